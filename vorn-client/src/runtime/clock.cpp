@@ -1,0 +1,81 @@
+#include <vorn_client/runtime/clock.hpp>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace vorn_client::runtime {
+
+namespace {
+
+class SystemClock final : public Clock {
+public:
+    SystemClock() : thread_([this] { run(); }) {}
+    ~SystemClock() override {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+
+    Instant now() const override { return std::chrono::steady_clock::now(); }
+
+    TimerId call_at(Instant at, std::function<void()> fn) override {
+        std::lock_guard lock(mutex_);
+        TimerId id = ++last_id_;
+        timers_.emplace(std::make_pair(at, id), std::move(fn));
+        cv_.notify_all();
+        return id;
+    }
+
+    void cancel(TimerId id) override {
+        std::lock_guard lock(mutex_);
+        for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+            if (it->first.second == id) {
+                timers_.erase(it);
+                return;
+            }
+        }
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        while (!stopping_) {
+            if (timers_.empty()) {
+                cv_.wait(lock);
+                continue;
+            }
+            auto first = timers_.begin();
+            if (first->first.first > std::chrono::steady_clock::now()) {
+                cv_.wait_until(lock, first->first.first);
+                continue;
+            }
+            auto fn = std::move(first->second);
+            timers_.erase(first);
+            lock.unlock();
+            fn();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::map<std::pair<Instant, TimerId>, std::function<void()>> timers_;
+    TimerId last_id_ = 0;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace
+
+std::shared_ptr<Clock> system_clock() {
+    // Never destroyed: timers may be set up by objects that outlive static destruction order.
+    static auto* clock = new std::shared_ptr<Clock>(std::make_shared<SystemClock>());
+    return *clock;
+}
+
+}  // namespace vorn_client::runtime
