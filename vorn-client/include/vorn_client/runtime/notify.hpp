@@ -9,7 +9,7 @@
 
 namespace vorn_client::runtime {
 
-using Notify = std::function<void()>;
+using Notify = std::move_only_function<void()>;
 
 namespace detail {
 
@@ -28,7 +28,7 @@ public:
         if (!fn_) {
             fn_ = std::move(fn);
         } else {
-            fn_ = [a = std::move(fn_), b = std::move(fn)] {
+            fn_ = [a = std::move(fn_), b = std::move(fn)]() mutable {
                 a();
                 b();
             };

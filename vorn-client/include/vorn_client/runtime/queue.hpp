@@ -27,7 +27,7 @@ template <class T>
 class Queue {
     struct Parked {
         T value;
-        std::function<void(bool)> done;
+        std::move_only_function<void(bool)> done;
     };
     struct State {
         explicit State(std::size_t cap) : capacity(cap) {}
@@ -72,7 +72,7 @@ public:
         // Queues `value`, waiting for a slot if needed; `done(true)` once queued, `done(false)`
         // when the receiver is or goes away first. `done` may run on this thread, before
         // `send_async` returns.
-        void send_async(T value, std::function<void(bool)> done) {
+        void send_async(T value, std::move_only_function<void(bool)> done) {
             detail::Deferred wake;
             bool result;
             {
@@ -135,7 +135,7 @@ public:
         ~Receiver() { release(); }
 
         std::expected<T, RecvError> try_receive() {
-            std::function<void(bool)> admitted;
+            std::move_only_function<void(bool)> admitted;
             std::optional<T> out;
             {
                 std::lock_guard lock(state_->mutex);

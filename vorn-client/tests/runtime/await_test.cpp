@@ -1,0 +1,67 @@
+#include <vorn_client/runtime/await.hpp>
+#include <vorn_client/runtime/queue.hpp>
+#include <vorn_client/runtime/waker.hpp>
+
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/io_context.hpp>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace vorn_client::runtime;
+
+TEST(Await, CoroutineWakesOnItemsSentFromAnotherThread) {
+    asio::io_context io;
+    auto [tx, rx] = Queue<int>::make(2);
+    std::vector<int> got;
+    asio::co_spawn(
+        io,
+        [&rx = rx, &got]() -> asio::awaitable<void> {
+            for (;;) {
+                auto r = rx.try_receive();
+                if (r) {
+                    got.push_back(*r);
+                    continue;
+                }
+                if (r.error() == RecvError::Closed) co_return;
+                co_await ready(rx);
+            }
+        },
+        asio::detached);
+    std::thread producer([tx = std::move(tx)]() mutable {
+        for (int i = 0; i < 100; ++i) tx.send(i);
+    });
+    io.run();
+    producer.join();
+    ASSERT_EQ(got.size(), 100u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(got[i], i);
+}
+
+TEST(Await, WakerKeepsANotifyThatCameWhileNobodyWaited) {
+    asio::io_context io;
+    Waker waker;
+    waker.notify();
+    bool resumed = false;
+    asio::co_spawn(
+        io,
+        [&]() -> asio::awaitable<void> {
+            co_await ready(waker);
+            resumed = true;
+        },
+        asio::detached);
+    io.run();
+    EXPECT_TRUE(resumed);
+}
+
+TEST(Await, WakeUpAfterTheContextIsGoneIsDropped) {
+    auto [tx, rx] = Queue<int>::make(1);
+    {
+        asio::io_context io;
+        asio::co_spawn(
+            io, [&rx = rx]() -> asio::awaitable<void> { co_await ready(rx); }, asio::detached);
+        io.run_one();  // the coroutine is now parked on the queue
+    }
+    // Must neither crash nor touch the destroyed context (checked under the sanitizers).
+    EXPECT_TRUE(tx.try_send(1));
+}
