@@ -30,7 +30,8 @@ DecVorn loopback_keys() {
 std::vector<std::uint8_t> random_bytes(std::size_t n) {
     std::mt19937 rng(1);
     std::vector<std::uint8_t> b(n);
-    for (auto& x : b) x = static_cast<std::uint8_t>(rng());
+    for (auto& x : b)
+        x = static_cast<std::uint8_t>(rng());
     return b;
 }
 
@@ -38,7 +39,8 @@ std::vector<std::uint8_t> random_bytes(std::size_t n) {
 template <class Op>
 void run_against_memcpy(benchmark::State& state, std::size_t bytes, Op op) {
     const auto t0 = Clock::now();
-    for (auto _ : state) op();
+    for (auto _ : state)
+        op();
     const auto t1 = Clock::now();
     std::vector<std::uint8_t> src(bytes, 1), dst(bytes);
     for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
@@ -48,7 +50,8 @@ void run_against_memcpy(benchmark::State& state, std::size_t bytes, Op op) {
     }
     const auto t2 = Clock::now();
     const double copy = std::chrono::duration<double>(t2 - t1).count();
-    state.counters["x_memcpy"] = copy > 0 ? std::chrono::duration<double>(t1 - t0).count() / copy : 0;
+    state.counters["x_memcpy"] =
+        copy > 0 ? std::chrono::duration<double>(t1 - t0).count() / copy : 0;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 

@@ -22,7 +22,8 @@ void BM_DecodeMixedStream(benchmark::State& state) {
     std::mt19937 rng(3);
     auto bytes = [&](std::size_t n) {
         frame::Bytes b(n);
-        for (auto& x : b) x = static_cast<std::uint8_t>(rng());
+        for (auto& x : b)
+            x = static_cast<std::uint8_t>(rng());
         return b;
     };
     frame::Bytes stream;
@@ -33,10 +34,22 @@ void BM_DecodeMixedStream(benchmark::State& state) {
     };
     for (int i = 0; i < 1000; ++i) {
         switch (i % 8) {
-            case 0: case 1: case 2: add(testkit::ServerCodec::frame_c1(bytes(4 + rng() % 40)).value()); break;
-            case 3: case 4: add(testkit::ServerCodec::frame_c2(bytes(20 + rng() % 600)).value()); break;
-            case 5: case 6: add(server.encode_c3(bytes(8 + rng() % 150)).value()); break;
-            default: add(server.encode_c4(bytes(100 + rng() % 2000)).value()); break;
+            case 0:
+            case 1:
+            case 2:
+                add(testkit::ServerCodec::frame_c1(bytes(4 + rng() % 40)).value());
+                break;
+            case 3:
+            case 4:
+                add(testkit::ServerCodec::frame_c2(bytes(20 + rng() % 600)).value());
+                break;
+            case 5:
+            case 6:
+                add(server.encode_c3(bytes(8 + rng() % 150)).value());
+                break;
+            default:
+                add(server.encode_c4(bytes(100 + rng() % 2000)).value());
+                break;
         }
     }
 
@@ -51,10 +64,11 @@ void BM_DecodeMixedStream(benchmark::State& state) {
                 ++got;
             }
         }
-        if (got != frames) state.SkipWithError("decoder lost frames");
+        if (got != frames)
+            state.SkipWithError("decoder lost frames");
     }
-    state.counters["frames"] =
-        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["frames"] = benchmark::Counter(static_cast<double>(frames),
+                                                  benchmark::Counter::kIsIterationInvariantRate);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
 }
 

@@ -21,8 +21,10 @@ std::uint64_t inverse(std::uint64_t a, std::uint64_t m) {
         t0 = t1;
         t1 = t2;
     }
-    if (r0 != 1) return 0;
-    if (t0 < 0) t0 += static_cast<std::int64_t>(m);
+    if (r0 != 1)
+        return 0;
+    if (t0 < 0)
+        t0 += static_cast<std::int64_t>(m);
     return static_cast<std::uint64_t>(t0);
 }
 
@@ -37,7 +39,8 @@ KeyPair generate_key_pair(std::uint64_t seed) {
             const std::uint64_t bound = (kTwo32 - 1) / m;  // largest k with k * m < 2^32
             const auto k = std::uniform_int_distribution<std::uint64_t>(2, bound)(rng);
             const std::uint64_t inv = inverse(k, m);
-            if (inv < 2 || inv > bound) continue;
+            if (inv < 2 || inv > bound)
+                continue;
             const auto x = std::uniform_int_distribution<std::uint32_t>(0, 0xFFFF)(rng);
             pair.encrypt.modulus[i] = pair.decrypt.modulus[i] = static_cast<std::uint32_t>(m);
             pair.encrypt.xor_word[i] = pair.decrypt.xor_word[i] = x;
@@ -53,9 +56,11 @@ std::optional<KeySet> counterpart(const KeySet& set) {
     KeySet out = set;
     for (std::size_t i = 0; i < 4; ++i) {
         const std::uint64_t m = set.modulus[i];
-        if (m == 0) return std::nullopt;
+        if (m == 0)
+            return std::nullopt;
         const std::uint64_t inv = inverse(set.multiplier[i], m);
-        if (inv == 0 || inv * m >= kTwo32) return std::nullopt;
+        if (inv == 0 || inv * m >= kTwo32)
+            return std::nullopt;
         out.multiplier[i] = static_cast<std::uint32_t>(inv);
     }
     return out;
@@ -71,10 +76,12 @@ GeneratedKeys generate_keys(std::uint64_t seed) {
     keys.server_inbound = up.decrypt;
     keys.server_outbound = down.encrypt;
     keys.client.inbound = down.decrypt;
-    for (auto& b : keys.client.chain) b = static_cast<std::uint8_t>(byte(rng));
+    for (auto& b : keys.client.chain)
+        b = static_cast<std::uint8_t>(byte(rng));
     keys.client.check = static_cast<std::uint8_t>(byte(rng));
     keys.client.length_mask = static_cast<std::uint8_t>(byte(rng));
-    for (auto& b : keys.client.login_mask) b = static_cast<std::uint8_t>(byte(rng));
+    for (auto& b : keys.client.login_mask)
+        b = static_cast<std::uint8_t>(byte(rng));
     std::uniform_int_distribution<int> letter(0, 25);
     for (std::size_t i = 0; i < vorn_client::vorndec::keys::kSerialLength; ++i) {
         keys.client.serial.push_back(static_cast<char>('A' + letter(rng)));

@@ -4,8 +4,8 @@
 
 namespace testkit {
 
-using vorn_client::vorndec::keys::DecVorn;
 using frame::FrameKind;
+using vorn_client::vorndec::keys::DecVorn;
 
 namespace {
 
@@ -25,10 +25,17 @@ void unchain(FrameKind kind, std::span<std::uint8_t> data,
     // backwards keeps byte i - 1 chained while byte i is restored.
     std::size_t start = 2, offset = 1;
     switch (kind) {
-        case FrameKind::C1: start = 1, offset = 2; break;
-        case FrameKind::C2: return;
-        case FrameKind::C3: start = 2, offset = 1; break;
-        case FrameKind::C4: start = 2, offset = 2; break;
+        case FrameKind::C1:
+            start = 1, offset = 2;
+            break;
+        case FrameKind::C2:
+            return;
+        case FrameKind::C3:
+            start = 2, offset = 1;
+            break;
+        case FrameKind::C4:
+            start = 2, offset = 2;
+            break;
     }
     for (std::size_t i = data.size(); i-- > start;) {
         data[i] = static_cast<std::uint8_t>(data[i] ^ data[i - 1] ^ table[(i + offset) % 32]);
@@ -45,13 +52,15 @@ ServerCodec::ServerCodec(const GeneratedKeys& keys)
 std::optional<ServerCodec> ServerCodec::for_client(const KeyTables& client) {
     auto in = counterpart(client.outbound);
     auto out = counterpart(client.inbound);
-    if (!in || !out) return std::nullopt;
+    if (!in || !out)
+        return std::nullopt;
     return ServerCodec(client, *in, *out);
 }
 
 std::optional<frame::Decoder::Result> ServerCodec::next(std::span<const std::uint8_t>& input) {
     auto item = decoder_.next(input);
-    if (item && *item) unchain(item->value().kind, item->value().payload, keys_->chain());
+    if (item && *item)
+        unchain(item->value().kind, item->value().payload, keys_->chain());
     return item;
 }
 
@@ -59,7 +68,8 @@ std::vector<frame::Decoder::Result> ServerCodec::read_all(std::span<const std::u
     std::vector<frame::Decoder::Result> out;
     while (auto item = next(bytes)) {
         out.push_back(std::move(*item));
-        if (!out.back()) break;
+        if (!out.back())
+            break;
     }
     return out;
 }
@@ -99,7 +109,8 @@ std::expected<Bytes, frame::FrameError> ServerCodec::encipher(
     const std::size_t max = kind == FrameKind::C3 ? 0xFF : 0xFFFF;
     const std::size_t padded = (body.size() + 7) / 8 * 8;
     const std::size_t c = padded / 8 * 11;
-    if (body.empty() || c > max - hs) return std::unexpected(frame::TooLong{kind, c + hs});
+    if (body.empty() || c > max - hs)
+        return std::unexpected(frame::TooLong{kind, c + hs});
     Bytes plain(padded, 0);
     std::memcpy(plain.data(), body.data(), body.size());
     Bytes f(c + hs);
@@ -111,7 +122,8 @@ std::expected<Bytes, frame::FrameError> ServerCodec::encipher(
         f[2] = static_cast<std::uint8_t>(f.size());
     }
     auto r = keys_->encrypt_into(plain, std::span(f).subspan(hs), keys_->outbound());
-    if (!r) return std::unexpected(frame::Encrypt{vorn_client::vorndec::debug_form(r.error())});
+    if (!r)
+        return std::unexpected(frame::Encrypt{vorn_client::vorndec::debug_form(r.error())});
     return f;
 }
 

@@ -11,7 +11,9 @@ namespace {
 
 constexpr std::size_t kMax = std::numeric_limits<std::size_t>::max();
 
-std::size_t saturating_add(std::size_t a, std::size_t b) { return a > kMax - b ? kMax : a + b; }
+std::size_t saturating_add(std::size_t a, std::size_t b) {
+    return a > kMax - b ? kMax : a + b;
+}
 
 // The cipher size of a body of `n` plain bytes once padded to whole blocks, saturating.
 std::size_t cipher_size(std::size_t n) {
@@ -21,8 +23,10 @@ std::size_t cipher_size(std::size_t n) {
 
 std::string_view stream_text(int code) {
     switch (static_cast<StreamEnd>(code)) {
-        case StreamEnd::Ended: return "end of stream";
-        case StreamEnd::EndedMidFrame: return "end of stream in mid-frame";
+        case StreamEnd::Ended:
+            return "end of stream";
+        case StreamEnd::EndedMidFrame:
+            return "end of stream in mid-frame";
     }
     return "unknown stream error";
 }
@@ -52,14 +56,18 @@ std::expected<void, FrameError> encipher_body(const DecVorn& keys, bool add_seri
         const std::size_t len = std::min(chunk.size(), padded - i);
         for (std::size_t j = 0; j < len; ++j, ++i) {
             std::uint8_t b = 0;
-            if (i >= lead && i - lead < payload.size()) b = payload[i - lead];
-            if (i >= 2) b = static_cast<std::uint8_t>(b ^ prev ^ table[(i + offset) % 32]);
+            if (i >= lead && i - lead < payload.size())
+                b = payload[i - lead];
+            if (i >= 2)
+                b = static_cast<std::uint8_t>(b ^ prev ^ table[(i + offset) % 32]);
             chunk[j] = b;
             prev = b;
         }
         const std::size_t c = len / vorndec::keys::kPlainBlock * vorndec::keys::kCipherBlock;
-        auto r = keys.encrypt_into(std::span(chunk.data(), len), out.subspan(o, c), keys.outbound());
-        if (!r) return std::unexpected(Encrypt{vorndec::debug_form(r.error())});
+        auto r =
+            keys.encrypt_into(std::span(chunk.data(), len), out.subspan(o, c), keys.outbound());
+        if (!r)
+            return std::unexpected(Encrypt{vorndec::debug_form(r.error())});
         o += c;
     }
     return {};
@@ -69,15 +77,21 @@ std::expected<void, FrameError> encipher_body(const DecVorn& keys, bool add_seri
 
 std::string_view describe(FrameKind kind) {
     switch (kind) {
-        case FrameKind::C1: return "C1";
-        case FrameKind::C2: return "C2";
-        case FrameKind::C3: return "C3";
-        case FrameKind::C4: return "C4";
+        case FrameKind::C1:
+            return "C1";
+        case FrameKind::C2:
+            return "C2";
+        case FrameKind::C3:
+            return "C3";
+        case FrameKind::C4:
+            return "C4";
     }
     return "C?";
 }
 
-std::uint8_t lead_byte(FrameKind kind) { return static_cast<std::uint8_t>(0xC1 + static_cast<int>(kind)); }
+std::uint8_t lead_byte(FrameKind kind) {
+    return static_cast<std::uint8_t>(0xC1 + static_cast<int>(kind));
+}
 
 std::size_t header_size(FrameKind kind) {
     return kind == FrameKind::C1 || kind == FrameKind::C3 ? 2 : 3;
@@ -85,7 +99,9 @@ std::size_t header_size(FrameKind kind) {
 
 std::string describe(const FrameError& error) {
     struct Text {
-        std::string operator()(const Io& e) const { return fmt::format("io: {}", e.error.message()); }
+        std::string operator()(const Io& e) const {
+            return fmt::format("io: {}", e.error.message());
+        }
         std::string operator()(const UnknownLead& e) const {
             return fmt::format("unknown frame lead byte 0x{:02X}", e.lead);
         }
@@ -117,7 +133,8 @@ std::error_code make_error_code(StreamEnd e) {
 std::expected<Bytes, FrameError> encode_c1(const DecVorn& keys,
                                            std::span<const std::uint8_t> payload) {
     const std::size_t n = payload.size();
-    if (n < 1 || n > 253) return std::unexpected(TooLong{FrameKind::C1, saturating_add(n, 2)});
+    if (n < 1 || n > 253)
+        return std::unexpected(TooLong{FrameKind::C1, saturating_add(n, 2)});
     Bytes f(n + 2);
     f[0] = 0xC1;
     f[1] = static_cast<std::uint8_t>(n + 2);
@@ -132,9 +149,11 @@ std::expected<Bytes, FrameError> encode_c1(const DecVorn& keys,
 std::expected<Bytes, FrameError> encode_c3(const DecVorn& keys,
                                            std::span<const std::uint8_t> payload) {
     const std::size_t n = payload.size();
-    if (n == 0) return std::unexpected(TooLong{FrameKind::C3, 0});
+    if (n == 0)
+        return std::unexpected(TooLong{FrameKind::C3, 0});
     const std::size_t c = cipher_size(n);
-    if (c >= 254) return std::unexpected(TooLong{FrameKind::C3, saturating_add(c, 2)});
+    if (c >= 254)
+        return std::unexpected(TooLong{FrameKind::C3, saturating_add(c, 2)});
     Bytes f(c + 2);
     f[0] = 0xC3;
     f[1] = static_cast<std::uint8_t>(c + 2);
@@ -148,9 +167,11 @@ std::expected<Bytes, FrameError> encode_c3(const DecVorn& keys,
 std::expected<Bytes, FrameError> encode_c4(const DecVorn& keys,
                                            std::span<const std::uint8_t> payload) {
     const std::size_t n = payload.size();
-    if (n == 0) return std::unexpected(TooLong{FrameKind::C4, 0});
+    if (n == 0)
+        return std::unexpected(TooLong{FrameKind::C4, 0});
     const std::size_t c = cipher_size(saturating_add(n, 1));
-    if (c >= 0xFFFD) return std::unexpected(TooLong{FrameKind::C4, saturating_add(c, 3)});
+    if (c >= 0xFFFD)
+        return std::unexpected(TooLong{FrameKind::C4, saturating_add(c, 3)});
     Bytes f(c + 3);
     f[0] = 0xC4;
     f[1] = static_cast<std::uint8_t>((c + 3) >> 8);
@@ -173,24 +194,28 @@ Decoder::Result Decoder::fail(FrameError error) {
 Decoder::Result Decoder::complete(std::span<const std::uint8_t> body) {
     state_ = State::Lead;
     if (kind_ == FrameKind::C1 || kind_ == FrameKind::C2) {
-        if (body.data() == body_.data()) return Frame{kind_, std::move(body_)};
+        if (body.data() == body_.data())
+            return Frame{kind_, std::move(body_)};
         return Frame{kind_, Bytes(body.begin(), body.end())};
     }
     // The deciphered body is taken whole: the last block's length byte does not shorten it.
     auto plain = keys_->decrypt_c3(body, keys_->inbound());
     body_ = {};
-    if (!plain) return fail(Decrypt{vorndec::debug_form(plain.error())});
+    if (!plain)
+        return fail(Decrypt{vorndec::debug_form(plain.error())});
     return Frame{kind_, std::move(*plain)};
 }
 
 std::optional<Decoder::Result> Decoder::next(std::span<const std::uint8_t>& input) {
     while (!input.empty()) {
         switch (state_) {
-            case State::Failed: return std::nullopt;
+            case State::Failed:
+                return std::nullopt;
             case State::Lead: {
                 const std::uint8_t b = input.front();
                 input = input.subspan(1);
-                if (b < 0xC1 || b > 0xC4) return fail(UnknownLead{b});
+                if (b < 0xC1 || b > 0xC4)
+                    return fail(UnknownLead{b});
                 kind_ = static_cast<FrameKind>(b - 0xC1);
                 length_bytes_ = 0;
                 length_ = 0;
@@ -201,8 +226,10 @@ std::optional<Decoder::Result> Decoder::next(std::span<const std::uint8_t>& inpu
                 length_ = (length_ << 8) | input.front();
                 input = input.subspan(1);
                 const std::size_t hs = header_size(kind_);
-                if (++length_bytes_ < hs - 1) break;
-                if (length_ <= hs) return fail(BadSize{kind_, length_});
+                if (++length_bytes_ < hs - 1)
+                    break;
+                if (length_ <= hs)
+                    return fail(BadSize{kind_, length_});
                 const std::size_t size = length_ - hs;
                 if (input.size() >= size) {
                     // The whole body is at hand: no buffering.
@@ -220,7 +247,8 @@ std::optional<Decoder::Result> Decoder::next(std::span<const std::uint8_t>& inpu
                 std::memcpy(body_.data() + filled_, input.data(), take);
                 filled_ += take;
                 input = input.subspan(take);
-                if (filled_ == body_.size()) return complete(body_);
+                if (filled_ == body_.size())
+                    return complete(body_);
                 break;
             }
         }

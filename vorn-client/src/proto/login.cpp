@@ -15,8 +15,10 @@ constexpr std::uint8_t kFixed[] = {0x5A, 0x1D, 0x70, 0x00};
 
 void put_field(std::uint8_t* field, std::span<const std::uint8_t> text,
                const std::array<std::uint8_t, 3>& mask) {
-    if (!text.empty()) std::memcpy(field, text.data(), std::min(text.size(), kField));
-    for (std::size_t j = 0; j < kField; ++j) field[j] ^= mask[j % 3];
+    if (!text.empty())
+        std::memcpy(field, text.data(), std::min(text.size(), kField));
+    for (std::size_t j = 0; j < kField; ++j)
+        field[j] ^= mask[j % 3];
 }
 
 }  // namespace
@@ -33,7 +35,8 @@ std::vector<std::uint8_t> login_payload(const vorndec::keys::DecVorn& keys,
     std::memcpy(body.data() + 23, kFixed, sizeof kFixed);
     std::memcpy(body.data() + 27, kVersion, 5);
     const auto& serial = keys.serial();
-    std::memcpy(body.data() + 32, serial.data(), std::min(serial.size(), vorndec::keys::kSerialLength));
+    std::memcpy(body.data() + 32, serial.data(),
+                std::min(serial.size(), vorndec::keys::kSerialLength));
     return body;
 }
 

@@ -15,7 +15,9 @@ namespace vorn_client::vorndec::block {
 
 using keys::KeySet;
 
-inline std::uint32_t low16(std::uint32_t v) { return v & 0xFFFFu; }
+inline std::uint32_t low16(std::uint32_t v) {
+    return v & 0xFFFFu;
+}
 
 inline std::uint32_t word_to_field(std::uint32_t w) {
     return ((w & 0xFFu) << 10) | (((w >> 8) & 0xFFu) << 2) | ((w >> 16) & 0x3u);
@@ -31,13 +33,15 @@ inline void pack(const std::uint32_t (&w)[4], std::uint8_t* out) {
     const std::uint64_t v = (std::uint64_t{word_to_field(w[0])} << 46) |
                             (std::uint64_t{word_to_field(w[1])} << 28) |
                             (std::uint64_t{word_to_field(w[2])} << 10) | (f3 >> 8);
-    for (int i = 0; i < 8; ++i) out[i] = static_cast<std::uint8_t>(v >> (56 - 8 * i));
+    for (int i = 0; i < 8; ++i)
+        out[i] = static_cast<std::uint8_t>(v >> (56 - 8 * i));
     out[8] = static_cast<std::uint8_t>(f3);
 }
 
 inline void unpack(const std::uint8_t* in, std::uint32_t (&w)[4]) {
     std::uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v = (v << 8) | in[i];
+    for (int i = 0; i < 8; ++i)
+        v = (v << 8) | in[i];
     w[0] = field_to_word(static_cast<std::uint32_t>(v >> 46) & 0x3FFFFu);
     w[1] = field_to_word(static_cast<std::uint32_t>(v >> 28) & 0x3FFFFu);
     w[2] = field_to_word(static_cast<std::uint32_t>(v >> 10) & 0x3FFFFu);
@@ -66,8 +70,8 @@ inline void encrypt(const KeySet& ks, std::uint8_t check, std::uint8_t length_ma
     const std::uint32_t e1 = mulmod(s1 ^ x[1] ^ low16(e0), k[1], m[1]);
     const std::uint32_t e2 = mulmod(s2 ^ x[2] ^ low16(e1), k[2], m[2]);
     const std::uint32_t e3 = mulmod(s3 ^ x[3] ^ low16(e2), k[3], m[3]);
-    const std::uint32_t w[4] = {e0 ^ x[0] ^ low16(e1), e1 ^ x[1] ^ low16(e2),
-                                e2 ^ x[2] ^ low16(e3), e3};
+    const std::uint32_t w[4] = {e0 ^ x[0] ^ low16(e1), e1 ^ x[1] ^ low16(e2), e2 ^ x[2] ^ low16(e3),
+                                e3};
     pack(w, out);
     const auto c = static_cast<std::uint8_t>(check ^ xor8(in));
     out[9] = static_cast<std::uint8_t>(c ^ length_mask ^ keys::kPlainBlock);
@@ -85,10 +89,9 @@ inline bool decrypt(const KeySet& ks, std::uint8_t check, const std::uint8_t* in
     const std::uint32_t y2 = w[2] ^ low16(w[3]) ^ x[2];
     const std::uint32_t y1 = w[1] ^ x[1] ^ low16(y2);
     const std::uint32_t y0 = w[0] ^ x[0] ^ low16(y1);
-    const std::uint32_t p[4] = {low16(mulmod(y0, k[0], m[0]) ^ x[0]),
-                                low16(x[1] ^ y0 ^ mulmod(y1, k[1], m[1])),
-                                low16(x[2] ^ y1 ^ mulmod(y2, k[2], m[2])),
-                                low16(x[3] ^ y2 ^ mulmod(w[3], k[3], m[3]))};
+    const std::uint32_t p[4] = {
+        low16(mulmod(y0, k[0], m[0]) ^ x[0]), low16(x[1] ^ y0 ^ mulmod(y1, k[1], m[1])),
+        low16(x[2] ^ y1 ^ mulmod(y2, k[2], m[2])), low16(x[3] ^ y2 ^ mulmod(w[3], k[3], m[3]))};
     for (int i = 0; i < 4; ++i) {
         out[2 * i] = static_cast<std::uint8_t>(p[i]);
         out[2 * i + 1] = static_cast<std::uint8_t>(p[i] >> 8);

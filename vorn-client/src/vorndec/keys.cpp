@@ -24,7 +24,8 @@ std::expected<void, CipherError> usable(const KeySet& set) {
 std::expected<void, std::string> check(const KeySet& set, std::string_view name) {
     for (std::size_t i = 0; i < 4; ++i) {
         const std::uint64_t m = set.modulus[i];
-        if (m == 0) return std::unexpected(fmt::format("{}: modulus {} is zero", name, i));
+        if (m == 0)
+            return std::unexpected(fmt::format("{}: modulus {} is zero", name, i));
         if (m <= (1u << 16) || m > (1u << 18)) {
             return std::unexpected(
                 fmt::format("{}: modulus {} must lie above 65536 and at most 262144", name, i));
@@ -33,16 +34,18 @@ std::expected<void, std::string> check(const KeySet& set, std::string_view name)
             return std::unexpected(fmt::format("{}: XOR word {} must be below 65536", name, i));
         }
         if (m * set.multiplier[i] >= (std::uint64_t{1} << 32)) {
-            return std::unexpected(fmt::format(
-                "{}: multiplier {} times modulus {} must be below 2^32", name, i, i));
+            return std::unexpected(
+                fmt::format("{}: multiplier {} times modulus {} must be below 2^32", name, i, i));
         }
     }
     return {};
 }
 
 std::expected<void, std::string> check(const KeyTables& tables) {
-    if (auto r = check(tables.inbound, "inbound key set"); !r) return r;
-    if (auto r = check(tables.outbound, "outbound key set"); !r) return r;
+    if (auto r = check(tables.inbound, "inbound key set"); !r)
+        return r;
+    if (auto r = check(tables.outbound, "outbound key set"); !r)
+        return r;
     if (tables.serial.size() != kSerialLength) {
         return std::unexpected(fmt::format("client serial must be {} characters, not {}",
                                            kSerialLength, tables.serial.size()));
@@ -60,12 +63,12 @@ DecVorn::DecVorn(KeyTables tables) : tables_(std::move(tables)) {}
 std::expected<std::size_t, CipherError> DecVorn::decrypt_into(std::span<const std::uint8_t> body,
                                                               std::span<std::uint8_t> out,
                                                               const KeySet& set) const {
-    if (auto r = usable(set); !r) return std::unexpected(r.error());
+    if (auto r = usable(set); !r)
+        return std::unexpected(r.error());
     const std::size_t plain = body.size() / kCipherBlock * kPlainBlock;
     if (out.size() != plain) {
-        return std::unexpected(BufferError{
-            fmt::format("{} cipher bytes need {} plain bytes, not {}", body.size(), plain,
-                        out.size())});
+        return std::unexpected(BufferError{fmt::format(
+            "{} cipher bytes need {} plain bytes, not {}", body.size(), plain, out.size())});
     }
     std::ranges::fill(out, std::uint8_t{0});
     std::size_t o = 0;
@@ -84,15 +87,15 @@ std::expected<std::size_t, CipherError> DecVorn::decrypt_into(std::span<const st
 std::expected<std::size_t, CipherError> DecVorn::encrypt_into(std::span<const std::uint8_t> plain,
                                                               std::span<std::uint8_t> out,
                                                               const KeySet& set) const {
-    if (auto r = usable(set); !r) return std::unexpected(r.error());
+    if (auto r = usable(set); !r)
+        return std::unexpected(r.error());
     if (plain.size() % kPlainBlock != 0) {
         return std::unexpected(InvalidLength{kPlainBlock, plain.size() % kPlainBlock});
     }
     const std::size_t cipher = plain.size() / kPlainBlock * kCipherBlock;
     if (out.size() != cipher) {
-        return std::unexpected(BufferError{
-            fmt::format("{} plain bytes need {} cipher bytes, not {}", plain.size(), cipher,
-                        out.size())});
+        return std::unexpected(BufferError{fmt::format(
+            "{} plain bytes need {} cipher bytes, not {}", plain.size(), cipher, out.size())});
     }
     for (std::size_t i = 0, o = 0; i < plain.size(); i += kPlainBlock, o += kCipherBlock) {
         block::encrypt(set, tables_.check, tables_.length_mask, plain.data() + i, out.data() + o);
@@ -103,14 +106,16 @@ std::expected<std::size_t, CipherError> DecVorn::encrypt_into(std::span<const st
 std::expected<std::vector<std::uint8_t>, CipherError> DecVorn::decrypt_c3(
     std::span<const std::uint8_t> body, const KeySet& set) const {
     std::vector<std::uint8_t> out(body.size() / kCipherBlock * kPlainBlock);
-    if (auto r = decrypt_into(body, out, set); !r) return std::unexpected(r.error());
+    if (auto r = decrypt_into(body, out, set); !r)
+        return std::unexpected(r.error());
     return out;
 }
 
 std::expected<std::vector<std::uint8_t>, CipherError> DecVorn::encrypt_c3(
     std::span<const std::uint8_t> plain, const KeySet& set) const {
     std::vector<std::uint8_t> out(plain.size() / kPlainBlock * kCipherBlock);
-    if (auto r = encrypt_into(plain, out, set); !r) return std::unexpected(r.error());
+    if (auto r = encrypt_into(plain, out, set); !r)
+        return std::unexpected(r.error());
     return out;
 }
 

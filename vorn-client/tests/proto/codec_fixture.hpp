@@ -26,7 +26,8 @@ struct Peers {
 
 inline Bytes random_bytes(std::mt19937& rng, std::size_t n) {
     Bytes b(n);
-    for (auto& x : b) x = static_cast<std::uint8_t>(rng());
+    for (auto& x : b)
+        x = static_cast<std::uint8_t>(rng());
     return b;
 }
 

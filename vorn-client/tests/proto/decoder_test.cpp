@@ -35,10 +35,12 @@ Stream mixed_stream(const testkit::ServerCodec& server, std::mt19937& rng) {
 }
 
 // Feeds the chunks in order, collecting every result.
-std::vector<Decoder::Result> feed(Decoder& d, std::initializer_list<std::span<const std::uint8_t>> chunks) {
+std::vector<Decoder::Result> feed(Decoder& d,
+                                  std::initializer_list<std::span<const std::uint8_t>> chunks) {
     std::vector<Decoder::Result> out;
     for (auto chunk : chunks) {
-        while (auto item = d.next(chunk)) out.push_back(std::move(*item));
+        while (auto item = d.next(chunk))
+            out.push_back(std::move(*item));
         EXPECT_TRUE(chunk.empty() || d.failed());
     }
     return out;
@@ -61,7 +63,8 @@ TEST(Decoder, InputSplitAtEveryByte) {
     }
     for (std::size_t cut = 0; cut <= s.bytes.size(); ++cut) {
         Decoder d(p.client);
-        ASSERT_EQ(feed(d, {all.first(cut), all.subspan(cut)}), frames_of(s.frames)) << "cut " << cut;
+        ASSERT_EQ(feed(d, {all.first(cut), all.subspan(cut)}), frames_of(s.frames))
+            << "cut " << cut;
         EXPECT_FALSE(d.mid_frame());
     }
     Decoder d(p.client);
@@ -83,8 +86,9 @@ TEST(Decoder, EndOfInputInsideAFrame) {
         EXPECT_EQ(item.has_value(), cut == frame.size());
         const bool inside = cut > 0 && cut < frame.size();
         EXPECT_EQ(d.mid_frame(), inside);
-        EXPECT_EQ(d.finish(),
-                  FrameError(Io{make_error_code(inside ? StreamEnd::EndedMidFrame : StreamEnd::Ended)}));
+        EXPECT_EQ(
+            d.finish(),
+            FrameError(Io{make_error_code(inside ? StreamEnd::EndedMidFrame : StreamEnd::Ended)}));
     }
 }
 
@@ -108,9 +112,9 @@ TEST(Decoder, LengthsNoGreaterThanTheHeader) {
         std::size_t length;
     };
     const Case cases[] = {
-        {{0xC1, 0x00}, FrameKind::C1, 0}, {{0xC1, 0x01}, FrameKind::C1, 1},
-        {{0xC1, 0x02}, FrameKind::C1, 2}, {{0xC3, 0x00}, FrameKind::C3, 0},
-        {{0xC3, 0x01}, FrameKind::C3, 1}, {{0xC3, 0x02}, FrameKind::C3, 2},
+        {{0xC1, 0x00}, FrameKind::C1, 0},       {{0xC1, 0x01}, FrameKind::C1, 1},
+        {{0xC1, 0x02}, FrameKind::C1, 2},       {{0xC3, 0x00}, FrameKind::C3, 0},
+        {{0xC3, 0x01}, FrameKind::C3, 1},       {{0xC3, 0x02}, FrameKind::C3, 2},
         {{0xC2, 0x00, 0x00}, FrameKind::C2, 0}, {{0xC2, 0x00, 0x01}, FrameKind::C2, 1},
         {{0xC2, 0x00, 0x02}, FrameKind::C2, 2}, {{0xC2, 0x00, 0x03}, FrameKind::C2, 3},
         {{0xC4, 0x00, 0x00}, FrameKind::C4, 0}, {{0xC4, 0x00, 0x01}, FrameKind::C4, 1},
@@ -145,7 +149,8 @@ TEST(Decoder, BadCipherBodies) {
         std::span<const std::uint8_t> in(frame);
         auto item = d.next(in);
         ASSERT_TRUE(item && !*item);
-        EXPECT_EQ(describe(item->error()), "decrypt failed: InvalidLength { expected: 11, actual: 3 }");
+        EXPECT_EQ(describe(item->error()),
+                  "decrypt failed: InvalidLength { expected: 11, actual: 3 }");
         EXPECT_TRUE(d.failed());
     }
     // A changed check byte, split so the body is buffered.
@@ -155,8 +160,10 @@ TEST(Decoder, BadCipherBodies) {
         Decoder d(p.client);
         auto got = feed(d, {std::span(frame).first(10), std::span(frame).subspan(10)});
         ASSERT_EQ(got.size(), 1u);
-        EXPECT_EQ(got[0], Decoder::Result(std::unexpected(Decrypt{
-                              "DecryptionFailed { message: \"Validation failed during C3 decryption\" }"})));
+        EXPECT_EQ(
+            got[0],
+            Decoder::Result(std::unexpected(Decrypt{
+                "DecryptionFailed { message: \"Validation failed during C3 decryption\" }"})));
     }
 }
 

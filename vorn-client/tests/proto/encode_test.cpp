@@ -29,7 +29,8 @@ TEST(FrameTexts, KindsAndErrors) {
         {Encrypt{"InvalidKey { message: \"x\" }"}, "encrypt failed: InvalidKey { message: \"x\" }"},
         {TooLong{FrameKind::C1, 256}, "C1 frame too long: 256 bytes"},
     };
-    for (const auto& [error, text] : cases) EXPECT_EQ(describe(error), text);
+    for (const auto& [error, text] : cases)
+        EXPECT_EQ(describe(error), text);
 }
 
 TEST(EncodeC1, SizesAndChaining) {
@@ -94,7 +95,8 @@ TEST(Encoders, RoundTripThroughTheServerSide) {
             const Bytes c1 = random_bytes(rng, n1), c3 = random_bytes(rng, n3),
                         c4 = random_bytes(rng, n4);
             Bytes stream = encode_c1(*p.client, c1).value();
-            for (const Bytes& f : {encode_c3(*p.client, c3).value(), encode_c4(*p.client, c4).value()}) {
+            for (const Bytes& f :
+                 {encode_c3(*p.client, c3).value(), encode_c4(*p.client, c4).value()}) {
                 stream.insert(stream.end(), f.begin(), f.end());
             }
             auto got = p.server.read_all(stream);

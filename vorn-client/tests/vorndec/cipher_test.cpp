@@ -20,7 +20,8 @@ namespace {
 
 Bytes random_bytes(std::mt19937& rng, std::size_t n) {
     Bytes b(n);
-    for (auto& x : b) x = static_cast<std::uint8_t>(rng());
+    for (auto& x : b)
+        x = static_cast<std::uint8_t>(rng());
     return b;
 }
 
@@ -77,7 +78,8 @@ TEST(Block, FieldLayoutMatchesTheBitFieldCopies) {
         ASSERT_TRUE(std::equal(packed, packed + 9, expected));
         std::uint32_t back[4];
         block::unpack(packed, back);
-        for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(back[k], w[k]);
+        for (std::size_t k = 0; k < 4; ++k)
+            EXPECT_EQ(back[k], w[k]);
     }
 }
 
@@ -163,7 +165,8 @@ TEST(Cipher, LengthAndCheckByteFailures) {
 
 TEST(Cipher, DebugForms) {
     using vorn_client::debug::form;
-    EXPECT_EQ(form(CipherError(InvalidLength{11, 10})), "InvalidLength { expected: 11, actual: 10 }");
+    EXPECT_EQ(form(CipherError(InvalidLength{11, 10})),
+              "InvalidLength { expected: 11, actual: 10 }");
     EXPECT_EQ(form(CipherError(DecryptionFailed{kValidationFailed})),
               "DecryptionFailed { message: \"Validation failed during C3 decryption\" }");
     EXPECT_EQ(form(CipherError(Generic{"x"})), "Generic { message: \"x\" }");
@@ -181,11 +184,16 @@ TEST(KeyTablesCheck, AcceptsTheirFormAndNamesTheBadKey) {
         const char* names;
     };
     const Case cases[] = {
-        {"zero modulus", [](KeyTables& t) { t.inbound.modulus[1] = 0; }, "inbound key set: modulus 1"},
-        {"modulus 2^16", [](KeyTables& t) { t.outbound.modulus[0] = 65536; }, "outbound key set: modulus 0"},
-        {"modulus above 2^18", [](KeyTables& t) { t.outbound.modulus[3] = 262145; }, "outbound key set: modulus 3"},
-        {"wide XOR word", [](KeyTables& t) { t.inbound.xor_word[2] = 65536; }, "inbound key set: XOR word 2"},
-        {"K*M overflows", [](KeyTables& t) { t.inbound.multiplier[0] = 0xFFFFFu; }, "inbound key set: multiplier 0"},
+        {"zero modulus", [](KeyTables& t) { t.inbound.modulus[1] = 0; },
+         "inbound key set: modulus 1"},
+        {"modulus 2^16", [](KeyTables& t) { t.outbound.modulus[0] = 65536; },
+         "outbound key set: modulus 0"},
+        {"modulus above 2^18", [](KeyTables& t) { t.outbound.modulus[3] = 262145; },
+         "outbound key set: modulus 3"},
+        {"wide XOR word", [](KeyTables& t) { t.inbound.xor_word[2] = 65536; },
+         "inbound key set: XOR word 2"},
+        {"K*M overflows", [](KeyTables& t) { t.inbound.multiplier[0] = 0xFFFFFu; },
+         "inbound key set: multiplier 0"},
         {"short serial", [](KeyTables& t) { t.serial.pop_back(); }, "client serial"},
         {"control character", [](KeyTables& t) { t.serial[3] = '\n'; }, "client serial"},
     };
@@ -209,7 +217,8 @@ TEST(KeyGenerator, PairsHaveTheStatedForm) {
         for (std::size_t i = 0; i < 4; ++i) {
             const std::uint64_t m = pair.encrypt.modulus[i];
             EXPECT_LT(m, 0x10400u + 1);
-            EXPECT_EQ(pair.encrypt.multiplier[i] * std::uint64_t{pair.decrypt.multiplier[i]} % m, 1u);
+            EXPECT_EQ(pair.encrypt.multiplier[i] * std::uint64_t{pair.decrypt.multiplier[i]} % m,
+                      1u);
         }
         EXPECT_EQ(testkit::counterpart(pair.encrypt), pair.decrypt);
     }

@@ -28,7 +28,9 @@ enum class FrameKind : std::uint8_t { C1, C2, C3, C4 };
 
 // "C1" .. "C4"; also the kind's debug form.
 std::string_view describe(FrameKind kind);
-inline std::string_view debug_name(FrameKind kind) { return describe(kind); }
+inline std::string_view debug_name(FrameKind kind) {
+    return describe(kind);
+}
 
 // The lead byte of a kind, and its header size (lead byte plus length field).
 std::uint8_t lead_byte(FrameKind kind);
