@@ -29,12 +29,14 @@ ItemNames ItemNames::parse(std::string_view text) {
     ItemNames table;
     text_table::for_each_record(text, kFields, [&](std::span<const std::string_view> f) {
         auto dash = f[0].find('-');
-        if (dash == std::string_view::npos) return;
+        if (dash == std::string_view::npos)
+            return;
         auto group = parse_unsigned(f[0].substr(0, dash), 16, 0xFF);
         auto index = parse_unsigned(f[0].substr(dash + 1), 16, 0xFF);
         auto width = parse_unsigned(f[1], 10, 0xFF);
         auto height = parse_unsigned(f[2], 10, 0xFF);
-        if (!group || !index || !width || !height) return;
+        if (!group || !index || !width || !height)
+            return;
         table.entries_[key(static_cast<std::uint8_t>(*group), static_cast<std::uint8_t>(*index))] =
             ItemEntry{std::string(f[15]), static_cast<std::uint8_t>(*width),
                       static_cast<std::uint8_t>(*height)};
@@ -59,7 +61,8 @@ const ItemEntry* ItemNames::get(std::uint8_t group, std::uint8_t index) const {
 
 std::string ItemNames::label(std::uint8_t group, std::uint8_t index) const {
     auto id = fmt::format("{:X}-{:02X}", group, index);
-    if (const auto* entry = get(group, index)) return fmt::format("{} ({})", entry->name, id);
+    if (const auto* entry = get(group, index))
+        return fmt::format("{} ({})", entry->name, id);
     return id;
 }
 

@@ -31,7 +31,8 @@ MonsterBook MonsterBook::parse(std::string_view text) {
     text_table::for_each_record(text, kFields, [&](std::span<const std::string_view> f) {
         auto number = parse_unsigned(f[0], 10, 0xFFFF);
         auto level = parse_unsigned(f[2], 10, 0xFFFF);
-        if (!number || !level) return;
+        if (!number || !level)
+            return;
         book.kinds_[static_cast<std::uint16_t>(*number)] =
             MonsterKind{std::string(f[1]), static_cast<std::uint16_t>(*level)};
     });
@@ -42,7 +43,8 @@ MonsterBook MonsterBook::load(const std::filesystem::path& data_dir) {
     std::filesystem::path path;
     auto text = text_table::read_utf8(data_dir, "Monster.txt", &path);
     if (!text) {
-        log::logger("vorn_client::monsters").warn("cannot read {}: {}", path.string(), text.error());
+        log::logger("vorn_client::monsters")
+            .warn("cannot read {}: {}", path.string(), text.error());
         return {};
     }
     return parse(*text);

@@ -37,10 +37,10 @@ public:
     // "Blade (7-0A)" with an entry, "7-0A" without.
     std::string label(std::uint8_t group, std::uint8_t index) const;
     template <class Item>
-        requires requires(const Item& i) {
-            i.group;
-            i.index;
-        }
+    requires requires(const Item& i) {
+        i.group;
+        i.index;
+    }
     std::string label(const Item& item) const {
         return label(static_cast<std::uint8_t>(item.group), static_cast<std::uint8_t>(item.index));
     }

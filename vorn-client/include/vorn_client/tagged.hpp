@@ -11,6 +11,7 @@
 #include <vorn_client/debug.hpp>
 
 #include <algorithm>
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -58,8 +59,8 @@ public:
 
     constexpr Of() = default;
     template <class T>
-        requires(std::same_as<std::remove_cvref_t<T>, A> || ...)
-    constexpr Of(T&& alternative) : value_(std::forward<T>(alternative)) {}
+    requires(std::same_as<std::remove_cvref_t<T>, A> || ...) constexpr Of(T&& alternative)
+        : value_(std::forward<T>(alternative)) {}
 
     // The variant's position in the declaration, counted from 0.
     constexpr std::size_t ordinal() const { return value_.index(); }
@@ -82,17 +83,41 @@ private:
     Variant value_;
 };
 
+// The variant of `E` with the given ordinal, its fields value-initialised.
+template <class E>
+E at(std::size_t ordinal) {
+    using V = typename E::Variant;
+    E out;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        ((I == ordinal ? (void)(out = E(std::variant_alternative_t<I, V>{})) : void()), ...);
+    }
+    (std::make_index_sequence<std::variant_size_v<V>>{});
+    return out;
+}
+
+// A server code mapped to a variant by a table of ordinals (-1: no variant of its own); codes
+// without a variant become `E::Other` carrying the code.
+template <class E, std::size_t N>
+E from_code(std::uint8_t code, const std::array<std::int8_t, N>& ordinals) {
+    if (code < N && ordinals[code] >= 0)
+        return at<E>(static_cast<std::size_t>(ordinals[code]));
+    return typename E::Other{code};
+}
+
 // The `index`-th name of a comma-separated list ("A, B, C"); "?" past its end.
 constexpr std::string_view nth_name(std::string_view list, std::size_t index) {
     while (true) {
         auto comma = list.find(',');
         auto item = list.substr(0, comma);
         if (index == 0) {
-            while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
-            while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+            while (!item.empty() && item.front() == ' ')
+                item.remove_prefix(1);
+            while (!item.empty() && item.back() == ' ')
+                item.remove_suffix(1);
             return item;
         }
-        if (comma == std::string_view::npos) return "?";
+        if (comma == std::string_view::npos)
+            return "?";
         list.remove_prefix(comma + 1);
         --index;
     }
@@ -112,4 +137,6 @@ constexpr std::size_t name_count(std::string_view list) {
     constexpr std::string_view debug_name(Type v) {                                        \
         return ::vorn_client::tagged::nth_name(#__VA_ARGS__, static_cast<std::size_t>(v)); \
     }                                                                                      \
-    constexpr std::size_t enum_size(Type) { return ::vorn_client::tagged::name_count(#__VA_ARGS__); }
+    constexpr std::size_t enum_size(Type) {                                                \
+        return ::vorn_client::tagged::name_count(#__VA_ARGS__);                            \
+    }

@@ -27,7 +27,8 @@ void for_each_record(std::string_view text, std::size_t count, F&& record) {
         auto line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         auto parts = fields(line);
-        if (parts.size() == count) record(std::span<const std::string_view>(parts));
+        if (parts.size() == count)
+            record(std::span<const std::string_view>(parts));
     }
 }
 

@@ -7,9 +7,11 @@ namespace {
 // Whole units and a fraction of `digits` digits without trailing zeros: 1.5, 10, 0.25.
 std::string with_fraction(std::uint64_t whole, std::uint64_t fraction, int digits) {
     std::string out = fmt::format("{}", whole);
-    if (fraction == 0) return out;
+    if (fraction == 0)
+        return out;
     std::string frac = fmt::format("{:0{}}", fraction, digits);
-    while (!frac.empty() && frac.back() == '0') frac.pop_back();
+    while (!frac.empty() && frac.back() == '0')
+        frac.pop_back();
     return out + "." + frac;
 }
 
@@ -18,17 +20,21 @@ std::string duration_form(std::chrono::nanoseconds d) {
     auto count = d.count();
     std::string sign = count < 0 ? "-" : "";
     // Unsigned arithmetic keeps the most negative value representable.
-    std::uint64_t ns = count < 0 ? 0 - static_cast<std::uint64_t>(count)
-                                 : static_cast<std::uint64_t>(count);
+    std::uint64_t ns =
+        count < 0 ? 0 - static_cast<std::uint64_t>(count) : static_cast<std::uint64_t>(count);
     if (ns >= 1'000'000'000) {
         return sign + with_fraction(ns / 1'000'000'000, ns % 1'000'000'000, 9) + "s";
     }
-    if (ns >= 1'000'000) return sign + with_fraction(ns / 1'000'000, ns % 1'000'000, 6) + "ms";
-    if (ns >= 1'000) return sign + with_fraction(ns / 1'000, ns % 1'000, 3) + "\u00b5s";
+    if (ns >= 1'000'000)
+        return sign + with_fraction(ns / 1'000'000, ns % 1'000'000, 6) + "ms";
+    if (ns >= 1'000)
+        return sign + with_fraction(ns / 1'000, ns % 1'000, 3) + "\u00b5s";
     return sign + fmt::format("{}ns", ns);
 }
 
-EndReason make(EndKind kind, std::string detail) { return EndReason{std::move(detail), kind}; }
+EndReason make(EndKind kind, std::string detail) {
+    return EndReason{std::move(detail), kind};
+}
 
 }  // namespace
 
@@ -41,12 +47,18 @@ EndReason EndReason::connect_timed_out(std::string_view address) {
 EndReason EndReason::already_connected() {
     return make(EndKind::AlreadyConnected, "account already connected");
 }
-EndReason EndReason::server_full() { return make(EndKind::ServerFull, "server full"); }
+EndReason EndReason::server_full() {
+    return make(EndKind::ServerFull, "server full");
+}
 EndReason EndReason::logged_in_elsewhere() {
     return make(EndKind::LoggedInElsewhere, "account logged in elsewhere");
 }
-EndReason EndReason::kicked_by_gm() { return make(EndKind::KickedByGm, "kicked by a GM"); }
-EndReason EndReason::wrong_password() { return make(EndKind::WrongPassword, "wrong password"); }
+EndReason EndReason::kicked_by_gm() {
+    return make(EndKind::KickedByGm, "kicked by a GM");
+}
+EndReason EndReason::wrong_password() {
+    return make(EndKind::WrongPassword, "wrong password");
+}
 EndReason EndReason::no_such_account(std::string_view account) {
     return make(EndKind::NoSuchAccount, fmt::format("account {} does not exist", account));
 }
@@ -60,18 +72,21 @@ EndReason EndReason::client_version() {
 EndReason EndReason::enter_timed_out(std::string_view character, std::uint64_t count) {
     std::string quoted = "\"";
     for (char c : character) {
-        if (c == '"' || c == '\\') quoted.push_back('\\');
+        if (c == '"' || c == '\\')
+            quoted.push_back('\\');
         quoted.push_back(c);
     }
     quoted.push_back('"');
     return make(EndKind::EnterTimedOut,
                 fmt::format("entering {} timed out {} times in a row", quoted, count));
 }
-EndReason EndReason::other(std::string detail) { return make(EndKind::Other, std::move(detail)); }
+EndReason EndReason::other(std::string detail) {
+    return make(EndKind::Other, std::move(detail));
+}
 
 std::string debug_form(const EndReason& reason) {
-    return debug::record("EndReason",
-                         {{"kind", debug::form(reason.kind)}, {"detail", debug::form(reason.detail)}});
+    return debug::record(
+        "EndReason", {{"kind", debug::form(reason.kind)}, {"detail", debug::form(reason.detail)}});
 }
 
 std::string debug_form(const Reconnect& r) {

@@ -2,61 +2,37 @@
 
 namespace vorn_client::client {
 
+namespace {
+
+// Server code to variant ordinal; -1 for success or a code without a variant of its own.
+constexpr std::array<std::int8_t, 7> kCastleOrSquare = {-1, 0, 1, 2, 3, 4, 5};
+constexpr std::array<std::int8_t, 8> kChaos = {-1, 0, 1, 2, 3, 4, 5, 6};
+constexpr std::array<std::int8_t, 8> kLetter = {0, -1, 1, 2, 3, -1, 4, 5};
+
+template <class R, std::size_t N>
+std::expected<void, R> refusal(std::uint8_t code, std::uint8_t success,
+                               const std::array<std::int8_t, N>& ordinals) {
+    if (code == success)
+        return {};
+    return std::unexpected(tagged::from_code<R>(code, ordinals));
+}
+
+}  // namespace
+
 std::expected<void, CastleRefusal> castle_entry(std::uint8_t code) {
-    using R = CastleRefusal;
-    switch (code) {
-        case 0: return {};
-        case 1: return std::unexpected(R(R::NoCloak{}));
-        case 2: return std::unexpected(R(R::NotOpen{}));
-        case 3: return std::unexpected(R(R::TooHigh{}));
-        case 4: return std::unexpected(R(R::TooLow{}));
-        case 5: return std::unexpected(R(R::Full{}));
-        case 6: return std::unexpected(R(R::Outlaw{}));
-        default: return std::unexpected(R(R::Other{code}));
-    }
+    return refusal<CastleRefusal>(code, 0, kCastleOrSquare);
 }
 
 std::expected<void, SquareRefusal> square_entry(std::uint8_t code) {
-    using R = SquareRefusal;
-    switch (code) {
-        case 0: return {};
-        case 1: return std::unexpected(R(R::NoTicket{}));
-        case 2: return std::unexpected(R(R::NotOpen{}));
-        case 3: return std::unexpected(R(R::TooHigh{}));
-        case 4: return std::unexpected(R(R::TooLow{}));
-        case 5: return std::unexpected(R(R::Full{}));
-        case 6: return std::unexpected(R(R::Outlaw{}));
-        default: return std::unexpected(R(R::Other{code}));
-    }
+    return refusal<SquareRefusal>(code, 0, kCastleOrSquare);
 }
 
 std::expected<void, ChaosRefusal> chaos_entry(std::uint8_t code) {
-    using R = ChaosRefusal;
-    switch (code) {
-        case 0: return {};
-        case 1: return std::unexpected(R(R::NoArmor{}));
-        case 2: return std::unexpected(R(R::NotOpen{}));
-        case 3: return std::unexpected(R(R::TooHigh{}));
-        case 4: return std::unexpected(R(R::TooLow{}));
-        case 5: return std::unexpected(R(R::Full{}));
-        case 6: return std::unexpected(R(R::DailyLimit{}));
-        case 7: return std::unexpected(R(R::NoGold{}));
-        default: return std::unexpected(R(R::Other{code}));
-    }
+    return refusal<ChaosRefusal>(code, 0, kChaos);
 }
 
 std::expected<void, LetterRefusal> letter_sent(std::uint8_t code) {
-    using R = LetterRefusal;
-    switch (code) {
-        case 1: return {};
-        case 0: return std::unexpected(R(R::Failed{}));
-        case 2: return std::unexpected(R(R::InboxFull{}));
-        case 3: return std::unexpected(R(R::NoSuchCharacter{}));
-        case 4: return std::unexpected(R(R::ToSelf{}));
-        case 6: return std::unexpected(R(R::TooLow{}));
-        case 7: return std::unexpected(R(R::Gold{}));
-        default: return std::unexpected(R(R::Other{code}));  // 5 has no name of its own
-    }
+    return refusal<LetterRefusal>(code, 1, kLetter);
 }
 
 }  // namespace vorn_client::client
@@ -64,7 +40,8 @@ std::expected<void, LetterRefusal> letter_sent(std::uint8_t code) {
 namespace vorn_client::harmony {
 
 std::optional<WindowKind> window_kind(std::uint8_t byte) {
-    if (byte < 0x11 || byte > 0x13) return std::nullopt;
+    if (byte < 0x11 || byte > 0x13)
+        return std::nullopt;
     return static_cast<WindowKind>(byte - 0x11);
 }
 

@@ -2,62 +2,37 @@
 
 namespace vorn_client::proto::msg {
 
+namespace {
+
+// Server code to variant ordinal; -1 for a code without a variant of its own.
+constexpr std::array<std::int8_t, 6> kParty = {0, 1, 2, 3, 4, 5};
+constexpr std::array<std::int8_t, 8> kGuild = {1, 0, 2, -1, 4, 5, -1, 3};
+constexpr std::array<std::int8_t, 7> kFriend = {1, 0, 2, 3, 4, 5, 6};
+constexpr std::array<std::int8_t, 7> kCountdown = {-1, -1, -1, 0, 1, 2, 3};
+
+}  // namespace
+
 PartyAnswer party_answer(std::uint8_t code) {
-    using A = PartyAnswer;
-    switch (code) {
-        case 0: return A::Failed{};
-        case 1: return A::Declined{};
-        case 2: return A::Full{};
-        case 3: return A::Gone{};
-        case 4: return A::InOtherParty{};
-        case 5: return A::LevelGap{};
-        default: return A::Other{code};
-    }
+    return tagged::from_code<PartyAnswer>(code, kParty);
 }
 
 GuildAnswer guild_answer(std::uint8_t code) {
-    using A = GuildAnswer;
-    switch (code) {
-        case 0: return A::No{};
-        case 1: return A::Yes{};
-        case 2: return A::Full{};
-        case 4: return A::NotMaster{};
-        case 5: return A::InGuild{};
-        case 7: return A::Level{};
-        default: return A::Other{code};  // 3 and 6 have no name of their own
-    }
+    return tagged::from_code<GuildAnswer>(code, kGuild);
 }
 
 FriendAnswer friend_answer(std::uint8_t code) {
-    using A = FriendAnswer;
-    switch (code) {
-        case 0: return A::NoSuchCharacter{};
-        case 1: return A::Yes{};
-        case 2: return A::Silent{};
-        case 3: return A::ListFull{};
-        case 4: return A::Already{};
-        case 5: return A::Myself{};
-        case 6: return A::TooLow{};
-        default: return A::Other{code};
-    }
+    return tagged::from_code<FriendAnswer>(code, kFriend);
 }
 
 std::optional<CountdownKind> countdown_kind(std::uint8_t code) {
-    using K = CountdownKind;
-    switch (code) {
-        case 0:
-        case 1:
-        case 2: return std::nullopt;
-        case 3: return K::EntryCloses{};
-        case 4: return K::Starts{};
-        case 5: return K::Ends{};
-        case 6: return K::Closes{};
-        default: return K::Other{code};
-    }
+    if (code <= 2)
+        return std::nullopt;  // a square countdown
+    return tagged::from_code<CountdownKind>(code, kCountdown);
 }
 
 std::optional<SquareCountdownKind> square_countdown_kind(std::uint8_t code) {
-    if (code > 2) return std::nullopt;
+    if (code > 2)
+        return std::nullopt;
     return static_cast<SquareCountdownKind>(code);
 }
 
@@ -66,7 +41,8 @@ std::optional<CreateReason> create_reason(std::span<const std::uint8_t> payload)
         auto level = static_cast<std::uint16_t>(payload[4] | (payload[5] << 8));
         return CreateReason::ClassLocked{level};
     }
-    if (payload.size() >= 4 && payload[3] == 2) return CreateReason::ClassClosed{};
+    if (payload.size() >= 4 && payload[3] == 2)
+        return CreateReason::ClassClosed{};
     return std::nullopt;
 }
 

@@ -26,12 +26,12 @@ std::string names_of() {
         out += (out.empty() ? "" : ", ") + text;
     };
     if constexpr (std::is_enum_v<E>) {
-        for (std::size_t i = 0; i < enum_size(E{}); ++i) add(form(static_cast<E>(i)));
+        for (std::size_t i = 0; i < enum_size(E{}); ++i)
+            add(form(static_cast<E>(i)));
     } else {
-        using V = typename E::Variant;
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-            (add(form(E(std::variant_alternative_t<I, V>{}))), ...);
-        }(std::make_index_sequence<std::variant_size_v<V>>{});
+        for (std::size_t i = 0; i < std::variant_size_v<typename E::Variant>; ++i) {
+            add(form(tagged::at<E>(i)));
+        }
     }
     return out;
 }
@@ -56,7 +56,8 @@ TEST(Enumerations, VariantsInDeclarationOrder) {
         {names_of<TimeError>(), "NotInWorld, Busy, Unknown, NoReply, Stopped"},
         {names_of<CastleError>(), "NotInWorld, Dead, Busy, NoCloak, Refused, NoReply, Stopped"},
         {names_of<SquareError>(), "NotInWorld, Dead, Busy, NoTicket, Refused, NoReply, Stopped"},
-        {names_of<TradeError>(), "NotInWorld, Dead, Gone, Busy, NotOpen, Refused, NoReply, Stopped"},
+        {names_of<TradeError>(),
+         "NotInWorld, Dead, Gone, Busy, NotOpen, Refused, NoReply, Stopped"},
         {names_of<UseError>(), "NotInWorld, Dead, Empty, Busy, NoReply, Refused, Stopped"},
         {names_of<GateError>(), "NotInWorld, Dead, Walking, Busy, NoReply, Stopped"},
         {names_of<PointError>(), "NotInWorld, NoPoints, Busy, NoReply, Stopped"},
@@ -90,7 +91,8 @@ TEST(Enumerations, VariantsInDeclarationOrder) {
         {names_of<harmony::WindowKind>(), "Refine, Evolve, Restore"},
         {names_of<NpcWindow>(), "Shop, Warehouse, Chaos, Trainer, Quiet, Trade, GuildMaster"},
     };
-    for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(cases[i].first, cases[i].second) << i;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(cases[i].first, cases[i].second) << i;
 }
 
 TEST(Enumerations, DebugTextOfEveryShape) {
@@ -117,7 +119,8 @@ TEST(Enumerations, DebugTextOfEveryShape) {
         {form(FriendError(FriendError::Unsent{LetterRefusal::Other{5}})), "Unsent(Other(5))"},
         {form(FriendError(FriendError::BadText{TextError::Whitespace{}})), "BadText(Whitespace)"},
     };
-    for (const auto& [got, want] : cases) EXPECT_EQ(got, want);
+    for (const auto& [got, want] : cases)
+        EXPECT_EQ(got, want);
 }
 
 TEST(Enumerations, LostReplyReadsAsTheFirstVariant) {
@@ -144,27 +147,19 @@ TEST(Enumerations, ValuesCompareAndExposeTheirFields) {
 TEST(CodeMaps, EventEntries) {
     auto err = [](const auto& r) { return r ? std::string("ok") : form(r.error()); };
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {err(castle_entry(0)), "ok"},
-        {err(castle_entry(1)), "NoCloak"},
-        {err(castle_entry(6)), "Outlaw"},
-        {err(castle_entry(9)), "Other(9)"},
-        {err(square_entry(0)), "ok"},
-        {err(square_entry(1)), "NoTicket"},
-        {err(square_entry(5)), "Full"},
-        {err(square_entry(7)), "Other(7)"},
-        {err(chaos_entry(0)), "ok"},
-        {err(chaos_entry(6)), "DailyLimit"},
-        {err(chaos_entry(7)), "NoGold"},
-        {err(chaos_entry(8)), "Other(8)"},
-        {err(letter_sent(1)), "ok"},
-        {err(letter_sent(0)), "Failed"},
-        {err(letter_sent(4)), "ToSelf"},
-        {err(letter_sent(5)), "Other(5)"},
-        {err(letter_sent(6)), "TooLow"},
-        {err(letter_sent(7)), "Gold"},
+        {err(castle_entry(0)), "ok"},      {err(castle_entry(1)), "NoCloak"},
+        {err(castle_entry(6)), "Outlaw"},  {err(castle_entry(9)), "Other(9)"},
+        {err(square_entry(0)), "ok"},      {err(square_entry(1)), "NoTicket"},
+        {err(square_entry(5)), "Full"},    {err(square_entry(7)), "Other(7)"},
+        {err(chaos_entry(0)), "ok"},       {err(chaos_entry(6)), "DailyLimit"},
+        {err(chaos_entry(7)), "NoGold"},   {err(chaos_entry(8)), "Other(8)"},
+        {err(letter_sent(1)), "ok"},       {err(letter_sent(0)), "Failed"},
+        {err(letter_sent(4)), "ToSelf"},   {err(letter_sent(5)), "Other(5)"},
+        {err(letter_sent(6)), "TooLow"},   {err(letter_sent(7)), "Gold"},
         {err(letter_sent(8)), "Other(8)"},
     };
-    for (const auto& [got, want] : cases) EXPECT_EQ(got, want);
+    for (const auto& [got, want] : cases)
+        EXPECT_EQ(got, want);
     // The refusal as the entry command answers it.
     CastleError answered = CastleError::Refused{castle_entry(9).error()};
     EXPECT_EQ(form(answered), "Refused(Other(9))");
@@ -204,7 +199,8 @@ TEST(CodeMaps, Answers) {
         {form(harmony::window_kind(0x13)), "Some(Restore)"},
         {form(harmony::window_kind(0x14)), "None"},
     };
-    for (const auto& [got, want] : cases) EXPECT_EQ(got, want);
+    for (const auto& [got, want] : cases)
+        EXPECT_EQ(got, want);
     // The ordinals the decoder stores for the guild and friend answers.
     EXPECT_EQ(guild_answer(7).ordinal(), 3u);
     EXPECT_EQ(guild_answer(0).ordinal(), 1u);

@@ -13,9 +13,8 @@
 
 namespace vorn_client::client::end {
 
-VORN_NAMED_ENUM(EndKind, ConnectFailed, AlreadyConnected, ServerFull, LoggedInElsewhere,
-                KickedByGm, WrongPassword, NoSuchAccount, AccountBlocked, ClientVersion,
-                EnterTimedOut, Other)
+VORN_NAMED_ENUM(EndKind, ConnectFailed, AlreadyConnected, ServerFull, LoggedInElsewhere, KickedByGm,
+                WrongPassword, NoSuchAccount, AccountBlocked, ClientVersion, EnterTimedOut, Other)
 
 // Why a session ended. Its display text is the detail itself.
 struct EndReason {
@@ -56,8 +55,7 @@ std::string debug_form(const Reconnect& r);
 
 // How a session ended: give up for good, reconnect after a minimum delay, or stop without a
 // reason.
-struct SessionEnd
-    : tagged::Of<tagged::Wrap<"GiveUp", EndReason>, Reconnect, tagged::Unit<"Stop">> {
+struct SessionEnd : tagged::Of<tagged::Wrap<"GiveUp", EndReason>, Reconnect, tagged::Unit<"Stop">> {
     using Of::Of;
     using GiveUp = tagged::Wrap<"GiveUp", EndReason>;
     using Reconnect = end::Reconnect;

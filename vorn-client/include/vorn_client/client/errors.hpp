@@ -30,9 +30,8 @@ struct TooLong {
 }  // namespace name_error
 
 // Why a guild name was refused.
-struct GuildNameError
-    : tagged::Of<tagged::Unit<"Empty">, name_error::TooLong, tagged::Unit<"Unencodable">,
-                 tagged::Unit<"Whitespace">> {
+struct GuildNameError : tagged::Of<tagged::Unit<"Empty">, name_error::TooLong,
+                                   tagged::Unit<"Unencodable">, tagged::Unit<"Whitespace">> {
     using Of::Of;
     using Empty = tagged::Unit<"Empty">;
     using TooLong = name_error::TooLong;
@@ -75,9 +74,9 @@ struct Blocked {
     std::uint8_t y;
     friend bool operator==(const Blocked&, const Blocked&) = default;
     friend std::string debug_form(const Blocked& v) {
-        return debug::record("Blocked", {{"step", debug::form(v.step)},
-                                         {"x", debug::form(v.x)},
-                                         {"y", debug::form(v.y)}});
+        return debug::record(
+            "Blocked",
+            {{"step", debug::form(v.step)}, {"x", debug::form(v.x)}, {"y", debug::form(v.y)}});
     }
 };
 
@@ -171,8 +170,8 @@ std::expected<void, LetterRefusal> letter_sent(std::uint8_t code);
 
 // ------------------------------------------------------------------ command refusals
 
-VORN_NAMED_ENUM(AttackError, NotInWorld, Dead, Walking, Gone, Npc, TooFar, NoSkill, NoMana,
-                NoReply, Superseded, Stopped)
+VORN_NAMED_ENUM(AttackError, NotInWorld, Dead, Walking, Gone, Npc, TooFar, NoSkill, NoMana, NoReply,
+                Superseded, Stopped)
 VORN_NAMED_ENUM(PartyError, NotInWorld, NoParty, NotLeader, NoSuchMember, NotAsked, Stopped)
 VORN_NAMED_ENUM(RavenError, NotInWorld, NoRaven, NoTarget, Stopped)
 VORN_NAMED_ENUM(PickupError, NotInWorld, Dead, Walking, Gone, TooFar, Busy, Refused, NoReply,
@@ -190,10 +189,9 @@ VORN_NAMED_ENUM(ChooseError, NotChoosing, NoSuchCharacter, Stopped)
 VORN_NAMED_ENUM(LeaveError, NotInWorld, Stopped)
 VORN_NAMED_ENUM(TurnError, NotInWorld, Walking, Stopped)
 
-struct WalkError
-    : tagged::Of<cases::NotInWorld, cases::Empty, cases::NoTerrain, cases::Blocked,
-                 tagged::Wrap<"Interrupted", InterruptCause>, cases::Superseded, cases::Dead,
-                 tagged::Unit<"Held">, cases::Stopped> {
+struct WalkError : tagged::Of<cases::NotInWorld, cases::Empty, cases::NoTerrain, cases::Blocked,
+                              tagged::Wrap<"Interrupted", InterruptCause>, cases::Superseded,
+                              cases::Dead, tagged::Unit<"Held">, cases::Stopped> {
     using Of::Of;
     using NotInWorld = cases::NotInWorld;
     using Empty = cases::Empty;  // no steps
@@ -245,11 +243,10 @@ struct SquareError
     using Stopped = cases::Stopped;
 };
 
-struct GuildError
-    : tagged::Of<cases::NotInWorld, tagged::Unit<"Gone">, tagged::Unit<"NotMaster">,
-                 tagged::Unit<"InGuild">, tagged::Unit<"NotAsked">,
-                 tagged::Wrap<"BadName", guild::GuildNameError>, cases::Busy,
-                 tagged::Unit<"Refused">, cases::NoReply, cases::Stopped> {
+struct GuildError : tagged::Of<cases::NotInWorld, tagged::Unit<"Gone">, tagged::Unit<"NotMaster">,
+                               tagged::Unit<"InGuild">, tagged::Unit<"NotAsked">,
+                               tagged::Wrap<"BadName", guild::GuildNameError>, cases::Busy,
+                               tagged::Unit<"Refused">, cases::NoReply, cases::Stopped> {
     using Of::Of;
     using NotInWorld = cases::NotInWorld;
     using Gone = tagged::Unit<"Gone">;

@@ -39,10 +39,9 @@ struct PartyAnswer
 };
 
 // The answer to our request to join a guild.
-struct GuildAnswer
-    : tagged::Of<tagged::Unit<"Yes">, tagged::Unit<"No">, tagged::Unit<"Full">,
-                 tagged::Unit<"Level">, tagged::Unit<"NotMaster">, tagged::Unit<"InGuild">,
-                 answer_cases::Other> {
+struct GuildAnswer : tagged::Of<tagged::Unit<"Yes">, tagged::Unit<"No">, tagged::Unit<"Full">,
+                                tagged::Unit<"Level">, tagged::Unit<"NotMaster">,
+                                tagged::Unit<"InGuild">, answer_cases::Other> {
     using Of::Of;
     using Yes = tagged::Unit<"Yes">;
     using No = tagged::Unit<"No">;
