@@ -6,7 +6,6 @@
 #include <epoxy/gl.h>
 #include <fmt/format.h>
 
-#include <cstring>
 #include <mutex>
 
 namespace vorn_3d::gfx {
@@ -75,12 +74,12 @@ public:
         eglMakeCurrent(display_->handle, EGL_NO_SURFACE, EGL_NO_SURFACE, context_);
     }
     std::string_view name() const override { return name_; }
-
-    std::string name_;
+    void set_name(std::string name) { name_ = std::move(name); }
 
 private:
     std::shared_ptr<Display> display_;
     EGLContext context_;
+    std::string name_;
 };
 
 }  // namespace
@@ -120,9 +119,9 @@ std::expected<std::shared_ptr<Device>, std::string> headless_device() {
         return std::unexpected(
             fmt::format("a graphics device: OpenGL {}.{} is below 3.3", epoxy_gl_version() / 10,
                         epoxy_gl_version() % 10));
-    device->name_ = fmt::format("{} ({})", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
-                                reinterpret_cast<const char*>(glGetString(GL_VERSION)));
-    vorn_client::log::logger("vorn_3d::gfx").debug("windowless device: {}", device->name_);
+    device->set_name(fmt::format("{} ({})", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                                 reinterpret_cast<const char*>(glGetString(GL_VERSION))));
+    vorn_client::log::logger("vorn_3d::gfx").debug("windowless device: {}", device->name());
     return device;
 }
 
