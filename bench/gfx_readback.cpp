@@ -18,8 +18,8 @@ static void BM_RenderToPixels(benchmark::State& bench) {
     Frame frame = testkit::blank_frame(1024, 768, {0.1f, 0.2f, 0.3f, 1.0f});
     frame.screen_view();
     for (int i = 0; i < 16; ++i)
-        frame.bitmap(WHITE, {.blend = state::BLEND_ALPHA},
-                     {float(i) * 40, float(i) * 30, 160, 120}, {0, 0, 1, 1}, {1, 0.5f, 0.25f, 0.5f});
+        frame.bitmap(WHITE, {.blend = state::BLEND_ALPHA}, {float(i) * 40, float(i) * 30, 160, 120},
+                     {0, 0, 1, 1}, {1, 0.5f, 0.25f, 0.5f});
     for (auto _ : bench) {
         auto pixels = gfx.render_to_pixels(frame);
         benchmark::DoNotOptimize(pixels.data());

@@ -26,12 +26,17 @@ glm::mat4 screen_space(float width, float height) {
     return m;
 }
 
-glm::mat4 screen_matrix() { return screen_space(640.0f, 480.0f); }
+glm::mat4 screen_matrix() {
+    return screen_space(640.0f, 480.0f);
+}
 
-glm::mat4 text_matrix(glm::vec2 base) { return screen_space(base.x, base.y); }
+glm::mat4 text_matrix(glm::vec2 base) {
+    return screen_space(base.x, base.y);
+}
 
 void Frame::draw(TexId tex, state::State state, std::span<const Vertex> run) {
-    if (run.empty()) return;
+    if (run.empty())
+        return;
     const auto first = static_cast<std::uint32_t>(vertices.size());
     vertices.insert(vertices.end(), run.begin(), run.end());
     const auto end = static_cast<std::uint32_t>(vertices.size());
@@ -59,7 +64,9 @@ void Frame::bitmap(TexId tex, state::State state, glm::vec4 rect, glm::vec4 uv, 
     draw(tex, state, quad);
 }
 
-void Frame::view(glm::vec4 rect, const glm::mat4& matrix) { cmds.emplace_back(View{rect, matrix}); }
+void Frame::view(glm::vec4 rect, const glm::mat4& matrix) {
+    cmds.emplace_back(View{rect, matrix});
+}
 
 void Frame::screen_view() {
     view({0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y)}, screen_matrix());

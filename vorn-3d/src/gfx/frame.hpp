@@ -62,12 +62,12 @@ glm::mat4 text_matrix(glm::vec2 base);
 struct Frame {
     std::vector<Vertex> vertices;
     std::vector<Cmd> cmds;
-    glm::uvec2 origin{0};          // pixel offset of the frame's area inside the render target
-    glm::uvec2 target{0};          // pixel size of the whole render target
-    glm::vec2 base{0.0f};          // the requested window size in points
+    glm::uvec2 origin{0};  // pixel offset of the frame's area inside the render target
+    glm::uvec2 target{0};  // pixel size of the whole render target
+    glm::vec2 base{0.0f};  // the requested window size in points
     glm::vec4 clear{0.0f, 0.0f, 0.0f, 1.0f};
-    glm::uvec2 size{0};            // pixel size of the frame's area
-    float scale = 1.0f;            // pixels of the area per point
+    glm::uvec2 size{0};  // pixel size of the frame's area
+    float scale = 1.0f;  // pixels of the area per point
 
     // Records one run of triangles. A run that continues the last draw command with the same
     // texture and state extends that command instead of adding one.

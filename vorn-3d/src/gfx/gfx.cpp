@@ -29,9 +29,12 @@ using detail::stop;
 
 std::string_view debug_name(Format format) {
     switch (format) {
-        case Format::Rgba8Unorm: return "Rgba8Unorm";
-        case Format::Bgra8Unorm: return "Bgra8Unorm";
-        case Format::Bgra8UnormSrgb: return "Bgra8UnormSrgb";
+        case Format::Rgba8Unorm:
+            return "Rgba8Unorm";
+        case Format::Bgra8Unorm:
+            return "Bgra8Unorm";
+        case Format::Bgra8UnormSrgb:
+            return "Bgra8UnormSrgb";
     }
     return "Unknown";
 }
@@ -42,7 +45,9 @@ constexpr std::uint32_t MATRIX_BYTES = 64;
 constexpr std::uint32_t FIRST_VIEW_CAPACITY = 64;
 constexpr std::uint64_t FIRST_VERTEX_CAPACITY = 1u << 20;
 
-spdlog::logger& log() { return vorn_client::log::logger("vorn_3d::gfx"); }
+spdlog::logger& log() {
+    return vorn_client::log::logger("vorn_3d::gfx");
+}
 
 // A "pipeline": the program and the fixed-function state one draw state implies.
 struct Pipeline {
@@ -62,12 +67,18 @@ struct BlendFactors {
 // Modes outside 0..5 draw unblended, like mode 0.
 std::optional<BlendFactors> blend_factors(std::uint8_t mode) {
     switch (mode) {
-        case state::BLEND_ALPHA: return BlendFactors{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
-        case state::BLEND_ADD: return BlendFactors{GL_ONE, GL_ONE};
-        case state::BLEND_DARKEN: return BlendFactors{GL_ZERO, GL_ONE_MINUS_SRC_COLOR};
-        case state::BLEND_BRIGHTEN: return BlendFactors{GL_ONE_MINUS_SRC_COLOR, GL_ONE};
-        case state::BLEND_MULTIPLY: return BlendFactors{GL_ZERO, GL_SRC_COLOR};
-        default: return std::nullopt;
+        case state::BLEND_ALPHA:
+            return BlendFactors{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+        case state::BLEND_ADD:
+            return BlendFactors{GL_ONE, GL_ONE};
+        case state::BLEND_DARKEN:
+            return BlendFactors{GL_ZERO, GL_ONE_MINUS_SRC_COLOR};
+        case state::BLEND_BRIGHTEN:
+            return BlendFactors{GL_ONE_MINUS_SRC_COLOR, GL_ONE};
+        case state::BLEND_MULTIPLY:
+            return BlendFactors{GL_ZERO, GL_SRC_COLOR};
+        default:
+            return std::nullopt;
     }
 }
 
@@ -113,17 +124,22 @@ glm::vec4 clamp_rect(glm::vec4 r, glm::uvec2 size) {
     const float y = r.y > 0.0f ? std::min(r.y, sh) : 0.0f;
     float w = r.z < sw - x ? r.z : sw - x;
     float h = r.w < sh - y ? r.w : sh - y;
-    if (!(w >= 1.0f)) w = 1.0f;
-    if (!(h >= 1.0f)) h = 1.0f;
+    if (!(w >= 1.0f))
+        w = 1.0f;
+    if (!(h >= 1.0f))
+        h = 1.0f;
     return {x, y, w, h};
 }
 
 // How pixels of `format` are read back; other formats have no read-back.
 GLenum readback_layout(Format format) {
     switch (format) {
-        case Format::Rgba8Unorm: return GL_RGBA;
-        case Format::Bgra8Unorm: return GL_BGRA;
-        default: stop(fmt::format("no readback of {}", debug_name(format)));
+        case Format::Rgba8Unorm:
+            return GL_RGBA;
+        case Format::Bgra8Unorm:
+            return GL_BGRA;
+        default:
+            stop(fmt::format("no readback of {}", debug_name(format)));
     }
 }
 
@@ -170,7 +186,8 @@ struct Gfx::Impl {
 void Gfx::Impl::init() {
     device->make_current();
     clip_control = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
-    if (clip_control) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    if (clip_control)
+        glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     glDepthRange(0.0, 1.0);
 
     const GLuint vs = compile(GL_VERTEX_SHADER, shader::vertex_source(clip_control));
@@ -231,12 +248,16 @@ void Gfx::Impl::init() {
 }
 
 Gfx::Impl::~Impl() {
-    if (!device) return;
+    if (!device)
+        return;
     device->make_current();
     for (auto& slot : table)
-        if (slot) glDeleteTextures(1, &slot->gl_texture);
-    for (auto& [key, s] : samplers) glDeleteSamplers(1, &s);
-    for (GLuint p : programs) glDeleteProgram(p);
+        if (slot)
+            glDeleteTextures(1, &slot->gl_texture);
+    for (auto& [key, s] : samplers)
+        glDeleteSamplers(1, &s);
+    for (GLuint p : programs)
+        glDeleteProgram(p);
     glDeleteBuffers(1, &views);
     glDeleteBuffers(1, &vertices);
     glDeleteVertexArrays(1, &vao);
@@ -248,7 +269,8 @@ Gfx::Impl::~Impl() {
 GLuint Gfx::Impl::sampler(Filter filter, Wrap wrap) {
     const auto key = static_cast<std::uint16_t>(static_cast<unsigned>(filter) << 8 |
                                                 static_cast<unsigned>(wrap));
-    if (auto it = samplers.find(key); it != samplers.end()) return it->second;
+    if (auto it = samplers.find(key); it != samplers.end())
+        return it->second;
     GLuint s = 0;
     glGenSamplers(1, &s);
     const GLint address = wrap == Wrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
@@ -266,7 +288,8 @@ GLuint Gfx::Impl::sampler(Filter filter, Wrap wrap) {
 }
 
 const Pipeline& Gfx::Impl::pipeline(const state::State& s) {
-    if (auto it = pipelines.find(s); it != pipelines.end()) return it->second;
+    if (auto it = pipelines.find(s); it != pipelines.end())
+        return it->second;
     Pipeline p;
     p.program = programs[s.alpha_test ? 1 : 0];
     if (auto f = blend_factors(s.blend)) {
@@ -310,7 +333,8 @@ void Gfx::Impl::apply(const Pipeline& p) {
 }
 
 void Gfx::Impl::ensure_targets(std::uint32_t w, std::uint32_t h) {
-    if (color_rb != 0 && target_w == w && target_h == h) return;
+    if (color_rb != 0 && target_w == w && target_h == h)
+        return;
     glDeleteRenderbuffers(1, &color_rb);
     glDeleteRenderbuffers(1, &depth_rb);
     glGenRenderbuffers(1, &color_rb);
@@ -400,11 +424,13 @@ TexId Gfx::create_texture(std::uint32_t width, std::uint32_t height, std::uint32
 
 std::uint64_t Gfx::free_texture(TexId id) {
     auto& im = *impl_;
-    if (id == WHITE) stop("the white texture is never freed");
+    if (id == WHITE)
+        stop("the white texture is never freed");
     if (id >= im.table.size())
         stop(fmt::format("texture {} is beyond the table ({} slots)", id, im.table.size()));
     auto& slot = im.table[id];
-    if (!slot) return 0;
+    if (!slot)
+        return 0;
     im.device->make_current();
     glDeleteTextures(1, &slot->gl_texture);
     const std::uint64_t bytes = std::uint64_t{slot->width} * slot->height * 4;
@@ -416,24 +442,29 @@ const Texture& Gfx::texture(TexId id) const {
     const auto& table = impl_->table;
     if (id >= table.size())
         stop(fmt::format("texture {} is beyond the table ({} slots)", id, table.size()));
-    if (!table[id]) stop(fmt::format("texture {} used after it was freed", id));
+    if (!table[id])
+        stop(fmt::format("texture {} used after it was freed", id));
     return *table[id];
 }
 
-std::span<const std::optional<Texture>> Gfx::textures() const { return impl_->table; }
+std::span<const std::optional<Texture>> Gfx::textures() const {
+    return impl_->table;
+}
 
-void Gfx::submit(const Frame& frame, Target target, std::uint32_t origin_x,
-                 std::uint32_t origin_y, std::uint32_t target_width,
-                 std::uint32_t target_height) {
+void Gfx::submit(const Frame& frame, Target target, std::uint32_t origin_x, std::uint32_t origin_y,
+                 std::uint32_t target_width, std::uint32_t target_height) {
     auto& im = *impl_;
-    if (target_width == 0 || target_height == 0) return;  // nothing to render into
+    if (target_width == 0 || target_height == 0)
+        return;  // nothing to render into
     im.device->make_current();
 
     std::uint32_t view_count = 0;
-    for (const Cmd& cmd : frame.cmds) view_count += std::holds_alternative<View>(cmd) ? 1 : 0;
+    for (const Cmd& cmd : frame.cmds)
+        view_count += std::holds_alternative<View>(cmd) ? 1 : 0;
     im.upload(frame, view_count);
     for (const Cmd& cmd : frame.cmds)
-        if (const auto* d = std::get_if<Draw>(&cmd)) im.pipeline(d->state);
+        if (const auto* d = std::get_if<Draw>(&cmd))
+            im.pipeline(d->state);
     im.ensure_targets(target_width, target_height);
 
     glBindFramebuffer(GL_FRAMEBUFFER, im.fbo);
@@ -468,7 +499,8 @@ void Gfx::submit(const Frame& frame, Target target, std::uint32_t origin_x,
             continue;
         }
         const auto& d = std::get<Draw>(cmd);
-        if (view_index == 0) continue;  // no view yet: nothing to draw with
+        if (view_index == 0)
+            continue;  // no view yet: nothing to draw with
         if (bound_state == nullptr || *bound_state != d.state) {
             im.apply(im.pipeline(d.state));
             bound_state = &d.state;
@@ -500,14 +532,16 @@ void Gfx::submit(const Frame& frame, Target target, std::uint32_t origin_x,
 std::vector<std::uint8_t> Gfx::render_to_pixels(const Frame& frame) {
     readback_layout(impl_->format);
     submit(frame, Target::offscreen(), 0, 0, frame.size.x, frame.size.y);
-    if (frame.size.x == 0 || frame.size.y == 0) return {};
+    if (frame.size.x == 0 || frame.size.y == 0)
+        return {};
     return read_back();
 }
 
 std::vector<std::uint8_t> Gfx::read_back() {
     auto& im = *impl_;
     const GLenum layout = readback_layout(im.format);
-    if (im.color_rb == 0) return {};
+    if (im.color_rb == 0)
+        return {};
     im.device->make_current();
     const std::size_t row = std::size_t{im.target_w} * 4;
     std::vector<std::uint8_t> out(row * im.target_h);
@@ -515,15 +549,16 @@ std::vector<std::uint8_t> Gfx::read_back() {
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glReadPixels(0, 0, static_cast<GLsizei>(im.target_w), static_cast<GLsizei>(im.target_h),
-                 layout, GL_UNSIGNED_BYTE, out.data());
+    glReadPixels(0, 0, static_cast<GLsizei>(im.target_w), static_cast<GLsizei>(im.target_h), layout,
+                 GL_UNSIGNED_BYTE, out.data());
     // GL hands the bottom row first.
     for (std::size_t top = 0, bottom = im.target_h; top + 1 < bottom; ++top, --bottom)
         std::swap_ranges(out.begin() + static_cast<std::ptrdiff_t>(top * row),
                          out.begin() + static_cast<std::ptrdiff_t>((top + 1) * row),
                          out.begin() + static_cast<std::ptrdiff_t>((bottom - 1) * row));
     if (layout == GL_BGRA)
-        for (std::size_t i = 0; i + 3 < out.size(); i += 4) std::swap(out[i], out[i + 2]);
+        for (std::size_t i = 0; i + 3 < out.size(); i += 4)
+            std::swap(out[i], out[i + 2]);
     return out;
 }
 
@@ -532,7 +567,9 @@ void Gfx::wait_idle() {
     glFinish();
 }
 
-Format Gfx::format() const { return impl_->format; }
+Format Gfx::format() const {
+    return impl_->format;
+}
 
 Stats Gfx::stats() const {
     const auto& im = *impl_;

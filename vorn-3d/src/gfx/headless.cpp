@@ -12,15 +12,20 @@ namespace vorn_3d::gfx {
 
 namespace {
 
-std::string egl_error() { return fmt::format("EGL error 0x{:04x}", eglGetError()); }
+std::string egl_error() {
+    return fmt::format("EGL error 0x{:04x}", eglGetError());
+}
 
 bool has_word(const char* list, std::string_view word) {
-    if (list == nullptr) return false;
+    if (list == nullptr)
+        return false;
     std::string_view rest(list);
     while (!rest.empty()) {
         const auto space = rest.find(' ');
-        if (rest.substr(0, space) == word) return true;
-        if (space == std::string_view::npos) break;
+        if (rest.substr(0, space) == word)
+            return true;
+        if (space == std::string_view::npos)
+            break;
         rest.remove_prefix(space + 1);
     }
     return false;
@@ -31,7 +36,8 @@ bool has_word(const char* list, std::string_view word) {
 struct Display {
     EGLDisplay handle = EGL_NO_DISPLAY;
     ~Display() {
-        if (handle != EGL_NO_DISPLAY) eglTerminate(handle);
+        if (handle != EGL_NO_DISPLAY)
+            eglTerminate(handle);
     }
 };
 
@@ -39,7 +45,8 @@ std::expected<std::shared_ptr<Display>, std::string> shared_display() {
     static std::mutex mutex;
     static std::weak_ptr<Display> cached;
     std::lock_guard lock(mutex);
-    if (auto display = cached.lock()) return display;
+    if (auto display = cached.lock())
+        return display;
 
     if (!has_word(eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS), "EGL_MESA_platform_surfaceless"))
         return std::unexpected(std::string("a graphics adapter: EGL has no surfaceless platform"));
@@ -70,7 +77,8 @@ public:
     HeadlessDevice& operator=(const HeadlessDevice&) = delete;
 
     void make_current() override {
-        if (eglGetCurrentContext() == context_) return;
+        if (eglGetCurrentContext() == context_)
+            return;
         eglMakeCurrent(display_->handle, EGL_NO_SURFACE, EGL_NO_SURFACE, context_);
     }
     std::string_view name() const override { return name_; }
@@ -86,7 +94,8 @@ private:
 
 std::expected<std::shared_ptr<Device>, std::string> headless_device() {
     auto display = shared_display();
-    if (!display) return std::unexpected(display.error());
+    if (!display)
+        return std::unexpected(display.error());
     const EGLDisplay dpy = (*display)->handle;
     const char* extensions = eglQueryString(dpy, EGL_EXTENSIONS);
     if (!has_word(extensions, "EGL_KHR_surfaceless_context"))
@@ -116,9 +125,8 @@ std::expected<std::shared_ptr<Device>, std::string> headless_device() {
     if (eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, context) == EGL_FALSE)
         return std::unexpected("a graphics device: eglMakeCurrent failed (" + egl_error() + ")");
     if (epoxy_gl_version() < 33)
-        return std::unexpected(
-            fmt::format("a graphics device: OpenGL {}.{} is below 3.3", epoxy_gl_version() / 10,
-                        epoxy_gl_version() % 10));
+        return std::unexpected(fmt::format("a graphics device: OpenGL {}.{} is below 3.3",
+                                           epoxy_gl_version() / 10, epoxy_gl_version() % 10));
     device->set_name(fmt::format("{} ({})", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                                  reinterpret_cast<const char*>(glGetString(GL_VERSION))));
     vorn_client::log::logger("vorn_3d::gfx").debug("windowless device: {}", device->name());

@@ -30,13 +30,18 @@ constexpr glm::vec4 GREEN_F{0, 1, 0, 1};
 constexpr glm::vec4 FULL{0, 0, 640, 480};
 constexpr glm::vec4 ALL_UV{0, 0, 1, 1};
 
-std::uint8_t byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
-Rgba bytes(glm::vec4 c) { return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)}; }
+std::uint8_t byte(float v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+}
+Rgba bytes(glm::vec4 c) {
+    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+}
 
 // A rectangle in screen units at depth coordinate z (depth = 0.5 − z / 2 under the screen view).
 void quad(Frame& f, TexId tex, State s, glm::vec4 rect, glm::vec4 color, float z = 0) {
     f.bitmap(tex, s, rect, ALL_UV, color);
-    for (auto it = f.vertices.end() - 6; it != f.vertices.end(); ++it) it->pos.z = z;
+    for (auto it = f.vertices.end() - 6; it != f.vertices.end(); ++it)
+        it->pos.z = z;
 }
 
 class GfxTest : public ::testing::Test {
@@ -65,8 +70,8 @@ TEST_F(GfxTest, ClearsToTheFrameColourAndSkipsDrawsBeforeTheFirstView) {
 
 TEST_F(GfxTest, TexturedQuadIsTheSampleTimesTheClampedVertexColour) {
     // 2 × 2 texels: red, green / blue, white; top row first.
-    const std::vector<std::uint8_t> px = {255, 0, 0, 255, 0, 255, 0, 255,
-                                          0, 0, 255, 255, 255, 255, 255, 255};
+    const std::vector<std::uint8_t> px = {255, 0, 0,   255, 0,   255, 0,   255,
+                                          0,   0, 255, 255, 255, 255, 255, 255};
     const TexId tex = gfx->create_texture(2, 2, 2, 2, px, false, Filter::Nearest, Wrap::Clamp);
     Frame f = frame({0, 0, 0, 1});
     f.screen_view();
@@ -91,7 +96,7 @@ TEST_F(GfxTest, SamplersFilterAndWrapAsAsked) {
         {Filter::Nearest, Wrap::Clamp, {0, 0, 1, 1}, 16, 0},
         {Filter::Nearest, Wrap::Clamp, {0, 0, 1, 1}, 48, 255},
         {Filter::Linear, Wrap::Clamp, {0, 0, 1, 1}, 32, 128},  // between the texel centres
-        {Filter::Nearest, Wrap::Repeat, {0, 0, 2, 1}, 8, 0},    // the picture twice over
+        {Filter::Nearest, Wrap::Repeat, {0, 0, 2, 1}, 8, 0},   // the picture twice over
         {Filter::Nearest, Wrap::Repeat, {0, 0, 2, 1}, 40, 0},
         {Filter::Nearest, Wrap::Repeat, {0, 0, 2, 1}, 56, 255},
         {Filter::Nearest, Wrap::Clamp, {0, 0, 2, 1}, 56, 255},  // the edge stretched
@@ -153,17 +158,23 @@ TEST_F(GfxTest, AlphaTestDiscardsAlphaAtMostAQuarter) {
 TEST_F(GfxTest, DepthTestAndWrite) {
     struct Case {
         const char* name;
-        State first;  // red, near (depth 0.25)
+        State first;   // red, near (depth 0.25)
         State second;  // green, far (depth 0.75)
         Rgba want;
     } cases[] = {
-        {"far behind near is hidden", {.depth_test = true, .depth_write = true},
-         {.depth_test = true, .depth_write = true}, RED},
+        {"far behind near is hidden",
+         {.depth_test = true, .depth_write = true},
+         {.depth_test = true, .depth_write = true},
+         RED},
         {"near drawn without writing depth", {.depth_test = true}, {.depth_test = true}, GREEN},
-        {"depth write without the test writes nothing", {.depth_write = true},
-         {.depth_test = true}, GREEN},
-        {"second draw without the test always passes", {.depth_test = true, .depth_write = true},
-         {}, GREEN},
+        {"depth write without the test writes nothing",
+         {.depth_write = true},
+         {.depth_test = true},
+         GREEN},
+        {"second draw without the test always passes",
+         {.depth_test = true, .depth_write = true},
+         {},
+         GREEN},
     };
     for (const auto& c : cases) {
         Frame f = frame();
@@ -191,8 +202,8 @@ TEST_F(GfxTest, DepthTestAndWrite) {
 
 TEST_F(GfxTest, BackFacesAreCulledWhenAsked) {
     // Corners counter-clockwise on screen (top-left, bottom-left, bottom-right) face the viewer.
-    const Vertex front[3] = {{{0, 0, 0}, {}, RED_F}, {{0, 480, 0}, {}, RED_F},
-                             {{640, 480, 0}, {}, RED_F}};
+    const Vertex front[3] = {
+        {{0, 0, 0}, {}, RED_F}, {{0, 480, 0}, {}, RED_F}, {{640, 480, 0}, {}, RED_F}};
     const Vertex back[3] = {front[0], front[2], front[1]};
     struct Case {
         bool cull;
@@ -228,7 +239,8 @@ TEST_F(GfxTest, LetterBoxOriginPlacesTheAreaFromTheTopLeft) {
     EXPECT_TRUE(pixel_near(pic, 25, 13, GREEN));
     EXPECT_TRUE(pixel_near(pic, 26, 14, RED));
     EXPECT_TRUE(pixel_near(pic, 79, 49, RED));
-    for (auto [x, y] : {std::pair{19u, 10u}, {20u, 9u}, {80u, 49u}, {79u, 50u}, {0u, 0u}, {99u, 79u}})
+    for (auto [x, y] :
+         {std::pair{19u, 10u}, {20u, 9u}, {80u, 49u}, {79u, 50u}, {0u, 0u}, {99u, 79u}})
         EXPECT_TRUE(pixel_near(pic, x, y, BLUE)) << x << "," << y;
 }
 
@@ -268,8 +280,8 @@ TEST_F(GfxTest, ViewsBufferGrowsAndEveryViewKeepsItsMatrix) {
         // View i shifts a one-pixel column to x = i and draws it with red = i.
         Frame f = testkit::blank_frame(256, 4, BLUE_F);
         for (std::uint32_t i = 0; i < count; ++i) {
-            const glm::mat4 shift = glm::mat4{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0},
-                                              {2.0f * i / 256.0f, 0, 0, 1}};
+            const glm::mat4 shift =
+                glm::mat4{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {2.0f * i / 256.0f, 0, 0, 1}};
             f.view({0, 0, 256, 4}, shift * screen_space(256, 4));
             quad(f, WHITE, {}, {0, 0, 1, 4}, {i / 255.0f, 0, 0, 1});
         }
@@ -310,13 +322,14 @@ TEST_F(GfxTest, VertexBufferGrowsPastOneMebibyte) {
 }
 
 TEST_F(GfxTest, CachesAreFilledOnceAndReused) {
-    const State states[5] = {{}, {.blend = 1}, {.alpha_test = true}, {.depth_test = true},
-                             {.cull = true, .blend = 2}};
+    const State states[5] = {
+        {}, {.blend = 1}, {.alpha_test = true}, {.depth_test = true}, {.cull = true, .blend = 2}};
     auto five = [&] {
         Frame f = frame();
         quad(f, WHITE, states[0], FULL, RED_F);  // before any view: still gets its pipeline
         f.screen_view();
-        for (const State& s : states) quad(f, WHITE, s, FULL, RED_F);
+        for (const State& s : states)
+            quad(f, WHITE, s, FULL, RED_F);
         render(f);
     };
     five();
@@ -389,7 +402,8 @@ TEST_F(GfxTest, RendersWithoutGlErrors) {
     testkit::LogCapture log("warn");
     Frame f = frame();
     f.screen_view();
-    for (std::uint8_t b = 0; b < 6; ++b) quad(f, WHITE, State{true, true, true, true, b}, FULL, RED_F);
+    for (std::uint8_t b = 0; b < 6; ++b)
+        quad(f, WHITE, State{true, true, true, true, b}, FULL, RED_F);
     render(f);
     gfx->submit(f, Target::offscreen(), 0, 0, W, H);
     gfx->wait_idle();

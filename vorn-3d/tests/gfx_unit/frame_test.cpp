@@ -23,7 +23,9 @@ Draw draw_at(const Frame& f, std::size_t i) {
     return d ? *d : Draw{};
 }
 
-glm::vec4 clip(const glm::mat4& m, float x, float y, float z) { return m * glm::vec4(x, y, z, 1); }
+glm::vec4 clip(const glm::mat4& m, float x, float y, float z) {
+    return m * glm::vec4(x, y, z, 1);
+}
 
 }  // namespace
 
@@ -59,8 +61,8 @@ TEST(FrameDraw, EqualTextureAndStateMergeIntoTheLastCommand) {
 }
 
 TEST(FrameDraw, AnyDifferenceStartsANewCommand) {
-    const State base{.alpha_test = false, .depth_test = true, .depth_write = true, .cull = true,
-                     .blend = 1};
+    const State base{
+        .alpha_test = false, .depth_test = true, .depth_write = true, .cull = true, .blend = 1};
     struct Case {
         const char* name;
         TexId tex;
@@ -153,8 +155,8 @@ TEST(DrawState, EveryCombinationIsADistinctKey) {
     std::unordered_set<State> seen;
     for (int bits = 0; bits < 16; ++bits)
         for (std::uint8_t blend = 0; blend < 6; ++blend)
-            seen.insert(State{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0,
-                              blend});
+            seen.insert(
+                State{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0, blend});
     EXPECT_EQ(seen.size(), 96u);
     EXPECT_EQ(seen.count(State{false, true, true, false, 2}), 1u);
     EXPECT_EQ(debug_form(State{true, false, true, false, 3}),
