@@ -1,0 +1,79 @@
+#include "gfx/frame.hpp"
+
+#include <vorn_client/debug.hpp>
+
+#include <array>
+
+namespace vorn_3d::gfx {
+
+namespace state {
+std::string debug_form(const State& s) {
+    namespace d = vorn_client::debug;
+    return d::record("State", {{"alpha_test", d::form(s.alpha_test)},
+                               {"depth_test", d::form(s.depth_test)},
+                               {"depth_write", d::form(s.depth_write)},
+                               {"cull", d::form(s.cull)},
+                               {"blend", d::form(s.blend)}});
+}
+}  // namespace state
+
+glm::mat4 screen_space(float width, float height) {
+    glm::mat4 m(0.0f);
+    m[0] = {2.0f / width, 0.0f, 0.0f, 0.0f};
+    m[1] = {0.0f, -2.0f / height, 0.0f, 0.0f};
+    m[2] = {0.0f, 0.0f, -0.5f, 0.0f};
+    m[3] = {-1.0f, 1.0f, 0.5f, 1.0f};
+    return m;
+}
+
+glm::mat4 screen_matrix() {
+    return screen_space(640.0f, 480.0f);
+}
+
+glm::mat4 text_matrix(glm::vec2 base) {
+    return screen_space(base.x, base.y);
+}
+
+void Frame::draw(TexId tex, state::State state, std::span<const Vertex> run) {
+    if (run.empty())
+        return;
+    const auto first = static_cast<std::uint32_t>(vertices.size());
+    vertices.insert(vertices.end(), run.begin(), run.end());
+    const auto end = static_cast<std::uint32_t>(vertices.size());
+    if (!cmds.empty()) {
+        if (auto* last = std::get_if<Draw>(&cmds.back());
+            last && last->tex == tex && last->state == state) {
+            last->end = end;
+            return;
+        }
+    }
+    cmds.emplace_back(Draw{state, tex, first, end});
+}
+
+void Frame::bitmap(TexId tex, state::State state, glm::vec4 rect, glm::vec4 uv, glm::vec4 color) {
+    const float x0 = rect.x, y0 = rect.y, x1 = rect.x + rect.z, y1 = rect.y + rect.w;
+    const float u0 = uv.x, v0 = uv.y, u1 = uv.x + uv.z, v1 = uv.y + uv.w;
+    const std::array<Vertex, 6> quad{{
+        {{x0, y0, 0.0f}, {u0, v0}, color},
+        {{x0, y1, 0.0f}, {u0, v1}, color},
+        {{x1, y1, 0.0f}, {u1, v1}, color},
+        {{x0, y0, 0.0f}, {u0, v0}, color},
+        {{x1, y1, 0.0f}, {u1, v1}, color},
+        {{x1, y0, 0.0f}, {u1, v0}, color},
+    }};
+    draw(tex, state, quad);
+}
+
+void Frame::view(glm::vec4 rect, const glm::mat4& matrix) {
+    cmds.emplace_back(View{rect, matrix});
+}
+
+void Frame::screen_view() {
+    view({0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y)}, screen_matrix());
+}
+
+void Frame::text_view() {
+    view({0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y)}, text_matrix(base));
+}
+
+}  // namespace vorn_3d::gfx
