@@ -4,8 +4,8 @@
 
 #include "value_read.hpp"
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
+#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,7 +32,8 @@ class Help : public CLI::Formatter {
 public:
     std::string make_group(std::string group, bool is_positional,
                            std::vector<const CLI::Option*> opts) const override {
-        if (group == kHiddenGroup) return {};
+        if (group == kHiddenGroup)
+            return {};
         return CLI::Formatter::make_group(std::move(group), is_positional, std::move(opts));
     }
 };
@@ -82,7 +83,8 @@ CLI::Option* add_value(CLI::App& app, const Spec& spec, Store store) {
     opt->expected(1);
     opt->multi_option_policy(spec.repeat == Repeat::Each ? CLI::MultiOptionPolicy::TakeAll
                                                          : CLI::MultiOptionPolicy::Throw);
-    if (spec.shown == Shown::Hidden) opt->group(kHiddenGroup);
+    if (spec.shown == Shown::Hidden)
+        opt->group(kHiddenGroup);
     return opt;
 }
 
@@ -106,7 +108,8 @@ template <class Field>
 Store f32(Field& field) {
     return [&field](const std::string& v) -> std::expected<void, std::string> {
         auto value = vr::read_f32(v);
-        if (!value) return std::unexpected(std::move(value.error()));
+        if (!value)
+            return std::unexpected(std::move(value.error()));
         field = *value;
         return {};
     };
@@ -116,7 +119,8 @@ template <class T>
 Store integer(std::optional<T>& field, std::int64_t min, std::int64_t max) {
     return [&field, min, max](const std::string& v) -> std::expected<void, std::string> {
         auto value = vr::read_i64(v);
-        if (!value) return std::unexpected(std::move(value.error()));
+        if (!value)
+            return std::unexpected(std::move(value.error()));
         if (*value < min || *value > max) {
             return std::unexpected(fmt::format("{} is not in {}..={}", *value, min, max));
         }
@@ -130,7 +134,8 @@ template <class T, class Parse>
 Store one(std::optional<T>& field, Parse parse) {
     return [&field, parse](const std::string& v) -> std::expected<void, std::string> {
         auto value = parse(v);
-        if (!value) return std::unexpected(std::move(value.error()));
+        if (!value)
+            return std::unexpected(std::move(value.error()));
         field = std::move(*value);
         return {};
     };
@@ -140,7 +145,8 @@ template <class T, class Parse>
 Store each(std::vector<T>& field, Parse parse) {
     return [&field, parse](const std::string& v) -> std::expected<void, std::string> {
         auto value = parse(v);
-        if (!value) return std::unexpected(std::move(value.error()));
+        if (!value)
+            return std::unexpected(std::move(value.error()));
         field.push_back(std::move(*value));
         return {};
     };
@@ -157,13 +163,12 @@ std::unique_ptr<CLI::App> command(Args& a) {
     // A help request wins over whatever follows it on the command line, and over values that
     // would not read: it ends the parse where it stands.
     app->set_help_flag();
-    app->add_flag_callback("-h,--help", [] { throw CLI::CallForHelp(); },
-                           "Print this help message and exit")
+    app->add_flag_callback(
+           "-h,--help", [] { throw CLI::CallForHelp(); }, "Print this help message and exit")
         ->trigger_on_parse();
     CLI::App& c = *app;
     using scenario::parse_map_point, scenario::parse_placement, scenario::parse_timed_step,
-        scenario::parse_timed_code, scenario::parse_window_point,
-        scenario::parse_timed_castle_step;
+        scenario::parse_timed_code, scenario::parse_window_point, scenario::parse_timed_castle_step;
     constexpr auto kShown = Shown::InHelp;
     constexpr auto kHidden = Shown::Hidden;
     constexpr auto kOnce = Repeat::Once;
@@ -392,8 +397,8 @@ std::unique_ptr<CLI::App> command(Args& a) {
 }
 
 std::string usage_error(std::string_view what) {
-    return fmt::format("error: {}\n\nUsage: {} [OPTIONS]\n\nRun with --help for more information.\n",
-                       what, kName);
+    return fmt::format(
+        "error: {}\n\nUsage: {} [OPTIONS]\n\nRun with --help for more information.\n", what, kName);
 }
 
 }  // namespace
@@ -422,7 +427,8 @@ std::expected<Args, ParseError> parse(std::span<const std::string> args) {
         app = command(parsed);
         // CLI11 takes its arguments last first.
         std::vector<std::string> rest;
-        if (!args.empty()) rest.assign(args.rbegin(), args.rend() - 1);
+        if (!args.empty())
+            rest.assign(args.rbegin(), args.rend() - 1);
         app->parse(rest);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) {
@@ -438,7 +444,8 @@ std::expected<Args, ParseError> parse(std::span<const std::string> args) {
 std::expected<Args, ParseError> parse(int argc, const char* const* argv) {
     std::vector<std::string> args;
     args.reserve(argc > 0 ? static_cast<std::size_t>(argc) : 0);
-    for (int i = 0; i < argc; ++i) args.emplace_back(argv[i]);
+    for (int i = 0; i < argc; ++i)
+        args.emplace_back(argv[i]);
     return parse(args);
 }
 

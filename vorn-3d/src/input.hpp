@@ -26,7 +26,9 @@ struct Key {
     std::uint8_t value = 0;
 
     static constexpr Key named(Kind kind) { return Key{kind, 0}; }
-    static constexpr Key letter(char upper) { return Key{Kind::Letter, static_cast<std::uint8_t>(upper)}; }
+    static constexpr Key letter(char upper) {
+        return Key{Kind::Letter, static_cast<std::uint8_t>(upper)};
+    }
     static constexpr Key digit(std::uint8_t d) { return Key{Kind::Digit, d}; }
 
     friend bool operator==(const Key&, const Key&) = default;

@@ -37,7 +37,8 @@ std::optional<std::array<std::string_view, N>> first_pieces(std::string_view tex
     for (std::size_t i = 0; i < N; ++i) {
         const auto pos = text.find(at);
         if (pos == std::string_view::npos) {
-            if (i + 1 < N) return std::nullopt;
+            if (i + 1 < N)
+                return std::nullopt;
             out[i] = text;
         } else {
             out[i] = text.substr(0, pos);

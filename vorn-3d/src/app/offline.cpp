@@ -32,15 +32,18 @@ std::optional<ItemText> read_item(std::string_view piece) {
     }
     if (const auto plus = vr::split_first(piece, '+')) {
         const auto level = vr::read_u8(vr::trim(plus->second));
-        if (!level) return std::nullopt;
+        if (!level)
+            return std::nullopt;
         item.level = *level;
         piece = plus->first;
     }
     const auto dash = vr::split_first(piece, '-');
-    if (!dash) return std::nullopt;
+    if (!dash)
+        return std::nullopt;
     const auto category = vr::read_u8(vr::trim(dash->first));
     const auto number = vr::read_u8(vr::trim(dash->second));
-    if (!category || !number) return std::nullopt;
+    if (!category || !number)
+        return std::nullopt;
     item.category = *category;
     item.number = *number;
     return item;
@@ -53,19 +56,30 @@ std::optional<std::size_t> named_slot(std::uint8_t category, std::uint8_t number
             if (number <= 7 || number == 17 || (number >= 20 && number <= 22))
                 return Dressed::kLeftHand;
             return std::nullopt;
-        case 6: return Dressed::kLeftHand;
-        case 7: return Dressed::kHelm;
-        case 8: return Dressed::kArmour;
-        case 9: return Dressed::kPants;
-        case 10: return Dressed::kGloves;
-        case 11: return Dressed::kBoots;
-        case 12: return Dressed::kWings;
+        case 6:
+            return Dressed::kLeftHand;
+        case 7:
+            return Dressed::kHelm;
+        case 8:
+            return Dressed::kArmour;
+        case 9:
+            return Dressed::kPants;
+        case 10:
+            return Dressed::kGloves;
+        case 11:
+            return Dressed::kBoots;
+        case 12:
+            return Dressed::kWings;
         case 13:
-            if (number == 5) return Dressed::kLeftHand;
-            if (number == 30) return Dressed::kWings;
-            if (number <= 4) return Dressed::kCompanion;
+            if (number == 5)
+                return Dressed::kLeftHand;
+            if (number == 30)
+                return Dressed::kWings;
+            if (number <= 4)
+                return Dressed::kCompanion;
             return std::nullopt;
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -82,31 +96,36 @@ std::expected<Dressed, std::string> Dressed::from_str(std::string_view text) {
         items = eq->second;
     }
     const auto at = vr::split_first(head, '@');
-    if (!at) return fail();
+    if (!at)
+        return fail();
     const auto place = vr::first_pieces<3>(at->second, ',');
-    if (!place) return fail();
+    if (!place)
+        return fail();
     const auto x = vr::read_u8(vr::trim((*place)[0]));
     const auto y = vr::read_u8(vr::trim((*place)[1]));
     const auto dir = vr::read_u8(vr::trim((*place)[2]));
     const auto class_ = vr::read_u8(vr::trim(at->first));
-    if (!x || !y || !dir || !class_) return fail();
+    if (!x || !y || !dir || !class_)
+        return fail();
 
     Dressed dressed;
     dressed.class_ = static_cast<std::uint8_t>(std::min<std::uint8_t>(*class_, 4) << 5);
     dressed.x = *x;
     dressed.y = *y;
     dressed.dir = *dir;
-    if (items.empty()) return dressed;
+    if (items.empty())
+        return dressed;
 
     while (true) {
         const auto comma = items.find(',');
         const std::string_view piece = items.substr(0, comma);
         if (!vr::trim(piece).empty()) {
             const auto item = read_item(piece);
-            if (!item) return fail();
-            std::size_t slot = named_slot(item->category, item->number)
-                                   .value_or(dressed.slots[kRightHand].present ? kLeftHand
-                                                                               : kRightHand);
+            if (!item)
+                return fail();
+            std::size_t slot =
+                named_slot(item->category, item->number)
+                    .value_or(dressed.slots[kRightHand].present ? kLeftHand : kRightHand);
             dressed.slots[slot] = Slot{true,
                                        item->category,
                                        item->number,
@@ -114,7 +133,8 @@ std::expected<Dressed, std::string> Dressed::from_str(std::string_view text) {
                                        static_cast<std::uint8_t>(item->excellent),
                                        static_cast<std::uint8_t>(item->set)};
         }
-        if (comma == std::string_view::npos) break;
+        if (comma == std::string_view::npos)
+            break;
         items.remove_prefix(comma + 1);
     }
     return dressed;
@@ -126,21 +146,26 @@ std::expected<Dropped, std::string> Dropped::from_str(std::string_view text) {
             fmt::format("`{}`: expected c-n[+level]@x,y or gold=amount@x,y", text));
     };
     const auto at = vr::split_first(text, '@');
-    if (!at) return fail();
+    if (!at)
+        return fail();
     const auto tile = vr::split_first(at->second, ',');
-    if (!tile) return fail();
+    if (!tile)
+        return fail();
     const auto x = vr::read_u8(vr::trim(tile->first));
     const auto y = vr::read_u8(vr::trim(tile->second));
-    if (!x || !y) return fail();
+    if (!x || !y)
+        return fail();
 
     const std::string_view what = vr::trim(at->first);
     if (what.size() > 4 && what.starts_with("gold=")) {
         const auto amount = vr::read_u32(vr::trim(what.substr(5)));
-        if (!amount) return fail();
+        if (!amount)
+            return fail();
         return Dropped{Gold{*amount}, *x, *y};
     }
     const auto item = read_item(at->first);
-    if (!item) return fail();
+    if (!item)
+        return fail();
     DropItem drop;
     drop.group = item->category % 16;
     drop.index = item->number;

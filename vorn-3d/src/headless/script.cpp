@@ -15,7 +15,8 @@ namespace {
 
 std::optional<float> seconds(std::string_view piece) {
     auto v = vr::read_f32(vr::trim(piece));
-    if (!v) return std::nullopt;
+    if (!v)
+        return std::nullopt;
     return *v;
 }
 
@@ -33,13 +34,18 @@ std::optional<input::Key> read_key(std::string_view text) {
         {"escape", Kind::Escape},
     }};
     for (const auto& [name, kind] : kNamed) {
-        if (vr::ascii_iequal(text, name)) return input::Key::named(kind);
+        if (vr::ascii_iequal(text, name))
+            return input::Key::named(kind);
     }
-    if (text.size() != 1) return std::nullopt;
+    if (text.size() != 1)
+        return std::nullopt;
     const char c = text.front();
-    if (c >= 'a' && c <= 'z') return input::Key::letter(static_cast<char>(c - 32));
-    if (c >= 'A' && c <= 'Z') return input::Key::letter(c);
-    if (c >= '0' && c <= '9') return input::Key::digit(static_cast<std::uint8_t>(c - '0'));
+    if (c >= 'a' && c <= 'z')
+        return input::Key::letter(static_cast<char>(c - 32));
+    if (c >= 'A' && c <= 'Z')
+        return input::Key::letter(c);
+    if (c >= '0' && c <= '9')
+        return input::Key::digit(static_cast<std::uint8_t>(c - '0'));
     return std::nullopt;
 }
 
@@ -47,25 +53,28 @@ std::optional<input::Key> read_key(std::string_view text) {
 
 std::expected<Click, std::string> Click::from_str(std::string_view text) {
     const auto fail = [&] {
-        return std::unexpected(
-            fmt::format("`{}`: expected x,y@seconds or x,y@seconds+held", text));
+        return std::unexpected(fmt::format("`{}`: expected x,y@seconds or x,y@seconds+held", text));
     };
     const auto at = vr::split_first(text, '@');
-    if (!at) return fail();
+    if (!at)
+        return fail();
     const auto point = vr::split_first(at->first, ',');
-    if (!point) return fail();
+    if (!point)
+        return fail();
     Click click;
     std::string_view when = at->second;
     if (const auto plus = vr::split_first(when, '+')) {
         const auto held = seconds(plus->second);
-        if (!held) return fail();
+        if (!held)
+            return fail();
         click.held = *held;
         when = plus->first;
     }
     const auto x = seconds(point->first);
     const auto y = seconds(point->second);
     const auto t = seconds(when);
-    if (!x || !y || !t) return fail();
+    if (!x || !y || !t)
+        return fail();
     click.x = *x;
     click.y = *y;
     click.at = *t;
@@ -75,14 +84,16 @@ std::expected<Click, std::string> Click::from_str(std::string_view text) {
 std::expected<Typed, std::string> Typed::from_str(std::string_view text) {
     const auto at = vr::split_last(text, '@');
     const auto t = at ? seconds(at->second) : std::nullopt;
-    if (!t) return std::unexpected(fmt::format("`{}`: expected text@seconds", text));
+    if (!t)
+        return std::unexpected(fmt::format("`{}`: expected text@seconds", text));
     return Typed{std::string(at->first), *t};
 }
 
 std::expected<Whispered, std::string> Whispered::from_str(std::string_view text) {
     const auto typed = Typed::from_str(text);
     const auto to = typed ? vr::split_first(typed->text, '>') : std::nullopt;
-    if (!to) return std::unexpected(fmt::format("`{}`: expected name>text@seconds", text));
+    if (!to)
+        return std::unexpected(fmt::format("`{}`: expected name>text@seconds", text));
     return Whispered{std::string(to->first), std::string(to->second), typed->at};
 }
 
@@ -94,7 +105,8 @@ std::expected<Press, std::string> Press::from_str(std::string_view text) {
             text));
     };
     const auto at = vr::split_first(text, '@');
-    if (!at) return fail();
+    if (!at)
+        return fail();
     std::string_view key_text = vr::trim(at->first);
     Press press;
     if (key_text.size() >= 6 && vr::ascii_iequal(key_text.substr(0, 6), "shift+")) {
@@ -103,7 +115,8 @@ std::expected<Press, std::string> Press::from_str(std::string_view text) {
     }
     const auto key = read_key(key_text);
     const auto t = seconds(at->second);
-    if (!key || !t) return fail();
+    if (!key || !t)
+        return fail();
     press.key = *key;
     press.at = *t;
     return press;

@@ -74,7 +74,7 @@ struct Options {
     std::optional<float> every;  // only when above 0
     std::uint32_t width = 800;
     std::uint32_t height = 600;
-    float scale = 1.0f;  // 1.0..=4.0
+    float scale = 1.0f;                          // 1.0..=4.0
     std::optional<scenario::WindowPoint> mouse;  // off the screen when absent
     bool alt = false;
     bool bench = false;

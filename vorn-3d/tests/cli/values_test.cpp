@@ -34,7 +34,7 @@ void expect_fails(std::string_view text, const auto& got, std::string_view messa
 TEST(ValueRead, TrimsUnicodeWhiteSpaceOnly) {
     EXPECT_EQ(vr::trim(" \t1\n"), "1");
     EXPECT_EQ(vr::trim("\u3000\u00a0x y\u2028\u0085"), "x y");
-    EXPECT_EQ(vr::trim("\u200bx"), "\u200bx");  // zero-width space is not white space
+    EXPECT_EQ(vr::trim("\u200bx"), "\u200bx");      // zero-width space is not white space
     EXPECT_EQ(vr::trim("x\xe3\x80"), "x\xe3\x80");  // a cut-off sequence stays
     EXPECT_EQ(vr::trim("  "), "");
 }
@@ -65,17 +65,17 @@ TEST(ValueRead, FloatLiterals) {
         float want;
     };
     for (const Case& c : std::initializer_list<Case>{{"1", 1.0f},
-                                                      {"+1.5", 1.5f},
-                                                      {"-0.25", -0.25f},
-                                                      {".5", 0.5f},
-                                                      {"5.", 5.0f},
-                                                      {"1e3", 1000.0f},
-                                                      {"1.E-2", 0.01f},
-                                                      {"0.1", 0.1f},
-                                                      {"1e39", INFINITY},
-                                                      {"-1e39", -INFINITY},
-                                                      {"Infinity", INFINITY},
-                                                      {"-inf", -INFINITY}}) {
+                                                     {"+1.5", 1.5f},
+                                                     {"-0.25", -0.25f},
+                                                     {".5", 0.5f},
+                                                     {"5.", 5.0f},
+                                                     {"1e3", 1000.0f},
+                                                     {"1.E-2", 0.01f},
+                                                     {"0.1", 0.1f},
+                                                     {"1e39", INFINITY},
+                                                     {"-1e39", -INFINITY},
+                                                     {"Infinity", INFINITY},
+                                                     {"-inf", -INFINITY}}) {
         auto got = vr::read_f32(c.text);
         ASSERT_TRUE(got.has_value()) << c.text;
         EXPECT_EQ(*got, c.want) << c.text;
@@ -85,8 +85,8 @@ TEST(ValueRead, FloatLiterals) {
     EXPECT_EQ(*tiny, 0.0f);
     EXPECT_TRUE(std::signbit(*tiny));
     EXPECT_TRUE(std::isnan(vr::read_f32("NaN").value()));
-    for (const char* bad : {"", ".", "e5", "1e", "1e+", "0x1p3", " 1", "1 ", "nan(1)", "1,5",
-                            "++1", "inf1", "1..2"}) {
+    for (const char* bad : {"", ".", "e5", "1e", "1e+", "0x1p3", " 1", "1 ", "nan(1)", "1,5", "++1",
+                            "inf1", "1..2"}) {
         EXPECT_FALSE(vr::read_f32(bad).has_value()) << bad;
     }
 }
@@ -133,11 +133,11 @@ TEST(Scenario, TimedCode) {
         TimedCode want;
     };
     for (const Case& c : std::initializer_list<Case>{{"0x04@1", {4, 1.0f}},
-                                                      {"0x1F@2", {31, 2.0f}},
-                                                      {"0xff@0.5", {255, 0.5f}},
-                                                      {"0x+a@1", {10, 1.0f}},
-                                                      {"128@1", {128, 1.0f}},
-                                                      {" 7 @ 3 ", {7, 3.0f}}}) {
+                                                     {"0x1F@2", {31, 2.0f}},
+                                                     {"0xff@0.5", {255, 0.5f}},
+                                                     {"0x+a@1", {10, 1.0f}},
+                                                     {"128@1", {128, 1.0f}},
+                                                     {" 7 @ 3 ", {7, 3.0f}}}) {
         expect_reads(c.text, scenario::parse_timed_code(c.text), c.want);
     }
     for (const char* bad : {"0x100@1", "256@1", "0X10@1", "0x@1", "0x-1@1", "4", "4@"}) {
@@ -181,7 +181,8 @@ TEST(Scenario, CastleSteps) {
         EXPECT_EQ(got->number(), c.number) << c.name;
     }
     for (const char* bad : {"Countdown", " start", "chaos-arm4", "chaos-arm", ""}) {
-        expect_fails(bad, CastleStep::from_str(bad), std::string("`") + bad + "`: not a castle step");
+        expect_fails(bad, CastleStep::from_str(bad),
+                     std::string("`") + bad + "`: not a castle step");
     }
 
     using scenario::TimedCastleStep;
@@ -294,8 +295,8 @@ TEST(Offline, Drops) {
     EXPECT_EQ(std::get<Dropped::Gold>(got->what).amount, 1000u);
     EXPECT_EQ(std::get<Dropped::Gold>(Dropped::from_str(" gold= 7 @1,1")->what).amount, 7u);
 
-    for (const char* bad : {"GOLD=5@1,1", "gold=@1,1", "gold=-1@1,1", "0-5", "0-5@1",
-                            "0-5@1,256", "05@1,1", "gold=4294967296@1,1"}) {
+    for (const char* bad : {"GOLD=5@1,1", "gold=@1,1", "gold=-1@1,1", "0-5", "0-5@1", "0-5@1,256",
+                            "05@1,1", "gold=4294967296@1,1"}) {
         expect_fails(bad, Dropped::from_str(bad),
                      std::string("`") + bad + "`: expected c-n[+level]@x,y or gold=amount@x,y");
     }

@@ -1,7 +1,7 @@
 #include "scenes/world/castle.hpp"
 
-#include <array>
 #include <fmt/format.h>
+#include <array>
 #include <utility>
 
 namespace vorn_3d::scenes::world::castle {
@@ -39,7 +39,8 @@ constexpr std::array<std::pair<std::string_view, CastleStep>, 22> kNames{{
 
 std::expected<CastleStep, std::string> CastleStep::from_str(std::string_view text) {
     for (const auto& [name, step] : kNames) {
-        if (name == text) return step;
+        if (name == text)
+            return step;
     }
     return std::unexpected(fmt::format("`{}`: not a castle step", text));
 }

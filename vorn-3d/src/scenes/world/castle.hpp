@@ -12,7 +12,7 @@ namespace vorn_3d::scenes::world::castle {
 struct CastleStep {
     // In this order; the number of a step is its kind's value.
     enum class Kind : std::uint8_t {
-        Start,            // Vesper Spire
+        Start,  // Vesper Spire
         Swing,
         Bridge,
         Gate,
@@ -23,9 +23,9 @@ struct CastleStep {
         End,
         SquareCountdown,  // Gloam Court
         SquareResult,
-        ChaosStart,       // Riven Crag
-        ChaosArm,         // with a stage 0..=2
-        ChaosFall,        // with a stage 0..=2
+        ChaosStart,  // Riven Crag
+        ChaosArm,    // with a stage 0..=2
+        ChaosFall,   // with a stage 0..=2
         ChaosCountdown,
         ChaosWon,
         ChaosLost,
