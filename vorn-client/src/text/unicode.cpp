@@ -55,6 +55,15 @@ Utf8Step utf8_step(std::string_view text, std::size_t at) {
     return {cp, need + 1, true};
 }
 
+bool has_control_or_white_space(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        Utf8Step s = utf8_step(text, i);
+        if (s.valid && (is_control(s.code_point) || is_white_space(s.code_point))) return true;
+        i += s.length;
+    }
+    return false;
+}
+
 bool is_utf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         Utf8Step s = utf8_step(text, i);

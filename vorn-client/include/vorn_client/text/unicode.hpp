@@ -21,6 +21,10 @@ bool is_white_space(char32_t c);
 // The control characters (general category Cc): U+0000..U+001F and U+007F..U+009F.
 bool is_control(char32_t c);
 
+// Whether any character of `text` is a control or white-space character. Malformed bytes count
+// as neither.
+bool has_control_or_white_space(std::string_view text);
+
 // One step of UTF-8 decoding.
 struct Utf8Step {
     char32_t code_point;  // U+FFFD when `valid` is false
