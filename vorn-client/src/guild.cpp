@@ -8,31 +8,39 @@ namespace vorn_client::guild {
 
 std::string describe(const GuildNameError& e) {
     switch (e.kind) {
-        case GuildNameError::Kind::Empty: return "empty";
+        case GuildNameError::Kind::Empty:
+            return "empty";
         case GuildNameError::Kind::TooLong:
             return fmt::format("{} GBK bytes, at most {}", e.bytes, max_name_bytes);
-        case GuildNameError::Kind::Unencodable: return "has characters GBK cannot encode";
-        case GuildNameError::Kind::Whitespace: return "has whitespace";
+        case GuildNameError::Kind::Unencodable:
+            return "has characters GBK cannot encode";
+        case GuildNameError::Kind::Whitespace:
+            return "has whitespace";
     }
     return "";
 }
 
 std::string debug_form(const GuildNameError& e) {
     switch (e.kind) {
-        case GuildNameError::Kind::Empty: return "Empty";
+        case GuildNameError::Kind::Empty:
+            return "Empty";
         case GuildNameError::Kind::TooLong:
             return debug::record("TooLong", {{"bytes", debug::form(e.bytes)}});
-        case GuildNameError::Kind::Unencodable: return "Unencodable";
-        case GuildNameError::Kind::Whitespace: return "Whitespace";
+        case GuildNameError::Kind::Unencodable:
+            return "Unencodable";
+        case GuildNameError::Kind::Whitespace:
+            return "Whitespace";
     }
     return "";
 }
 
 std::expected<void, GuildNameError> check_name(std::string_view name) {
     using Kind = GuildNameError::Kind;
-    if (name.empty()) return std::unexpected(GuildNameError{Kind::Empty});
+    if (name.empty())
+        return std::unexpected(GuildNameError{Kind::Empty});
     auto encoded = proto::msg::encode_text(name);
-    if (!encoded) return std::unexpected(GuildNameError{Kind::Unencodable});
+    if (!encoded)
+        return std::unexpected(GuildNameError{Kind::Unencodable});
     if (encoded->size() > max_name_bytes) {
         return std::unexpected(GuildNameError{Kind::TooLong, encoded->size()});
     }

@@ -14,7 +14,9 @@ Item Item::decode(std::span<const std::uint8_t, 7> w) {
     return item;
 }
 
-std::string display(const Item& item) { return fmt::format("{:X}-{:02X}", item.group, item.index); }
+std::string display(const Item& item) {
+    return fmt::format("{:X}-{:02X}", item.group, item.index);
+}
 
 std::string debug_form(const Item& item) {
     return debug::record("Item", {{"group", debug::form(item.group)},

@@ -23,11 +23,13 @@ public:
     Writer& u16be(std::uint16_t v) { return u8(static_cast<std::uint8_t>(v >> 8)).u8(v & 0xFF); }
     Writer& u16le(std::uint16_t v) { return u8(v & 0xFF).u8(static_cast<std::uint8_t>(v >> 8)); }
     Writer& u32le(std::uint32_t v) {
-        for (int k = 0; k < 4; ++k) u8(static_cast<std::uint8_t>(v >> (8 * k)));
+        for (int k = 0; k < 4; ++k)
+            u8(static_cast<std::uint8_t>(v >> (8 * k)));
         return *this;
     }
     Writer& u32be(std::uint32_t v) {
-        for (int k = 3; k >= 0; --k) u8(static_cast<std::uint8_t>(v >> (8 * k)));
+        for (int k = 3; k >= 0; --k)
+            u8(static_cast<std::uint8_t>(v >> (8 * k)));
         return *this;
     }
     Writer& bytes(std::span<const std::uint8_t> b) {
@@ -47,7 +49,9 @@ private:
     Payload out_;
 };
 
-std::uint8_t dir7(std::uint8_t dir) { return dir & 7; }
+std::uint8_t dir7(std::uint8_t dir) {
+    return dir & 7;
+}
 
 std::vector<std::uint8_t> encoded_or_empty(std::string_view text) {
     return encode_text(text).value_or(std::vector<std::uint8_t>{});
@@ -55,19 +59,28 @@ std::vector<std::uint8_t> encoded_or_empty(std::string_view text) {
 
 }  // namespace
 
-Payload char_list() { return {0xF3, 0x00}; }
+Payload char_list() {
+    return {0xF3, 0x00};
+}
 
 Payload create_char(std::string_view name, std::uint8_t class_number) {
-    return Writer({0xF3, 0x01}, 11).name(name).u8(static_cast<std::uint8_t>(class_number << 4)).done();
+    return Writer({0xF3, 0x01}, 11)
+        .name(name)
+        .u8(static_cast<std::uint8_t>(class_number << 4))
+        .done();
 }
 
 Payload delete_char(std::string_view name) {
     return Writer({0xF3, 0x02}, 20).name(name).fixed({}, 10).done();
 }
 
-Payload enter(std::string_view name) { return Writer({0xF3, 0x03}, 10).name(name).done(); }
+Payload enter(std::string_view name) {
+    return Writer({0xF3, 0x03}, 10).name(name).done();
+}
 
-Payload add_point(Stat stat) { return {0xF3, 0x06, static_cast<std::uint8_t>(stat)}; }
+Payload add_point(Stat stat) {
+    return {0xF3, 0x06, static_cast<std::uint8_t>(stat)};
+}
 
 Payload walk(std::uint8_t x, std::uint8_t y, std::span<const std::uint8_t> dirs) {
     std::size_t n = std::min(dirs.size(), max_walk_steps);
@@ -88,7 +101,9 @@ Payload attack(std::uint16_t target, std::uint8_t dir) {
     return Writer({0xD9}, 4).id(target).u8(0x78).u8(dir7(dir)).done();
 }
 
-Payload turn(std::uint8_t dir) { return {0x18, dir7(dir), 0x7A}; }
+Payload turn(std::uint8_t dir) {
+    return {0x18, dir7(dir), 0x7A};
+}
 
 Payload pose(std::uint8_t dir, std::uint8_t action) {
     return {0x18, dir7(dir), static_cast<std::uint8_t>(action | 0x80)};
@@ -102,26 +117,37 @@ Payload whisper(std::string_view target, std::span<const std::uint8_t> text) {
     return Writer({0x02}, 11 + text.size()).name(target).bytes(text).u8(0).done();
 }
 
-Payload ask_guild(std::uint16_t master) { return Writer({0x50}, 2).id(master).done(); }
+Payload ask_guild(std::uint16_t master) {
+    return Writer({0x50}, 2).id(master).done();
+}
 
-Payload guild_master(std::uint8_t choice) { return {0x54, choice}; }
+Payload guild_master(std::uint8_t choice) {
+    return {0x54, choice};
+}
 
 Payload create_guild(std::string_view name, const std::array<std::uint8_t, 32>& mark) {
     return Writer({0x55, 0x00}, 40).fixed(encoded_or_empty(name), 8).bytes(mark).done();
 }
 
-Payload guild_info(std::uint32_t guild) { return Writer({0x66, 0x00}, 4).u32le(guild).done(); }
+Payload guild_info(std::uint32_t guild) {
+    return Writer({0x66, 0x00}, 4).u32le(guild).done();
+}
 
 Payload warehouse_gold(std::uint8_t direction, std::uint32_t amount) {
     return Writer({0x81}, 5).u8(direction ^ 1).u32le(amount).done();
 }
 
-Payload offer_gold(std::uint32_t amount) { return Writer({0x3A, 0x00}, 4).u32be(amount).done(); }
+Payload offer_gold(std::uint32_t amount) {
+    return Writer({0x3A, 0x00}, 4).u32be(amount).done();
+}
 
-Payload chaos_mix(std::uint8_t code) { return {0x86, code}; }
+Payload chaos_mix(std::uint8_t code) {
+    return {0x86, code};
+}
 
 Payload enter_square(std::uint8_t square, std::uint8_t ticket_slot) {
-    return {0x90, static_cast<std::uint8_t>(square - 1), static_cast<std::uint8_t>(ticket_slot + 12)};
+    return {0x90, static_cast<std::uint8_t>(square - 1),
+            static_cast<std::uint8_t>(ticket_slot + 12)};
 }
 
 Payload enter_castle(std::uint8_t castle, std::uint8_t ticket_slot) {
@@ -137,17 +163,25 @@ Payload raven_stance(std::uint8_t stance, std::optional<std::uint16_t> target) {
     return Writer({0xA7, 0x00}, 3).u8(stance).id(id).done();
 }
 
-Payload friend_list() { return {0xC0}; }
+Payload friend_list() {
+    return {0xC0};
+}
 
-Payload add_friend(std::string_view name) { return Writer({0xC1}, 10).name(name).done(); }
+Payload add_friend(std::string_view name) {
+    return Writer({0xC1}, 10).name(name).done();
+}
 
 Payload answer_friend(bool yes, std::string_view name) {
     return Writer({0xC2}, 11).u8(yes ? 1 : 0).name(name).done();
 }
 
-Payload delete_friend(std::string_view name) { return Writer({0xC3}, 10).name(name).done(); }
+Payload delete_friend(std::string_view name) {
+    return Writer({0xC3}, 10).name(name).done();
+}
 
-Payload inbox() { return {0xC9}; }
+Payload inbox() {
+    return {0xC9};
+}
 
 Payload update_check(std::uint16_t a, std::uint16_t b, std::uint16_t c,
                      std::span<const std::uint8_t> text) {
@@ -173,13 +207,17 @@ Payload cast(std::uint8_t skill, std::uint16_t target) {
     return Writer({0x00, 0x19, skill}, 2).id(target).done();
 }
 
-Payload gate_move(std::uint8_t gate) { return {0x00, 0x1C, gate, 0x00, 0x00}; }
+Payload gate_move(std::uint8_t gate) {
+    return {0x00, 0x1C, gate, 0x00, 0x00};
+}
 
 Payload multi_hit(std::uint8_t skill, std::uint8_t x, std::uint8_t y,
                   std::span<const std::uint16_t> targets) {
     auto ids = targets.first(std::min<std::size_t>(targets.size(), 255));
-    Writer w({0x00, 0x1D, skill, x, y, 0x00, static_cast<std::uint8_t>(ids.size())}, 3 * ids.size());
-    for (std::uint16_t id : ids) w.id(id).u8(0);
+    Writer w({0x00, 0x1D, skill, x, y, 0x00, static_cast<std::uint8_t>(ids.size())},
+             3 * ids.size());
+    for (std::uint16_t id : ids)
+        w.id(id).u8(0);
     return w.done();
 }
 
@@ -191,28 +229,46 @@ Payload area_cast(std::uint8_t skill, std::uint8_t x, std::uint8_t y, std::uint8
         .done();
 }
 
-Payload pickup(std::uint16_t ground_id) { return Writer({0x00, 0x22}, 2).id(ground_id).done(); }
+Payload pickup(std::uint16_t ground_id) {
+    return Writer({0x00, 0x22}, 2).id(ground_id).done();
+}
 
 Payload move_from(std::uint8_t from_box, std::uint8_t from_slot, const items::Item& item,
                   std::uint8_t to_box, std::uint8_t to_slot) {
-    return Writer({0x00, 0x24, from_box, from_slot}, 9).bytes(item.wire).u8(to_box).u8(to_slot).done();
+    return Writer({0x00, 0x24, from_box, from_slot}, 9)
+        .bytes(item.wire)
+        .u8(to_box)
+        .u8(to_slot)
+        .done();
 }
 
-Payload use_item(std::uint8_t slot) { return {0x00, 0x26, slot, 0x00}; }
+Payload use_item(std::uint8_t slot) {
+    return {0x00, 0x26, slot, 0x00};
+}
 
 Payload apply_jewel(std::uint8_t jewel_slot, std::uint8_t target_slot) {
     return {0x00, 0x26, jewel_slot, target_slot};
 }
 
-Payload buy(std::uint8_t shop_slot) { return {0x00, 0x32, shop_slot}; }
+Payload buy(std::uint8_t shop_slot) {
+    return {0x00, 0x32, shop_slot};
+}
 
-Payload sell(std::uint8_t slot) { return {0x00, 0x33, slot}; }
+Payload sell(std::uint8_t slot) {
+    return {0x00, 0x33, slot};
+}
 
-Payload repair(std::uint8_t slot, std::uint8_t flag) { return {0x00, 0x34, slot, flag}; }
+Payload repair(std::uint8_t slot, std::uint8_t flag) {
+    return {0x00, 0x34, slot, flag};
+}
 
-Payload ask_trade(std::uint16_t player) { return Writer({0x00, 0x36}, 2).id(player).done(); }
+Payload ask_trade(std::uint16_t player) {
+    return Writer({0x00, 0x36}, 2).id(player).done();
+}
 
-Payload trade_ok(std::uint8_t flag) { return {0x00, 0x3C, flag}; }
+Payload trade_ok(std::uint8_t flag) {
+    return {0x00, 0x3C, flag};
+}
 
 Payload letter(std::uint32_t number, std::string_view recipient, std::string_view subject,
                std::uint8_t b1, std::uint8_t b2, std::string_view text) {

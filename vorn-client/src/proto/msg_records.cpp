@@ -33,19 +33,25 @@ Wear wear_at(Bytes r, std::size_t at) {
 
 std::optional<ItemId> wings_of(const Wear& w) {
     std::uint8_t k = (w[4] >> 2) & 3;
-    if (k < 3) return ItemId{12, k};
+    if (k < 3)
+        return ItemId{12, k};
     std::uint8_t m = w[8] & 7;
-    if (m >= 1 && m <= 4) return ItemId{12, static_cast<std::uint8_t>(m + 2)};
-    if (m == 5) return ItemId{13, 30};
+    if (m >= 1 && m <= 4)
+        return ItemId{12, static_cast<std::uint8_t>(m + 2)};
+    if (m == 5)
+        return ItemId{13, 30};
     std::uint8_t r = (w[15] >> 2) & 7;
-    if (r >= 1 && r <= 4) return ItemId{12, static_cast<std::uint8_t>(r + 35)};
+    if (r >= 1 && r <= 4)
+        return ItemId{12, static_cast<std::uint8_t>(r + 35)};
     return std::nullopt;
 }
 
 std::optional<ItemId> pet_of(const Wear& w) {
-    if (w[11] & 1) return ItemId{13, 4};
+    if (w[11] & 1)
+        return ItemId{13, 4};
     std::uint8_t kind = w[4] & 3;
-    if (kind == 3 && !(w[9] & 1)) return std::nullopt;
+    if (kind == 3 && !(w[9] & 1))
+        return std::nullopt;
     return ItemId{13, kind};
 }
 
@@ -53,13 +59,18 @@ std::optional<ItemId> pet_of(const Wear& w) {
 
 std::size_t list_length(Bytes payload, std::size_t start, std::size_t count,
                         std::size_t record_size) {
-    if (record_size == 0 || payload.size() <= start) return 0;
+    if (record_size == 0 || payload.size() <= start)
+        return 0;
     return std::min(count, (payload.size() - start) / record_size);
 }
 
-std::uint16_t id15(Bytes at) { return static_cast<std::uint16_t>((at[0] & 0x7F) << 8 | at[1]); }
+std::uint16_t id15(Bytes at) {
+    return static_cast<std::uint16_t>((at[0] & 0x7F) << 8 | at[1]);
+}
 
-bool new_flag(Bytes at) { return (at[0] & 0x80) != 0; }
+bool new_flag(Bytes at) {
+    return (at[0] & 0x80) != 0;
+}
 
 CharEntry read_char_entry(Bytes r) {
     CharEntry e;
@@ -87,14 +98,18 @@ PlayerEntry read_player(Bytes r) {
     p.look = Look::from_wear(p.class_, p.wear);
     p.pose = pose_of_class(p.class_);
     const Wear& w = p.wear;
-    if (w[11] < 0xF0) p.right_hand = ItemId{static_cast<std::uint8_t>(w[11] >> 5), w[0]};
-    if (w[12] < 0xF0) p.left_hand = ItemId{left_hand_group(p.class_, w), w[1]};
+    if (w[11] < 0xF0)
+        p.right_hand = ItemId{static_cast<std::uint8_t>(w[11] >> 5), w[0]};
+    if (w[12] < 0xF0)
+        p.left_hand = ItemId{left_hand_group(p.class_, w), w[1]};
     p.wings = wings_of(w);
     p.pet = pet_of(w);
     return p;
 }
 
-MonsterEntry read_monster(Bytes r) { return {id15(r), u16be(r, 2), r[10], r[11]}; }
+MonsterEntry read_monster(Bytes r) {
+    return {id15(r), u16be(r, 2), r[10], r[11]};
+}
 
 SummonEntry read_summon(Bytes r) {
     return {text_field(r, 13, 10), id15(r), new_flag(r), u16be(r, 2), r[10], r[11]};
@@ -115,7 +130,9 @@ GroundEntry read_ground(Bytes r) {
     return g;
 }
 
-SlotItem read_slot_item(Bytes r) { return {r[0], item_at(r, 1)}; }
+SlotItem read_slot_item(Bytes r) {
+    return {r[0], item_at(r, 1)};
+}
 
 PartyMember read_party_member(Bytes r) {
     PartyMember m;
@@ -136,20 +153,30 @@ PartyLife read_party_life(Bytes r) {
     return {static_cast<std::uint8_t>(r[0] >> 4), static_cast<std::uint8_t>(r[0] & 0x0F)};
 }
 
-std::uint8_t read_skill(Bytes r) { return r[1]; }
+std::uint8_t read_skill(Bytes r) {
+    return r[1];
+}
 
-std::uint16_t read_character_id(Bytes r) { return u16be(r, 0); }
+std::uint16_t read_character_id(Bytes r) {
+    return u16be(r, 0);
+}
 
-std::uint16_t read_ground_id(Bytes r) { return id15(r); }
+std::uint16_t read_ground_id(Bytes r) {
+    return id15(r);
+}
 
 GuildMember read_guild_member(Bytes r) {
     return {text_field(r, 0, 10), (r[11] & 0x80) != 0, static_cast<std::uint8_t>(r[11] & 0x7F),
             r[12], r[12] == 0x80};
 }
 
-GuildAssign read_guild_assign(Bytes r) { return {id15(r.subspan(7)), u32le(r, 0), r[4] == 0x80}; }
+GuildAssign read_guild_assign(Bytes r) {
+    return {id15(r.subspan(7)), u32le(r, 0), r[4] == 0x80};
+}
 
-friends::Friend read_friend(Bytes r) { return {text_field(r, 0, 10), r[10] != 0xFF, r[10]}; }
+friends::Friend read_friend(Bytes r) {
+    return {text_field(r, 0, 10), r[10] != 0xFF, r[10]};
+}
 
 ScoreEntry read_score(Bytes r) {
     return {text_field(r, 0, 10), u32le(r, 12), u32le(r, 16), u32le(r, 20)};
@@ -162,8 +189,12 @@ std::string debug_form(const Rect& rect) {
                                   {"y2", debug::form(rect.y2)}});
 }
 
-Rect read_terrain_cell(Bytes r) { return {r[0], r[1], r[0], r[1]}; }
+Rect read_terrain_cell(Bytes r) {
+    return {r[0], r[1], r[0], r[1]};
+}
 
-Rect read_terrain_rect(Bytes r) { return {r[0], r[1], r[2], r[3]}; }
+Rect read_terrain_rect(Bytes r) {
+    return {r[0], r[1], r[2], r[3]};
+}
 
 }  // namespace vorn_client::proto::msg

@@ -9,16 +9,18 @@ namespace vorn_client::proto::msg {
 
 std::optional<std::vector<std::uint8_t>> encode_text(std::string_view text) {
     auto bytes = text::gbk::encode(text);
-    if (!bytes) return std::nullopt;
+    if (!bytes)
+        return std::nullopt;
     return std::move(*bytes);
 }
 
 std::string decode_text(std::span<const std::uint8_t> field) {
     auto zero = std::find(field.begin(), field.end(), std::uint8_t{0});
-    std::string decoded = text::gbk::decode_sniffed(field.first(
-        static_cast<std::size_t>(zero - field.begin())));
+    std::string decoded =
+        text::gbk::decode_sniffed(field.first(static_cast<std::size_t>(zero - field.begin())));
     std::string_view trimmed = text::trim_white_space(decoded);
-    if (trimmed.size() == decoded.size()) return decoded;
+    if (trimmed.size() == decoded.size())
+        return decoded;
     return std::string(trimmed);
 }
 

@@ -41,27 +41,33 @@ constexpr char32_t euro = 0x20AC;
 
 std::optional<char32_t> mended_two_byte(std::uint16_t code) {
     for (const auto& m : two_byte_mends) {
-        if (m.code == code) return m.code_point;
+        if (m.code == code)
+            return m.code_point;
     }
     return std::nullopt;
 }
 
 // Four-byte pointers 19057..19064 are U+9FB4..U+9FBB and 39076..39085 U+FE10..U+FE19.
 std::optional<char32_t> mended_four_byte(std::uint32_t pointer) {
-    if (pointer >= 19057 && pointer <= 19064) return 0x9FB4 + (pointer - 19057);
-    if (pointer >= 39076 && pointer <= 39085) return 0xFE10 + (pointer - 39076);
+    if (pointer >= 19057 && pointer <= 19064)
+        return 0x9FB4 + (pointer - 19057);
+    if (pointer >= 39076 && pointer <= 39085)
+        return 0xFE10 + (pointer - 39076);
     return std::nullopt;
 }
 
 // Characters whose GBK form is not glibc's: the euro sign, the six private-use characters of
 // the 0xFE row, and the characters that glibc encodes but GBK has no form for.
 bool needs_mend(char32_t cp) {
-    if (cp == euro) return true;
+    if (cp == euro)
+        return true;
     for (const auto& m : two_byte_mends) {
-        if (m.code >= 0xFE00 && m.code_point == cp) return true;
+        if (m.code >= 0xFE00 && m.code_point == cp)
+            return true;
     }
     for (char32_t c : no_gbk_form) {
-        if (c == cp) return true;
+        if (c == cp)
+            return true;
     }
     return false;
 }
@@ -70,8 +76,12 @@ bool four_byte_pointer_valid(std::uint32_t pointer) {
     return pointer <= 39419 || (pointer >= 189000 && pointer <= 1237575);
 }
 
-bool is_lead(std::uint8_t b) { return b >= 0x81 && b <= 0xFE; }
-bool is_digit(std::uint8_t b) { return b >= 0x30 && b <= 0x39; }
+bool is_lead(std::uint8_t b) {
+    return b >= 0x81 && b <= 0xFE;
+}
+bool is_digit(std::uint8_t b) {
+    return b >= 0x30 && b <= 0x39;
+}
 
 // One iconv descriptor per direction and thread; iconv keeps state, so it is never shared.
 class Iconv {
@@ -83,7 +93,8 @@ public:
         }
     }
     ~Iconv() {
-        if (ok()) iconv_close(cd_);
+        if (ok())
+            iconv_close(cd_);
     }
     Iconv(const Iconv&) = delete;
     Iconv& operator=(const Iconv&) = delete;
@@ -102,8 +113,10 @@ public:
         std::size_t ol = out.size() - old;
         while (il > 0) {
             std::size_t r = iconv(cd_, &ip, &il, &op, &ol);
-            if (r != static_cast<std::size_t>(-1)) break;
-            if (errno == EINTR) continue;
+            if (r != static_cast<std::size_t>(-1))
+                break;
+            if (errno == EINTR)
+                continue;
             break;  // EILSEQ or EINVAL: the caller deals with the sequence at ip
         }
         out.resize(out.size() - ol);
@@ -127,8 +140,10 @@ Iconv& from_utf8() {
 // Length of the GB18030 sequence at s[i] within a run of well-formed sequences.
 std::size_t sequence_length(std::string_view s, std::size_t i) {
     auto b = static_cast<std::uint8_t>(s[i]);
-    if (b < 0x80) return 1;
-    if (i + 1 < s.size() && is_digit(static_cast<std::uint8_t>(s[i + 1]))) return 4;
+    if (b < 0x80)
+        return 1;
+    if (i + 1 < s.size() && is_digit(static_cast<std::uint8_t>(s[i + 1])))
+        return 4;
     return 2;
 }
 
@@ -139,7 +154,8 @@ void decode_run(std::string_view run, std::string& out) {
     while (at < run.size()) {
         std::size_t taken = cd.ok() ? cd.convert(run.substr(at), out) : 0;
         at += taken;
-        if (at >= run.size()) break;
+        if (at >= run.size())
+            break;
         append_utf8(out, replacement_character);
         at += sequence_length(run, at);
     }
@@ -176,7 +192,8 @@ std::optional<Unencodable> encode_into(std::string_view text, Mode mode,
                 Utf8Step s = utf8_step(text, at);
                 std::size_t n = sequence_length(converted, k);
                 if (n == 4) {
-                    if (!unencodable(s.code_point, at)) return false;
+                    if (!unencodable(s.code_point, at))
+                        return false;
                 } else {
                     out.insert(out.end(), converted.begin() + static_cast<std::ptrdiff_t>(k),
                                converted.begin() + static_cast<std::ptrdiff_t>(k + n));
@@ -186,7 +203,8 @@ std::optional<Unencodable> encode_into(std::string_view text, Mode mode,
             }
             if (at < end) {
                 Utf8Step s = utf8_step(text, at);
-                if (!unencodable(s.code_point, at)) return false;
+                if (!unencodable(s.code_point, at))
+                    return false;
                 at += s.length;
             }
         }
@@ -200,13 +218,15 @@ std::optional<Unencodable> encode_into(std::string_view text, Mode mode,
             i += s.length;
             continue;
         }
-        if (!flush(run, i)) return refused;
+        if (!flush(run, i))
+            return refused;
         if (s.valid && cp == euro) {
             out.push_back(0x80);
         } else {
             std::optional<std::uint16_t> code;
             for (const auto& m : two_byte_mends) {
-                if (s.valid && m.code_point == cp && m.code >= 0xFE00) code = m.code;
+                if (s.valid && m.code_point == cp && m.code >= 0xFE00)
+                    code = m.code;
             }
             if (code) {
                 out.push_back(static_cast<std::uint8_t>(*code >> 8));
@@ -276,8 +296,8 @@ std::string decode(std::span<const std::uint8_t> bytes) {
                 emit(replacement_character, 1);
                 continue;
             }
-            std::uint32_t pointer = (b0 - 0x81u) * 12600u + (b1 - 0x30u) * 1260u +
-                                    (b2 - 0x81u) * 10u + (b3 - 0x30u);
+            std::uint32_t pointer =
+                (b0 - 0x81u) * 12600u + (b1 - 0x30u) * 1260u + (b2 - 0x81u) * 10u + (b3 - 0x30u);
             if (auto cp = mended_four_byte(pointer)) {
                 emit(*cp, 4);
             } else if (!four_byte_pointer_valid(pointer)) {
@@ -306,8 +326,10 @@ Sniffed sniff(std::span<const std::uint8_t> bytes) {
     if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
         return {Bom::Utf8, 3};
     }
-    if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) return {Bom::Utf16Le, 2};
-    if (bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) return {Bom::Utf16Be, 2};
+    if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE)
+        return {Bom::Utf16Le, 2};
+    if (bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF)
+        return {Bom::Utf16Be, 2};
     return {Bom::None, 0};
 }
 
@@ -315,10 +337,14 @@ std::string decode_sniffed(std::span<const std::uint8_t> bytes) {
     Sniffed s = sniff(bytes);
     auto rest = bytes.subspan(s.length);
     switch (s.bom) {
-        case Bom::Utf8: return utf8_lossy(rest);
-        case Bom::Utf16Le: return utf16_lossy(rest, false);
-        case Bom::Utf16Be: return utf16_lossy(rest, true);
-        case Bom::None: break;
+        case Bom::Utf8:
+            return utf8_lossy(rest);
+        case Bom::Utf16Le:
+            return utf16_lossy(rest, false);
+        case Bom::Utf16Be:
+            return utf16_lossy(rest, true);
+        case Bom::None:
+            break;
     }
     return decode(bytes);
 }
@@ -330,7 +356,8 @@ std::string describe(const Unencodable& error) {
 
 std::expected<std::vector<std::uint8_t>, Unencodable> encode(std::string_view text) {
     std::vector<std::uint8_t> out;
-    if (auto refused = encode_into(text, Mode::Strict, out)) return std::unexpected(*refused);
+    if (auto refused = encode_into(text, Mode::Strict, out))
+        return std::unexpected(*refused);
     return out;
 }
 

@@ -3,8 +3,10 @@
 namespace vorn_client::text {
 
 bool is_white_space(char32_t c) {
-    if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
-    if (c < 0x85) return false;
+    if (c <= 0x20)
+        return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+    if (c < 0x85)
+        return false;
     switch (c) {
         case 0x85:
         case 0xA0:
@@ -13,17 +15,22 @@ bool is_white_space(char32_t c) {
         case 0x2029:
         case 0x202F:
         case 0x205F:
-        case 0x3000: return true;
-        default: return c >= 0x2000 && c <= 0x200A;
+        case 0x3000:
+            return true;
+        default:
+            return c >= 0x2000 && c <= 0x200A;
     }
 }
 
-bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
+bool is_control(char32_t c) {
+    return c <= 0x1F || (c >= 0x7F && c <= 0x9F);
+}
 
 Utf8Step utf8_step(std::string_view text, std::size_t at) {
     auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
     std::uint8_t b0 = byte(at);
-    if (b0 < 0x80) return {b0, 1, true};
+    if (b0 < 0x80)
+        return {b0, 1, true};
     std::size_t need;
     std::uint8_t lower = 0x80, upper = 0xBF;
     char32_t cp;
@@ -33,13 +40,17 @@ Utf8Step utf8_step(std::string_view text, std::size_t at) {
     } else if (b0 >= 0xE0 && b0 <= 0xEF) {
         need = 2;
         cp = b0 & 0x0F;
-        if (b0 == 0xE0) lower = 0xA0;
-        if (b0 == 0xED) upper = 0x9F;
+        if (b0 == 0xE0)
+            lower = 0xA0;
+        if (b0 == 0xED)
+            upper = 0x9F;
     } else if (b0 >= 0xF0 && b0 <= 0xF4) {
         need = 3;
         cp = b0 & 0x07;
-        if (b0 == 0xF0) lower = 0x90;
-        if (b0 == 0xF4) upper = 0x8F;
+        if (b0 == 0xF0)
+            lower = 0x90;
+        if (b0 == 0xF4)
+            upper = 0x8F;
     } else {
         return {replacement_character, 1, false};
     }
@@ -58,7 +69,8 @@ Utf8Step utf8_step(std::string_view text, std::size_t at) {
 bool has_control_or_white_space(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         Utf8Step s = utf8_step(text, i);
-        if (s.valid && (is_control(s.code_point) || is_white_space(s.code_point))) return true;
+        if (s.valid && (is_control(s.code_point) || is_white_space(s.code_point)))
+            return true;
         i += s.length;
     }
     return false;
@@ -67,14 +79,16 @@ bool has_control_or_white_space(std::string_view text) {
 bool is_utf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         Utf8Step s = utf8_step(text, i);
-        if (!s.valid) return false;
+        if (!s.valid)
+            return false;
         i += s.length;
     }
     return true;
 }
 
 void append_utf8(std::string& out, char32_t c) {
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = replacement_character;
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        c = replacement_character;
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));
     } else if (c < 0x800) {
@@ -128,7 +142,8 @@ std::string utf16_lossy(std::span<const std::uint8_t> bytes, bool big_endian) {
         // An unpaired surrogate becomes U+FFFD through append_utf8.
         append_utf8(out, u);
     }
-    if (i < bytes.size()) append_utf8(out, replacement_character);
+    if (i < bytes.size())
+        append_utf8(out, replacement_character);
     return out;
 }
 
@@ -136,7 +151,8 @@ std::string_view trim_white_space(std::string_view text) {
     std::size_t begin = 0;
     while (begin < text.size()) {
         Utf8Step s = utf8_step(text, begin);
-        if (!s.valid || !is_white_space(s.code_point)) break;
+        if (!s.valid || !is_white_space(s.code_point))
+            break;
         begin += s.length;
     }
     std::size_t end = text.size();
@@ -148,7 +164,8 @@ std::string_view trim_white_space(std::string_view text) {
             --start;
         }
         Utf8Step s = utf8_step(text, start);
-        if (!s.valid || start + s.length != end || !is_white_space(s.code_point)) break;
+        if (!s.valid || start + s.length != end || !is_white_space(s.code_point))
+            break;
         end = start;
     }
     return text.substr(begin, end - begin);

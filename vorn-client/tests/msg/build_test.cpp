@@ -26,7 +26,9 @@ void check(const std::vector<Case>& cases) {
     }
 }
 
-std::vector<std::uint8_t> bytes_of(std::string_view s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> bytes_of(std::string_view s) {
+    return {s.begin(), s.end()};
+}
 
 const vorn_client::items::Item kItem =
     vorn_client::items::Item::decode(std::array<std::uint8_t, 7>{0x0D, 0x18, 0x1E, 0, 0, 0xE0, 0});
@@ -35,7 +37,6 @@ const vorn_client::items::Item kItem =
 
 TEST(Builders, C1) {
     const std::vector<std::uint8_t> d123{1, 2, 3};
-    const std::vector<std::uint16_t> none;
     std::array<std::uint8_t, 32> mark{};
     mark[0] = 0x12;
     mark[31] = 0xEF;
@@ -92,8 +93,10 @@ TEST(Builders, C3) {
         {"gate_move", msg::gate_move(5), "00 1C 05 00 00"},
         {"multi_hit", msg::multi_hit(9, 10, 20, ids), "00 1D 09 0A 14 00 02 01 02 00 03 04 00"},
         {"multi_hit none", msg::multi_hit(9, 10, 20, {}), "00 1D 09 0A 14 00 00"},
-        {"area_cast", msg::area_cast(9, 10, 20, 64, std::nullopt), "00 1E 09 0A 14 40 00 00 FF FF 00"},
-        {"area_cast target", msg::area_cast(9, 10, 20, 64, 0x1234), "00 1E 09 0A 14 40 00 00 12 34 00"},
+        {"area_cast", msg::area_cast(9, 10, 20, 64, std::nullopt),
+         "00 1E 09 0A 14 40 00 00 FF FF 00"},
+        {"area_cast target", msg::area_cast(9, 10, 20, 64, 0x1234),
+         "00 1E 09 0A 14 40 00 00 12 34 00"},
         {"pickup", msg::pickup(0x0123), "00 22 01 23"},
         {"move_from", msg::move_from(0, 12, kItem, 2, 5), "00 24 00 0C 0D 18 1E 00 00 E0 00 02 05"},
         {"use_item", msg::use_item(12), "00 26 0C 00"},
@@ -107,8 +110,9 @@ TEST(Builders, C3) {
 }
 
 TEST(Builders, Letter) {
-    check({{"letter", msg::letter(7, "ab", "hi", 1, 2, "text"),
-            "C5 07 00 00 00 61 62" + zeros(8) + " 68 69" + zeros(30) + " 01 02 04 00 74 65 78 74"}});
+    check(
+        {{"letter", msg::letter(7, "ab", "hi", 1, 2, "text"),
+          "C5 07 00 00 00 61 62" + zeros(8) + " 68 69" + zeros(30) + " 01 02 04 00 74 65 78 74"}});
     // Fields are cut to their limits; a text GBK cannot encode is sent empty.
     auto long_letter = msg::letter(1, "ab", std::string(40, 's'), 0, 0, std::string(1005, 't'));
     ASSERT_EQ(long_letter.size(), 51u + 1000u);

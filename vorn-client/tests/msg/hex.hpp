@@ -35,7 +35,8 @@ inline std::vector<std::uint8_t> hex(std::string_view text) {
 // n zero bytes as hexadecimal text, to splice into a table entry.
 inline std::string zeros(std::size_t n) {
     std::string out;
-    for (std::size_t k = 0; k < n; ++k) out += " 00";
+    for (std::size_t k = 0; k < n; ++k)
+        out += " 00";
     return out;
 }
 

@@ -32,17 +32,16 @@ TEST(ListRule, TakesTheRecordsPresent) {
         std::size_t records, tail, count, want;
     };
     const std::vector<Case> cases = {
-        {3, 8, 5, 3},  // half a fourth record is ignored
-        {3, 0, 2, 2},
-        {3, 0, 0, 0},
-        {0, 0, 9, 0},  // payload ends at the start
+        {3, 8, 5, 3},                                    // half a fourth record is ignored
+        {3, 0, 2, 2},       {3, 0, 0, 0}, {0, 0, 9, 0},  // payload ends at the start
         {255, 0, 255, 255},
     };
     for (const auto& c : cases) {
         Bytes p = monster_payload(4, c.records, c.tail);
         auto list = msg::read_list(p, 4, c.count, msg::monster_size, msg::read_monster);
         ASSERT_EQ(list.size(), c.want) << c.records << " records, count " << c.count;
-        for (std::size_t k = 0; k < list.size(); ++k) EXPECT_EQ(list[k].id, k);
+        for (std::size_t k = 0; k < list.size(); ++k)
+            EXPECT_EQ(list[k].id, k);
     }
     // A payload shorter than the start yields nothing.
     EXPECT_TRUE(msg::read_list(Bytes(3), 4, 5, 2, msg::read_skill).empty());
@@ -88,7 +87,8 @@ TEST(Records, Ground) {
 TEST(Records, CharEntry) {
     Bytes r = hex("02 61 62 63 00 00 00 00 00 00 00 FF 90 01 FF 40");
     Bytes wear(18);
-    for (std::size_t k = 0; k < wear.size(); ++k) wear[k] = static_cast<std::uint8_t>(k);
+    for (std::size_t k = 0; k < wear.size(); ++k)
+        wear[k] = static_cast<std::uint8_t>(k);
     r.insert(r.end(), wear.begin(), wear.end());
     auto e = msg::read_char_entry(r);
     EXPECT_EQ(e.slot, 2);
@@ -105,10 +105,10 @@ TEST(Records, Player) {
     r[1] = 0x23;
     r[2] = 100;
     r[3] = 101;
-    r[4] = 0x82;                   // class byte: pose Sit, and the raven rule applies
-    r[5 + 1] = 5;                  // w1: left-hand index 5
-    r[5 + 12] = 0xA0;              // w12: left-hand group 5
-    r[24] = 0x78;                  // state word, little-endian
+    r[4] = 0x82;       // class byte: pose Sit, and the raven rule applies
+    r[5 + 1] = 5;      // w1: left-hand index 5
+    r[5 + 12] = 0xA0;  // w12: left-hand group 5
+    r[24] = 0x78;      // state word, little-endian
     r[25] = 0x56;
     r[26] = 0x34;
     r[27] = 0x12;
@@ -116,7 +116,7 @@ TEST(Records, Player) {
     r[29] = 'i';
     r[38] = 102;
     r[39] = 103;
-    r[40] = 0xD9;                  // mark 9, dir 5 (bit 7 is not part of it)
+    r[40] = 0xD9;  // mark 9, dir 5 (bit 7 is not part of it)
     auto p = msg::read_player(r);
     EXPECT_EQ(p.id, 0x0123);
     EXPECT_EQ(p.from_x, 100);
@@ -175,7 +175,8 @@ TEST(Records, PartyGuildFriendScore) {
     auto member = [](std::uint32_t life, std::uint32_t max) {
         Bytes r = hex("61 00 00 00 00 00 00 00 00 00 FF 03 0A 0B FF FF");
         for (std::uint32_t v : {life, max}) {
-            for (int k = 0; k < 4; ++k) r.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+            for (int k = 0; k < 4; ++k)
+                r.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
         }
         return msg::read_party_member(r);
     };
@@ -195,7 +196,8 @@ TEST(Records, PartyGuildFriendScore) {
     EXPECT_EQ(msg::read_friend(hex("61 00 00 00 00 00 00 00 00 00 FF")),
               (vorn_client::friends::Friend{"a", false, 0xFF}));
     EXPECT_EQ(msg::read_friend(hex("61 00 00 00 00 00 00 00 00 00 00")).online, true);
-    EXPECT_EQ(msg::read_score(hex("61 00 00 00 00 00 00 00 00 00 FF FF 01 00 00 00 02 00 00 00 03 00 00 00")),
+    EXPECT_EQ(msg::read_score(
+                  hex("61 00 00 00 00 00 00 00 00 00 FF FF 01 00 00 00 02 00 00 00 03 00 00 00")),
               (msg::ScoreEntry{"a", 1, 2, 3}));
 
     EXPECT_EQ(msg::read_terrain_cell(hex("0A 0B")), (msg::Rect{10, 11, 10, 11}));

@@ -22,7 +22,8 @@ const std::string kZh = "\u5E10";  // two GBK bytes: D5 CA
 
 std::string repeat(const std::string& s, std::size_t n) {
     std::string out;
-    for (std::size_t k = 0; k < n; ++k) out += s;
+    for (std::size_t k = 0; k < n; ++k)
+        out += s;
     return out;
 }
 
@@ -38,15 +39,16 @@ TEST(Text, DecodeText) {
         {"EF BB BF 41 42", "AB"},
         {"20 20", ""},
         {"20 D5 CA 09", kZh},
-        {"A1 A1 41 A1 A1", "A"},        // the ideographic space is white space too
-        {"FE FF 41 00 42", "\uFFFD"},   // the zero byte ends the text before it is decoded
+        {"A1 A1 41 A1 A1", "A"},       // the ideographic space is white space too
+        {"FE FF 41 00 42", "\uFFFD"},  // the zero byte ends the text before it is decoded
         {"FF FE 41", "\uFFFD"},
         {"FE FF", ""},
-        {"EF BB", "\u9518"},            // too short for the UTF-8 mark: GBK
+        {"EF BB", "\u9518"},  // too short for the UTF-8 mark: GBK
         {"D5", "\uFFFD"},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(msg::decode_text(hex(c.bytes)), c.text) << c.bytes;
+    for (const auto& c : cases)
+        EXPECT_EQ(msg::decode_text(hex(c.bytes)), c.text) << c.bytes;
 }
 
 TEST(Text, EncodeText) {
@@ -65,9 +67,9 @@ TEST(Say, EncodeSay) {
     };
     const std::vector<Case> cases = {
         {"", false, K::Empty},
-        {" \t\u3000", true, K::Empty},         // emptiness is checked first
+        {" \t\u3000", true, K::Empty},  // emptiness is checked first
         {"/help", false, K::IsCommand},
-        {" /help", false, std::nullopt, 6},    // chat, sent with its leading space
+        {" /help", false, std::nullopt, 6},  // chat, sent with its leading space
         {"hello", true, K::NotCommand},
         {"/help", true, std::nullopt, 5},
         {"hi \u00F1", false, K::Unencodable},

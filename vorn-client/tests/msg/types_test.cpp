@@ -46,11 +46,18 @@ TEST(Pos, AngleTo) {
     };
     const msg::Pos from{0, 10, 10};
     const std::vector<Case> cases = {
-        {{0, 10, 9}, 0},   {{0, 11, 10}, 64}, {{0, 10, 11}, 128}, {{0, 9, 10}, 192},
-        {{0, 11, 9}, 32},  {{0, 9, 9}, 224},  {{0, 12, 9}, 45},   {{0, 10, 10}, std::nullopt},
+        {{0, 10, 9}, 0},
+        {{0, 11, 10}, 64},
+        {{0, 10, 11}, 128},
+        {{0, 9, 10}, 192},
+        {{0, 11, 9}, 32},
+        {{0, 9, 9}, 224},
+        {{0, 12, 9}, 45},
+        {{0, 10, 10}, std::nullopt},
         {{1, 10, 9}, std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(from.angle_to(c.to), c.angle) << dbg::form(c.to);
+    for (const auto& c : cases)
+        EXPECT_EQ(from.angle_to(c.to), c.angle) << dbg::form(c.to);
 }
 
 TEST(Pos, DebugForm) {
@@ -119,21 +126,21 @@ TEST(Look, FromWear) {
 
     // Each piece's index, level and flags from its scattered bits.
     msg::Wear w{};
-    w[0] = 0x21;               // right-hand index
-    w[1] = 0x05;               // left-hand index
-    w[2] = 0xA3;               // helm index low 0xA, armour index low 0x3
-    w[3] = 0x4C;               // pants low 0x4, gloves low 0xC
-    w[4] = 0x70;               // boots low 0x7
-    w[5] = 0x16;               // gloves level bits 0b10, boots level code 5
-    w[6] = 0xA5;               // helm high level bit, armour code 2, pants code 2, gloves low bit
-    w[7] = 0x8B;               // right code 3, left code 1, helm low level bits 0b10
-    w[8] = 0xF8;               // fifth index bits of all five pieces
-    w[9] = 0x86;               // excellent: helm, right, left
-    w[10] = 0x41;              // extra: look, armour
-    w[11] = 0x40;              // right group 2
-    w[12] = 0xA2;              // left group 5, helm index high 2
-    w[13] = 0x31;              // armour high 3, pants high 1
-    w[14] = 0x70;              // gloves high 7, boots high 0
+    w[0] = 0x21;   // right-hand index
+    w[1] = 0x05;   // left-hand index
+    w[2] = 0xA3;   // helm index low 0xA, armour index low 0x3
+    w[3] = 0x4C;   // pants low 0x4, gloves low 0xC
+    w[4] = 0x70;   // boots low 0x7
+    w[5] = 0x16;   // gloves level bits 0b10, boots level code 5
+    w[6] = 0xA5;   // helm high level bit, armour code 2, pants code 2, gloves low bit
+    w[7] = 0x8B;   // right code 3, left code 1, helm low level bits 0b10
+    w[8] = 0xF8;   // fifth index bits of all five pieces
+    w[9] = 0x86;   // excellent: helm, right, left
+    w[10] = 0x41;  // extra: look, armour
+    w[11] = 0x40;  // right group 2
+    w[12] = 0xA2;  // left group 5, helm index high 2
+    w[13] = 0x31;  // armour high 3, pants high 1
+    w[14] = 0x70;  // gloves high 7, boots high 0
     msg::Look look = msg::Look::from_wear(0x82, w);
     EXPECT_TRUE(look.extra);
     EXPECT_EQ(look.right_hand, (msg::Gear{true, false, 2, 0x21, 7}));

@@ -1,7 +1,9 @@
 #include <vorn_client/text/gbk.hpp>
+#include <vorn_client/text/unicode.hpp>
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -10,7 +12,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-std::string dec(const Bytes& b) { return gbk::decode(b); }
+std::string dec(const Bytes& b) {
+    return gbk::decode(b);
+}
 
 }  // namespace
 
@@ -24,14 +28,14 @@ TEST(Gbk, KnownCharactersBothWays) {
         {{0x41, 0x62, 0x20, 0x7E}, "Ab ~"},
         {{0xD5, 0xCA}, "\u5E10"},
         {{0xBF, 0xAD, 0xB6, 0xFB, 0xCE, 0xD6}, "\u51EF\u5C14\u6C83"},
-        {{0x80}, "\u20AC"},                           // the euro sign is the one byte 0x80
-        {{0xA1, 0xA1}, "\u3000"},                     // ideographic space
-        {{0xA1, 0xAA}, "\u2014"},                     // em dash
-        {{0xA8, 0xBC}, "\u1E3F"},                     // m with acute
-        {{0xAA, 0xA1}, "\uE000"},                     // user-defined area
-        {{0xA6, 0xD9}, "\uFE10"},                     // vertical comma
+        {{0x80}, "\u20AC"},        // the euro sign is the one byte 0x80
+        {{0xA1, 0xA1}, "\u3000"},  // ideographic space
+        {{0xA1, 0xAA}, "\u2014"},  // em dash
+        {{0xA8, 0xBC}, "\u1E3F"},  // m with acute
+        {{0xAA, 0xA1}, "\uE000"},  // user-defined area
+        {{0xA6, 0xD9}, "\uFE10"},  // vertical comma
         {{0xFE, 0x59}, "\u9FB4"},
-        {{0xFE, 0x51}, "\uE816"},                     // private use, not a plane-2 character
+        {{0xFE, 0x51}, "\uE816"},  // private use, not a plane-2 character
         {{0xFE, 0x91}, "\uE855"},
         {{0x41, 0x80, 0xD5, 0xCA, 0x42}, "A\u20AC\u5E10B"},
     };
@@ -45,8 +49,8 @@ TEST(Gbk, KnownCharactersBothWays) {
 
 // Decoding only: sequences whose text encodes to other bytes, and the four-byte forms.
 TEST(Gbk, DecodesWhatEncodesElsewhere) {
-    EXPECT_EQ(dec({0xA3, 0xA0}), "\u3000");           // not U+E5E5
-    EXPECT_EQ(dec({0xA2, 0xE3}), "\u20AC");           // the euro's two-byte code
+    EXPECT_EQ(dec({0xA3, 0xA0}), "\u3000");  // not U+E5E5
+    EXPECT_EQ(dec({0xA2, 0xE3}), "\u20AC");  // the euro's two-byte code
     EXPECT_EQ(dec({0x81, 0x30, 0x81, 0x30}), "\u0080");
     EXPECT_EQ(dec({0x81, 0x35, 0xF4, 0x37}), "\uE7C7");
     EXPECT_EQ(dec({0x84, 0x31, 0xA4, 0x39}), "\uFFFF");
@@ -66,17 +70,17 @@ TEST(Gbk, MalformedBecomesReplacement) {
     const std::vector<Case> cases = {
         {{0xFF}, r},
         {{0xFF, 0x41}, r + "A"},
-        {{0xD5}, r},                                  // a lead byte at the end
+        {{0xD5}, r},  // a lead byte at the end
         {{0x41, 0xD5}, "A" + r},
-        {{0x81, 0x20}, r + " "},                      // an ASCII trail byte is read again
+        {{0x81, 0x20}, r + " "},  // an ASCII trail byte is read again
         {{0x81, 0x7F}, r + "\x7F"},
-        {{0x81, 0xFF}, r},                            // a non-ASCII bad trail is taken with it
-        {{0x81, 0x30}, r},                            // four-byte form cut short
+        {{0x81, 0xFF}, r},  // a non-ASCII bad trail is taken with it
+        {{0x81, 0x30}, r},  // four-byte form cut short
         {{0x81, 0x30, 0x81}, r},
-        {{0x81, 0x30, 0x20, 0x41}, r + "0 A"},        // only the lead is dropped
-        {{0x81, 0x30, 0x81, 0x41}, r + "0\u4E04"},     // 0x81 0x41 is read again as a pair
-        {{0x84, 0x31, 0xA5, 0x30}, r},                // pointer past the BMP ranges
-        {{0xE3, 0x32, 0x9A, 0x36}, r},                // past U+10FFFF
+        {{0x81, 0x30, 0x20, 0x41}, r + "0 A"},      // only the lead is dropped
+        {{0x81, 0x30, 0x81, 0x41}, r + "0\u4E04"},  // 0x81 0x41 is read again as a pair
+        {{0x84, 0x31, 0xA5, 0x30}, r},              // pointer past the BMP ranges
+        {{0xE3, 0x32, 0x9A, 0x36}, r},              // past U+10FFFF
         {{0xD5, 0xCA, 0xFF, 0xD5, 0xCA}, "\u5E10" + r + "\u5E10"},
     };
     for (const auto& c : cases) {
@@ -96,7 +100,7 @@ TEST(Gbk, UnencodableCharacters) {
         {"\uE5E5", 0xE5E5, 0},             // glibc gives it 0xA3A0
         {"x\U00020087", 0x20087, 1},       // glibc gives it 0xFE51
         {"\uE7C7", 0xE7C7, 0},
-        {"ab\xFF", 0xFFFD, 2},             // malformed UTF-8
+        {"ab\xFF", 0xFFFD, 2},  // malformed UTF-8
     };
     for (const auto& c : cases) {
         auto r = gbk::encode(c.text);
@@ -144,14 +148,35 @@ TEST(Gbk, EveryTwoByteCode) {
     int round_trips = 0;
     for (int lead = 0x81; lead <= 0xFE; ++lead) {
         for (int trail = 0x40; trail <= 0xFE; ++trail) {
-            if (trail == 0x7F) continue;
+            if (trail == 0x7F)
+                continue;
             Bytes code{static_cast<std::uint8_t>(lead), static_cast<std::uint8_t>(trail)};
             std::string text = dec(code);
             ASSERT_NE(text, "\uFFFD") << testing::PrintToString(code);
             auto back = gbk::encode(text);
-            if (back && *back == code) ++round_trips;
+            if (back && *back == code)
+                ++round_trips;
         }
     }
     // 0xA3A0 is U+3000, which encodes as 0xA1A1; 0xA2E3 is the euro sign, which encodes as 0x80.
     EXPECT_EQ(round_trips, 23940 - 2);
+}
+
+// Whatever the bytes, decoding gives well-formed UTF-8, and what it gives encodes back to
+// text that decodes the same.
+TEST(Gbk, AnyBytesDecodeToText) {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> byte(0, 255), length(0, 40);
+    for (int round = 0; round < 3000; ++round) {
+        Bytes b(static_cast<std::size_t>(length(rng)));
+        for (auto& x : b)
+            x = static_cast<std::uint8_t>(byte(rng));
+        std::string text = dec(b);
+        ASSERT_TRUE(vorn_client::text::is_utf8(text)) << testing::PrintToString(b);
+        Bytes again = gbk::encode_with_references(text);
+        std::string redecoded = dec(again);
+        if (gbk::encode(text)) {
+            EXPECT_EQ(redecoded, text) << testing::PrintToString(b);
+        }
+    }
 }

@@ -122,7 +122,7 @@ struct CharEntry {
     std::uint16_t level = 0;
     std::optional<Wear> wear;  // absent for a character just created
     std::uint8_t slot = 0;
-    std::uint8_t class_ = 0;   // the class byte as received
+    std::uint8_t class_ = 0;  // the class byte as received
 
     bool operator==(const CharEntry&) const = default;
 };
