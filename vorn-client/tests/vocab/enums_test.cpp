@@ -72,7 +72,6 @@ TEST(Enumerations, VariantsInDeclarationOrder) {
         {names_of<FriendError>(),
          "NotInWorld, NotAsked, BadText, Gold, NoLetter, Busy, Unsent, Failed, NoReply, Stopped"},
         {names_of<InterruptCause>(), "Relocated, Disconnected"},
-        {names_of<guild::GuildNameError>(), "Empty, TooLong, Unencodable, Whitespace"},
         {names_of<TextError>(), "Empty, TooLong, Unencodable, Whitespace"},
         {names_of<LetterRefusal>(),
          "Failed, InboxFull, NoSuchCharacter, ToSelf, TooLow, Gold, Other"},
@@ -114,7 +113,7 @@ TEST(Enumerations, DebugTextOfEveryShape) {
         // nested
         {form(CastleError(CastleError::Refused{CastleRefusal::Other{9}})), "Refused(Other(9))"},
         {form(ChaosError(ChaosError::Refused{ChaosRefusal::NoGold{}})), "Refused(NoGold)"},
-        {form(GuildError(GuildError::BadName{guild::GuildNameError::TooLong{10}})),
+        {form(GuildError(GuildError::BadName{guild::GuildNameError{guild::GuildNameError::Kind::TooLong, 10}})),
          "BadName(TooLong { bytes: 10 })"},
         {form(FriendError(FriendError::Unsent{LetterRefusal::Other{5}})), "Unsent(Other(5))"},
         {form(FriendError(FriendError::BadText{TextError::Whitespace{}})), "BadText(Whitespace)"},

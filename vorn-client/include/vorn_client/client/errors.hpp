@@ -7,6 +7,7 @@
 // Every value prints in the debug form (`debug::form`): NotInWorld, Blocked { step: 2, x: 130,
 // y: 45 }, Refused(Other(9)).
 
+#include <vorn_client/guild.hpp>
 #include <vorn_client/tagged.hpp>
 
 #include <cstddef>
@@ -17,29 +18,6 @@
 
 // ------------------------------------------------------------------ carried inside refusals
 
-namespace vorn_client::guild {
-
-namespace name_error {
-struct TooLong {
-    std::size_t bytes;  // the name's length in GBK bytes
-    friend bool operator==(const TooLong&, const TooLong&) = default;
-    friend std::string debug_form(const TooLong& v) {
-        return debug::record("TooLong", {{"bytes", debug::form(v.bytes)}});
-    }
-};
-}  // namespace name_error
-
-// Why a guild name was refused.
-struct GuildNameError : tagged::Of<tagged::Unit<"Empty">, name_error::TooLong,
-                                   tagged::Unit<"Unencodable">, tagged::Unit<"Whitespace">> {
-    using Of::Of;
-    using Empty = tagged::Unit<"Empty">;
-    using TooLong = name_error::TooLong;
-    using Unencodable = tagged::Unit<"Unencodable">;
-    using Whitespace = tagged::Unit<"Whitespace">;
-};
-
-}  // namespace vorn_client::guild
 
 namespace vorn_client::client {
 
