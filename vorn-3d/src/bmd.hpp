@@ -87,7 +87,7 @@ struct Bone {
 // The most bone-action records (non-dummy bones times actions) a model may announce. Records of
 // actions without keys take no bytes in the file, so without a bound a file of a few megabytes
 // could ask for billions of them.
-inline constexpr std::uint64_t kMaxBoneActions = std::uint64_t{1} << 22;
+inline constexpr std::uint64_t kMaxBoneActions = std::uint64_t{1} << 20;
 
 struct Bmd {
     std::string name;
