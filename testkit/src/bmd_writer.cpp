@@ -21,7 +21,8 @@ struct Out {
     }
     void i16(std::int16_t v) { u16(static_cast<std::uint16_t>(v)); }
     void u32(std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     }
     void f32(float v) { u32(std::bit_cast<std::uint32_t>(v)); }
     void vec3(const glm::vec3& v) {
@@ -31,7 +32,8 @@ struct Out {
     }
     void zeros(std::size_t n) { b.insert(b.end(), n, 0); }
     void text32(const std::string& s) {
-        if (s.size() > 32) throw std::invalid_argument("text field longer than 32 bytes");
+        if (s.size() > 32)
+            throw std::invalid_argument("text field longer than 32 bytes");
         b.insert(b.end(), s.begin(), s.end());
         zeros(32 - s.size());
     }
@@ -70,9 +72,12 @@ std::vector<std::uint8_t> bmd_body(const Bmd& model) {
         for (const Triangle& t : m.triangles) {
             o.u8(t.corners);
             o.u8(0xEE);  // not read
-            for (auto i : t.vertices) o.u16(i);
-            for (auto i : t.normals) o.u16(i);
-            for (auto i : t.tex_coords) o.u16(i);
+            for (auto i : t.vertices)
+                o.u16(i);
+            for (auto i : t.normals)
+                o.u16(i);
+            for (auto i : t.tex_coords)
+                o.u16(i);
             o.b.insert(o.b.end(), 38, 0xEE);  // not read
         }
         o.text32(m.texture_name);
@@ -81,17 +86,21 @@ std::vector<std::uint8_t> bmd_body(const Bmd& model) {
         o.i16(static_cast<std::int16_t>(a.key_count));
         o.u8(a.lock_positions ? 1 : 0);
         if (a.lock_positions) {
-            for (const glm::vec3& p : a.positions) o.vec3(p);
+            for (const glm::vec3& p : a.positions)
+                o.vec3(p);
         }
     }
     for (const Bone& bone : model.bones) {
         o.u8(bone.dummy ? 1 : 0);
-        if (bone.dummy) continue;
+        if (bone.dummy)
+            continue;
         o.text32(bone.name);
         o.i16(bone.parent);
         for (const BoneAction& ba : bone.actions) {
-            for (const BoneKey& k : ba.keys) o.vec3(k.position);
-            for (const BoneKey& k : ba.keys) o.vec3(k.rotation);
+            for (const BoneKey& k : ba.keys)
+                o.vec3(k.position);
+            for (const BoneKey& k : ba.keys)
+                o.vec3(k.rotation);
         }
     }
     return o.b;
@@ -127,7 +136,8 @@ std::vector<std::uint8_t> bmd_v12(const Bmd& model, const vorn_3d::data::FileCip
 vorn_3d::data::FileCipher test_file_cipher() {
     std::mt19937 gen(1207);
     vorn_3d::data::FileCipher c;
-    for (auto& b : c.table) b = static_cast<std::uint8_t>(gen());
+    for (auto& b : c.table)
+        b = static_cast<std::uint8_t>(gen());
     c.start = static_cast<std::uint8_t>(gen());
     c.addend = static_cast<std::uint8_t>(gen());
     return c;
@@ -139,9 +149,10 @@ Bmd sample_model() {
     for (int mi = 0; mi < 2; ++mi) {
         Mesh mesh;
         for (int v = 0; v < 3; ++v) {
-            mesh.vertices.push_back({static_cast<std::int16_t>(v % 2),
-                                     {1.0f * v, 2.0f + mi, -0.5f * v}});
-            mesh.normals.push_back({static_cast<std::int16_t>(v % 2), {0.0f, 0.0f, 1.0f},
+            mesh.vertices.push_back(
+                {static_cast<std::int16_t>(v % 2), {1.0f * v, 2.0f + mi, -0.5f * v}});
+            mesh.normals.push_back({static_cast<std::int16_t>(v % 2),
+                                    {0.0f, 0.0f, 1.0f},
                                     static_cast<std::int16_t>(v)});
             mesh.tex_coords.emplace_back(0.25f * v, 1.0f - 0.25f * v);
         }

@@ -17,7 +17,8 @@ void le16(std::vector<std::uint8_t>& out, std::uint16_t v) {
 }
 
 void le32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
 void append(std::vector<std::uint8_t>& out, std::string_view s) {
@@ -45,8 +46,7 @@ std::vector<std::uint8_t> deflate_raw(std::span<const std::uint8_t> data) {
     return out;
 }
 
-ZipWriter& ZipWriter::add(std::string name, std::span<const std::uint8_t> data,
-                          ZipMethod method) {
+ZipWriter& ZipWriter::add(std::string name, std::span<const std::uint8_t> data, ZipMethod method) {
     members_.push_back({std::move(name), {data.begin(), data.end()}, method});
     return *this;
 }
@@ -140,7 +140,8 @@ ZipLayout ZipWriter::finish() const {
 vorn_3d::data::PackKey test_pack_key() {
     std::mt19937 gen(20240611);
     vorn_3d::data::PackKey key;
-    for (auto& b : key.key) b = static_cast<std::uint8_t>(gen());
+    for (auto& b : key.key)
+        b = static_cast<std::uint8_t>(gen());
     key.stream_low = static_cast<std::uint32_t>(gen());
     key.stream_high = static_cast<std::uint32_t>(gen());
     return key;
@@ -158,7 +159,8 @@ void put_u16(std::vector<std::uint8_t>& bytes, std::uint64_t at, std::uint16_t v
 }
 
 void put_u32(std::vector<std::uint8_t>& bytes, std::uint64_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes.at(at + i) = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 }  // namespace testkit

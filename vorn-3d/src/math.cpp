@@ -9,9 +9,9 @@ glm::quat euler_to_quaternion(const glm::vec3& angles) {
     const float sy = std::sin(angles.y * 0.5f), cy = std::cos(angles.y * 0.5f);
     const float sz = std::sin(angles.z * 0.5f), cz = std::cos(angles.z * 0.5f);
     // glm::quat takes w first.
-    return glm::quat(cx * cy * cz + sx * sy * sz,  // w
-                     sx * cy * cz - cx * sy * sz,  // x
-                     cx * sy * cz + sx * cy * sz,  // y
+    return glm::quat(cx * cy * cz + sx * sy * sz,   // w
+                     sx * cy * cz - cx * sy * sz,   // x
+                     cx * sy * cz + sx * cy * sz,   // y
                      cx * cy * sz - sx * sy * cz);  // z
 }
 
@@ -19,7 +19,8 @@ glm::quat quaternion_slerp(const glm::quat& a, const glm::quat& b_in, float t) {
     const glm::vec4 va(a.x, a.y, a.z, a.w);
     glm::vec4 vb(b_in.x, b_in.y, b_in.z, b_in.w);
     const glm::vec4 diff = va - vb, sum = va + vb;
-    if (glm::dot(diff, diff) > glm::dot(sum, sum)) vb = -vb;
+    if (glm::dot(diff, diff) > glm::dot(sum, sum))
+        vb = -vb;
     const float c = glm::dot(va, vb);
     glm::vec4 r;
     if (1.0f - c > 1e-8f) {

@@ -26,8 +26,7 @@ class ZipWriter {
 public:
     ZipWriter& add(std::string name, std::span<const std::uint8_t> data,
                    ZipMethod method = ZipMethod::Deflated);
-    ZipWriter& add(std::string name, std::string_view text,
-                   ZipMethod method = ZipMethod::Deflated);
+    ZipWriter& add(std::string name, std::string_view text, ZipMethod method = ZipMethod::Deflated);
     // A folder record (the name should end in "/").
     ZipWriter& add_folder(std::string name);
     ZipWriter& comment(std::string text);

@@ -15,10 +15,12 @@ namespace vorn_3d::data {
 std::string normalize_name(std::string_view name) {
     std::string s = ascii_lower(name);
     for (char& c : s) {
-        if (c == '\\') c = '/';
+        if (c == '\\')
+            c = '/';
     }
     std::string_view rest = s;
-    while (rest.starts_with("data/")) rest.remove_prefix(5);
+    while (rest.starts_with("data/"))
+        rest.remove_prefix(5);
     std::string trimmed(rest);
 
     if (const auto dot = trimmed.rfind('.'); dot != std::string::npos) {
@@ -39,9 +41,11 @@ std::string normalize_name(std::string_view name) {
     std::size_t start = 0;
     while (start <= trimmed.size()) {
         std::size_t end = trimmed.find('/', start);
-        if (end == std::string::npos) end = trimmed.size();
+        if (end == std::string::npos)
+            end = trimmed.size();
         if (end > start) {
-            if (!out.empty()) out += '/';
+            if (!out.empty())
+                out += '/';
             out.append(trimmed, start, end - start);
         }
         start = end + 1;
@@ -55,9 +59,11 @@ Source::Folder::Listing list_folder(const std::filesystem::path& path) {
     Source::Folder::Listing listing;
     std::error_code ec;
     std::filesystem::directory_iterator it(path, ec);
-    if (ec) return listing;
+    if (ec)
+        return listing;
     for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        if (ec) break;
+        if (ec)
+            break;
         std::string on_disk = it->path().filename().native();
         listing.insert_or_assign(ascii_lower(utf8_lossy(on_disk)), on_disk);
     }
@@ -67,7 +73,8 @@ Source::Folder::Listing list_folder(const std::filesystem::path& path) {
 std::expected<std::vector<std::uint8_t>, std::error_code> read_whole(
     const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::unexpected(std::error_code(errno, std::system_category()));
+    if (fd < 0)
+        return std::unexpected(std::error_code(errno, std::system_category()));
     std::vector<std::uint8_t> out;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
@@ -77,12 +84,14 @@ std::expected<std::vector<std::uint8_t>, std::error_code> read_whole(
     for (;;) {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             const std::error_code err(errno, std::system_category());
             ::close(fd);
             return std::unexpected(err);
         }
-        if (got == 0) break;
+        if (got == 0)
+            break;
         out.insert(out.end(), chunk, chunk + got);
     }
     ::close(fd);
@@ -93,13 +102,15 @@ std::expected<std::vector<std::uint8_t>, std::error_code> read_whole(
 
 std::optional<std::filesystem::path> Source::resolve(std::string_view normalized) const {
     const Folder* f = folder();
-    if (f == nullptr || normalized.empty()) return std::nullopt;
+    if (f == nullptr || normalized.empty())
+        return std::nullopt;
     std::filesystem::path path = f->root;
     std::string key;
     std::size_t start = 0;
     while (start < normalized.size()) {
         std::size_t end = normalized.find('/', start);
-        if (end == std::string_view::npos) end = normalized.size();
+        if (end == std::string_view::npos)
+            end = normalized.size();
         const std::string segment(normalized.substr(start, end - start));
         start = end + 1;
         std::string on_disk;
@@ -110,7 +121,8 @@ std::optional<std::filesystem::path> Source::resolve(std::string_view normalized
                 listing = f->listings.emplace(key, list_folder(path)).first;
             }
             const auto hit = listing->second.find(segment);
-            if (hit == listing->second.end()) return std::nullopt;
+            if (hit == listing->second.end())
+                return std::nullopt;
             on_disk = hit->second;
         }
         path /= on_disk;
@@ -127,38 +139,45 @@ std::expected<DataDir, std::string> DataDir::open(const std::filesystem::path& p
         return DataDir(std::make_shared<const Source>(path));
     }
     auto archive = pack::Archive::open(path, key);
-    if (!archive) return std::unexpected(fmt::format("{}: {}", path.string(), archive.error()));
+    if (!archive)
+        return std::unexpected(fmt::format("{}: {}", path.string(), archive.error()));
     return DataDir(std::make_shared<const Source>(std::move(*archive)));
 }
 
 std::expected<std::vector<std::uint8_t>, ReadError> DataDir::read(std::string_view name) const {
     const std::string normalized = normalize_name(name);
     const auto not_found = [&] {
-        return std::unexpected(ReadError{ErrorKind::NotFound, {},
-                                         fmt::format("no such data file: {}", name)});
+        return std::unexpected(
+            ReadError{ErrorKind::NotFound, {}, fmt::format("no such data file: {}", name)});
     };
-    if (normalized.empty()) return not_found();
+    if (normalized.empty())
+        return not_found();
     if (const Source::Pack* p = source_->pack()) {
         const auto hit = p->archive->members().find(normalized);
-        if (hit == p->archive->members().end()) return not_found();
+        if (hit == p->archive->members().end())
+            return not_found();
         auto bytes = p->archive->read(hit->second);
         if (!bytes) {
-            return std::unexpected(ReadError{ErrorKind::InvalidData, {},
-                                             fmt::format("{}: {}", normalized, bytes.error())});
+            return std::unexpected(ReadError{
+                ErrorKind::InvalidData, {}, fmt::format("{}: {}", normalized, bytes.error())});
         }
         return std::move(*bytes);
     }
     const auto path = source_->resolve(normalized);
-    if (!path) return not_found();
+    if (!path)
+        return not_found();
     auto bytes = read_whole(*path);
-    if (!bytes) return std::unexpected(ReadError{ErrorKind::Os, bytes.error(), bytes.error().message()});
+    if (!bytes)
+        return std::unexpected(ReadError{ErrorKind::Os, bytes.error(), bytes.error().message()});
     return std::move(*bytes);
 }
 
 bool DataDir::exists(std::string_view name) const {
     const std::string normalized = normalize_name(name);
-    if (normalized.empty()) return false;
-    if (const Source::Pack* p = source_->pack()) return p->archive->members().contains(normalized);
+    if (normalized.empty())
+        return false;
+    if (const Source::Pack* p = source_->pack())
+        return p->archive->members().contains(normalized);
     return source_->resolve(normalized).has_value();
 }
 

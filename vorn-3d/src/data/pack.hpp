@@ -91,8 +91,8 @@ std::expected<MemberMap, std::string> read_directory(std::span<const std::uint8_
 
 // Turns a member's raw data into its plain bytes: inflates a deflated member (never producing
 // more than one byte beyond its plain size) and checks the length and CRC-32.
-std::expected<std::vector<std::uint8_t>, std::string> decode_member(
-    const Entry& entry, std::vector<std::uint8_t> data);
+std::expected<std::vector<std::uint8_t>, std::string> decode_member(const Entry& entry,
+                                                                    std::vector<std::uint8_t> data);
 
 // An opened pack: the file, its key and its member map.
 class Archive {

@@ -11,29 +11,36 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 // sequence is invalid; never 0.
 int sequence_length(std::string_view s, std::size_t i) {
     const auto b0 = static_cast<std::uint8_t>(s[i]);
-    if (b0 < 0x80) return 1;
+    if (b0 < 0x80)
+        return 1;
     int need;
     std::uint8_t lo = 0x80, hi = 0xBF;
     if (b0 >= 0xC2 && b0 <= 0xDF) {
         need = 1;
     } else if (b0 >= 0xE0 && b0 <= 0xEF) {
         need = 2;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F;
+        if (b0 == 0xE0)
+            lo = 0xA0;
+        if (b0 == 0xED)
+            hi = 0x9F;
     } else if (b0 >= 0xF0 && b0 <= 0xF4) {
         need = 3;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
+        if (b0 == 0xF0)
+            lo = 0x90;
+        if (b0 == 0xF4)
+            hi = 0x8F;
     } else {
         return -1;
     }
     int got = 0;
     for (int k = 1; k <= need; ++k) {
-        if (i + k >= s.size()) return -(1 + got);
+        if (i + k >= s.size())
+            return -(1 + got);
         const auto b = static_cast<std::uint8_t>(s[i + k]);
         const std::uint8_t l = k == 1 ? lo : 0x80;
         const std::uint8_t h = k == 1 ? hi : 0xBF;
-        if (b < l || b > h) return -(1 + got);
+        if (b < l || b > h)
+            return -(1 + got);
         ++got;
     }
     return need + 1;
@@ -60,7 +67,8 @@ std::string utf8_lossy(std::string_view bytes) {
 std::string ascii_lower(std::string_view bytes) {
     std::string out(bytes);
     for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 0x20);
     }
     return out;
 }

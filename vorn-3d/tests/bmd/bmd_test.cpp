@@ -4,8 +4,8 @@
 
 #include <testkit/bmd_writer.hpp>
 
-#include <glm/gtc/constants.hpp>
 #include <gtest/gtest.h>
+#include <glm/gtc/constants.hpp>
 
 #include <cmath>
 #include <string>
@@ -16,7 +16,9 @@ using vorn_3d::math::transform;
 
 namespace {
 
-std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> bytes(std::string_view s) {
+    return {s.begin(), s.end()};
+}
 
 void expect_quat_near(const glm::quat& a, const glm::quat& b, float eps = 1e-6f) {
     EXPECT_NEAR(a.x, b.x, eps);
@@ -100,7 +102,8 @@ TEST(BmdParse, BothVersionsReadTheSameModel) {
 TEST(BmdParse, EncipheredBodyKnownAnswer) {
     // Table 0x10.., start 0x20, addend 3: out[k] = (in[k] ^ T[k]) - r, r = in[k-1] + 3.
     vorn_3d::data::FileCipher c;
-    for (int i = 0; i < 16; ++i) c.table[i] = static_cast<std::uint8_t>(0x10 + i);
+    for (int i = 0; i < 16; ++i)
+        c.table[i] = static_cast<std::uint8_t>(0x10 + i);
     c.start = 0x20;
     c.addend = 3;
     const std::vector<std::uint8_t> in = {0x00, 0xFF, 0x10};
@@ -149,8 +152,9 @@ TEST(BmdParse, TruncationNamesTheBodyOffsetOfTheRecordThatDoesNotFit) {
 
     const auto cipher = testkit::test_file_cipher();
     const auto sealed = testkit::bmd_encipher(part, cipher);
-    std::vector<std::uint8_t> v12 = {'B', 'M', 'D', 12, static_cast<std::uint8_t>(cut),
-                                     static_cast<std::uint8_t>(cut >> 8), 0, 0};
+    std::vector<std::uint8_t> v12 = {
+        'B', 'M', 'D', 12, static_cast<std::uint8_t>(cut), static_cast<std::uint8_t>(cut >> 8),
+        0,   0};
     v12.insert(v12.end(), sealed.begin(), sealed.end());
     EXPECT_EQ(Bmd::parse(v12, cipher).error(), "bmd: truncated at byte 592");
 }
@@ -213,10 +217,14 @@ TEST(BmdParse, CountsAndFlagsAsStored) {
 
 TEST(BmdParse, TextFieldsAreLossyUtf8) {
     Bmd m;
-    m.name = "Mo\xB0\xA1" "del";
+    m.name =
+        "Mo\xB0\xA1"
+        "del";
     auto got = Bmd::parse(testkit::bmd_v10(m));
     ASSERT_TRUE(got) << got.error();
-    EXPECT_EQ(got->name, "Mo\xEF\xBF\xBD\xEF\xBF\xBD" "del");
+    EXPECT_EQ(got->name,
+              "Mo\xEF\xBF\xBD\xEF\xBF\xBD"
+              "del");
 }
 
 TEST(BmdParse, CountsAreCheckedBeforeListsAreMade) {
@@ -225,7 +233,8 @@ TEST(BmdParse, CountsAreCheckedBeforeListsAreMade) {
     Bmd m;
     m.meshes.push_back({});
     auto file = testkit::bmd_v10(m);
-    for (int i = 0; i < 8; ++i) file[4 + 38 + i] = i % 2 ? 0x7F : 0xFF;  // 32767 of each
+    for (int i = 0; i < 8; ++i)
+        file[4 + 38 + i] = i % 2 ? 0x7F : 0xFF;  // 32767 of each
     EXPECT_EQ(Bmd::parse(file).error(), "bmd: truncated at byte 80");
 
     // Actions without keys take no bone bytes, so bones times actions is bounded.
@@ -256,7 +265,8 @@ TEST(TextureScript, Cases) {
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ12345_H.jpg", std::nullopt},
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ1234_HXXXX", TS{.h = true}},
     };
-    for (const auto& [name, want] : cases) EXPECT_EQ(TS::parse(name), want) << name;
+    for (const auto& [name, want] : cases)
+        EXPECT_EQ(TS::parse(name), want) << name;
 }
 
 TEST(Rotation, EulerToQuaternion) {
@@ -281,7 +291,8 @@ TEST(Rotation, Slerp) {
     expect_quat_near(quaternion_slerp(a, b, 0.0f), a);
     expect_quat_near(quaternion_slerp(a, b, 1.0f), b);
     expect_quat_near(quaternion_slerp(a, -b, 1.0f), b);  // the shorter way: -(-b)
-    for (float t : {0.0f, 0.3f, 1.0f}) expect_quat_near(quaternion_slerp(a, -a, t), a);
+    for (float t : {0.0f, 0.3f, 1.0f})
+        expect_quat_near(quaternion_slerp(a, -a, t), a);
     expect_quat_near(quaternion_slerp(a, a, 0.7f), a);
     const glm::quat id(1, 0, 0, 0);
     const glm::quat z90 = glm::angleAxis(glm::half_pi<float>(), glm::vec3(0, 0, 1));

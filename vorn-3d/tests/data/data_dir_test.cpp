@@ -45,7 +45,8 @@ TEST(NormalizeName, Cases) {
         // Only ASCII letters are lower-cased; other bytes are kept.
         {"\xC4\x80/\xB0\xA1.TGA", "\xC4\x80/\xB0\xA1.ozt"},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(normalize_name(in), out) << in;
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(normalize_name(in), out) << in;
 }
 
 class FolderSource : public ::testing::Test {
@@ -165,7 +166,8 @@ TEST(DataDirOpen, MissingPathFailsWithTheOsText) {
     auto data = DataDir::open(path);
     ASSERT_FALSE(data);
     EXPECT_EQ(data.error(),
-              path.string() + ": " + std::make_error_code(std::errc::no_such_file_or_directory).message());
+              path.string() + ": " +
+                  std::make_error_code(std::errc::no_such_file_or_directory).message());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The packed data file: the keystream, opening and the member reads, against archives from
 // the test kit's writer and from real archive programs.
-#include "data/data.hpp"
 #include "data/pack.hpp"
+#include "data/data.hpp"
 
 #include <testkit/pack_writer.hpp>
 #include <testkit/temp_dir.hpp>
@@ -12,8 +12,8 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <numeric>
 #include <functional>
+#include <numeric>
 #include <random>
 #include <thread>
 
@@ -29,7 +29,8 @@ std::array<std::uint8_t, 64> reference_block(const PackKey& key, std::uint64_t c
     std::uint32_t s[16] = {0x61707865, 0x3320646e, 0x79622d32, 0x6b206574};
     for (int i = 0; i < 8; ++i) {
         s[4 + i] = static_cast<std::uint32_t>(key.key[4 * i]) | (key.key[4 * i + 1] << 8) |
-                   (key.key[4 * i + 2] << 16) | (static_cast<std::uint32_t>(key.key[4 * i + 3]) << 24);
+                   (key.key[4 * i + 2] << 16) |
+                   (static_cast<std::uint32_t>(key.key[4 * i + 3]) << 24);
     }
     s[12] = static_cast<std::uint32_t>(counter);
     s[13] = static_cast<std::uint32_t>(counter >> 32);
@@ -38,19 +39,30 @@ std::array<std::uint8_t, 64> reference_block(const PackKey& key, std::uint64_t c
     std::uint32_t w[16];
     std::copy(std::begin(s), std::end(s), w);
     auto qr = [&](int a, int b, int c, int d) {
-        w[a] += w[b]; w[d] = rotl(w[d] ^ w[a], 16);
-        w[c] += w[d]; w[b] = rotl(w[b] ^ w[c], 12);
-        w[a] += w[b]; w[d] = rotl(w[d] ^ w[a], 8);
-        w[c] += w[d]; w[b] = rotl(w[b] ^ w[c], 7);
+        w[a] += w[b];
+        w[d] = rotl(w[d] ^ w[a], 16);
+        w[c] += w[d];
+        w[b] = rotl(w[b] ^ w[c], 12);
+        w[a] += w[b];
+        w[d] = rotl(w[d] ^ w[a], 8);
+        w[c] += w[d];
+        w[b] = rotl(w[b] ^ w[c], 7);
     };
     for (int r = 0; r < 10; ++r) {
-        qr(0, 4, 8, 12); qr(1, 5, 9, 13); qr(2, 6, 10, 14); qr(3, 7, 11, 15);
-        qr(0, 5, 10, 15); qr(1, 6, 11, 12); qr(2, 7, 8, 13); qr(3, 4, 9, 14);
+        qr(0, 4, 8, 12);
+        qr(1, 5, 9, 13);
+        qr(2, 6, 10, 14);
+        qr(3, 7, 11, 15);
+        qr(0, 5, 10, 15);
+        qr(1, 6, 11, 12);
+        qr(2, 7, 8, 13);
+        qr(3, 4, 9, 14);
     }
     std::array<std::uint8_t, 64> out{};
     for (int i = 0; i < 16; ++i) {
         const std::uint32_t v = w[i] + s[i];
-        for (int b = 0; b < 4; ++b) out[4 * i + b] = static_cast<std::uint8_t>(v >> (8 * b));
+        for (int b = 0; b < 4; ++b)
+            out[4 * i + b] = static_cast<std::uint8_t>(v >> (8 * b));
     }
     return out;
 }
@@ -72,7 +84,8 @@ std::vector<std::uint8_t> keystream(const PackKey& key, std::uint64_t offset, st
 
 std::string hex(std::span<const std::uint8_t> bytes) {
     std::string out;
-    for (auto b : bytes) out += fmt::format("{:02x}", b);
+    for (auto b : bytes)
+        out += fmt::format("{:02x}", b);
     return out;
 }
 
@@ -111,9 +124,8 @@ TEST(Keystream, AnyStretchEqualsTheKeystreamAtItsOffset) {
     const PackKey key = testkit::test_pack_key();
     const std::uint64_t wrap = std::uint64_t{1} << 38;  // block 2^32: the low counter word wraps
     const std::pair<std::uint64_t, std::size_t> cases[] = {
-        {0, 1},      {1, 10},     {3, 5},        {62, 10},      {63, 2},     {64, 64},
-        {4091, 10},  {4092, 4},   {4093, 9000},  {12345, 5000}, {wrap - 10, 100},
-        {wrap - 4096, 8192},
+        {0, 1},     {1, 10},   {3, 5},       {62, 10},      {63, 2},          {64, 64},
+        {4091, 10}, {4092, 4}, {4093, 9000}, {12345, 5000}, {wrap - 10, 100}, {wrap - 4096, 8192},
     };
     for (const auto& [offset, length] : cases) {
         EXPECT_EQ(keystream(key, offset, length), reference_keystream(key, offset, length))
@@ -140,26 +152,33 @@ TEST(Keystream, SplitReadsAgreeAndSealingTwiceRestores) {
 
 // ---------------------------------------------------------------- packs
 
-std::vector<std::uint8_t> bytes_of(std::string_view s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> bytes_of(std::string_view s) {
+    return {s.begin(), s.end()};
+}
 
 std::vector<std::uint8_t> compressible(std::size_t n) {
     std::vector<std::uint8_t> out(n);
-    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>("tree leaves "[i % 12]);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<std::uint8_t>("tree leaves "[i % 12]);
     return out;
 }
 
 std::vector<std::uint8_t> noise(std::size_t n, unsigned seed) {
     std::mt19937 gen(seed);
     std::vector<std::uint8_t> out(n);
-    for (auto& b : out) b = static_cast<std::uint8_t>(gen());
+    for (auto& b : out)
+        b = static_cast<std::uint8_t>(gen());
     return out;
 }
 
-std::string text_of(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+std::string text_of(const std::vector<std::uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
 
 class Packs : public ::testing::Test {
 protected:
-    std::filesystem::path seal_to_file(std::vector<std::uint8_t> plain, const char* name = "kelvor.data") {
+    std::filesystem::path seal_to_file(std::vector<std::uint8_t> plain,
+                                       const char* name = "kelvor.data") {
         const auto path = dir / name;
         testkit::write_file(path, testkit::sealed(std::move(plain), key));
         return path;
@@ -192,8 +211,8 @@ TEST_F(Packs, ReadsTheSameMembersAsTheFolder) {
     ASSERT_TRUE(packed) << packed.error();
     ASSERT_NE(packed->source().pack(), nullptr);
     EXPECT_EQ(packed->source().pack()->archive->members().size(), files.size());
-    for (const char* name : {"Data\\Local\\Text.bmd", "Object1\\Tree01.jpg", "Interface\\Cursor.tga",
-                             "music/empty.mp3"}) {
+    for (const char* name : {"Data\\Local\\Text.bmd", "Object1\\Tree01.jpg",
+                             "Interface\\Cursor.tga", "music/empty.mp3"}) {
         auto a = folder->read(name);
         auto b = packed->read(name);
         ASSERT_TRUE(a) << name << ": " << a.error().message;
@@ -267,17 +286,21 @@ TEST_F(Packs, MembersDecodeOnSeveralThreadsAtOnce) {
             for (int round = 0; round < 20; ++round) {
                 const int i = (t + round) % 8;
                 auto got = data->read(fmt::format("m{}.bin", i));
-                if (got && *got == contents[i]) ++good;
+                if (got && *got == contents[i])
+                    ++good;
             }
         });
     }
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     EXPECT_EQ(good.load(), 80);
 }
 
 // ---------------------------------------------------------------- real archive programs
 
-bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
+bool run(const std::string& command) {
+    return std::system(command.c_str()) == 0;
+}
 
 class PeerArchives : public Packs {
 protected:
@@ -287,7 +310,8 @@ protected:
             {"object1/tree01.ozj", compressible(50000)},
             {"object1/sub/noise.ozt", noise(4000, 7)},
         };
-        for (const auto& [name, bytes] : tree) testkit::write_file(dir / "src" / name, bytes);
+        for (const auto& [name, bytes] : tree)
+            testkit::write_file(dir / "src" / name, bytes);
     }
     void check(const std::filesystem::path& zip_path) {
         auto data = open(seal_to_file(testkit::read_file(zip_path), "peer.data"));
@@ -302,14 +326,16 @@ protected:
 };
 
 TEST_F(PeerArchives, ZipProgram) {
-    if (!run("command -v zip >/dev/null 2>&1")) GTEST_SKIP() << "no zip program";
+    if (!run("command -v zip >/dev/null 2>&1"))
+        GTEST_SKIP() << "no zip program";
     // zip writes folder records and extra fields in both headers.
     ASSERT_TRUE(run("cd '" + (dir / "src").string() + "' && zip -q -r ../peer.zip ."));
     check(dir / "peer.zip");
 }
 
 TEST_F(PeerArchives, PythonZipfile) {
-    if (!run("command -v python3 >/dev/null 2>&1")) GTEST_SKIP() << "no python3";
+    if (!run("command -v python3 >/dev/null 2>&1"))
+        GTEST_SKIP() << "no python3";
     const std::string script =
         "import os, sys, zipfile\n"
         "src, out = sys.argv[1], sys.argv[2]\n"
@@ -367,7 +393,8 @@ void replace_data(testkit::ZipLayout& z, std::size_t member, std::vector<std::ui
     z.bytes = std::move(out);
     z.directory_offset += shift;
     z.end_offset += shift;
-    for (auto& c : z.central_offsets) c += shift;
+    for (auto& c : z.central_offsets)
+        c += shift;
     for (std::size_t i = member + 1; i < z.local_offsets.size(); ++i) {
         z.local_offsets[i] += shift;
         testkit::put_u32(z.bytes, z.central_offsets[i] + kOffset,
@@ -381,32 +408,29 @@ TEST_F(Packs, EachDamageGivesItsMessage) {
     const auto big = compressible(10000);
     const std::vector<Damage> cases = {
         {"end signature", [](auto& z) { z.bytes[z.end_offset] ^= 0xFF; }, "not a zip archive", ""},
-        {"end record cut short",
-         [](auto& z) { z.bytes.resize(z.end_offset + 21); }, "not a zip archive", ""},
+        {"end record cut short", [](auto& z) { z.bytes.resize(z.end_offset + 21); },
+         "not a zip archive", ""},
         {"fewer than 22 bytes",
          [](auto& z) { z.bytes.assign(z.bytes.end() - 22, z.bytes.end() - 1); },
          "not a zip archive", ""},
         {"zip64 count", [](auto& z) { testkit::put_u16(z.bytes, z.end_offset + 10, 0xFFFF); },
          "a zip64 archive", ""},
-        {"zip64 offset",
-         [](auto& z) { testkit::put_u32(z.bytes, z.end_offset + 16, 0xFFFFFFFF); },
+        {"zip64 offset", [](auto& z) { testkit::put_u32(z.bytes, z.end_offset + 16, 0xFFFFFFFF); },
          "a zip64 archive", ""},
         {"directory beyond the file",
          [](auto& z) { testkit::put_u32(z.bytes, z.end_offset + 12, 0x7FFFFFFF); },
          "a broken central directory", ""},
-        {"truncated directory",
-         [](auto& z) { testkit::put_u16(z.bytes, z.end_offset + 10, 4); },
+        {"truncated directory", [](auto& z) { testkit::put_u16(z.bytes, z.end_offset + 10, 4); },
          "a broken central directory", ""},
         {"record signature", [](auto& z) { z.bytes[z.central_offsets[1]] = 0; },
          "a broken central directory", ""},
         {"name past the directory",
          [](auto& z) { testkit::put_u16(z.bytes, z.central_offsets[2] + kNameLen, 200); },
          "a broken central directory", ""},
-        {"encrypted member",
-         [](auto& z) { z.bytes[z.central_offsets[1] + kFlags] |= 1; },
+        {"encrypted member", [](auto& z) { z.bytes[z.central_offsets[1] + kFlags] |= 1; },
          "object1/tree01.ozj: encrypted", ""},
-        {"encrypted folder record",
-         [](auto& z) { z.bytes[z.central_offsets[2] + kFlags] |= 1; }, "local/: encrypted", ""},
+        {"encrypted folder record", [](auto& z) { z.bytes[z.central_offsets[2] + kFlags] |= 1; },
+         "local/: encrypted", ""},
         {"unknown method",
          [](auto& z) { testkit::put_u16(z.bytes, z.central_offsets[1] + kMethod, 12); },
          "object1/tree01.ozj: compression method 12", ""},
@@ -416,10 +440,9 @@ TEST_F(Packs, EachDamageGivesItsMessage) {
                               static_cast<std::uint32_t>(z.directory_offset - 10));
          },
          "object1/tree01.ozj: past the end of the files", ""},
-        {"local header signature",
-         [](auto& z) { z.bytes[z.local_offsets[1]] = 'X'; }, "", "no local header"},
-        {"CRC mismatch",
-         [](auto& z) { z.bytes[z.central_offsets[1] + kCrc] ^= 1; }, "", "damaged"},
+        {"local header signature", [](auto& z) { z.bytes[z.local_offsets[1]] = 'X'; }, "",
+         "no local header"},
+        {"CRC mismatch", [](auto& z) { z.bytes[z.central_offsets[1] + kCrc] ^= 1; }, "", "damaged"},
         {"inflates one byte long",
          [&](auto& z) {
              testkit::put_u32(z.bytes, z.central_offsets[1] + kPsize,
@@ -430,11 +453,13 @@ TEST_F(Packs, EachDamageGivesItsMessage) {
          [](auto& z) { testkit::put_u32(z.bytes, z.central_offsets[1] + kPsize, 10); }, "",
          "damaged"},
         {"announces more than it can hold",
-         [](auto& z) { testkit::put_u32(z.bytes, z.central_offsets[1] + kPsize, 0xFFFFFFFF); },
-         "", "damaged"},
+         [](auto& z) { testkit::put_u32(z.bytes, z.central_offsets[1] + kPsize, 0xFFFFFFFF); }, "",
+         "damaged"},
         {"bad deflate data",
-         [](auto& z) { replace_data(z, 1, {0xFF, 0xFF, 0xFF, 0xFF}, 4); }, "",
-         "invalid block type"},
+         [](auto& z) {
+             replace_data(z, 1, {0xFF, 0xFF, 0xFF, 0xFF}, 4);
+         },
+         "", "invalid block type"},
         {"deflate data cut short",
          [&](auto& z) {
              auto d = testkit::deflate_raw(big);
