@@ -1,0 +1,124 @@
+// The packed data file: opening a pack of 20,000 members, and member reads (decipher, inflate,
+// CRC) against plain reads of the same bytes from a folder.
+#include "data/data.hpp"
+
+#include <testkit/pack_writer.hpp>
+#include <testkit/temp_dir.hpp>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <random>
+
+namespace {
+
+using vorn_3d::data::DataDir;
+
+const testkit::TempDir& temp() {
+    static testkit::TempDir dir;
+    return dir;
+}
+
+std::vector<std::uint8_t> texture_like(std::size_t n, unsigned seed) {
+    // Half noise, half runs: compresses to about 60 %, like the game's image files.
+    std::mt19937 gen(seed);
+    std::vector<std::uint8_t> out(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        out[i] =
+            (i / 64) % 2 ? static_cast<std::uint8_t>(gen()) : static_cast<std::uint8_t>(i / 4096);
+    }
+    return out;
+}
+
+const std::filesystem::path& big_pack() {
+    static const std::filesystem::path path = [] {
+        testkit::ZipWriter zip;
+        for (int i = 0; i < 20000; ++i) {
+            zip.add(fmt::format("object{}/model{:05}.bmd", i % 80, i), fmt::format("member {}", i),
+                    testkit::ZipMethod::Stored);
+        }
+        const auto p = temp() / "big.data";
+        testkit::write_file(p, testkit::sealed(zip.finish().bytes, testkit::test_pack_key()));
+        return p;
+    }();
+    return path;
+}
+
+void BM_OpenPack20000(benchmark::State& state) {
+    const auto& path = big_pack();
+    const auto key = testkit::test_pack_key();
+    for (auto _ : state) {
+        auto data = DataDir::open(path, key);
+        if (!data)
+            state.SkipWithError(data.error().c_str());
+        benchmark::DoNotOptimize(data);
+    }
+}
+BENCHMARK(BM_OpenPack20000)->Unit(benchmark::kMillisecond);
+
+constexpr int kMembers = 32;
+constexpr std::size_t kMemberSize = 512 * 1024;
+
+struct ReadSet {
+    DataDir packed;
+    DataDir folder;
+};
+
+const ReadSet& read_set() {
+    static const ReadSet set = [] {
+        testkit::ZipWriter zip;
+        for (int i = 0; i < kMembers; ++i) {
+            const auto bytes = texture_like(kMemberSize, static_cast<unsigned>(i));
+            const auto name = fmt::format("m{:02}.ozj", i);
+            testkit::write_file(temp() / "folder" / name, bytes);
+            zip.add("deflated/" + name, bytes, testkit::ZipMethod::Deflated);
+            zip.add("stored/" + name, bytes, testkit::ZipMethod::Stored);
+        }
+        const auto p = temp() / "read.data";
+        testkit::write_file(p, testkit::sealed(zip.finish().bytes, testkit::test_pack_key()));
+        return ReadSet{*DataDir::open(p, testkit::test_pack_key()),
+                       *DataDir::open(temp() / "folder")};
+    }();
+    return set;
+}
+
+void read_all(benchmark::State& state, const DataDir& data, const char* prefix) {
+    std::vector<std::string> names;
+    for (int i = 0; i < kMembers; ++i)
+        names.push_back(fmt::format("{}m{:02}.jpg", prefix, i));
+    for (auto _ : state) {
+        for (const auto& name : names) {
+            auto got = data.read(name);
+            if (!got)
+                state.SkipWithError(got.error().message.c_str());
+            benchmark::DoNotOptimize(got);
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * kMembers * static_cast<std::int64_t>(kMemberSize));
+}
+
+void BM_ReadFolderPlain(benchmark::State& state) {
+    read_all(state, read_set().folder, "");
+}
+void BM_ReadPackStored(benchmark::State& state) {
+    read_all(state, read_set().packed, "stored/");
+}
+void BM_ReadPackDeflated(benchmark::State& state) {
+    read_all(state, read_set().packed, "deflated/");
+}
+BENCHMARK(BM_ReadFolderPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPackStored)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPackDeflated)->Unit(benchmark::kMillisecond);
+
+void BM_Keystream(benchmark::State& state) {
+    std::vector<std::uint8_t> buf(static_cast<std::size_t>(state.range(0)));
+    const auto key = testkit::test_pack_key();
+    for (auto _ : state) {
+        vorn_3d::data::pack::seal(buf, 61, key);
+        benchmark::DoNotOptimize(buf.data());
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Keystream)->Arg(64)->Arg(4096)->Arg(1 << 20);
+
+}  // namespace
