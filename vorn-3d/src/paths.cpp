@@ -37,8 +37,9 @@ std::optional<fs::path> bundle_contents() {
 
 bool is_app() { return bundle_contents().has_value(); }
 
-std::optional<fs::path> shipped(std::string_view name) {
-    const auto contents = bundle_contents();
+std::optional<fs::path> shipped(std::string_view name) { return shipped_in(bundle_contents(), name); }
+
+std::optional<fs::path> shipped_in(const std::optional<fs::path>& contents, std::string_view name) {
     if (!contents) return std::nullopt;
     return *contents / "Resources" / fs::path(name);
 }

@@ -31,6 +31,7 @@ bool is_app();
 
 // Under a bundle: Contents/Resources/<name> (whether or not it exists); otherwise none.
 std::optional<fs::path> shipped(std::string_view name);
+std::optional<fs::path> shipped_in(const std::optional<fs::path>& contents, std::string_view name);
 
 // The player folder for a bundle's Contents folder and a home folder: none unless both are
 // given; else <home>/Library/Application Support/Kelvor3D, created if missing. A failure to

@@ -357,7 +357,7 @@ fs::path dir(const paths::Places& places) {
     if (places.player_dir) return *places.player_dir;
     if (const auto found = find(places); found && !found->parent_path().empty())
         return found->parent_path();
-    return ".";
+    return places.work_dir.empty() ? fs::path(".") : places.work_dir;
 }
 
 Settings Settings::load() { return load(paths::Places::current()); }
