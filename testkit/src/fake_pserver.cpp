@@ -10,14 +10,17 @@
 
 namespace testkit {
 
-FakePserver::FakePserver(std::string reply, bool silent) : reply_(std::move(reply)), silent_(silent) {
+FakePserver::FakePserver(std::string reply, bool silent)
+    : reply_(std::move(reply)), silent_(silent) {
     listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof addr;
-    if (listen_fd_ < 0 || ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(listen_fd_, 16) != 0 || ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+    if (listen_fd_ < 0 ||
+        ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listen_fd_, 16) != 0 ||
+        ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
         throw std::runtime_error("fake pserver: cannot listen");
     port_ = ntohs(addr.sin_port);
     thread_ = std::thread([this] { serve(); });
@@ -26,7 +29,8 @@ FakePserver::FakePserver(std::string reply, bool silent) : reply_(std::move(repl
 FakePserver::~FakePserver() {
     stop_ = true;
     thread_.join();
-    for (int fd : held_) ::close(fd);
+    for (int fd : held_)
+        ::close(fd);
     ::close(listen_fd_);
 }
 
@@ -46,16 +50,19 @@ std::string FakePserver::framed(std::string_view text) {
 void FakePserver::serve() {
     while (!stop_) {
         pollfd p{listen_fd_, POLLIN, 0};
-        if (::poll(&p, 1, 20) <= 0) continue;
+        if (::poll(&p, 1, 20) <= 0)
+            continue;
         const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
+        if (fd < 0)
+            continue;
         // The request has no end mark: take what arrives in the first read.
         std::string request;
         pollfd c{fd, POLLIN, 0};
         if (::poll(&c, 1, 2000) > 0) {
             char buf[256];
             const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-            if (n > 0) request.assign(buf, static_cast<std::size_t>(n));
+            if (n > 0)
+                request.assign(buf, static_cast<std::size_t>(n));
         }
         {
             std::lock_guard lock(mutex_);
@@ -68,7 +75,8 @@ void FakePserver::serve() {
         std::size_t done = 0;
         while (done < reply_.size()) {
             const ssize_t n = ::send(fd, reply_.data() + done, reply_.size() - done, MSG_NOSIGNAL);
-            if (n <= 0) break;
+            if (n <= 0)
+                break;
             done += static_cast<std::size_t>(n);
         }
         ::close(fd);

@@ -4,8 +4,8 @@
 
 namespace testkit {
 
-std::string mask_line(std::span<const std::uint8_t> key, std::uint8_t multiplier, std::string_view plain,
-                      std::string_view left, std::string_view right) {
+std::string mask_line(std::span<const std::uint8_t> key, std::uint8_t multiplier,
+                      std::string_view plain, std::string_view left, std::string_view right) {
     std::string out(left);
     for (std::size_t i = 0; i < plain.size(); ++i) {
         unsigned s = (static_cast<unsigned>(i) * multiplier) & 0xFFu;

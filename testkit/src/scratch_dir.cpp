@@ -10,7 +10,8 @@ namespace testkit {
 
 ScratchDir::ScratchDir() {
     std::string templ = (std::filesystem::temp_directory_path() / "vorn-test-XXXXXX").string();
-    if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+    if (!::mkdtemp(templ.data()))
+        throw std::runtime_error("mkdtemp failed");
     path_ = templ;
 }
 
@@ -32,12 +33,14 @@ void ScratchDir::write(std::string_view name, std::string_view bytes) const {
     std::filesystem::create_directories(p.parent_path());
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + p.string());
+    if (!out)
+        throw std::runtime_error("cannot write " + p.string());
 }
 
 std::string ScratchDir::read(std::string_view name) const {
     std::ifstream in(path_ / name, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + (path_ / name).string());
+    if (!in)
+        throw std::runtime_error("cannot read " + (path_ / name).string());
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();

@@ -36,9 +36,11 @@ public:
     // A state kept in memory only: nothing is read, saves do nothing.
     static Kept in_memory();
 
-    std::optional<std::uint8_t> skill_in_hand(std::string_view server, std::string_view character) const;
+    std::optional<std::uint8_t> skill_in_hand(std::string_view server,
+                                              std::string_view character) const;
     // Remembers the value and saves, unless exactly that value is already remembered.
-    void keep_skill_in_hand(std::string_view server, std::string_view character, std::uint8_t skill);
+    void keep_skill_in_hand(std::string_view server, std::string_view character,
+                            std::uint8_t skill);
     // Writes the state through client-state.toml.new and a rename; a failure is logged once
     // until a save succeeds.
     void save();

@@ -59,32 +59,39 @@ public:
     bool has_family(std::string_view family) const;
 
     // Fails, naming "family.key", when the family's table holds a key not in `known`.
-    std::expected<void, std::string> check_keys(std::string_view family,
-                                                std::initializer_list<std::string_view> known) const;
+    std::expected<void, std::string> check_keys(
+        std::string_view family, std::initializer_list<std::string_view> known) const;
 
     // A byte string of exactly builtin.size() bytes.
     std::expected<std::vector<std::uint8_t>, std::string> bytes(
         std::string_view family, std::string_view key, std::span<const std::uint8_t> builtin) const;
     template <std::size_t N>
     std::expected<std::array<std::uint8_t, N>, std::string> bytes(
-        std::string_view family, std::string_view key, const std::array<std::uint8_t, N>& builtin) const {
+        std::string_view family, std::string_view key,
+        const std::array<std::uint8_t, N>& builtin) const {
         auto v = bytes(family, key, std::span<const std::uint8_t>(builtin));
-        if (!v) return std::unexpected(v.error());
+        if (!v)
+            return std::unexpected(v.error());
         std::array<std::uint8_t, N> out{};
-        for (std::size_t i = 0; i < N; ++i) out[i] = (*v)[i];
+        for (std::size_t i = 0; i < N; ++i)
+            out[i] = (*v)[i];
         return out;
     }
 
     // A list of exactly builtin.size() u32 values.
     std::expected<std::vector<std::uint32_t>, std::string> u32_list(
-        std::string_view family, std::string_view key, std::span<const std::uint32_t> builtin) const;
+        std::string_view family, std::string_view key,
+        std::span<const std::uint32_t> builtin) const;
     template <std::size_t N>
     std::expected<std::array<std::uint32_t, N>, std::string> u32_list(
-        std::string_view family, std::string_view key, const std::array<std::uint32_t, N>& builtin) const {
+        std::string_view family, std::string_view key,
+        const std::array<std::uint32_t, N>& builtin) const {
         auto v = u32_list(family, key, std::span<const std::uint32_t>(builtin));
-        if (!v) return std::unexpected(v.error());
+        if (!v)
+            return std::unexpected(v.error());
         std::array<std::uint32_t, N> out{};
-        for (std::size_t i = 0; i < N; ++i) out[i] = (*v)[i];
+        for (std::size_t i = 0; i < N; ++i)
+            out[i] = (*v)[i];
         return out;
     }
 

@@ -53,7 +53,8 @@ std::expected<std::string, QueryError> query(const Config& config, std::string_v
 // Reads the reply of the service (the bytes after its length).
 std::expected<std::string, QueryError> read_reply(std::string_view reply, std::string_view uuid);
 
-server_ip::Receiver<std::expected<std::string, QueryError>> spawn_query(Config config, std::string uuid);
+server_ip::Receiver<std::expected<std::string, QueryError>> spawn_query(Config config,
+                                                                        std::string uuid);
 // The same for a query started again after a failed connection: none for any error.
 server_ip::Receiver<std::optional<std::string>> spawn_refetch(Config config, std::string uuid);
 

@@ -50,7 +50,8 @@ public:
     }
     Sender& operator=(const Sender&) = delete;
     ~Sender() {
-        if (!s_) return;
+        if (!s_)
+            return;
         std::lock_guard lock(s_->mutex);
         --s_->senders;
         s_->ready.notify_all();
@@ -58,7 +59,8 @@ public:
     // False when the receiver is gone (the value is dropped).
     bool send(T value) {
         std::lock_guard lock(s_->mutex);
-        if (!s_->receiver_alive) return false;
+        if (!s_->receiver_alive)
+            return false;
         s_->queue.push_back(std::move(value));
         s_->ready.notify_all();
         return true;
@@ -97,13 +99,15 @@ public:
 
 private:
     std::optional<T> pop() {
-        if (s_->queue.empty()) return std::nullopt;
+        if (s_->queue.empty())
+            return std::nullopt;
         T v = std::move(s_->queue.front());
         s_->queue.pop_front();
         return v;
     }
     void close() {
-        if (!s_) return;
+        if (!s_)
+            return;
         std::lock_guard lock(s_->mutex);
         s_->receiver_alive = false;
         s_->queue.clear();
@@ -145,7 +149,8 @@ struct Config {
     };
 
     // The URL and mask from keys.toml, the cache in the player folder (else the working folder).
-    static std::expected<Config, std::string> make(const keys::Keys& keys, const paths::Places& places);
+    static std::expected<Config, std::string> make(const keys::Keys& keys,
+                                                   const paths::Places& places);
 };
 
 // The text up to the first line feed, less a carriage return before it, trimmed.

@@ -102,8 +102,8 @@ public:
 private:
     explicit Document(std::string text) : text_(std::move(text)) {}
     std::string text_;
-    friend std::expected<void, std::string> set_value(Document&, std::string_view,
-                                                      std::string_view, const Value&);
+    friend std::expected<void, std::string> set_value(Document&, std::string_view, std::string_view,
+                                                      const Value&);
 };
 
 // Sets `section`.`key`: an existing value is replaced where it stands, keeping the spacing and

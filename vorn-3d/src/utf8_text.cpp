@@ -30,13 +30,16 @@ std::size_t decode_at(std::string_view s, std::size_t pos, char32_t& cp) {
     } else {
         return 0;
     }
-    if (pos + len > s.size()) return 0;
+    if (pos + len > s.size())
+        return 0;
     for (std::size_t i = 1; i < len; ++i) {
         const auto b = static_cast<unsigned char>(s[pos + i]);
-        if ((b & 0xC0) != 0x80) return 0;
+        if ((b & 0xC0) != 0x80)
+            return 0;
         cp = (cp << 6) | (b & 0x3F);
     }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
     return len;
 }
 
@@ -52,7 +55,8 @@ bool valid(std::string_view text) {
     char32_t cp = 0;
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t n = decode_at(text, i, cp);
-        if (n == 0) return false;
+        if (n == 0)
+            return false;
         i += n;
     }
     return true;
@@ -81,7 +85,8 @@ std::string_view trim(std::string_view text) {
     char32_t cp = 0;
     while (begin < text.size()) {
         const std::size_t n = decode_at(text, begin, cp);
-        if (n == 0 || !is_space(cp)) break;
+        if (n == 0 || !is_space(cp))
+            break;
         begin += n;
     }
     // Trailing side: step back to the start of each character.
@@ -92,7 +97,8 @@ std::string_view trim(std::string_view text) {
                end - start < 4)
             --start;
         const std::size_t n = decode_at(text, start, cp);
-        if (n != end - start || !is_space(cp)) break;
+        if (n != end - start || !is_space(cp))
+            break;
         end = start;
     }
     return text.substr(begin, end - begin);
@@ -109,7 +115,8 @@ std::string_view head(std::string_view text, std::size_t chars) {
 }
 
 bool is_boundary(std::string_view text, std::size_t pos) {
-    if (pos >= text.size()) return pos == text.size();
+    if (pos >= text.size())
+        return pos == text.size();
     return (static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80;
 }
 

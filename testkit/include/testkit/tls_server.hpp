@@ -16,9 +16,8 @@ namespace testkit {
 class TlsServer {
 public:
     // Writes its keys and files under `dir`; answers every GET with `status` and `body`.
-    static std::expected<std::unique_ptr<TlsServer>, std::string> start(const std::filesystem::path& dir,
-                                                                         std::string_view body,
-                                                                         int status = 200);
+    static std::expected<std::unique_ptr<TlsServer>, std::string> start(
+        const std::filesystem::path& dir, std::string_view body, int status = 200);
     ~TlsServer();
     TlsServer(const TlsServer&) = delete;
     TlsServer& operator=(const TlsServer&) = delete;

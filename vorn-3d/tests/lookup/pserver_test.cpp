@@ -17,14 +17,16 @@ const vorn_3d::mask::Mask test_mask{{0x3c, 0x99, 0x01, 0xd7}, 0x2f};
 std::vector<std::string> warnings(const testkit::LogCapture& cap) {
     std::vector<std::string> out;
     for (const auto& l : cap.lines_of("vorn_3d::pserver"))
-        if (l.level == spdlog::level::warn) out.push_back(l.message);
+        if (l.level == spdlog::level::warn)
+            out.push_back(l.message);
     return out;
 }
 
 class Query : public ::testing::Test {
 protected:
     testkit::ScratchDir tmp;
-    pserver::Config config = pserver::Config::make({std::nullopt, tmp.path(), std::nullopt}, test_mask);
+    pserver::Config config =
+        pserver::Config::make({std::nullopt, tmp.path(), std::nullopt}, test_mask);
 
     void SetUp() override {
         config.host = "::1";  // never used while the service address file gives an address
@@ -46,14 +48,17 @@ protected:
 TEST(Uuids, FileLinesGiveEachUuidOnceInOrder) {
     testkit::LogCapture cap;
     const std::string long_line(41, 'a');
-    const auto uuids = pserver::parse_uuids("\xEF\xBB\xBF\xEF\xBB\xBF" "abc-1\r\n\r\n  def-2  \nabc-1\n" + long_line +
-                                            "\nbad uuid\n" + std::string(40, 'b'));
+    const auto uuids = pserver::parse_uuids(
+        "\xEF\xBB\xBF\xEF\xBB\xBF"
+        "abc-1\r\n\r\n  def-2  \nabc-1\n" +
+        long_line + "\nbad uuid\n" + std::string(40, 'b'));
     EXPECT_EQ(uuids, (std::vector<std::string>{"abc-1", "def-2", std::string(40, 'b')}));
     EXPECT_EQ(warnings(cap), (std::vector<std::string>{"kelvor-uuids.txt: not a UUID: " + long_line,
                                                        "kelvor-uuids.txt: not a UUID: bad uuid"}));
     cap.clear();
     pserver::parse_uuids(std::string(60, '*'));
-    EXPECT_EQ(warnings(cap), std::vector<std::string>{"kelvor-uuids.txt: not a UUID: " + std::string(48, '*')});
+    EXPECT_EQ(warnings(cap),
+              std::vector<std::string>{"kelvor-uuids.txt: not a UUID: " + std::string(48, '*')});
 }
 
 TEST(Uuids, LoadedFromTheFilesFolderAndEmptyWhenMissing) {
@@ -93,8 +98,9 @@ TEST_F(Query, RepliesOfTheService) {
         if (c.answer) {
             EXPECT_TRUE(cap.contains("pserver 0f3a-uuid found")) << c.text;
         } else if (c.answer.error() == QueryError::Network) {
-            EXPECT_EQ(warnings(cap), std::vector<std::string>{fmt::format(
-                                         "UUID server: a reply that does not read ({} bytes)", strlen(c.text))});
+            EXPECT_EQ(warnings(cap),
+                      std::vector<std::string>{fmt::format(
+                          "UUID server: a reply that does not read ({} bytes)", strlen(c.text))});
         } else {
             EXPECT_TRUE(warnings(cap).empty()) << c.text;
         }
@@ -104,18 +110,21 @@ TEST_F(Query, RepliesOfTheService) {
 TEST_F(Query, ReplyLengthIsChecked) {
     {
         testkit::LogCapture cap;
-        EXPECT_EQ(ask(std::string("\x04\x01", 2) + std::string(1025, 'x')), std::unexpected(QueryError::Network));
+        EXPECT_EQ(ask(std::string("\x04\x01", 2) + std::string(1025, 'x')),
+                  std::unexpected(QueryError::Network));
         EXPECT_EQ(warnings(cap), std::vector<std::string>{"UUID server: reply of 1025 bytes"});
     }
     {
         testkit::LogCapture cap;
         EXPECT_EQ(ask(testkit::FakePserver::framed("")), std::unexpected(QueryError::Network));
-        EXPECT_EQ(warnings(cap), std::vector<std::string>{"UUID server: a reply that does not read (0 bytes)"});
+        EXPECT_EQ(warnings(cap),
+                  std::vector<std::string>{"UUID server: a reply that does not read (0 bytes)"});
     }
     {
         // The reply ends before its stated length.
         testkit::LogCapture cap;
-        EXPECT_EQ(ask(std::string("\x00\x20", 2) + "10.0.0.5|1"), std::unexpected(QueryError::Network));
+        EXPECT_EQ(ask(std::string("\x00\x20", 2) + "10.0.0.5|1"),
+                  std::unexpected(QueryError::Network));
         ASSERT_EQ(warnings(cap).size(), 1u);
         EXPECT_TRUE(warnings(cap)[0].starts_with("UUID server: ")) << warnings(cap)[0];
     }
@@ -152,7 +161,10 @@ TEST_F(Query, NoServiceAddressAnywhere) {
 
 TEST_F(Query, ConnectionRefusedIsANetworkError) {
     testkit::LogCapture cap;
-    { testkit::FakePserver gone(""); config.port = gone.port(); }
+    {
+        testkit::FakePserver gone("");
+        config.port = gone.port();
+    }
     EXPECT_EQ(pserver::query(config, "u"), std::unexpected(QueryError::Network));
     EXPECT_EQ(warnings(cap), std::vector<std::string>{"UUID server: Connection refused"});
 }
@@ -161,7 +173,8 @@ TEST_F(Query, SpawnedQueriesAnswerOnce) {
     testkit::FakePserver service(testkit::FakePserver::framed("10.0.0.5|55901|99"));
     config.port = service.port();
     auto rx = pserver::spawn_query(config, "abc");
-    EXPECT_EQ(rx.recv_for(5s), (std::optional<std::expected<std::string, QueryError>>("10.0.0.5:55901")));
+    EXPECT_EQ(rx.recv_for(5s),
+              (std::optional<std::expected<std::string, QueryError>>("10.0.0.5:55901")));
     auto again = pserver::spawn_refetch(config, "abc");
     EXPECT_EQ(again.recv_for(5s), std::optional<std::optional<std::string>>("10.0.0.5:55901"));
 
@@ -169,7 +182,8 @@ TEST_F(Query, SpawnedQueriesAnswerOnce) {
     config.port = unknown.port();
     auto none = pserver::spawn_refetch(config, "abc");
     EXPECT_EQ(none.recv_for(5s), std::make_optional(std::optional<std::string>()));
-    for (int i = 0; i < 100 && !none.disconnected(); ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 100 && !none.disconnected(); ++i)
+        std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(none.disconnected());
     EXPECT_EQ(pserver::debug_name(QueryError::NotRunning), "NotRunning");
 }

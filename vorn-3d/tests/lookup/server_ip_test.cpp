@@ -17,10 +17,14 @@ namespace {
 const vorn_3d::mask::Mask test_mask{{0xa7, 0x13, 0x5e, 0xc2, 0x90, 0x3b, 0x6d, 0xf4}, 0x4b};
 const auto mtime = std::chrono::system_clock::time_point(std::chrono::seconds(1'700'000'000));
 
-std::string masked(std::string_view ip) { return testkit::mask_line(test_mask.key, test_mask.multiplier, ip); }
+std::string masked(std::string_view ip) {
+    return testkit::mask_line(test_mask.key, test_mask.multiplier, ip);
+}
 
 // A port on 127.0.0.1 that nothing listens on.
-std::string closed_url() { return "https://127.0.0.1:1/media/server-ip.txt"; }
+std::string closed_url() {
+    return "https://127.0.0.1:1/media/server-ip.txt";
+}
 
 class Lookup : public ::testing::Test {
 protected:
@@ -44,7 +48,8 @@ protected:
     std::unique_ptr<testkit::TlsServer> serve(std::string_view body, int status = 200) {
         auto server = testkit::TlsServer::start(tmp / "tls", body, status);
         EXPECT_TRUE(server) << server.error();
-        if (!server) return nullptr;
+        if (!server)
+            return nullptr;
         config.url = (*server)->url("/media/server-ip.txt");
         config.ca_file = (*server)->ca_file();
         return std::move(*server);
@@ -52,7 +57,8 @@ protected:
     std::vector<std::string> warnings(const testkit::LogCapture& cap) const {
         std::vector<std::string> out;
         for (const auto& l : cap.lines_of("vorn_3d::server_ip"))
-            if (l.level == spdlog::level::warn) out.push_back(l.message);
+            if (l.level == spdlog::level::warn)
+                out.push_back(l.message);
         return out;
     }
 };
@@ -107,16 +113,16 @@ TEST_F(Lookup, BadDownloadsLeaveTheCacheUntouched) {
         "0123456789abcdefg",   // odd length
         "0123456789abcdef",    // empty middle
         "01234567zz89abcdef",  // not hexadecimal
-        masked("10.0.0.256"),
-        long_line,
+        masked("10.0.0.256"), long_line,
     };
     for (const auto& body : bodies) {
         cache(good, 1'209'600s);
         server->set_body(body);
         testkit::LogCapture cap;
         EXPECT_EQ(server_ip::lookup(config, true), "10.0.0.7:9999") << body;
-        EXPECT_EQ(warnings(cap), std::vector<std::string>{fmt::format("{} gave no IP: {}", config.url,
-                                                                      std::string_view(body).substr(0, 48))});
+        EXPECT_EQ(warnings(cap),
+                  std::vector<std::string>{fmt::format("{} gave no IP: {}", config.url,
+                                                       std::string_view(body).substr(0, 48))});
         EXPECT_EQ(tmp.read("kelvor-metainfo.txt"), good);
     }
 }
@@ -149,8 +155,9 @@ TEST_F(Lookup, CacheWriteFailureStillAnswers) {
     config.cache_path = tmp / "missing" / "kelvor-metainfo.txt";
     testkit::LogCapture cap;
     EXPECT_EQ(server_ip::lookup(config, true), "10.0.0.9:9999");
-    EXPECT_EQ(warnings(cap), std::vector<std::string>{fmt::format("cannot save {}: No such file or directory",
-                                                                  config.cache_path.string())});
+    EXPECT_EQ(warnings(cap),
+              std::vector<std::string>{fmt::format("cannot save {}: No such file or directory",
+                                                   config.cache_path.string())});
 }
 
 TEST_F(Lookup, SpawnedLookupRetriesUntilAnAddressArrives) {
@@ -165,7 +172,8 @@ TEST_F(Lookup, SpawnedLookupRetriesUntilAnAddressArrives) {
     ASSERT_TRUE(server);
     auto found = server_ip::spawn_lookup(config);
     EXPECT_EQ(found.recv_for(5s), std::optional<std::optional<std::string>>("10.0.0.9:9999"));
-    for (int i = 0; i < 100 && !found.disconnected(); ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 100 && !found.disconnected(); ++i)
+        std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(found.disconnected());
 }
 

@@ -36,7 +36,8 @@ protected:
     std::vector<std::string> warnings(const testkit::LogCapture& cap) const {
         std::vector<std::string> out;
         for (const auto& l : cap.lines_of("vorn_3d::kept"))
-            if (l.level == spdlog::level::warn) out.push_back(l.message);
+            if (l.level == spdlog::level::warn)
+                out.push_back(l.message);
         return out;
     }
 };
@@ -68,9 +69,10 @@ TEST_F(KeptFile, RemembersPerServerAndCharacterAndSavesOnlyChanges) {
     const std::string saved = tmp.read("client-state.toml");
     // Servers in byte order of their digests (8613.. before c7b2..), characters by name.
     ASSERT_LT(kept::digest("kelvor"), kept::digest("10.0.0.5:55901"));
-    EXPECT_EQ(saved, fmt::format("show_names = false\n\n[skill_in_hand.{}]\nAria = 12\n'Bo Rin' = 3\n\n"
-                                 "[skill_in_hand.{}]\nAria = 40\n",
-                                 kept::digest("kelvor"), kept::digest("10.0.0.5:55901")));
+    EXPECT_EQ(saved,
+              fmt::format("show_names = false\n\n[skill_in_hand.{}]\nAria = 12\n'Bo Rin' = 3\n\n"
+                          "[skill_in_hand.{}]\nAria = 40\n",
+                          kept::digest("kelvor"), kept::digest("10.0.0.5:55901")));
     // The same value again writes nothing: a marker put in the file stays.
     tmp.write("client-state.toml", "marker");
     k.keep_skill_in_hand("kelvor", "Aria", 12);
@@ -83,16 +85,18 @@ TEST_F(KeptFile, RemembersPerServerAndCharacterAndSavesOnlyChanges) {
 TEST_F(KeptFile, PlainServerKeysBecomeDigestsAndTheFileIsRewritten) {
     testkit::LogCapture cap;
     const std::string plain = "127.0.0.1:55901";
-    Kept k = load(fmt::format("[skill_in_hand.\"{}\"]\nAria = 5\nBo = 6\n"
-                              "[skill_in_hand.{}]\nAria = 9\n"
-                              "[skill_in_hand.0123456789ABCDEF]\nCy = 1\n"
-                              "[skill_in_hand.empty]\n",
-                              plain, kept::digest(plain)));
+    Kept k =
+        load(fmt::format("[skill_in_hand.\"{}\"]\nAria = 5\nBo = 6\n"
+                         "[skill_in_hand.{}]\nAria = 9\n"
+                         "[skill_in_hand.0123456789ABCDEF]\nCy = 1\n"
+                         "[skill_in_hand.empty]\n",
+                         plain, kept::digest(plain)));
     EXPECT_EQ(k.skill_in_hand(plain, "Aria"), 9);  // the value under the digest stays
     EXPECT_EQ(k.skill_in_hand(plain, "Bo"), 6);
     EXPECT_EQ(k.skill_in_hand("0123456789ABCDEF", "Cy"), 1);
     EXPECT_TRUE(k.state.skill_in_hand.contains(kept::digest("empty")));
-    for (const auto& [key, _] : k.state.skill_in_hand) EXPECT_TRUE(kept::is_digest_key(key)) << key;
+    for (const auto& [key, _] : k.state.skill_in_hand)
+        EXPECT_TRUE(kept::is_digest_key(key)) << key;
     EXPECT_TRUE(cap.contains("server addresses in client-state.toml made digests"));
     EXPECT_EQ(Kept::load_at(path).state, k.state);
     EXPECT_EQ(tmp.read("client-state.toml").find(plain), std::string::npos);
@@ -124,7 +128,8 @@ TEST_F(KeptFile, UnreadableFileStartsAfreshAndIsMovedAsideBeforeTheFirstSave) {
         EXPECT_EQ(Kept::load_at(path).skill_in_hand("kelvor", "Aria"), 8);
         w = warnings(cap);
         ASSERT_EQ(w.size(), 2u) << text;
-        EXPECT_EQ(w[1], fmt::format("{} could not be read; moved to {}.bad", path.string(), path.string()));
+        EXPECT_EQ(w[1], fmt::format("{} could not be read; moved to {}.bad", path.string(),
+                                    path.string()));
     }
 }
 

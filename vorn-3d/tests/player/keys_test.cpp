@@ -32,9 +32,12 @@ TEST(Keys, PresentValuesReplaceBuiltInsAndAbsentOnesKeepThem) {
         "[empty]\n");
     EXPECT_TRUE(keys.has_family("cipher"));
     EXPECT_TRUE(keys.has_family("empty"));
-    EXPECT_EQ(keys.bytes("cipher", "hex", builtin_bytes), (std::array<std::uint8_t, 4>{0xa0, 0xb1, 0xc2, 0xd3}));
-    EXPECT_EQ(keys.bytes("cipher", "list", builtin_bytes), (std::array<std::uint8_t, 4>{0, 255, 16, 1}));
-    EXPECT_EQ(keys.u32_list("cipher", "table", builtin_list), (std::array<std::uint32_t, 3>{1, 4294967295u, 0}));
+    EXPECT_EQ(keys.bytes("cipher", "hex", builtin_bytes),
+              (std::array<std::uint8_t, 4>{0xa0, 0xb1, 0xc2, 0xd3}));
+    EXPECT_EQ(keys.bytes("cipher", "list", builtin_bytes),
+              (std::array<std::uint8_t, 4>{0, 255, 16, 1}));
+    EXPECT_EQ(keys.u32_list("cipher", "table", builtin_list),
+              (std::array<std::uint32_t, 3>{1, 4294967295u, 0}));
     EXPECT_EQ(keys.u64("cipher", "id", 5), 1234u);
     EXPECT_EQ(keys.u64("cipher", "big", 5), 0xFEDCBA9876543210ull);
     EXPECT_EQ(keys.text("cipher", "name", "builtin"), "other");
@@ -52,14 +55,20 @@ TEST(Keys, BadValuesAreRejectedNamingTheKeyButNotTheValue) {
         std::function<bool(const Keys&)> get;
     } cases[] = {
         {"\"a0b1c2\"", [](const Keys& k) { return k.bytes("f", "k", builtin_bytes).has_value(); }},
-        {"\"a0b1c2d3e4\"", [](const Keys& k) { return k.bytes("f", "k", builtin_bytes).has_value(); }},
-        {"\"a0b1c2zz\"", [](const Keys& k) { return k.bytes("f", "k", builtin_bytes).has_value(); }},
-        {"[1, 2, 3, 256]", [](const Keys& k) { return k.bytes("f", "k", builtin_bytes).has_value(); }},
-        {"[1, 2, 3, -1]", [](const Keys& k) { return k.bytes("f", "k", builtin_bytes).has_value(); }},
+        {"\"a0b1c2d3e4\"",
+         [](const Keys& k) { return k.bytes("f", "k", builtin_bytes).has_value(); }},
+        {"\"a0b1c2zz\"",
+         [](const Keys& k) { return k.bytes("f", "k", builtin_bytes).has_value(); }},
+        {"[1, 2, 3, 256]",
+         [](const Keys& k) { return k.bytes("f", "k", builtin_bytes).has_value(); }},
+        {"[1, 2, 3, -1]",
+         [](const Keys& k) { return k.bytes("f", "k", builtin_bytes).has_value(); }},
         {"1234", [](const Keys& k) { return k.bytes("f", "k", builtin_bytes).has_value(); }},
         {"[1, 2]", [](const Keys& k) { return k.u32_list("f", "k", builtin_list).has_value(); }},
-        {"[1, 2, 4294967296]", [](const Keys& k) { return k.u32_list("f", "k", builtin_list).has_value(); }},
-        {"\"1, 2, 3\"", [](const Keys& k) { return k.u32_list("f", "k", builtin_list).has_value(); }},
+        {"[1, 2, 4294967296]",
+         [](const Keys& k) { return k.u32_list("f", "k", builtin_list).has_value(); }},
+        {"\"1, 2, 3\"",
+         [](const Keys& k) { return k.u32_list("f", "k", builtin_list).has_value(); }},
         {"-5", [](const Keys& k) { return k.u64("f", "k", 1).has_value(); }},
         {"256", [](const Keys& k) { return k.u64("f", "k", 1, 255).has_value(); }},
         {"\"0x\"", [](const Keys& k) { return k.u64("f", "k", 1).has_value(); }},
@@ -77,7 +86,9 @@ TEST(Keys, BadValuesAreRejectedNamingTheKeyButNotTheValue) {
     const Keys keys = parse("[f]\nk = \"a0b1c2d3e4\"\n");
     const auto bad = keys.bytes("f", "k", builtin_bytes);
     ASSERT_FALSE(bad);
-    EXPECT_EQ(bad.error(), "keys.toml: `f.k`: expected 4 bytes: 8 hex digits or an array of 4 integers 0 to 255");
+    EXPECT_EQ(
+        bad.error(),
+        "keys.toml: `f.k`: expected 4 bytes: 8 hex digits or an array of 4 integers 0 to 255");
     EXPECT_EQ(bad.error().find("a0b1"), std::string::npos);
 }
 
@@ -89,7 +100,8 @@ TEST(Keys, FileOfWrongShapeIsRejected) {
         {"k = 1\n", "keys.toml: `k` is not a table"},
         {"[f]\nk = 1.5\n", "keys.toml: `f.k`: not a text, an integer or an array of integers"},
         {"[f]\nk = true\n", "keys.toml: `f.k`: not a text, an integer or an array of integers"},
-        {"[f]\nk = [1, \"2\"]\n", "keys.toml: `f.k`: not a text, an integer or an array of integers"},
+        {"[f]\nk = [1, \"2\"]\n",
+         "keys.toml: `f.k`: not a text, an integer or an array of integers"},
         {"[f.sub]\nk = 1\n", "keys.toml: `f.sub`: not a text, an integer or an array of integers"},
         {"[f]\nk = \n", nullptr},
     };
@@ -124,7 +136,8 @@ TEST(Keys, FoundLikeTheSettingsFile) {
     EXPECT_FALSE(Keys::load_found(places));
     const auto unreadable = Keys::load(tmp / "missing.toml");
     ASSERT_FALSE(unreadable);
-    EXPECT_EQ(unreadable.error(), "keys.toml: " + (tmp / "missing.toml").string() + ": No such file or directory");
+    EXPECT_EQ(unreadable.error(),
+              "keys.toml: " + (tmp / "missing.toml").string() + ": No such file or directory");
 }
 
 TEST(Keys, ServerAddressFamilyReplacesTheMaskAndTheUrl) {
@@ -145,15 +158,20 @@ TEST(Keys, ServerAddressFamilyReplacesTheMaskAndTheUrl) {
     EXPECT_EQ(config->mask.key[15], 15);
 
     const char* bad[][2] = {
-        {"url = \"http://plain.example.net/x\"", "keys.toml: `server_ip.url`: expected an https:// URL"},
+        {"url = \"http://plain.example.net/x\"",
+         "keys.toml: `server_ip.url`: expected an https:// URL"},
         {"mask_key = \"0001\"",
-         "keys.toml: `server_ip.mask_key`: expected 16 bytes: 32 hex digits or an array of 16 integers 0 to 255"},
-        {"mask_multiplier = 256", "keys.toml: `server_ip.mask_multiplier`: expected an integer 0 to 255"},
+         "keys.toml: `server_ip.mask_key`: expected 16 bytes: 32 hex digits or an array of 16 "
+         "integers 0 to 255"},
+        {"mask_multiplier = 256",
+         "keys.toml: `server_ip.mask_multiplier`: expected an integer 0 to 255"},
         {"mask = 1",
-         "keys.toml: `server_ip.mask`: unknown key, expected one of `mask_key`, `mask_multiplier`, `url`"},
+         "keys.toml: `server_ip.mask`: unknown key, expected one of `mask_key`, `mask_multiplier`, "
+         "`url`"},
     };
     for (const auto& [line, message] : bad) {
-        const auto r = vorn_3d::server_ip::Config::make(parse(fmt::format("[server_ip]\n{}\n", line)), places);
+        const auto r =
+            vorn_3d::server_ip::Config::make(parse(fmt::format("[server_ip]\n{}\n", line)), places);
         ASSERT_FALSE(r) << line;
         EXPECT_EQ(r.error(), message);
     }

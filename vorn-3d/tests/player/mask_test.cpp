@@ -16,7 +16,8 @@ TEST(Mask, LineMadeByThePublishingSideUnmasks) {
     EXPECT_EQ(line.size(), 16u + 2 * 8);
     EXPECT_EQ(server_ip::unmask_ip(line, test_mask), "10.1.2.3");
     const auto& builtin = server_ip::builtin_mask();
-    EXPECT_EQ(server_ip::unmask_ip(testkit::mask_line(builtin.key, builtin.multiplier, "127.0.0.1"), builtin),
+    EXPECT_EQ(server_ip::unmask_ip(testkit::mask_line(builtin.key, builtin.multiplier, "127.0.0.1"),
+                                   builtin),
               "127.0.0.1");
     // Another key or multiplier gives other bytes.
     EXPECT_EQ(server_ip::unmask_ip(line, Mask{test_mask.key, 0x36}), std::nullopt);
@@ -25,7 +26,8 @@ TEST(Mask, LineMadeByThePublishingSideUnmasks) {
     EXPECT_EQ(vorn_3d::mask::decode(empty, testkit::mask_line({}, 3, "AB")),
               (std::vector<std::uint8_t>{'A', 'B'}));
     EXPECT_EQ(vorn_3d::mask::decode(empty, "........4142....."), std::nullopt);  // odd length
-    EXPECT_EQ(vorn_3d::mask::decode(empty, "........41+1........"), (std::vector<std::uint8_t>{0x41, 0x02}));
+    EXPECT_EQ(vorn_3d::mask::decode(empty, "........41+1........"),
+              (std::vector<std::uint8_t>{0x41, 0x02}));
 }
 
 TEST(Mask, FramingAndPairsAreChecked) {
@@ -41,18 +43,25 @@ TEST(Mask, FramingAndPairsAreChecked) {
         {"01234567-189abcdef", std::nullopt},
         {"01234567++89abcdef", std::nullopt},
         {"01234567aB89abcdef", std::vector<std::uint8_t>{0xab}},
-        {"0123456\xC3\xA9" "89abcde", std::nullopt},      // byte 8 inside a character
-        {"01234567\xC3\xA9" "89abcdef", std::nullopt},     // a pair that is one character
+        {"0123456\xC3\xA9"
+         "89abcde",
+         std::nullopt},  // byte 8 inside a character
+        {"01234567\xC3\xA9"
+         "89abcdef",
+         std::nullopt},  // a pair that is one character
     };
-    for (const auto& c : cases) EXPECT_EQ(vorn_3d::mask::decode(none, c.text), c.bytes) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(vorn_3d::mask::decode(none, c.text), c.bytes) << c.text;
 }
 
 TEST(Mask, OnlyADottedQuadUnmasksToAnAddress) {
     const auto masked = [](std::string_view plain) {
         return testkit::mask_line(test_mask.key, test_mask.multiplier, plain);
     };
-    const char* bad[] = {"10.1.2", "10.1.2.3.4", "10.1.2.256", "10.01.2.3", "10.1.2.3 ", "host", "", "\xFF.1.2.3"};
-    for (const char* plain : bad) EXPECT_EQ(server_ip::unmask_ip(masked(plain), test_mask), std::nullopt) << plain;
+    const char* bad[] = {"10.1.2",    "10.1.2.3.4", "10.1.2.256", "10.01.2.3",
+                         "10.1.2.3 ", "host",       "",           "\xFF.1.2.3"};
+    for (const char* plain : bad)
+        EXPECT_EQ(server_ip::unmask_ip(masked(plain), test_mask), std::nullopt) << plain;
     EXPECT_EQ(server_ip::unmask_ip(masked("0.0.0.0"), test_mask), "0.0.0.0");
     EXPECT_EQ(server_ip::unmask_ip(masked("255.255.255.255"), test_mask), "255.255.255.255");
 }
@@ -63,5 +72,7 @@ TEST(FirstLine, UpToTheFirstLineFeedTrimmed) {
     EXPECT_EQ(server_ip::first_line("abc"), "abc");
     EXPECT_EQ(server_ip::first_line(""), "");
     EXPECT_EQ(server_ip::first_line("\nabc"), "");
-    EXPECT_EQ(server_ip::first_line("\xE3\x80\x80" "abc\xC2\xA0\n"), "abc");  // Unicode spaces
+    EXPECT_EQ(server_ip::first_line("\xE3\x80\x80"
+                                    "abc\xC2\xA0\n"),
+              "abc");  // Unicode spaces
 }

@@ -22,7 +22,8 @@ TEST(Bundle, DetectedFromTheExecutablePathAlone) {
         {"/usr/bin/client", std::nullopt},
         {"client", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(paths::bundle_contents_of(c.exe), c.contents) << c.exe;
+    for (const auto& c : cases)
+        EXPECT_EQ(paths::bundle_contents_of(c.exe), c.contents) << c.exe;
 }
 
 TEST(Bundle, ShippedFilesLieInResourcesWhetherOrNotTheyExist) {
@@ -82,7 +83,8 @@ TEST(FindFile, PlayerFolderAloneElseWorkingFolderThenExecutableFolder) {
     EXPECT_EQ(paths::find_file(bundle, "settings.toml"), tmp / "player/settings.toml");
     EXPECT_EQ(paths::files_dir(bundle), tmp / "player");
 
-    EXPECT_EQ(paths::files_dir(paths::Places{}) / "kelvor-metainfo.txt", path("kelvor-metainfo.txt"));
+    EXPECT_EQ(paths::files_dir(paths::Places{}) / "kelvor-metainfo.txt",
+              path("kelvor-metainfo.txt"));
 }
 
 TEST(WriteReplacing, LeavesNoTemporaryFileAndReportsFailures) {
@@ -91,7 +93,8 @@ TEST(WriteReplacing, LeavesNoTemporaryFileAndReportsFailures) {
     ASSERT_TRUE(paths::write_replacing(tmp / "a.toml", tmp / "a.toml.new", "new"));
     EXPECT_EQ(tmp.read("a.toml"), "new");
     EXPECT_FALSE(tmp.exists("a.toml.new"));
-    const auto failed = paths::write_replacing(tmp / "missing/a.toml", tmp / "missing/a.toml.new", "x");
+    const auto failed =
+        paths::write_replacing(tmp / "missing/a.toml", tmp / "missing/a.toml.new", "x");
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error(), "No such file or directory");
 }

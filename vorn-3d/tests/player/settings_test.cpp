@@ -26,7 +26,8 @@ protected:
     std::vector<std::string> warnings(const testkit::LogCapture& cap) const {
         std::vector<std::string> out;
         for (const auto& l : cap.lines_of("vorn_3d::settings"))
-            if (l.level == spdlog::level::warn) out.push_back(l.message);
+            if (l.level == spdlog::level::warn)
+                out.push_back(l.message);
         return out;
     }
 };
@@ -41,14 +42,20 @@ TEST_F(SettingsFile, OutOfRangeValuesAreClampedWithAWarningAndTheRestIsUsed) {
         const char* warning;  // "" for none
     } cases[] = {
         {"[camera]\ndistance = 650", 800, 2, 5, "[camera] distance 650: 800 to 1400; 800 is used"},
-        {"[camera]\ndistance = 2000.5", 1400, 2, 5, "[camera] distance 2000.5: 800 to 1400; 1400 is used"},
-        {"[camera]\ndistance = nan", 1000, 2, 5, "[camera] distance NaN: 800 to 1400; 1000 is used"},
-        {"[camera]\ndistance = inf", 1000, 2, 5, "[camera] distance inf: 800 to 1400; 1000 is used"},
-        {"[camera]\ndistance = -inf", 1000, 2, 5, "[camera] distance -inf: 800 to 1400; 1000 is used"},
-        {"[camera]\ndistance = 1e300", 1000, 2, 5, "[camera] distance inf: 800 to 1400; 1000 is used"},
+        {"[camera]\ndistance = 2000.5", 1400, 2, 5,
+         "[camera] distance 2000.5: 800 to 1400; 1400 is used"},
+        {"[camera]\ndistance = nan", 1000, 2, 5,
+         "[camera] distance NaN: 800 to 1400; 1000 is used"},
+        {"[camera]\ndistance = inf", 1000, 2, 5,
+         "[camera] distance inf: 800 to 1400; 1000 is used"},
+        {"[camera]\ndistance = -inf", 1000, 2, 5,
+         "[camera] distance -inf: 800 to 1400; 1000 is used"},
+        {"[camera]\ndistance = 1e300", 1000, 2, 5,
+         "[camera] distance inf: 800 to 1400; 1000 is used"},
         {"[camera]\nview_range = 1", 1000, 1, 5, ""},
         {"[camera]\nview_range = 0.5", 1000, 1, 5, "[camera] view_range 0.5: 1 to 4; 1 is used"},
-        {"[sound]\nvolume = 12\nmusic = false", 1000, 2, 10, "[sound] volume 12: 0 to 10; 10 is used"},
+        {"[sound]\nvolume = 12\nmusic = false", 1000, 2, 10,
+         "[sound] volume 12: 0 to 10; 10 is used"},
         {"[sound]\nvolume = 255", 1000, 2, 10, "[sound] volume 255: 0 to 10; 10 is used"},
         {"[sound]\nvolume = 0", 1000, 2, 0, ""},
     };
@@ -108,13 +115,16 @@ TEST_F(SettingsFile, OneBadValueRejectsTheWholeFile) {
 TEST_F(SettingsFile, ReaderMessagesNameTheKey) {
     testkit::LogCapture cap;
     load("[sound]\nvolum = 5");
-    EXPECT_EQ(warnings(cap), std::vector<std::string>{
-                                 file() + ": unknown key `volum` in `sound`, expected one of `music`, `effects`, "
-                                          "`volume`, `whisper`; default settings"});
+    EXPECT_EQ(warnings(cap),
+              std::vector<std::string>{
+                  file() + ": unknown key `volum` in `sound`, expected one of `music`, `effects`, "
+                           "`volume`, `whisper`; default settings"});
     cap.clear();
     load("[window]\nsize = \"799x600\"");
-    EXPECT_EQ(warnings(cap), std::vector<std::string>{
-                                 file() + ": `799x600`: expected WIDTHxHEIGHT, at least 800x600; default settings"});
+    EXPECT_EQ(
+        warnings(cap),
+        std::vector<std::string>{
+            file() + ": `799x600`: expected WIDTHxHEIGHT, at least 800x600; default settings"});
 }
 
 TEST_F(SettingsFile, EverySectionAndKeyIsRead) {
@@ -146,7 +156,9 @@ TEST(Size, AcceptsTheWrittenForms) {
         std::optional<settings::Size> size;
     } cases[] = {
         {"1280x720", settings::Size{1280, 720}},
-        {"1280\xC3\x97" "720", settings::Size{1280, 720}},
+        {"1280\xC3\x97"
+         "720",
+         settings::Size{1280, 720}},
         {" 1280 X 720 ", settings::Size{1280, 720}},
         {"+1280x720", settings::Size{1280, 720}},
         {"800x600", settings::Size{800, 600}},
@@ -164,7 +176,8 @@ TEST(Size, AcceptsTheWrittenForms) {
             EXPECT_EQ(got, *c.size) << c.text;
         } else {
             ASSERT_FALSE(got) << c.text;
-            EXPECT_EQ(got.error(), fmt::format("`{}`: expected WIDTHxHEIGHT, at least 800x600", c.text));
+            EXPECT_EQ(got.error(),
+                      fmt::format("`{}`: expected WIDTHxHEIGHT, at least 800x600", c.text));
         }
     }
 }
@@ -174,11 +187,21 @@ TEST(PlainNumber, ShortestDigitsWithoutExponent) {
         float value;
         const char* text;
     } cases[] = {
-        {800, "800"}, {1400, "1400"}, {2, "2"}, {650, "650"}, {2000.5f, "2000.5"}, {0.1f, "0.1"},
-        {1e20f, "100000000000000000000"}, {1.5e-7f, "0.00000015"}, {-2.5e10f, "-25000000000"},
-        {std::numeric_limits<float>::quiet_NaN(), "NaN"}, {INFINITY, "inf"}, {-INFINITY, "-inf"},
+        {800, "800"},
+        {1400, "1400"},
+        {2, "2"},
+        {650, "650"},
+        {2000.5f, "2000.5"},
+        {0.1f, "0.1"},
+        {1e20f, "100000000000000000000"},
+        {1.5e-7f, "0.00000015"},
+        {-2.5e10f, "-25000000000"},
+        {std::numeric_limits<float>::quiet_NaN(), "NaN"},
+        {INFINITY, "inf"},
+        {-INFINITY, "-inf"},
     };
-    for (const auto& c : cases) EXPECT_EQ(settings::plain_number(c.value, true), c.text);
+    for (const auto& c : cases)
+        EXPECT_EQ(settings::plain_number(c.value, true), c.text);
     EXPECT_EQ(settings::plain_number(static_cast<double>(2.2f), false), "2.200000047683716");
 }
 
@@ -193,7 +216,8 @@ TEST_F(SettingsFile, SavesEditTheFileInPlaceKeepingItsText) {
               "[camera]\n"
               "distance = 900 # near\n");
     ASSERT_EQ(settings::save_sound(places, true, true, false, 7), tmp / "settings.toml");
-    ASSERT_EQ(settings::save_video(places, 1280, 720, 1000.0f, 2.5f, true, false), tmp / "settings.toml");
+    ASSERT_EQ(settings::save_video(places, 1280, 720, 1000.0f, 2.5f, true, false),
+              tmp / "settings.toml");
     EXPECT_EQ(tmp.read("settings.toml"),
               "# my settings\n"
               "[sound]\n"
@@ -223,7 +247,8 @@ TEST_F(SettingsFile, FirstSaveCreatesTheFileWithOnlyItsSection) {
     EXPECT_EQ(tmp.read("settings.toml"), "[game]\nauto_attack = false\n");
     ASSERT_TRUE(settings::save_sound(places, true, false, true, 3));
     EXPECT_EQ(tmp.read("settings.toml"),
-              "[game]\nauto_attack = false\n\n[sound]\nmusic = true\neffects = false\nvolume = 3\nwhisper = true\n");
+              "[game]\nauto_attack = false\n\n[sound]\nmusic = true\neffects = false\nvolume = "
+              "3\nwhisper = true\n");
 }
 
 TEST_F(SettingsFile, SavesGoToThePlayerFolderWhenThereIsOne) {
