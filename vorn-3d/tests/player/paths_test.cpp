@@ -1,0 +1,100 @@
+#include "paths.hpp"
+
+#include <gtest/gtest.h>
+#include <testkit/log_capture.hpp>
+#include <testkit/scratch_dir.hpp>
+
+#include <cstdlib>
+
+namespace paths = vorn_3d::paths;
+using std::filesystem::path;
+
+TEST(Bundle, DetectedFromTheExecutablePathAlone) {
+    struct Case {
+        const char* exe;
+        std::optional<path> contents;
+    } cases[] = {
+        {"/Apps/Game.app/Contents/MacOS/client", path("/Apps/Game.app/Contents")},
+        {"Game.app/Contents/MacOS/client", path("Game.app/Contents")},
+        {"/Apps/Game/Contents/MacOS/client", std::nullopt},
+        {"/Apps/Game.app/Contents/Bin/client", std::nullopt},
+        {"/Apps/Game.app/Other/MacOS/client", std::nullopt},
+        {"/usr/bin/client", std::nullopt},
+        {"client", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(paths::bundle_contents_of(c.exe), c.contents) << c.exe;
+}
+
+TEST(Bundle, ShippedFilesLieInResourcesWhetherOrNotTheyExist) {
+    EXPECT_EQ(paths::shipped_in(path("/A/Game.app/Contents"), "kelvor.data"),
+              path("/A/Game.app/Contents/Resources/kelvor.data"));
+    EXPECT_EQ(paths::shipped_in(std::nullopt, "kelvor.data"), std::nullopt);
+}
+
+TEST(Bundle, TestProgramRunsFromAShellAndHasNoPlayerFolder) {
+    ASSERT_TRUE(paths::executable().has_value());
+    EXPECT_FALSE(paths::is_app());
+    EXPECT_EQ(paths::shipped("kelvor.data"), std::nullopt);
+    ASSERT_NE(std::getenv("HOME"), nullptr);
+    EXPECT_EQ(paths::player_dir(), std::nullopt);
+}
+
+TEST(PlayerDir, NeedsABundleAndAHomeAndIsCreated) {
+    testkit::ScratchDir home;
+    const path contents("/A/Game.app/Contents");
+    EXPECT_EQ(paths::player_dir_for(std::nullopt, home.path()), std::nullopt);
+    EXPECT_EQ(paths::player_dir_for(contents, std::nullopt), std::nullopt);
+    const auto dir = paths::player_dir_for(contents, home.path());
+    ASSERT_TRUE(dir);
+    EXPECT_EQ(*dir, home.path() / "Library/Application Support/Kelvor3D");
+    EXPECT_TRUE(std::filesystem::is_directory(*dir));
+}
+
+TEST(PlayerDir, CreationFailureIsLoggedAndThePathStillGiven) {
+    testkit::ScratchDir tmp;
+    tmp.write("home", "a file where the home folder should be");
+    testkit::LogCapture cap;
+    const auto dir = paths::player_dir_for(path("/A/Game.app/Contents"), tmp / "home");
+    EXPECT_EQ(dir, tmp / "home" / "Library/Application Support/Kelvor3D");
+    const auto lines = cap.lines_of("vorn_3d::paths");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, spdlog::level::warn);
+    EXPECT_TRUE(lines[0].message.starts_with(dir->string() + ": ")) << lines[0].message;
+}
+
+TEST(FindFile, PlayerFolderAloneElseWorkingFolderThenExecutableFolder) {
+    testkit::ScratchDir tmp;
+    tmp.write("work/settings.toml", "");
+    tmp.write("exe/settings.toml", "");
+    tmp.write("exe/keys.toml", "");
+    std::filesystem::create_directories(tmp / "player");
+    std::filesystem::create_directories(tmp / "work/keys.toml");  // a folder does not count
+
+    paths::Places shell{std::nullopt, tmp / "work", tmp / "exe"};
+    EXPECT_EQ(paths::find_file(shell, "settings.toml"), tmp / "work/settings.toml");
+    EXPECT_EQ(paths::find_file(shell, "keys.toml"), tmp / "exe/keys.toml");
+    EXPECT_EQ(paths::find_file(shell, "none.toml"), std::nullopt);
+    EXPECT_EQ(paths::files_dir(shell), tmp / "work");
+
+    paths::Places bundle{tmp / "player", tmp / "work", tmp / "exe"};
+    EXPECT_EQ(paths::find_file(bundle, "settings.toml"), std::nullopt);
+    tmp.write("player/settings.toml", "");
+    EXPECT_EQ(paths::find_file(bundle, "settings.toml"), tmp / "player/settings.toml");
+    EXPECT_EQ(paths::files_dir(bundle), tmp / "player");
+
+    EXPECT_EQ(paths::files_dir(paths::Places{}) / "kelvor-metainfo.txt",
+              path("kelvor-metainfo.txt"));
+}
+
+TEST(WriteReplacing, LeavesNoTemporaryFileAndReportsFailures) {
+    testkit::ScratchDir tmp;
+    tmp.write("a.toml", "old");
+    ASSERT_TRUE(paths::write_replacing(tmp / "a.toml", tmp / "a.toml.new", "new"));
+    EXPECT_EQ(tmp.read("a.toml"), "new");
+    EXPECT_FALSE(tmp.exists("a.toml.new"));
+    const auto failed =
+        paths::write_replacing(tmp / "missing/a.toml", tmp / "missing/a.toml.new", "x");
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), "No such file or directory");
+}
