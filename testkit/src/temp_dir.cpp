@@ -17,7 +17,27 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
     std::error_code ec;
+    // Folders made read-only by a test are opened again so they can be removed.
+    for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_directory(ec))
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ec);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(path_, ec);
+}
+
+void TempDir::write(std::string_view name, std::string_view bytes) const { write_file(path_ / name, bytes); }
+
+std::string TempDir::read(std::string_view name) const {
+    auto bytes = read_file(path_ / name);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+bool TempDir::exists(std::string_view name) const {
+    std::error_code ec;
+    return std::filesystem::exists(path_ / name, ec);
 }
 
 void write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {

@@ -1,7 +1,7 @@
 #include "kept.hpp"
 
 #include "settings.hpp"
-#include "utf8_text.hpp"
+#include <vorn_client/text/unicode.hpp>
 
 #include <vorn_client/log.hpp>
 
@@ -190,7 +190,7 @@ void Kept::save() {
     }
     for (const auto& [server, chars] : state.skill_in_hand)
         for (const auto& [name, skill] : chars)
-            if (!utf8_text::valid(name) || !utf8_text::valid(server))
+            if (!vorn_client::text::is_utf8(name) || !vorn_client::text::is_utf8(server))
                 return failed("a character name is not UTF-8 text");
     std::filesystem::path temp = *path_;
     temp.replace_extension("toml.new");

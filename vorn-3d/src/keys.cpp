@@ -1,6 +1,6 @@
 #include "keys.hpp"
 
-#include "utf8_text.hpp"
+#include <vorn_client/text/unicode.hpp>
 
 #include <vorn_client/log.hpp>
 
@@ -214,7 +214,7 @@ std::expected<std::string, std::string> Keys::text(std::string_view family, std:
         return std::string(builtin);
     const std::string bad = fmt::format("expected a text of 1 to {} bytes", max_len);
     const auto* s = std::get_if<std::string>(raw);
-    if (!s || s->empty() || s->size() > max_len || !utf8_text::valid(*s))
+    if (!s || s->empty() || s->size() > max_len || !vorn_client::text::is_utf8(*s))
         return std::unexpected(fail(family, key, bad));
     for (unsigned char c : *s)
         if (c < 0x20 || c == 0x7F)

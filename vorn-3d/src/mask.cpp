@@ -1,6 +1,6 @@
 #include "mask.hpp"
 
-#include "utf8_text.hpp"
+#include <vorn_client/text/unicode.hpp>
 
 namespace vorn_3d::mask {
 
@@ -49,7 +49,7 @@ std::optional<std::vector<std::uint8_t>> decode(const Mask& mask, std::string_vi
     const std::size_t n = text.size();
     if (n < 16 || n % 2 != 0)
         return std::nullopt;
-    if (!utf8_text::is_boundary(text, 8) || !utf8_text::is_boundary(text, n - 8))
+    if (!vorn_client::text::is_char_boundary(text, 8) || !vorn_client::text::is_char_boundary(text, n - 8))
         return std::nullopt;
     const std::string_view middle = text.substr(8, n - 16);
     std::vector<std::uint8_t> out;

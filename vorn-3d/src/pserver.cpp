@@ -1,6 +1,6 @@
 #include "pserver.hpp"
 
-#include "utf8_text.hpp"
+#include <vorn_client/text/unicode.hpp>
 
 #include <vorn_client/log.hpp>
 
@@ -222,7 +222,7 @@ std::vector<std::string> parse_uuids(std::string_view text) {
         text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
         if (nl != std::string_view::npos && line.ends_with('\r'))
             line.remove_suffix(1);
-        line = utf8_text::trim(line);
+        line = vorn_client::text::trim_white_space(line);
         if (line.empty())
             continue;
         bool seen = false;
@@ -231,7 +231,7 @@ std::vector<std::string> parse_uuids(std::string_view text) {
         if (seen)
             continue;
         if (!is_uuid(line)) {
-            log().warn("{}: not a UUID: {}", "kelvor-uuids.txt", utf8_text::head(line, 48));
+            log().warn("{}: not a UUID: {}", "kelvor-uuids.txt", vorn_client::text::utf8_head(line, 48));
             continue;
         }
         out.emplace_back(line);
@@ -243,11 +243,11 @@ std::vector<std::string> load_uuids(const Config& config) {
     auto bytes = paths::read_file(config.uuid_file);
     if (!bytes)
         return {};
-    return parse_uuids(utf8_text::lossy(*bytes));
+    return parse_uuids(vorn_client::text::utf8_lossy(*bytes));
 }
 
 std::expected<std::string, QueryError> read_reply(std::string_view reply, std::string_view uuid) {
-    const std::string lossy = utf8_text::lossy(reply);
+    const std::string lossy = vorn_client::text::utf8_lossy(reply);
     const std::string_view text = lossy;
     const auto unreadable = [&] {
         log().warn("UUID server: a reply that does not read ({} bytes)", reply.size());
@@ -256,14 +256,14 @@ std::expected<std::string, QueryError> read_reply(std::string_view reply, std::s
     const std::size_t bar1 = text.find('|');
     if (bar1 == std::string_view::npos)
         return unreadable();
-    const std::string_view field1 = utf8_text::trim(text.substr(0, bar1));
+    const std::string_view field1 = vorn_client::text::trim_white_space(text.substr(0, bar1));
     const std::string_view rest = text.substr(bar1 + 1);
     const std::size_t bar2 = rest.find('|');
-    const std::string_view field2 = utf8_text::trim(rest.substr(0, bar2));
+    const std::string_view field2 = vorn_client::text::trim_white_space(rest.substr(0, bar2));
     std::optional<std::string_view> field3;
     if (bar2 != std::string_view::npos) {
         const std::string_view tail = rest.substr(bar2 + 1);
-        field3 = utf8_text::trim(tail.substr(0, tail.find('|')));
+        field3 = vorn_client::text::trim_white_space(tail.substr(0, tail.find('|')));
     }
     const auto ip = server_ip::parse_ipv4(field1);
     const auto port = read_unsigned(field2, 0xFFFF);
@@ -279,7 +279,7 @@ std::expected<std::string, QueryError> read_reply(std::string_view reply, std::s
 
 std::expected<std::string, QueryError> query(const Config& config, std::string_view uuid) {
     std::string meta;
-    if (auto bytes = paths::read_file(config.meta_file); bytes && utf8_text::valid(*bytes))
+    if (auto bytes = paths::read_file(config.meta_file); bytes && vorn_client::text::is_utf8(*bytes))
         meta = std::move(*bytes);
     std::optional<in_addr> ip;
     if (const auto text = server_ip::unmask_ip(server_ip::first_line(meta), config.mask)) {

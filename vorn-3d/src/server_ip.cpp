@@ -1,6 +1,6 @@
 #include "server_ip.hpp"
 
-#include "utf8_text.hpp"
+#include <vorn_client/text/unicode.hpp>
 
 #include <vorn_client/log.hpp>
 
@@ -67,7 +67,7 @@ std::expected<std::string, std::string> fetch(const Config& config) {
             return std::unexpected(fmt::format("a body over {} bytes", max_body));
         return std::unexpected(error[0] ? std::string(error) : std::string(curl_easy_strerror(rc)));
     }
-    if (!utf8_text::valid(body))
+    if (!vorn_client::text::is_utf8(body))
         return std::unexpected(std::string("the body is not UTF-8 text"));
     return body;
 }
@@ -151,7 +151,7 @@ std::string first_line(std::string_view text) {
     std::string_view line = text.substr(0, text.find('\n'));
     if (line.size() < text.size() && line.ends_with('\r'))
         line.remove_suffix(1);
-    return std::string(utf8_text::trim(line));
+    return std::string(vorn_client::text::trim_white_space(line));
 }
 
 std::optional<std::array<std::uint8_t, 4>> parse_ipv4(std::string_view text) {
@@ -182,7 +182,7 @@ std::optional<std::string> unmask_ip(std::string_view line, const mask::Mask& ma
     if (!bytes)
         return std::nullopt;
     const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    if (!utf8_text::valid(text))
+    if (!vorn_client::text::is_utf8(text))
         return std::nullopt;
     const auto ip = parse_ipv4(text);
     if (!ip)
@@ -197,7 +197,7 @@ std::optional<std::string> lookup(const Config& config, bool use_cache) {
         return fmt::format("{}:{}", *ip, GAME_PORT);
     };
     std::optional<std::string> cached;
-    if (auto text = paths::read_file(config.cache_path); text && utf8_text::valid(*text))
+    if (auto text = paths::read_file(config.cache_path); text && vorn_client::text::is_utf8(*text))
         cached = unmask_ip(first_line(*text), config.mask);
     if (use_cache && cached && fresh(config))
         return with_port(cached);
@@ -210,7 +210,7 @@ std::optional<std::string> lookup(const Config& config, bool use_cache) {
     const std::string line = first_line(*body);
     const auto ip = unmask_ip(line, config.mask);
     if (!ip) {
-        log().warn("{} gave no IP: {}", config.url, utf8_text::head(line, 48));
+        log().warn("{} gave no IP: {}", config.url, vorn_client::text::utf8_head(line, 48));
         return with_port(cached);
     }
     if (auto saved = write_cache(config.cache_path, line); !saved)

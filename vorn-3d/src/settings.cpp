@@ -1,6 +1,6 @@
 #include "settings.hpp"
 
-#include "utf8_text.hpp"
+#include <vorn_client/text/unicode.hpp>
 
 #include <vorn_client/log.hpp>
 
@@ -373,7 +373,7 @@ std::expected<Size, std::string> Size::try_from(std::string_view text) {
     const auto refuse = [&] {
         return std::unexpected(fmt::format("`{}`: expected WIDTHxHEIGHT, at least 800x600", text));
     };
-    const std::string_view t = utf8_text::trim(text);
+    const std::string_view t = vorn_client::text::trim_white_space(text);
     std::size_t cut = std::string_view::npos, width = 0;
     for (std::size_t i = 0; i < t.size(); ++i) {
         if (t[i] == 'x' || t[i] == 'X') {
@@ -390,7 +390,7 @@ std::expected<Size, std::string> Size::try_from(std::string_view text) {
     if (cut == std::string_view::npos)
         return refuse();
     const auto number = [](std::string_view s) -> std::optional<std::uint32_t> {
-        s = utf8_text::trim(s);
+        s = vorn_client::text::trim_white_space(s);
         if (s.starts_with('+'))
             s.remove_prefix(1);
         if (s.empty())

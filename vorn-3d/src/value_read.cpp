@@ -9,54 +9,6 @@ namespace vorn_3d::value_read {
 
 namespace {
 
-// Decodes one well-formed UTF-8 sequence starting at `text[0]`; the code point and its length,
-// or length 0 when the bytes there are not a well-formed sequence.
-std::pair<char32_t, std::size_t> decode_front(std::string_view text) {
-    if (text.empty())
-        return {0, 0};
-    const auto b0 = static_cast<unsigned char>(text[0]);
-    if (b0 < 0x80)
-        return {b0, 1};
-    std::size_t len = 0;
-    char32_t cp = 0;
-    char32_t min = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-        len = 2, cp = b0 & 0x1F, min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        len = 3, cp = b0 & 0x0F, min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        len = 4, cp = b0 & 0x07, min = 0x10000;
-    } else {
-        return {0, 0};
-    }
-    if (text.size() < len)
-        return {0, 0};
-    for (std::size_t i = 1; i < len; ++i) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if ((b & 0xC0) != 0x80)
-            return {0, 0};
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return {0, 0};
-    return {cp, len};
-}
-
-// The length of the well-formed sequence that ends the text, or 0.
-std::pair<char32_t, std::size_t> decode_back(std::string_view text) {
-    // A sequence is at most 4 bytes; find its lead byte.
-    for (std::size_t len = 1; len <= 4 && len <= text.size(); ++len) {
-        const auto b = static_cast<unsigned char>(text[text.size() - len]);
-        if ((b & 0xC0) == 0x80)
-            continue;
-        auto [cp, got] = decode_front(text.substr(text.size() - len));
-        if (got != len)
-            return {0, 0};
-        return {cp, len};
-    }
-    return {0, 0};
-}
-
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -77,27 +29,6 @@ constexpr std::string_view kNotFloat = "not a decimal number";
 
 }  // namespace
 
-bool is_white_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty()) {
-        auto [cp, len] = decode_front(text);
-        if (len == 0 || !is_white_space(cp))
-            break;
-        text.remove_prefix(len);
-    }
-    while (!text.empty()) {
-        auto [cp, len] = decode_back(text);
-        if (len == 0 || !is_white_space(cp))
-            break;
-        text.remove_suffix(len);
-    }
-    return text;
-}
 
 std::optional<std::pair<std::string_view, std::string_view>> split_first(std::string_view text,
                                                                          char at) {
@@ -300,14 +231,5 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool is_utf8(std::string_view text) {
-    while (!text.empty()) {
-        auto [cp, len] = decode_front(text);
-        if (len == 0)
-            return false;
-        text.remove_prefix(len);
-    }
-    return true;
-}
 
 }  // namespace vorn_3d::value_read

@@ -13,14 +13,13 @@
 #include <string_view>
 #include <utility>
 
+#include <vorn_client/text/unicode.hpp>
+
 namespace vorn_3d::value_read {
 
-// True for the code points of the Unicode White_Space property.
-bool is_white_space(char32_t c);
-
-// The text without white space (the Unicode set) at either end. Bytes that are not valid UTF-8
-// are never white space.
-std::string_view trim(std::string_view text);
+// The Unicode White_Space property, and trimming by it (malformed bytes are never white space).
+using vorn_client::text::is_white_space;
+inline std::string_view trim(std::string_view text) { return vorn_client::text::trim_white_space(text); }
 
 // Cuts at the first (last) occurrence of `at`: the pieces left and right of it, or nothing when
 // `at` does not occur.
@@ -72,7 +71,6 @@ std::expected<float, std::string> read_f32(std::string_view text);
 // True when the texts are equal but for the letter case of ASCII letters.
 bool ascii_iequal(std::string_view a, std::string_view b);
 
-// True when the bytes are well-formed UTF-8.
-bool is_utf8(std::string_view text);
+using vorn_client::text::is_utf8;
 
 }  // namespace vorn_3d::value_read

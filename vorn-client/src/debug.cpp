@@ -1,42 +1,10 @@
 #include <vorn_client/debug.hpp>
+#include <vorn_client/text/unicode.hpp>
 
 #include <cmath>
 
 namespace vorn_client::debug {
 
-namespace {
-
-// Length of the UTF-8 sequence starting at s[i], or 0 when it is not valid.
-std::size_t utf8_length(std::string_view s, std::size_t i) {
-    auto b = static_cast<unsigned char>(s[i]);
-    std::size_t n;
-    std::uint32_t cp;
-    if (b < 0x80) return 1;
-    if ((b & 0xE0) == 0xC0) {
-        n = 2;
-        cp = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-        n = 3;
-        cp = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-        n = 4;
-        cp = b & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + n > s.size()) return 0;
-    for (std::size_t k = 1; k < n; ++k) {
-        auto c = static_cast<unsigned char>(s[i + k]);
-        if ((c & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not valid.
-    static constexpr std::uint32_t min_for[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < min_for[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
-}
-
-}  // namespace
 
 std::string quoted(std::string_view text) {
     std::string out;
@@ -58,14 +26,14 @@ std::string quoted(std::string_view text) {
             ++i;
             continue;
         }
-        std::size_t n = utf8_length(text, i);
-        if (n == 0) {
+        auto step = vorn_client::text::utf8_step(text, i);
+        if (!step.valid) {
             out += fmt::format("\\x{:02X}", c);
             ++i;
             continue;
         }
-        out.append(text.substr(i, n));
-        i += n;
+        out.append(text.substr(i, step.length));
+        i += step.length;
     }
     out.push_back('"');
     return out;

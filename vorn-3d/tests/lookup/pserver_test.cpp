@@ -4,7 +4,7 @@
 #include <testkit/fake_pserver.hpp>
 #include <testkit/log_capture.hpp>
 #include <testkit/mask_writer.hpp>
-#include <testkit/scratch_dir.hpp>
+#include <testkit/temp_dir.hpp>
 
 namespace pserver = vorn_3d::pserver;
 using pserver::QueryError;
@@ -24,7 +24,7 @@ std::vector<std::string> warnings(const testkit::LogCapture& cap) {
 
 class Query : public ::testing::Test {
 protected:
-    testkit::ScratchDir tmp;
+    testkit::TempDir tmp;
     pserver::Config config =
         pserver::Config::make({std::nullopt, tmp.path(), std::nullopt}, test_mask);
 
@@ -62,7 +62,7 @@ TEST(Uuids, FileLinesGiveEachUuidOnceInOrder) {
 }
 
 TEST(Uuids, LoadedFromTheFilesFolderAndEmptyWhenMissing) {
-    testkit::ScratchDir tmp;
+    testkit::TempDir tmp;
     const auto config = pserver::Config::make({std::nullopt, tmp.path(), std::nullopt}, test_mask);
     EXPECT_EQ(config.uuid_file, tmp / "kelvor-uuids.txt");
     EXPECT_EQ(config.meta_file, tmp / "pserver-metainfo.txt");

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <testkit/log_capture.hpp>
 #include <testkit/mask_writer.hpp>
-#include <testkit/scratch_dir.hpp>
+#include <testkit/temp_dir.hpp>
 #include <testkit/tls_server.hpp>
 
 #include <fcntl.h>
@@ -28,7 +28,7 @@ std::string closed_url() {
 
 class Lookup : public ::testing::Test {
 protected:
-    testkit::ScratchDir tmp;
+    testkit::TempDir tmp;
     server_ip::Config config;
 
     void SetUp() override {

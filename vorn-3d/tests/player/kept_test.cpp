@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <testkit/log_capture.hpp>
-#include <testkit/scratch_dir.hpp>
+#include <testkit/temp_dir.hpp>
 
 namespace kept = vorn_3d::kept;
 using kept::Kept;
@@ -26,7 +26,7 @@ namespace {
 
 class KeptFile : public ::testing::Test {
 protected:
-    testkit::ScratchDir tmp;
+    testkit::TempDir tmp;
     std::filesystem::path path = tmp / "client-state.toml";
 
     Kept load(std::string_view text) {
@@ -154,7 +154,7 @@ TEST_F(KeptFile, FailedSavesWarnOnceUntilASaveSucceeds) {
 }
 
 TEST(KeptMemory, NothingIsReadOrWritten) {
-    testkit::ScratchDir tmp;
+    testkit::TempDir tmp;
     Kept k = Kept::in_memory();
     k.keep_skill_in_hand("kelvor", "Aria", 1);
     k.state.show_names = true;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <testkit/log_capture.hpp>
-#include <testkit/scratch_dir.hpp>
+#include <testkit/temp_dir.hpp>
 
 using vorn_3d::keys::Keys;
 
@@ -121,7 +121,7 @@ TEST(Keys, FileOfWrongShapeIsRejected) {
 }
 
 TEST(Keys, FoundLikeTheSettingsFile) {
-    testkit::ScratchDir tmp;
+    testkit::TempDir tmp;
     const vorn_3d::paths::Places places{std::nullopt, tmp / "work", tmp / "exe"};
     auto none = Keys::load_found(places);
     ASSERT_TRUE(none);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <testkit/log_capture.hpp>
-#include <testkit/scratch_dir.hpp>
+#include <testkit/temp_dir.hpp>
 
 #include <cstdlib>
 
@@ -41,7 +41,7 @@ TEST(Bundle, TestProgramRunsFromAShellAndHasNoPlayerFolder) {
 }
 
 TEST(PlayerDir, NeedsABundleAndAHomeAndIsCreated) {
-    testkit::ScratchDir home;
+    testkit::TempDir home;
     const path contents("/A/Game.app/Contents");
     EXPECT_EQ(paths::player_dir_for(std::nullopt, home.path()), std::nullopt);
     EXPECT_EQ(paths::player_dir_for(contents, std::nullopt), std::nullopt);
@@ -52,7 +52,7 @@ TEST(PlayerDir, NeedsABundleAndAHomeAndIsCreated) {
 }
 
 TEST(PlayerDir, CreationFailureIsLoggedAndThePathStillGiven) {
-    testkit::ScratchDir tmp;
+    testkit::TempDir tmp;
     tmp.write("home", "a file where the home folder should be");
     testkit::LogCapture cap;
     const auto dir = paths::player_dir_for(path("/A/Game.app/Contents"), tmp / "home");
@@ -64,7 +64,7 @@ TEST(PlayerDir, CreationFailureIsLoggedAndThePathStillGiven) {
 }
 
 TEST(FindFile, PlayerFolderAloneElseWorkingFolderThenExecutableFolder) {
-    testkit::ScratchDir tmp;
+    testkit::TempDir tmp;
     tmp.write("work/settings.toml", "");
     tmp.write("exe/settings.toml", "");
     tmp.write("exe/keys.toml", "");
@@ -88,7 +88,7 @@ TEST(FindFile, PlayerFolderAloneElseWorkingFolderThenExecutableFolder) {
 }
 
 TEST(WriteReplacing, LeavesNoTemporaryFileAndReportsFailures) {
-    testkit::ScratchDir tmp;
+    testkit::TempDir tmp;
     tmp.write("a.toml", "old");
     ASSERT_TRUE(paths::write_replacing(tmp / "a.toml", tmp / "a.toml.new", "new"));
     EXPECT_EQ(tmp.read("a.toml"), "new");

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <testkit/log_capture.hpp>
-#include <testkit/scratch_dir.hpp>
+#include <testkit/temp_dir.hpp>
 
 #include <cmath>
 #include <limits>
@@ -14,7 +14,7 @@ namespace {
 
 class SettingsFile : public ::testing::Test {
 protected:
-    testkit::ScratchDir tmp;
+    testkit::TempDir tmp;
     vorn_3d::paths::Places places{std::nullopt, tmp.path(), std::nullopt};
 
     Settings load(std::string_view text) {

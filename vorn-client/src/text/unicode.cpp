@@ -122,6 +122,21 @@ std::string utf8_lossy(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
+std::string utf8_lossy(std::string_view bytes) {
+    return utf8_lossy(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+std::string_view utf8_head(std::string_view text, std::size_t chars) {
+    std::size_t pos = 0;
+    for (std::size_t count = 0; pos < text.size() && count < chars; ++count) pos += utf8_step(text, pos).length;
+    return text.substr(0, pos);
+}
+
+bool is_char_boundary(std::string_view text, std::size_t pos) {
+    if (pos >= text.size()) return pos == text.size();
+    return (static_cast<std::uint8_t>(text[pos]) & 0xC0) != 0x80;
+}
+
 std::string utf16_lossy(std::span<const std::uint8_t> bytes, bool big_endian) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 2);

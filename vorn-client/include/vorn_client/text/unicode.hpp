@@ -43,6 +43,14 @@ void append_utf8(std::string& out, char32_t code_point);
 
 // Lossy UTF-8: malformed sequences become U+FFFD.
 std::string utf8_lossy(std::span<const std::uint8_t> bytes);
+std::string utf8_lossy(std::string_view bytes);
+
+// The first `chars` characters of `text` (all of it when shorter), for log lines; a malformed
+// sequence counts as one character.
+std::string_view utf8_head(std::string_view text, std::size_t chars);
+
+// Whether byte `pos` of `text` starts a character (or is the end of the text).
+bool is_char_boundary(std::string_view text, std::size_t pos);
 
 // Lossy UTF-16: unpaired surrogates and a trailing odd byte become U+FFFD.
 std::string utf16_lossy(std::span<const std::uint8_t> bytes, bool big_endian);
