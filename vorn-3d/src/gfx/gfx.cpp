@@ -422,6 +422,27 @@ TexId Gfx::create_texture(std::uint32_t width, std::uint32_t height, std::uint32
     return static_cast<TexId>(im.table.size() - 1);
 }
 
+void Gfx::write_texture(TexId id, std::uint32_t x, std::uint32_t y, std::uint32_t width,
+                        std::uint32_t height, std::span<const std::uint8_t> pixels) {
+    const Texture& t = texture(id);
+    if (std::uint64_t{x} + width > t.width || std::uint64_t{y} + height > t.height)
+        stop(fmt::format("texture {} is {}×{}: no room for {}×{} at ({}, {})", id, t.width,
+                         t.height, width, height, x, y));
+    const std::uint64_t need = std::uint64_t{width} * height * 4;
+    if (pixels.size() != need)
+        stop(fmt::format("a {}×{} texture write needs {} bytes of pixels, got {}", width, height,
+                         need, pixels.size()));
+    if (width == 0 || height == 0)
+        return;
+    impl_->device->make_current();
+    glBindTexture(GL_TEXTURE_2D, t.gl_texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x), static_cast<GLint>(y),
+                    static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA,
+                    GL_UNSIGNED_BYTE, pixels.data());
+}
+
 std::uint64_t Gfx::free_texture(TexId id) {
     auto& im = *impl_;
     if (id == WHITE)

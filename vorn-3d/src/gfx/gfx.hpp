@@ -66,6 +66,11 @@ public:
     TexId create_texture(std::uint32_t width, std::uint32_t height, std::uint32_t used_width,
                          std::uint32_t used_height, std::span<const std::uint8_t> pixels,
                          bool alpha, Filter filter, Wrap wrap);
+    // Replaces the width × height rectangle at (x, y) of a live texture's storage; `pixels` is
+    // 8-bit RGBA, rows top to bottom, exactly width × height × 4 bytes. A rectangle outside the
+    // storage stops the program.
+    void write_texture(TexId id, std::uint32_t x, std::uint32_t y, std::uint32_t width,
+                       std::uint32_t height, std::span<const std::uint8_t> pixels);
     // Releases a texture; returns its storage bytes, or 0 when it was already freed.
     std::uint64_t free_texture(TexId id);
     // The live slot of `id`; a freed texture stops the program.

@@ -83,6 +83,24 @@ TEST_F(GfxTest, TexturedQuadIsTheSampleTimesTheClampedVertexColour) {
     EXPECT_TRUE(pixel_near(pic, 56, 40, {255, 128, 0, 255}));
 }
 
+TEST_F(GfxTest, WriteTextureReplacesOnlyItsRectangle) {
+    // 4 × 2 opaque black texels; the right half of the top row becomes green.
+    std::vector<std::uint8_t> black(32, 0);
+    for (std::size_t i = 3; i < black.size(); i += 4)
+        black[i] = 255;
+    const TexId tex = gfx->create_texture(4, 2, 4, 2, black, false, Filter::Nearest, Wrap::Clamp);
+    const std::vector<std::uint8_t> green = {0, 255, 0, 255, 0, 255, 0, 255};
+    gfx->write_texture(tex, 2, 0, 2, 1, green);
+    gfx->write_texture(tex, 0, 0, 0, 0, {});  // an empty write changes nothing
+    Frame f = frame();
+    f.screen_view();
+    quad(f, tex, {}, FULL, {1, 1, 1, 1});
+    const auto pic = render(f);
+    EXPECT_TRUE(pixel_near(pic, 8, 8, {0, 0, 0, 255}));
+    EXPECT_TRUE(pixel_near(pic, 56, 8, GREEN));
+    EXPECT_TRUE(pixel_near(pic, 56, 40, {0, 0, 0, 255}));
+}
+
 TEST_F(GfxTest, SamplersFilterAndWrapAsAsked) {
     // 2 × 1 texels: black, white.
     const std::vector<std::uint8_t> px = {0, 0, 0, 255, 255, 255, 255, 255};
@@ -466,6 +484,14 @@ TEST_F(GfxDeathTest, PixelsOfTheWrongSizeStop) {
     const std::vector<std::uint8_t> px(15, 0);
     EXPECT_DEATH(gfx->create_texture(2, 2, 2, 2, px, false, Filter::Nearest, Wrap::Clamp),
                  "texture 2×2 needs 16 bytes of pixels, got 15");
+}
+
+TEST_F(GfxDeathTest, TextureWritesOutsideTheStorageStop) {
+    const TexId tex = gfx->create_texture(4, 4, 4, 4, std::vector<std::uint8_t>(64, 0), false,
+                                          Filter::Nearest, Wrap::Clamp);
+    const std::vector<std::uint8_t> px(16, 0);
+    EXPECT_DEATH(gfx->write_texture(tex, 3, 0, 2, 2, px), "no room for 2×2 at \\(3, 0\\)");
+    EXPECT_DEATH(gfx->write_texture(tex, 0, 0, 2, 1, px), "needs 8 bytes of pixels, got 16");
 }
 
 TEST(GfxFormatDeathTest, SrgbHasNoReadBack) {
