@@ -1,0 +1,31 @@
+#pragma once
+// A small data folder in the game's layout, made of synthetic files, for running the program
+// and its start-up without the game's own data.
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+// A texture file as the data stores a JPEG picture (".ozj"): a 24-byte wrapper, then a JPEG of
+// width x height pixels of one colour.
+std::vector<std::uint8_t> ozj_picture(std::uint32_t width, std::uint32_t height,
+                                      std::array<std::uint8_t, 3> rgb);
+
+// The files of the sample folder, by their path below it.
+struct SampleFile {
+    std::filesystem::path name;
+    std::vector<std::uint8_t> bytes;
+};
+std::vector<SampleFile> sample_data_files();
+
+// Writes the sample folder at `root` (created if missing; files already there are replaced).
+// It holds the "Logo" folder that marks a data folder, with the login and character-screen
+// backgrounds.
+std::expected<void, std::string> write_sample_data(const std::filesystem::path& root);
+
+}  // namespace testkit

@@ -1,0 +1,233 @@
+// The vorn-3d program run as a child process: its exit statuses and messages on every start-up
+// path, from a shell and from a bundle. HOME points into a temporary folder throughout.
+
+#include "cli.hpp"
+#include "data/data.hpp"
+
+#include "testkit/temp_dir.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#ifndef VORN_3D_PROGRAM
+#error "VORN_3D_PROGRAM must name the built program"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ended {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs `program` with `args` in `cwd` under exactly the environment `env`.
+Ended run(const fs::path& program, const std::vector<std::string>& args, const fs::path& cwd,
+          const std::vector<std::string>& env) {
+    testkit::TempDir streams;
+    const fs::path out = streams / "out";
+    const fs::path err = streams / "err";
+    std::vector<std::string> argv_text{program.string()};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_text)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text = env;
+    std::vector<char*> envp;
+    for (auto& e : env_text)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 || ::chdir(cwd.c_str()) != 0)
+            ::_exit(126);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    Ended ended;
+    if (pid < 0)
+        return ended;
+    int wstatus = 0;
+    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    ended.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    ended.out = streams.read("out");
+    ended.err = streams.read("err");
+    return ended;
+}
+
+// Puts the built program at `at` (a hard link, else a copy), so it runs from a folder of the
+// test's choosing and finds nothing beside the build.
+void place_program(const fs::path& at) {
+    fs::create_directories(at.parent_path());
+    std::error_code ec;
+    fs::create_hard_link(VORN_3D_PROGRAM, at, ec);
+    if (ec)
+        fs::copy_file(VORN_3D_PROGRAM, at);
+}
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        place_program(program_);
+        fs::create_directories(work_);
+        fs::create_directories(home_);
+    }
+
+    Ended start(const std::vector<std::string>& args, std::string log = "off") const {
+        return run(program_, args, work_,
+                   {"HOME=" + home_.string(), "PATH=/usr/bin:/bin", "VORN3D_LOG=" + log,
+                    "SDL_AUDIODRIVER=dummy"});
+    }
+
+    std::string message(std::string_view text) const {
+        return "vorn-3d: " + std::string(text) + "\n";
+    }
+
+    testkit::TempDir tmp_;
+    fs::path program_ = tmp_ / "bin/vorn-3d";
+    fs::path work_ = tmp_ / "work";
+    fs::path home_ = tmp_ / "home";
+};
+
+TEST_F(Program, HelpShowsThePlayerOptionsOnly) {
+    const Ended e = start({"--help"});
+    EXPECT_EQ(e.status, 0);
+    EXPECT_EQ(e.err, "");
+    EXPECT_NE(e.out.find("VORN Online 4.31k client"), std::string::npos) << e.out;
+    for (const char* shown : {"-s,", "--server", "-u,", "--username", "-p,", "--password", "-c,",
+                              "--character", "--font", "--volume", "--help"}) {
+        EXPECT_NE(e.out.find(shown), std::string::npos) << shown << "\n" << e.out;
+    }
+    for (const char* hidden : {"--create", "--data-dir", "--scale", "--offline", "--spawn",
+                               "--demo-guild", "--screenshot", "--width", "--alt"}) {
+        EXPECT_EQ(e.out.find(hidden), std::string::npos) << hidden << "\n" << e.out;
+    }
+}
+
+TEST_F(Program, AWrongCommandLineEndsWithStatus2AndTheParsersMessage) {
+    const std::vector<std::vector<std::string>> cases{
+        {"--volume", "11"},
+        {"--spawn", "3@1,2,3"},
+        {"--drop", "GOLD=5@1,1"},
+        {"--width", "800"},
+    };
+    for (const auto& args : cases) {
+        std::vector<std::string> argv{"vorn-3d"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const auto parsed = vorn_3d::cli::parse(argv);
+        ASSERT_FALSE(parsed.has_value()) << args[1];
+        const Ended e = start(args);
+        EXPECT_EQ(e.status, 2) << args[1];
+        EXPECT_EQ(e.out, "");
+        EXPECT_EQ(e.err, parsed.error().message) << args[1];
+    }
+}
+
+TEST_F(Program, StartUpFailuresAreFatal) {
+    const fs::path missing = tmp_ / "no/such/data";
+    Ended e = start({"--data-dir", missing.string()});
+    EXPECT_EQ(e.status, 1);
+    EXPECT_EQ(e.err, message("no such file or folder: " + missing.string()));
+
+    e = start({});
+    EXPECT_EQ(e.status, 1);
+    EXPECT_EQ(e.err, message("the client's data files were not found; run from the vorn-3d "
+                             "folder or pass --data-dir"));
+
+    // An existing file is opened as the packed data file, whose own error is reported.
+    tmp_.write("junk.data", "not an archive");
+    const auto opened = vorn_3d::data::DataDir::open(tmp_ / "junk.data");
+    ASSERT_FALSE(opened.has_value());
+    e = start({"--data-dir", (tmp_ / "junk.data").string()});
+    EXPECT_EQ(e.status, 1);
+    EXPECT_EQ(e.err, message(opened.error()));
+
+    // A keys.toml that does not read stops the program, naming the key but not the value.
+    fs::create_directories(work_ / "data/Logo");
+    tmp_.write("work/keys.toml", "[pack]\nkey = \"00aa\"\n");
+    e = start({});
+    EXPECT_EQ(e.status, 1);
+    EXPECT_TRUE(e.err.starts_with("vorn-3d: keys.toml: ")) << e.err;
+    EXPECT_NE(e.err.find("pack.key"), std::string::npos) << e.err;
+    EXPECT_EQ(e.err.find("00aa"), std::string::npos) << e.err;
+}
+
+TEST_F(Program, FoundDataReachesTheRun) {
+    // Until the runs exist, reaching one ends with its stand-in's message.
+    for (const char* logo : {"data/Logo", "data/logo"}) {
+        fs::remove_all(work_ / "data");
+        fs::create_directories(work_ / logo);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{}, {"--screenshot", "x.png"}}) {
+            const Ended e = start(args);
+            EXPECT_EQ(e.status, 1) << logo;
+            EXPECT_EQ(e.err, message("not built yet")) << logo;
+        }
+    }
+    // Beside the executable, from any working folder.
+    fs::remove_all(work_ / "data");
+    fs::create_directories(program_.parent_path() / "data/Logo");
+    const Ended e = start({}, "vorn_3d::startup=debug");
+    EXPECT_EQ(e.status, 1);
+    EXPECT_NE(e.err.find("data from " + (program_.parent_path() / "data").string()),
+              std::string::npos)
+        << e.err;
+}
+
+TEST_F(Program, TheWindowIsNeverBelow800By600) {
+    fs::create_directories(work_ / "data/Logo");
+    struct Case {
+        std::vector<std::string> args;
+        const char* window;
+    };
+    const std::vector<Case> cases{
+        {{"--width", "640"}, "window 800x768"},
+        {{"--height", "500"}, "window 1024x600"},
+        {{"--width", "800", "--height", "600"}, "window 800x600"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--screenshot", (tmp_ / "x.png").string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Ended e = start(args, "vorn_3d::startup=debug");
+        EXPECT_EQ(e.status, 1);
+        EXPECT_NE(e.err.find(c.window), std::string::npos) << c.window << "\n" << e.err;
+    }
+}
+
+// From a bundle the program writes nothing and never stops on its command line: a command line
+// that does not parse gives the defaults, and start-up goes on (to the player folder, and to
+// the shipped data, which is missing here).
+TEST_F(Program, ABundleFallsBackToTheDefaults) {
+    const fs::path bundled = tmp_ / "Game.app/Contents/MacOS/vorn-3d";
+    place_program(bundled);
+    fs::create_directories(work_ / "data/Logo");  // not looked at from a bundle
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--volume", "11"}, {"--help"}, {"--bogus"}}) {
+        fs::remove_all(home_ / "Library");
+        const Ended e = run(bundled, args, work_,
+                            {"HOME=" + home_.string(), "PATH=/usr/bin:/bin", "VORN3D_LOG=debug"});
+        EXPECT_EQ(e.status, 1) << args[0];
+        EXPECT_EQ(e.out, "") << args[0];
+        EXPECT_EQ(e.err, "") << args[0];
+        EXPECT_TRUE(fs::is_directory(home_ / "Library/Application Support/Kelvor3D")) << args[0];
+    }
+}
+
+}  // namespace
