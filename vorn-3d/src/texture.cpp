@@ -127,7 +127,8 @@ gfx::TexId upload(gfx::Gfx& gfx, const Image& image, gfx::Filter filter, gfx::Wr
 
     std::vector<std::uint8_t> canvas(std::size_t{sw} * sh * 4, 0);
     const std::size_t row = std::size_t{image.width} * 4;
-    const std::size_t rows = std::min<std::size_t>(image.height, row ? image.pixels.size() / row : 0);
+    const std::size_t rows =
+        std::min<std::size_t>(image.height, row ? image.pixels.size() / row : 0);
     for (std::size_t r = 0; r < rows; ++r)
         std::memcpy(canvas.data() + r * sw * 4, image.pixels.data() + r * row, row);
     return gfx.create_texture(sw, sh, image.width, image.height, canvas, image.alpha, filter, wrap);

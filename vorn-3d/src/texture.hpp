@@ -45,9 +45,9 @@ gfx::TexId upload(gfx::Gfx& gfx, const Image& image, gfx::Filter filter, gfx::Wr
 
 // One entry of the cache.
 struct Entry {
-    bool live = false;        // a texture exists; false for a name that failed to load
+    bool live = false;           // a texture exists; false for a name that failed to load
     gfx::TexId id = gfx::WHITE;  // meaningful when live
-    bool kept = false;        // survives `Ctx::end_scene`
+    bool kept = false;           // survives `Ctx::end_scene`
 };
 
 // The texture cache of the scene context.

@@ -1,9 +1,9 @@
 // The texture cache and the scene context on a windowless GL context: canvases, the cache's
 // keys and failures, kept mode, made pictures, the accounting of a scene's end, the item model
 // passes, and a picture drawn from a synthetic data folder.
+#include "texture.hpp"
 #include "ctx.hpp"
 #include "items/passes.hpp"
-#include "texture.hpp"
 
 #include <testkit/log_capture.hpp>
 #include <testkit/render.hpp>
@@ -71,7 +71,9 @@ protected:
         ctx.emplace(*std::move(made));
     }
 
-    void put(const std::string& name, const Bytes& bytes) { testkit::write_file(dir / name, bytes); }
+    void put(const std::string& name, const Bytes& bytes) {
+        testkit::write_file(dir / name, bytes);
+    }
     std::optional<TexId> load(std::string_view name, Filter f = Filter::Nearest,
                               Wrap w = Wrap::Clamp) {
         return ctx->textures.load(ctx->gfx, ctx->data, name, f, w);
@@ -164,14 +166,15 @@ TEST_F(TextureTest, KeptTexturesSurviveEveryScene) {
 }
 
 TEST_F(TextureTest, MakingANameAgainFreesTheFirstPicture) {
-    const TexId first = ctx->textures.made(ctx->gfx, "Minimap", image(2, 2), Filter::Nearest,
-                                           Wrap::Clamp);
-    const TexId second = ctx->textures.made(ctx->gfx, "minimap", image(3, 3), Filter::Nearest,
-                                            Wrap::Clamp);
+    const TexId first =
+        ctx->textures.made(ctx->gfx, "Minimap", image(2, 2), Filter::Nearest, Wrap::Clamp);
+    const TexId second =
+        ctx->textures.made(ctx->gfx, "minimap", image(3, 3), Filter::Nearest, Wrap::Clamp);
     EXPECT_GT(second, first);
     EXPECT_FALSE(alive(first));
     const auto& t = ctx->gfx.texture(second);
-    EXPECT_EQ(std::tuple(t.width, t.height, t.used_width, t.used_height), std::tuple(4u, 4u, 3u, 3u));
+    EXPECT_EQ(std::tuple(t.width, t.height, t.used_width, t.used_height),
+              std::tuple(4u, 4u, 3u, 3u));
     ASSERT_EQ(ctx->textures.entries.size(), 1u);
     ctx->end_scene();
     EXPECT_FALSE(alive(second));
@@ -228,7 +231,8 @@ TEST_F(TextureTest, ItemMapsLoadTheirFivePasses) {
 
 TEST_F(TextureTest, DrawsTexturedQuadsFromADataFolderIntoAPicture) {
     EXPECT_TRUE(ctx->sound.silent());
-    put("Interface/Quad.ozt", testkit::ozt_file(64, 64, quadrants(64, 64, {RED, GREEN, BLUE, WHITE_PX})));
+    put("Interface/Quad.ozt",
+        testkit::ozt_file(64, 64, quadrants(64, 64, {RED, GREEN, BLUE, WHITE_PX})));
     put("Logo/Photo.ozj",
         testkit::ozj_file(100, 50, quadrants(100, 50, {GREEN, GREEN, BLUE, BLUE})));
     const auto quad = load("Interface\\Quad.tga");

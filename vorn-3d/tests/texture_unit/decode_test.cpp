@@ -72,8 +72,8 @@ TEST(Decode, OzjIsJpegAfterTheWrapper) {
 
 TEST(Decode, TgaRowsAreFlippedAndSwizzled) {
     // Stored row 0 (the bottom) red, stored row 1 (the top) blue, as BGRA.
-    const Bytes stored{0, 0, 255, 10, 0, 0, 255, 20,  // red
-                       255, 0, 0, 30, 255, 0, 0, 40};  // blue
+    const Bytes stored{0,   0, 255, 10, 0,   0, 255, 20,   // red
+                       255, 0, 0,   30, 255, 0, 0,   40};  // blue
     for (const char* name : {"a.ozt", "a.tga", "A.OZT", "b.TGA"}) {
         const auto im = decode_bytes(name, tga_by_hand(2, 2, 32, stored));
         ASSERT_TRUE(im) << name;
