@@ -11,11 +11,6 @@
 
 namespace testkit {
 
-// A texture file as the data stores a JPEG picture (".ozj"): a 24-byte wrapper, then a JPEG of
-// width x height pixels of one colour.
-std::vector<std::uint8_t> ozj_picture(std::uint32_t width, std::uint32_t height,
-                                      std::array<std::uint8_t, 3> rgb);
-
 // The files of the sample folder, by their path below it.
 struct SampleFile {
     std::filesystem::path name;
