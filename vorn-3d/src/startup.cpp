@@ -1,5 +1,7 @@
 #include "startup.hpp"
 
+#include "key_families.hpp"
+
 #include "paths.hpp"
 
 #include <vorn_client/log.hpp>
@@ -102,25 +104,6 @@ std::expected<fs::path, std::string> locate_data(const cli::Args& args,
     return std::unexpected(std::string(NO_DATA));
 }
 
-std::expected<data::PackKey, std::string> pack_key_from(const keys::Keys& keys) {
-    const data::PackKey builtin = data::default_pack_key();
-    if (auto known = keys.check_keys("pack", {"key", "stream_id"}); !known)
-        return std::unexpected(known.error());
-    auto key = keys.bytes("pack", "key", builtin.key);
-    if (!key)
-        return std::unexpected(key.error());
-    const std::uint64_t builtin_stream =
-        (std::uint64_t{builtin.stream_high} << 32) | builtin.stream_low;
-    auto stream = keys.u64("pack", "stream_id", builtin_stream);
-    if (!stream)
-        return std::unexpected(stream.error());
-    return data::PackKey{
-        .key = *key,
-        .stream_low = static_cast<std::uint32_t>(*stream),
-        .stream_high = static_cast<std::uint32_t>(*stream >> 32),
-    };
-}
-
 float windowless_scale(float scale) {
     if (std::isnan(scale))
         return 1.0f;
@@ -193,7 +176,7 @@ int main(std::span<const std::string> argv) {
     auto keys = keys::Keys::load_found(paths::Places::current());
     if (!keys)
         fatal(keys.error());
-    auto pack_key = pack_key_from(*keys);
+    auto pack_key = keys::pack_key(*keys);
     if (!pack_key)
         fatal(pack_key.error());
     auto data = data::DataDir::open(*located, *pack_key);

@@ -62,10 +62,6 @@ std::expected<fs::path, std::string> locate_data(const cli::Args& args,
                                                  const std::optional<fs::path>& shipped,
                                                  const std::vector<fs::path>& candidates);
 
-// The packed data file's key from keys.toml (family "pack": `key`, 32 bytes; `stream_id`, a
-// u64 whose low half is state word 14), each absent value the built-in one.
-std::expected<data::PackKey, std::string> pack_key_from(const keys::Keys& keys);
-
 // --scale for the windowless run: 1 to 4 (a NaN is taken as 1).
 float windowless_scale(float scale);
 

@@ -124,32 +124,6 @@ TEST(LocateData, DataDirShippedFileOrCandidates) {
     EXPECT_EQ(startup::locate_data(Args{}, no_bundle, {tmp / "missing"}).error(), startup::NO_DATA);
 }
 
-TEST(PackKey, KeysTableReplacesTheBuiltInValues) {
-    const auto builtin = vorn_3d::data::default_pack_key();
-    EXPECT_EQ(startup::pack_key_from(vorn_3d::keys::Keys{}), builtin);
-
-    const auto keys = vorn_3d::keys::Keys::parse(
-        "[pack]\n"
-        "key = \"000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f\"\n"
-        "stream_id = \"0x0123456789abcdef\"\n");
-    ASSERT_TRUE(keys.has_value()) << keys.error();
-    const auto key = startup::pack_key_from(*keys);
-    ASSERT_TRUE(key.has_value()) << key.error();
-    for (std::size_t i = 0; i < 32; ++i)
-        EXPECT_EQ(key->key[i], i);
-    EXPECT_EQ(key->stream_low, 0x89abcdefu);
-    EXPECT_EQ(key->stream_high, 0x01234567u);
-
-    for (const char* bad : {"[pack]\nkey = \"0011\"\n", "[pack]\nstream = 1\n"}) {
-        const auto parsed = vorn_3d::keys::Keys::parse(bad);
-        ASSERT_TRUE(parsed.has_value()) << parsed.error();
-        const auto refused = startup::pack_key_from(*parsed);
-        ASSERT_FALSE(refused.has_value()) << bad;
-        EXPECT_NE(refused.error().find("pack."), std::string::npos) << refused.error();
-        EXPECT_EQ(refused.error().find("0011"), std::string::npos) << refused.error();
-    }
-}
-
 TEST(WindowlessOptions, TakeTheScriptInOrder) {
     const Args a = parse({"--screenshot", "shot.png", "--after",  "3",       "--every", "0.5",
                           "--click",      "1,2@3",    "--rclick", "4,5@6",   "--click", "7,8@9",

@@ -1,0 +1,107 @@
+#include "key_families.hpp"
+
+namespace vorn_3d::keys {
+
+namespace vk = vorn_client::vorndec::keys;
+
+std::expected<data::PackKey, std::string> pack_key(const Keys& keys) {
+    const data::PackKey builtin = data::default_pack_key();
+    if (auto known = keys.check_keys("pack", {"key", "stream_id"}); !known)
+        return std::unexpected(known.error());
+    auto key = keys.bytes("pack", "key", builtin.key);
+    if (!key)
+        return std::unexpected(key.error());
+    const std::uint64_t builtin_stream = (std::uint64_t{builtin.stream_high} << 32) | builtin.stream_low;
+    auto stream = keys.u64("pack", "stream_id", builtin_stream);
+    if (!stream)
+        return std::unexpected(stream.error());
+    return data::PackKey{
+        .key = *key,
+        .stream_low = static_cast<std::uint32_t>(*stream),
+        .stream_high = static_cast<std::uint32_t>(*stream >> 32),
+    };
+}
+
+std::expected<data::FileCipher, std::string> file_cipher(const Keys& keys) {
+    const data::FileCipher builtin = data::default_file_cipher();
+    if (auto known = keys.check_keys("model", {"table", "start", "addend"}); !known)
+        return std::unexpected(known.error());
+    auto table = keys.bytes("model", "table", builtin.table);
+    if (!table)
+        return std::unexpected(table.error());
+    auto start = keys.u64("model", "start", builtin.start, 255);
+    if (!start)
+        return std::unexpected(start.error());
+    auto addend = keys.u64("model", "addend", builtin.addend, 255);
+    if (!addend)
+        return std::unexpected(addend.error());
+    return data::FileCipher{.table = *table,
+                            .start = static_cast<std::uint8_t>(*start),
+                            .addend = static_cast<std::uint8_t>(*addend)};
+}
+
+namespace {
+
+std::expected<vk::KeySet, std::string> key_set(const Keys& keys, std::string_view side, const vk::KeySet& builtin) {
+    vk::KeySet out;
+    auto m = keys.u32_list("packet", std::string(side) + "_modulus", builtin.modulus);
+    if (!m)
+        return std::unexpected(m.error());
+    auto k = keys.u32_list("packet", std::string(side) + "_multiplier", builtin.multiplier);
+    if (!k)
+        return std::unexpected(k.error());
+    auto x = keys.u32_list("packet", std::string(side) + "_xor", builtin.xor_word);
+    if (!x)
+        return std::unexpected(x.error());
+    out.modulus = *m;
+    out.multiplier = *k;
+    out.xor_word = *x;
+    return out;
+}
+
+}  // namespace
+
+std::expected<vk::KeyTables, std::string> packet_tables(const Keys& keys) {
+    const vk::KeyTables& builtin = vk::default_tables();
+    if (!keys.has_family("packet"))
+        return builtin;
+    if (auto known = keys.check_keys("packet", {"chain", "inbound_modulus", "inbound_multiplier", "inbound_xor",
+                                                "outbound_modulus", "outbound_multiplier", "outbound_xor", "check",
+                                                "length_mask", "login_mask", "serial"});
+        !known)
+        return std::unexpected(known.error());
+    vk::KeyTables out = builtin;
+    auto chain = keys.bytes("packet", "chain", builtin.chain);
+    if (!chain)
+        return std::unexpected(chain.error());
+    out.chain = *chain;
+    auto inbound = key_set(keys, "inbound", builtin.inbound);
+    if (!inbound)
+        return std::unexpected(inbound.error());
+    out.inbound = *inbound;
+    auto outbound = key_set(keys, "outbound", builtin.outbound);
+    if (!outbound)
+        return std::unexpected(outbound.error());
+    out.outbound = *outbound;
+    auto check = keys.u64("packet", "check", builtin.check, 255);
+    if (!check)
+        return std::unexpected(check.error());
+    out.check = static_cast<std::uint8_t>(*check);
+    auto mask = keys.u64("packet", "length_mask", builtin.length_mask, 255);
+    if (!mask)
+        return std::unexpected(mask.error());
+    out.length_mask = static_cast<std::uint8_t>(*mask);
+    auto login = keys.bytes("packet", "login_mask", builtin.login_mask);
+    if (!login)
+        return std::unexpected(login.error());
+    out.login_mask = *login;
+    auto serial = keys.text("packet", "serial", builtin.serial, vk::kSerialLength);
+    if (!serial)
+        return std::unexpected(serial.error());
+    out.serial = *serial;
+    if (auto ok = vk::check(out); !ok)
+        return std::unexpected("keys.toml: packet: " + ok.error());
+    return out;
+}
+
+}  // namespace vorn_3d::keys
