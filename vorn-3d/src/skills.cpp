@@ -21,15 +21,32 @@ namespace {
 // Skills whose energy is fixed whatever their record says.
 bool fixed_energy(std::uint8_t skill, std::uint32_t& energy) {
     switch (skill) {
-    case 30: energy = 30; return true;
-    case 31: energy = 60; return true;
-    case 32: energy = 90; return true;
-    case 33: energy = 130; return true;
-    case 34: energy = 170; return true;
-    case 35: energy = 210; return true;
-    case 36: energy = 300; return true;
-    case 60: energy = 15; return true;
-    default: break;
+        case 30:
+            energy = 30;
+            return true;
+        case 31:
+            energy = 60;
+            return true;
+        case 32:
+            energy = 90;
+            return true;
+        case 33:
+            energy = 130;
+            return true;
+        case 34:
+            energy = 170;
+            return true;
+        case 35:
+            energy = 210;
+            return true;
+        case 36:
+            energy = 300;
+            return true;
+        case 60:
+            energy = 15;
+            return true;
+        default:
+            break;
     }
     const auto in = [skill](int lo, int hi) { return skill >= lo && skill <= hi; };
     if (in(17, 22) || skill == 24 || in(41, 49) || skill == 51 || skill == 52 || in(55, 57) ||

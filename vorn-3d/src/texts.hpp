@@ -22,9 +22,11 @@ public:
     explicit Texts(std::vector<std::string> texts) : texts_(std::move(texts)) {}
 
     // Reads "Local\Text.bmd"; a file that cannot be read gives no texts, silently.
-    static Texts load(const data::DataDir& data, const data::TableKey& key = data::default_table_key());
+    static Texts load(const data::DataDir& data,
+                      const data::TableKey& key = data::default_table_key());
     // The texts of a scrambled file's bytes.
-    static Texts parse(std::vector<std::uint8_t> bytes, const data::TableKey& key = data::default_table_key());
+    static Texts parse(std::vector<std::uint8_t> bytes,
+                       const data::TableKey& key = data::default_table_key());
 
     std::size_t size() const { return texts_.size(); }
     bool has(std::size_t n) const { return n < texts_.size(); }

@@ -25,12 +25,18 @@ bool stackable_code(std::uint32_t code) {
 // The five items whose value the mixing machine fixes.
 std::optional<std::int64_t> fixed_value(std::uint32_t code) {
     switch (code) {
-    case guardian_code: return 40'000;
-    case code_of(14, 13): return 100'000;
-    case code_of(14, 14): return 70'000;
-    case code_of(14, 16): return 0;
-    case code_of(14, 22): return 450'000;
-    default: return std::nullopt;
+        case guardian_code:
+            return 40'000;
+        case code_of(14, 13):
+            return 100'000;
+        case code_of(14, 14):
+            return 70'000;
+        case code_of(14, 16):
+            return 0;
+        case code_of(14, 22):
+            return 450'000;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -172,9 +178,9 @@ Info Info::of(const Tables& tables, const Item& item, std::int64_t value) {
     info.level = (item.wire[1] >> 3) & 0x0F;
     info.durability = item.durability;
     const ItemFacts facts =
-        tables.rules.convert ? tables.rules.convert(tables.items, item.group, item.index,
-                                                    options_word(item))
-                             : ItemFacts{};
+        tables.rules.convert
+            ? tables.rules.convert(tables.items, item.group, item.index, options_word(item))
+            : ItemFacts{};
     for (const auto& [kind, v] : facts.options) {
         if (kind == 'T')
             info.luck = true;
@@ -231,32 +237,42 @@ float factor(std::span<const Token> tokens, std::size_t& pos, const Variables& v
         return 0;
     const Token& token = tokens[pos];
     switch (token.kind) {
-    case 6:
-        // Left for the bracket (or the whole formula) it closes.
-        return 0;
-    case 5:
-        ++pos;
-        return bracket(tokens, pos, vars);
-    case 7:
-        // The token after the truncation is skipped unseen: the recipes put an opening bracket
-        // there.
-        pos += 2;
-        return std::trunc(bracket(tokens, pos, vars));
-    default:
-        break;
+        case 6:
+            // Left for the bracket (or the whole formula) it closes.
+            return 0;
+        case 5:
+            ++pos;
+            return bracket(tokens, pos, vars);
+        case 7:
+            // The token after the truncation is skipped unseen: the recipes put an opening bracket
+            // there.
+            pos += 2;
+            return std::trunc(bracket(tokens, pos, vars));
+        default:
+            break;
     }
     ++pos;
     switch (token.kind) {
-    case 0: return token.value;
-    case 32: return vars.cap;
-    case 33: return vars.total;
-    case 34: return vars.low_wings;
-    case 35: return vars.excellent;
-    case 36: return vars.gear;
-    case 37: return vars.set;
-    case 38: return vars.first_level;
-    case 64: return vars.luck;
-    default: return 0;
+        case 0:
+            return token.value;
+        case 32:
+            return vars.cap;
+        case 33:
+            return vars.total;
+        case 34:
+            return vars.low_wings;
+        case 35:
+            return vars.excellent;
+        case 36:
+            return vars.gear;
+        case 37:
+            return vars.set;
+        case 38:
+            return vars.first_level;
+        case 64:
+            return vars.luck;
+        default:
+            return 0;
     }
 }
 
@@ -284,8 +300,7 @@ float evaluate(std::span<const Token> tokens, const Variables& vars) {
     return expression(tokens, pos, vars);
 }
 
-Outcome check(std::span<const Recipe> recipes, const Tables& tables,
-              std::span<const BoxItem> box) {
+Outcome check(std::span<const Recipe> recipes, const Tables& tables, std::span<const BoxItem> box) {
     Outcome out;
     std::vector<Info> list = infos(tables, box);
     out.empty = list.empty();
@@ -303,7 +318,8 @@ Outcome check(std::span<const Recipe> recipes, const Tables& tables,
     if (out.matched) {
         const Recipe& recipe = recipes[out.matched_index];
         const Variables vars = variables(recipe, list, first_level);
-        std::int64_t rate = std::min(saturating_int(evaluate(recipe.tokens, vars)), recipe.rate_cap);
+        std::int64_t rate =
+            std::min(saturating_int(evaluate(recipe.tokens, vars)), recipe.rate_cap);
         if (recipe.bonus_mode == 'A') {
             for (const Info& info : list)
                 if (info.bonus)
@@ -312,10 +328,16 @@ Outcome check(std::span<const Recipe> recipes, const Tables& tables,
         rate = std::min<std::int64_t>(rate, 100);
         out.rate = static_cast<std::int32_t>(rate);
         switch (recipe.price_mode) {
-        case 'A':
-        case 'C': out.price = recipe.price; break;
-        case 'B': out.price = std::int64_t{recipe.price} * rate; break;
-        default: out.price = 0; break;
+            case 'A':
+            case 'C':
+                out.price = recipe.price;
+                break;
+            case 'B':
+                out.price = std::int64_t{recipe.price} * rate;
+                break;
+            default:
+                out.price = 0;
+                break;
         }
     }
 
@@ -335,8 +357,8 @@ Outcome check(std::span<const Recipe> recipes, const Tables& tables,
                 for (Info& info : list) {
                     if (!passes(slot, info) || info.remaining <= 0)
                         continue;
-                    score += (info.remaining > slot.most || info.code == guardian_code) ? 1
-                                                                                         : weight;
+                    score +=
+                        (info.remaining > slot.most || info.code == guardian_code) ? 1 : weight;
                     if (hint[s] > 0) {
                         hint[s] -= info.remaining;
                         info.remaining -= slot.most;
@@ -348,16 +370,16 @@ Outcome check(std::span<const Recipe> recipes, const Tables& tables,
         }
         if (score == 1 && recipes.size() != 1)
             score = 0;
-        const bool take = score > best ||
-                          (score == best && best > 0 && out.matched && out.matched_index == i);
+        const bool take =
+            score > best || (score == best && best > 0 && out.matched && out.matched_index == i);
         if (take) {
             best = score;
             out.shown = true;
             out.shown_index = i;
             for (std::size_t s = 0; s < hint.size(); ++s)
-                out.hint[s] = static_cast<std::int32_t>(std::clamp<std::int64_t>(
-                    hint[s], std::numeric_limits<std::int32_t>::min(),
-                    std::numeric_limits<std::int32_t>::max()));
+                out.hint[s] = static_cast<std::int32_t>(
+                    std::clamp<std::int64_t>(hint[s], std::numeric_limits<std::int32_t>::min(),
+                                             std::numeric_limits<std::int32_t>::max()));
         }
     }
     if (list.empty() && recipes.size() == 1) {

@@ -71,8 +71,7 @@ struct Info {
     bool low_wings = false;
     bool bonus = false;
 
-    static Info of(const Tables& tables, const vorn_client::items::Item& item,
-                   std::int64_t value);
+    static Info of(const Tables& tables, const vorn_client::items::Item& item, std::int64_t value);
 };
 
 // The options word of an item: its level-and-option byte, excellent byte << 8, set byte << 16.

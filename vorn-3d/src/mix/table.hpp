@@ -43,17 +43,17 @@ struct Recipe {
     static constexpr std::size_t max_tokens = 32;
     static constexpr std::size_t max_slots = 8;
 
-    std::array<std::int32_t, 2> kept_head{};  // bytes 0..7
-    std::array<std::int32_t, 3> name_texts{};  // text numbers; the second and third 0 for none
+    std::array<std::int32_t, 2> kept_head{};    // bytes 0..7
+    std::array<std::int32_t, 3> name_texts{};   // text numbers; the second and third 0 for none
     std::array<std::int32_t, 6> kept_values{};  // bytes 20..43
     std::int32_t result_code = -1;
     std::int32_t result_value = 0;
-    std::int32_t level = 0;  // the character level the mix requires
+    std::int32_t level = 0;       // the character level the mix requires
     std::uint8_t price_mode = 0;  // 'A', 'B' or 'C'; anything else has no price
     std::int32_t price = 0;
     std::vector<Token> tokens;
     std::int32_t rate_cap = 0;
-    std::uint8_t kept_byte = 0;  // byte 328
+    std::uint8_t kept_byte = 0;   // byte 328
     std::uint8_t bonus_mode = 0;  // 'A': bonus items may stay in the box and raise the rate
     std::vector<Slot> slots;
 

@@ -18,15 +18,16 @@ namespace {
 
 const vorn_3d::data::TableKey key = testkit::test_table_key();
 
-Word w(std::string_view s) { return {s.begin(), s.end()}; }
+Word w(std::string_view s) {
+    return {s.begin(), s.end()};
+}
 
 TEST(WordList, Records) {
     EXPECT_TRUE(parse_word_list(std::vector<std::uint8_t>(19, 0x41), 10, key).empty());
 
-    std::vector<testkit::Record> recs = {testkit::Record(20).text(0, "ab"),
-                                         testkit::Record(20).text(0, std::string(25, 'z')),
-                                         testkit::Record(20).text(1, "hidden"),
-                                         testkit::Record(20).text(0, "after")};
+    std::vector<testkit::Record> recs = {
+        testkit::Record(20).text(0, "ab"), testkit::Record(20).text(0, std::string(25, 'z')),
+        testkit::Record(20).text(1, "hidden"), testkit::Record(20).text(0, "after")};
     auto bytes = testkit::table_file(recs, key);
     const auto words = parse_word_list(bytes, 10, key);
     // A record with no zero byte is 20 bytes; the empty third word ends the list.
@@ -88,8 +89,8 @@ TEST_F(FilterWords, Lists) {
 }
 
 TEST_F(FilterWords, BuiltInWords) {
-    for (const char* name : {"a b", " ", "a.b", "a\xA1\xA1z", "a\xA1\xA4z", "a\xA1\xAD",
-                             "xDravlen", "DravLenx", "dravlen", "DRAVLEN"})
+    for (const char* name : {"a b", " ", "a.b", "a\xA1\xA1z", "a\xA1\xA4z", "a\xA1\xAD", "xDravlen",
+                             "DravLenx", "dravlen", "DRAVLEN"})
         EXPECT_TRUE(forbidden(name)) << name;
     for (const char* name : {"dRavlen", "Drav", "\xB0\xA1\xA1\xB0"})  // A1 A1 inside two characters
         EXPECT_FALSE(forbidden(name)) << name;

@@ -59,12 +59,13 @@ Recipe recipe(std::vector<Slot> slots, std::vector<Token> tokens, std::int32_t c
     return r;
 }
 
-Outcome run(std::span<const Recipe> recipes, const Tables& tables,
-            std::span<const BoxItem> box) {
+Outcome run(std::span<const Recipe> recipes, const Tables& tables, std::span<const BoxItem> box) {
     return vorn_3d::mix::check::check(recipes, tables, box);
 }
 
-Token num(float v) { return {0, v}; }
+Token num(float v) {
+    return {0, v};
+}
 constexpr Token plus{1, 0}, minus{2, 0}, times{3, 0}, divide{4, 0}, open{5, 0}, close{6, 0},
     trunc_{7, 0};
 
@@ -203,9 +204,9 @@ Item item(std::uint8_t group, std::uint8_t index, std::uint8_t level = 0,
           std::uint8_t durability = 1, std::uint8_t excellent = 0, std::uint8_t set = 0,
           std::uint8_t option_bits = 0) {
     const std::array<std::uint8_t, 7> wire = {
-        index,          static_cast<std::uint8_t>((level << 3) | option_bits),
-        durability,     excellent,
-        set,            static_cast<std::uint8_t>(group << 4),
+        index,      static_cast<std::uint8_t>((level << 3) | option_bits),
+        durability, excellent,
+        set,        static_cast<std::uint8_t>(group << 4),
         0};
     return Item::decode(wire);
 }
@@ -308,16 +309,16 @@ TEST(Check, RateAndPrice) {
         std::int64_t price;
     };
     const Case cases[] = {
-        {{num(10), divide, num(0)}, 65, 'A', 65, 500},       // infinity: the cap
-        {{num(0), divide, num(0)}, 65, 'C', 0, 500},         // not a number: 0
-        {{num(0), minus, num(5)}, 65, 'B', -5, -2500},       // no lower bound
-        {{num(120)}, 150, 'B', 100, 50'000},                 // never above 100
+        {{num(10), divide, num(0)}, 65, 'A', 65, 500},          // infinity: the cap
+        {{num(0), divide, num(0)}, 65, 'C', 0, 500},            // not a number: 0
+        {{num(0), minus, num(5)}, 65, 'B', -5, -2500},          // no lower bound
+        {{num(120)}, 150, 'B', 100, 50'000},                    // never above 100
         {{num(-3e9f)}, 10, 'B', INT32_MIN, INT32_MIN * 500LL},  // saturating, priced wide
-        {{num(30)}, 65, 'D', 30, 0},                         // no price mode
+        {{num(30)}, 65, 'D', 30, 0},                            // no price mode
     };
     for (const Case& c : cases) {
-        const auto out = run(std::vector{recipe(slots, c.tokens, c.cap, c.mode, 500)},
-                               fakes.tables(), one);
+        const auto out =
+            run(std::vector{recipe(slots, c.tokens, c.cap, c.mode, 500)}, fakes.tables(), one);
         ASSERT_TRUE(out.matched);
         EXPECT_EQ(out.rate, c.rate);
         EXPECT_EQ(out.price, c.price);
@@ -329,8 +330,8 @@ TEST(Check, SumsDoNotOverflow) {
     fakes.values[1] = 2'000'000'000;
     const auto b = box({item(0, 1), item(0, 1), item(0, 1)});
     // 6e9 / 1e8 = 60; the 32-bit sum would have wrapped.
-    const auto r = recipe({slot(0, 511, 3, 3)}, {{33, 0}, divide, num(1e8f)}, 100, 'B',
-                          2'000'000'000);
+    const auto r =
+        recipe({slot(0, 511, 3, 3)}, {{33, 0}, divide, num(1e8f)}, 100, 'B', 2'000'000'000);
     const auto out = run(std::vector{r}, fakes.tables(), b);
     ASSERT_TRUE(out.matched);
     EXPECT_EQ(out.rate, 60);
@@ -341,8 +342,8 @@ TEST(Check, FirstSlotLevelAndLuck) {
     Fakes fakes;
     const auto r = recipe({slot(0, 511, 1, 2), slot(7181, 7181, 0, 1)},
                           {{38, 0}, times, num(2), plus, {64, 0}});
-    const auto out = run(std::vector{r}, fakes.tables(),
-                           box({item(0, 1, 3), item(0, 2, 7, 1, 0, 0, 4)}));
+    const auto out =
+        run(std::vector{r}, fakes.tables(), box({item(0, 1, 3), item(0, 2, 7, 1, 0, 0, 4)}));
     ASSERT_TRUE(out.matched);
     EXPECT_EQ(out.rate, 39);  // the last info slot 0 took has level 7; luck adds 25
 }
@@ -391,14 +392,14 @@ TEST(Check, KilnBoxes) {
         {"three jewels", box({item(14, 13), item(14, 13), item(14, 13)}), true, 1, 30, 30'000},
         {"three jewels and crest", box({item(14, 13), item(14, 22), item(14, 13), item(14, 13)}),
          true, 1, 75, 75'000},
-        {"four jewels", box({item(14, 13), item(14, 13), item(14, 13), item(14, 13)}), false, 0,
-         0, 0},
+        {"four jewels", box({item(14, 13), item(14, 13), item(14, 13), item(14, 13)}), false, 0, 0,
+         0},
         {"lucky excellent wings", box({item(12, 1, 0, 1, 1, 0, 4)}), true, 2, 55, 200},
         {"wings and bonus items", box({item(12, 1, 0, 1, 1), item(14, 53, 0, 2)}), true, 2, 32,
          200},
         {"plain wings", box({item(12, 1)}), false, 0, 0, 0},
-        {"weapon, jewel and wings", box({item(0, 3, 5), item(14, 13), item(12, 1, 0, 1, 1)}),
-         false, 0, 0, 0},
+        {"weapon, jewel and wings", box({item(0, 3, 5), item(14, 13), item(12, 1, 0, 1, 1)}), false,
+         0, 0, 0},
     };
     for (const Case& c : cases) {
         const auto out = run(kiln, fakes.tables(), c.box);
@@ -415,8 +416,7 @@ TEST(Hint, ClosestRecipeAndWhatItsSlotsStillTake) {
     Fakes fakes;
     const std::vector<Recipe> list = {
         recipe({slot(7181, 7181, 1, 1), slot(7182, 7182, 1, 1)}, {num(10)}),
-        recipe({slot(0, 511, 1, 1, 4), slot(7181, 7181, 1, 2), slot(7182, 7182, 1, 4)},
-               {num(10)}),
+        recipe({slot(0, 511, 1, 1, 4), slot(7181, 7181, 1, 2), slot(7182, 7182, 1, 4)}, {num(10)}),
     };
     // A weapon alone scores 10 with the second recipe, the first recipe cannot take it.
     auto out = run(list, fakes.tables(), box({item(0, 3, 5)}));

@@ -139,13 +139,12 @@ TEST(SkillTable, EnergyNeeded) {
     const auto table = skill_table(recs);
     const std::pair<int, std::uint32_t> cases[] = {
         {1, 80},  // 20 + 50 × 30 / 25
-        {17, 0},  {24, 0},  {41, 0},  {49, 0},  {51, 0},  {57, 0},  {62, 0},  {67, 0},
-        {74, 0},  {79, 0},  {120, 0}, {123, 0}, {30, 30}, {31, 60}, {32, 90}, {33, 130},
-        {34, 170}, {35, 210}, {36, 300}, {60, 15},
-        {75, 80},   // between the fixed ranges: the formula
-        {200, 80},
-        {23, 20},   // a zero record
-        {255, 20},  // beyond the table
+        {17, 0},   {24, 0},   {41, 0},   {49, 0},  {51, 0},  {57, 0},  {62, 0},  {67, 0},
+        {74, 0},   {79, 0},   {120, 0},  {123, 0}, {30, 30}, {31, 60}, {32, 90}, {33, 130},
+        {34, 170}, {35, 210}, {36, 300}, {60, 15}, {75, 80},  // between the fixed ranges: the
+                                                              // formula
+        {200, 80}, {23, 20},                                  // a zero record
+        {255, 20},                                            // beyond the table
     };
     for (const auto& [skill, energy] : cases)
         EXPECT_EQ(table.energy_needed(static_cast<std::uint8_t>(skill)), energy) << skill;
@@ -232,8 +231,8 @@ TEST_F(Sets, WholeSetWorn) {
     EXPECT_FALSE(sets.whole_set_worn(gear({{2, 10}, {3, 11}}, 4)));
     EXPECT_FALSE(sets.whole_set_worn(gear({{2, 10}, {3, 11}}, 3)));
     // Set 3 has no size byte: the threshold is 254.
-    EXPECT_FALSE(sets.whole_set_worn(gear({{0, 20}, {2, 21}, {3, 22}, {4, 23}, {5, 24}, {6, 25},
-                                           {9, 26}, {10, 27}, {11, 28}})));
+    EXPECT_FALSE(sets.whole_set_worn(
+        gear({{0, 20}, {2, 21}, {3, 22}, {4, 23}, {5, 24}, {6, 25}, {9, 26}, {10, 27}, {11, 28}})));
     // 255 is no set, and codes beyond the set types are skipped.
     EXPECT_FALSE(sets.whole_set_worn(gear({{2, 30}, {3, 31}, {4, 32}})));
     EXPECT_FALSE(sets.whole_set_worn(gear({{2, 100}, {3, 100}})));
