@@ -22,4 +22,8 @@ FileCipher default_file_cipher() {
     };
 }
 
+TableKey default_table_key() {
+    return TableKey{.key = {0xa7, 0x3c, 0xd5}};
+}
+
 }  // namespace vorn_3d::data

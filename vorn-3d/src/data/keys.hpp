@@ -26,7 +26,16 @@ struct FileCipher {
     friend bool operator==(const FileCipher&, const FileCipher&) = default;
 };
 
+// The 3-byte key of the record step that scrambles the record tables of the Local folder: byte i
+// of a record is XORed with key[i % 3].
+struct TableKey {
+    std::array<std::uint8_t, 3> key{};
+
+    friend bool operator==(const TableKey&, const TableKey&) = default;
+};
+
 PackKey default_pack_key();
 FileCipher default_file_cipher();
+TableKey default_table_key();
 
 }  // namespace vorn_3d::data
