@@ -40,6 +40,16 @@ std::expected<data::FileCipher, std::string> file_cipher(const Keys& keys) {
                             .addend = static_cast<std::uint8_t>(*addend)};
 }
 
+std::expected<data::TableKey, std::string> table_key(const Keys& keys) {
+    const data::TableKey builtin = data::default_table_key();
+    if (auto known = keys.check_keys("table", {"key"}); !known)
+        return std::unexpected(known.error());
+    auto key = keys.bytes("table", "key", builtin.key);
+    if (!key)
+        return std::unexpected(key.error());
+    return data::TableKey{.key = *key};
+}
+
 namespace {
 
 std::expected<vk::KeySet, std::string> key_set(const Keys& keys, std::string_view side, const vk::KeySet& builtin) {

@@ -5,6 +5,7 @@
 //
 //   [pack]    key (32 bytes), stream_id (u64)                     the packed data file
 //   [model]   table (16 bytes), start, addend (0..255)            enciphered model files
+//   [table]   key (3 bytes)                                       the Local\\ text tables
 //   [packet]  chain (32 bytes), inbound_modulus, inbound_multiplier, inbound_xor,
 //             outbound_modulus, outbound_multiplier, outbound_xor (4 × u32 each),
 //             check, length_mask (0..255), login_mask (3 bytes), serial (16 characters)
@@ -21,6 +22,7 @@ namespace vorn_3d::keys {
 
 std::expected<data::PackKey, std::string> pack_key(const Keys& keys);
 std::expected<data::FileCipher, std::string> file_cipher(const Keys& keys);
+std::expected<data::TableKey, std::string> table_key(const Keys& keys);
 // Also checks the form of the key sets (moduli, multipliers, XOR words) and the serial.
 std::expected<vorn_client::vorndec::keys::KeyTables, std::string> packet_tables(const Keys& keys);
 

@@ -51,6 +51,16 @@ TEST(KeyFamilies, ModelCipherFromTheFile) {
     EXPECT_NE(refused.error().find("model.start"), std::string::npos) << refused.error();
 }
 
+TEST(KeyFamilies, TableKeyFromTheFile) {
+    EXPECT_EQ(vorn_3d::keys::table_key(vorn_3d::keys::Keys{}), vorn_3d::data::default_table_key());
+    auto keys = vorn_3d::keys::Keys::parse("[table]\nkey = [1, 2, 3]\n");
+    ASSERT_TRUE(keys) << keys.error();
+    EXPECT_EQ(vorn_3d::keys::table_key(*keys)->key, (std::array<std::uint8_t, 3>{1, 2, 3}));
+    auto bad = vorn_3d::keys::Keys::parse("[table]\nkey = [1, 2]\n");
+    ASSERT_TRUE(bad) << bad.error();
+    EXPECT_NE(vorn_3d::keys::table_key(*bad).error().find("table.key"), std::string::npos);
+}
+
 TEST(KeyFamilies, PacketTablesAreCheckedAfterReplacement) {
     EXPECT_EQ(vorn_3d::keys::packet_tables(vorn_3d::keys::Keys{}).value(), vk::default_tables());
 
