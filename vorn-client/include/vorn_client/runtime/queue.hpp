@@ -203,11 +203,15 @@ public:
         void release() {
             if (!state_) return;
             std::deque<Parked> failed;
+            std::deque<T> unread;
             {
                 std::lock_guard lock(state_->mutex);
                 state_->receiver_alive = false;
                 state_->waiter = nullptr;
                 failed.swap(state_->parked);
+                // Nobody will take them: drop them now rather than with the last sender, so
+                // whatever they hold (a reply channel) closes at once.
+                unread.swap(state_->items);
             }
             for (auto& p : failed) p.done(false);
             state_.reset();
