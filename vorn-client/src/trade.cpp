@@ -18,7 +18,8 @@ void Trade::we_put(std::uint8_t slot, const items::Item& item) {
 
 std::optional<items::Item> Trade::we_took(std::uint8_t slot) {
     auto it = std::ranges::find(ours, slot, &proto::msg::SlotItem::slot);
-    if (it == ours.end()) return std::nullopt;
+    if (it == ours.end())
+        return std::nullopt;
     items::Item item = it->item;
     ours.erase(it);
     our_ok = false;

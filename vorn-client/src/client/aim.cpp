@@ -36,12 +36,14 @@ std::string debug_form(const Aim& aim) {
             if constexpr (std::is_same_v<K, Aim::Swing>) {
                 return debug::record("Swing", {{"target", form(k.target)}});
             } else if constexpr (std::is_same_v<K, Aim::Skill>) {
-                return debug::record("Skill", {{"target", form(k.target)}, {"skill", form(k.skill)}});
+                return debug::record("Skill",
+                                     {{"target", form(k.target)}, {"skill", form(k.skill)}});
             } else if constexpr (std::is_same_v<K, Aim::Area>) {
-                return debug::record("Area", {{"target", form(k.target)}, {"skill", form(k.skill)}});
+                return debug::record("Area",
+                                     {{"target", form(k.target)}, {"skill", form(k.skill)}});
             } else {
-                return debug::record("Toward",
-                                     {{"skill", form(k.skill)}, {"x", form(k.x)}, {"y", form(k.y)}});
+                return debug::record(
+                    "Toward", {{"skill", form(k.skill)}, {"x", form(k.x)}, {"y", form(k.y)}});
             }
         },
         aim.kind);

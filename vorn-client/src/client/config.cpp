@@ -34,28 +34,27 @@ std::expected<void, std::string> ClientConfig::validate() const {
 std::string debug_form(const ClientConfig& c) {
     using debug::form;
     auto present = [](const auto& p) { return std::string(p ? "Some(..)" : "None"); };
-    return debug::record(
-        "ClientConfig",
-        {{"server", form(c.server)},
-         {"account", form(c.account)},
-         {"password", "<hidden>"},
-         {"data_dir", form(c.data_dir.string())},
-         {"character", form(c.character)},
-         {"pause_ms", fmt::format("{}..={}", c.pause_ms.start, c.pause_ms.end)},
-         {"step_ms", form(c.step_ms)},
-         {"swing_ms", form(c.swing_ms)},
-         {"packet_steps", form(c.packet_steps)},
-         {"kick_wait_s", form(c.kick_wait_s)},
-         {"item_names", present(c.item_names)},
-         {"monster_book", present(c.monster_book)},
-         {"item_speeds", present(c.item_speeds)},
-         {"terrain_reader", present(c.terrain_reader)},
-         {"status_every_s", form(c.status_every_s)},
-         {"ping_every_s", form(c.ping_every_s)},
-         {"pause_odds", form(c.pause_odds)},
-         {"ask_pick", form(c.ask_pick)},
-         {"log_frames", form(c.log_frames)},
-         {"create_class", form(c.create_class)}});
+    return debug::record("ClientConfig",
+                         {{"server", form(c.server)},
+                          {"account", form(c.account)},
+                          {"password", "<hidden>"},
+                          {"data_dir", form(c.data_dir.string())},
+                          {"character", form(c.character)},
+                          {"pause_ms", fmt::format("{}..={}", c.pause_ms.start, c.pause_ms.end)},
+                          {"step_ms", form(c.step_ms)},
+                          {"swing_ms", form(c.swing_ms)},
+                          {"packet_steps", form(c.packet_steps)},
+                          {"kick_wait_s", form(c.kick_wait_s)},
+                          {"item_names", present(c.item_names)},
+                          {"monster_book", present(c.monster_book)},
+                          {"item_speeds", present(c.item_speeds)},
+                          {"terrain_reader", present(c.terrain_reader)},
+                          {"status_every_s", form(c.status_every_s)},
+                          {"ping_every_s", form(c.ping_every_s)},
+                          {"pause_odds", form(c.pause_odds)},
+                          {"ask_pick", form(c.ask_pick)},
+                          {"log_frames", form(c.log_frames)},
+                          {"create_class", form(c.create_class)}});
 }
 
 }  // namespace vorn_client::client::config

@@ -15,10 +15,16 @@ Shared::Shared(config::ClientConfig config_, std::shared_ptr<runtime::Clock> clo
       snapshots_(std::move(snapshots)),
       events_(std::move(events)) {}
 
-void Shared::set_state(ClientState state) { publish(Snapshot::empty(std::move(state))); }
+void Shared::set_state(ClientState state) {
+    publish(Snapshot::empty(std::move(state)));
+}
 
-void Shared::publish(Snapshot snapshot) { snapshots_.set(std::move(snapshot)); }
+void Shared::publish(Snapshot snapshot) {
+    snapshots_.set(std::move(snapshot));
+}
 
-void Shared::emit(Event event) { events_.emit(std::move(event)); }
+void Shared::emit(Event event) {
+    events_.emit(std::move(event));
+}
 
 }  // namespace vorn_client::client::runner

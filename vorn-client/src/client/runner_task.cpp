@@ -11,7 +11,8 @@ namespace vorn_client::client::runner {
 
 namespace {
 
-asio::awaitable<void> run(std::shared_ptr<Shared> shared, runtime::Queue<Command>::Receiver commands,
+asio::awaitable<void> run(std::shared_ptr<Shared> shared,
+                          runtime::Queue<Command>::Receiver commands,
                           std::shared_ptr<std::atomic<bool>> done) {
     auto& logger = log::logger("vorn_client::client::runner");
     for (;;) {
@@ -23,7 +24,8 @@ asio::awaitable<void> run(std::shared_ptr<Shared> shared, runtime::Queue<Command
             }
             continue;  // no session yet: the reply is dropped unanswered
         }
-        if (next.error() == runtime::RecvError::Closed) break;
+        if (next.error() == runtime::RecvError::Closed)
+            break;
         co_await runtime::ready(commands);
     }
     shared->set_state(ClientState::Stopped{std::nullopt});

@@ -9,7 +9,8 @@ Me Me::of(const session::World& w, const runner::Shared& shared, std::uint16_t i
     Me me;
     me.name = w.name;
     me.skills = w.skills;
-    if (w.walk && w.walk->leg) me.walk = *w.walk->leg;
+    if (w.walk && w.walk->leg)
+        me.walk = *w.walk->leg;
     me.walking = w.walk.has_value();
     me.drink_until = w.drink_until;
     me.exp = w.stats.exp;
@@ -42,8 +43,10 @@ Me Me::of(const session::World& w, const runner::Shared& shared, std::uint16_t i
 }
 
 proto::msg::Pos Me::walk_start(runtime::Instant now) const {
-    if (!walk) return pos;
-    if (auto step = walk->under_way(now)) return {pos.map, step->cell.x, step->cell.y};
+    if (!walk)
+        return pos;
+    if (auto step = walk->under_way(now))
+        return {pos.map, step->cell.x, step->cell.y};
     const auto end = walk->end_cell(now);
     return {pos.map, end.x, end.y};
 }

@@ -10,9 +10,15 @@ const typename Map::mapped_type* find_in(const Map& map, std::uint16_t id) {
 }
 }  // namespace
 
-const Player* View::player(std::uint16_t id) const { return find_in(players, id); }
-const Monster* View::monster(std::uint16_t id) const { return find_in(monsters, id); }
-const Ground* View::ground_item(std::uint16_t id) const { return find_in(ground, id); }
+const Player* View::player(std::uint16_t id) const {
+    return find_in(players, id);
+}
+const Monster* View::monster(std::uint16_t id) const {
+    return find_in(monsters, id);
+}
+const Ground* View::ground_item(std::uint16_t id) const {
+    return find_in(ground, id);
+}
 
 void View::clear() {
     players.clear();

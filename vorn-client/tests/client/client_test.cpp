@@ -4,11 +4,11 @@
 #include <testkit/log_capture.hpp>
 #include <testkit/temp_dir.hpp>
 
+#include <gtest/gtest.h>
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
@@ -97,7 +97,8 @@ TEST_F(ClientTest, EventsReachOnlyReceiversMadeBeforeThem) {
     // `Stopped` follows the state it announces.
     EXPECT_TRUE(client.snapshot().state.is<ClientState::Stopped>());
     EXPECT_EQ(after.try_recv().error().kind, runtime::BroadcastRecvError::Empty);
-    for (const auto& line : log.lines()) EXPECT_EQ(line.message.find("pw-never-logged"), std::string::npos);
+    for (const auto& line : log.lines())
+        EXPECT_EQ(line.message.find("pw-never-logged"), std::string::npos);
 }
 
 TEST_F(ClientTest, RequestsAfterTheRunnerStoppedAreStopped) {
@@ -160,8 +161,10 @@ TEST_F(ClientTest, DroppingTheClientStopsTheRunner) {
     }();
     std::optional<Event> got;
     for (int i = 0; i < 2000 && !got; ++i) {
-        if (auto e = events.try_recv()) got = *e;
-        else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (auto e = events.try_recv())
+            got = *e;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(got);
     EXPECT_TRUE(std::holds_alternative<events::Stopped>(*got));
@@ -171,7 +174,8 @@ TEST_F(ClientTest, DroppingTheClientStopsTheRunner) {
         auto e = events.try_recv();
         ASSERT_FALSE(e);
         closed = e.error().kind == runtime::BroadcastRecvError::Closed;
-        if (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!closed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_TRUE(closed);
 }
@@ -179,7 +183,8 @@ TEST_F(ClientTest, DroppingTheClientStopsTheRunner) {
 TEST_F(ClientTest, TerrainGridsComeFromTheConfiguredReader) {
     auto c = config();
     c.terrain_reader = [](std::uint8_t n) -> std::optional<std::vector<std::uint8_t>> {
-        if (n != 1) return std::nullopt;
+        if (n != 1)
+            return std::nullopt;
         return std::vector<std::uint8_t>(3 + 65536, 2);
     };
     auto client = Client::start(std::move(c), io_);

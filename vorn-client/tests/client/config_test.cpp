@@ -33,35 +33,51 @@ TEST(Validate, RulesAndTheirTexts) {
     };
     const std::vector<Case> cases = {
         {"good", [](ClientConfig&) {}, "ok"},
-        {"steps 0", [](ClientConfig& c) { c.packet_steps = 0; }, "packet_steps 0 is outside 1..=15"},
-        {"steps 16", [](ClientConfig& c) { c.packet_steps = 16; }, "packet_steps 16 is outside 1..=15"},
+        {"steps 0", [](ClientConfig& c) { c.packet_steps = 0; },
+         "packet_steps 0 is outside 1..=15"},
+        {"steps 16", [](ClientConfig& c) { c.packet_steps = 16; },
+         "packet_steps 16 is outside 1..=15"},
         {"steps 1", [](ClientConfig& c) { c.packet_steps = 1; }, "ok"},
         {"steps 15", [](ClientConfig& c) { c.packet_steps = 15; }, "ok"},
-        {"swing 199", [](ClientConfig& c) { c.swing_ms = 199; }, "swing_ms 199 is faster than any client"},
+        {"swing 199", [](ClientConfig& c) { c.swing_ms = 199; },
+         "swing_ms 199 is faster than any client"},
         {"swing 200", [](ClientConfig& c) { c.swing_ms = 200; }, "ok"},
-        {"pause", [](ClientConfig& c) { c.pause_ms = {1500, 500}; }, "pause_ms 1500..=500 is empty"},
-        {"pause equal", [](ClientConfig& c) { c.pause_ms = {500, 500}; }, "ok"},
-        {"step 49", [](ClientConfig& c) { c.step_ms = 49; }, "step_ms 49 is faster than any client"},
+        {"pause",
+         [](ClientConfig& c) {
+             c.pause_ms = {1500, 500};
+         },
+         "pause_ms 1500..=500 is empty"},
+        {"pause equal",
+         [](ClientConfig& c) {
+             c.pause_ms = {500, 500};
+         },
+         "ok"},
+        {"step 49", [](ClientConfig& c) { c.step_ms = 49; },
+         "step_ms 49 is faster than any client"},
         {"step 50", [](ClientConfig& c) { c.step_ms = 50; }, "ok"},
         {"name with space", [](ClientConfig& c) { c.character = "a b"; },
          "character name \"a b\": has whitespace"},
-        {"name and steps both bad", [](ClientConfig& c) {
+        {"name and steps both bad",
+         [](ClientConfig& c) {
              c.character = "12345";
              c.packet_steps = 0;
          },
          "character name \"12345\": is all digits"},
-        {"steps before swing", [](ClientConfig& c) {
+        {"steps before swing",
+         [](ClientConfig& c) {
              c.packet_steps = 99;
              c.swing_ms = 1;
              c.step_ms = 1;
          },
          "packet_steps 99 is outside 1..=15"},
-        {"swing before pause", [](ClientConfig& c) {
+        {"swing before pause",
+         [](ClientConfig& c) {
              c.swing_ms = 1;
              c.pause_ms = {2, 1};
          },
          "swing_ms 1 is faster than any client"},
-        {"pause before step", [](ClientConfig& c) {
+        {"pause before step",
+         [](ClientConfig& c) {
              c.pause_ms = {2, 1};
              c.step_ms = 1;
          },

@@ -17,7 +17,8 @@ TEST(Leg, StepTimesAndDuration) {
     // A pace too large for the clock saturates instead of wrapping.
     Leg slow{{Dir{0}, Dir{0}}, {}, ~std::uint64_t{0}, 0, 0};
     EXPECT_GT(slow.duration(), 0ms);
-    EXPECT_LE(slow.duration(), std::chrono::duration_cast<Ms>(vorn_client::runtime::Duration::max()));
+    EXPECT_LE(slow.duration(),
+              std::chrono::duration_cast<Ms>(vorn_client::runtime::Duration::max()));
 }
 
 TEST(Leg, UnderWayEndCellAndPasses) {

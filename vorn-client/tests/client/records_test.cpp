@@ -20,8 +20,8 @@ Item item(std::uint8_t group, std::uint8_t index, std::uint8_t durability = 10,
     i.index = index;
     i.level = level;
     i.durability = durability;
-    i.wire = {index, static_cast<std::uint8_t>(level << 3), durability, b3, 0,
-              static_cast<std::uint8_t>(group << 4), 0};
+    i.wire = {index, static_cast<std::uint8_t>(level << 3), durability, b3,
+              0,     static_cast<std::uint8_t>(group << 4), 0};
     return i;
 }
 
@@ -68,8 +68,9 @@ TEST(RefusalDebug, NewEnumerations) {
     EXPECT_EQ(debug::form(client::DeleteError(client::DeleteError::Refused{std::string("busy")})),
               "Refused { reason: Some(\"busy\") }");
     EXPECT_EQ(debug::form(client::MoveError::Occupied), "Occupied");
-    EXPECT_EQ(debug::form(update::UpdateError(update::UpdateError::Wait{std::chrono::milliseconds(500)})),
-              "Wait(500ms)");
+    EXPECT_EQ(
+        debug::form(update::UpdateError(update::UpdateError::Wait{std::chrono::milliseconds(500)})),
+        "Wait(500ms)");
 }
 
 TEST(Inventory, ReplacePutAndDurability) {
@@ -160,7 +161,8 @@ TEST(Speeds, BonusesFromWhatIsWorn) {
     table.set(0, 2, 25);
     table.set(6, 0, 40);  // a shield: no weapon, its speed never counts as one
     table.set(8, 5, 7);   // gloves
-    auto speeds = [&](const items::Inventory& inv, std::uint8_t class_byte = 0, std::uint16_t agi = 0) {
+    auto speeds = [&](const items::Inventory& inv, std::uint8_t class_byte = 0,
+                      std::uint16_t agi = 0) {
         return speed::Speeds::of(class_byte, agi, &inv, table, false);
     };
     items::Inventory two;

@@ -17,14 +17,15 @@ struct Fixture {
     std::shared_ptr<testkit::ManualClock> clock = std::make_shared<testkit::ManualClock>();
     runtime::Watch<Snapshot> watch{Snapshot::empty(ClientState::Connecting{})};
     runtime::Broadcast<Event>::Sender events = runtime::Broadcast<Event>::make(256);
-    runner::Shared shared{config::ClientConfig{},
-                          clock,
-                          std::make_shared<runtime::Locked<terrain::Terrain>>(terrain::Terrain("maps")),
-                          std::make_shared<monsters::MonsterBook>(),
-                          std::make_shared<std::atomic<std::uint64_t>>(0),
-                          std::make_shared<runtime::Locked<PingLog>>(),
-                          watch,
-                          events};
+    runner::Shared shared{
+        config::ClientConfig{},
+        clock,
+        std::make_shared<runtime::Locked<terrain::Terrain>>(terrain::Terrain("maps")),
+        std::make_shared<monsters::MonsterBook>(),
+        std::make_shared<std::atomic<std::uint64_t>>(0),
+        std::make_shared<runtime::Locked<PingLog>>(),
+        watch,
+        events};
 };
 
 std::vector<proto::msg::CharEntry> three() {
@@ -137,7 +138,7 @@ TEST(WalkStart, FollowsTheLegUnderWay) {
     EXPECT_EQ(me.walk_start(clock.now()), (Pos{2, 5, 10}));  // before the start: the from cell
     clock.advance(1s + 100ms);
     EXPECT_EQ(me.walk_start(clock.now()), (Pos{2, 6, 10}));  // first step under way
-    clock.advance(800ms);  // 900 ms in: inside the third step
+    clock.advance(800ms);                                    // 900 ms in: inside the third step
     EXPECT_EQ(me.walk_start(clock.now()), (Pos{2, 8, 10}));
     clock.advance(300ms);  // 1200 ms in: walked
     EXPECT_EQ(me.walk_start(clock.now()), (Pos{2, 8, 10}));

@@ -17,19 +17,23 @@ namespace {
 // An attribute file: the 3 leading bytes, then cell (x, y) = fill(x, y), then `extra` bytes.
 std::vector<std::uint8_t> att_file(std::uint8_t fill, std::size_t size = 3 + 65536) {
     std::vector<std::uint8_t> bytes(size, 0);
-    for (std::size_t i = 3; i < std::min<std::size_t>(size, 3 + 65536); ++i) bytes[i] = fill;
+    for (std::size_t i = 3; i < std::min<std::size_t>(size, 3 + 65536); ++i)
+        bytes[i] = fill;
     return bytes;
 }
 
 // A reader serving files by number and counting how often each was asked for.
 struct Files {
     std::map<std::uint8_t, std::vector<std::uint8_t>> files;
-    std::shared_ptr<std::map<std::uint8_t, int>> asked = std::make_shared<std::map<std::uint8_t, int>>();
+    std::shared_ptr<std::map<std::uint8_t, int>> asked =
+        std::make_shared<std::map<std::uint8_t, int>>();
     terrain::Reader reader() {
-        return [files = files, asked = asked](std::uint8_t n) -> std::optional<std::vector<std::uint8_t>> {
+        return [files = files,
+                asked = asked](std::uint8_t n) -> std::optional<std::vector<std::uint8_t>> {
             ++(*asked)[n];
             auto it = files.find(n);
-            if (it == files.end()) return std::nullopt;
+            if (it == files.end())
+                return std::nullopt;
             return it->second;
         };
     }
@@ -39,9 +43,9 @@ struct Files {
 
 TEST(TerrainFileNumber, FollowsTheMapTable) {
     const std::vector<std::pair<int, std::optional<int>>> cases = {
-        {0, 1},   {4, 5},   {5, {}},  {6, 6},   {7, 8},   {10, 11}, {11, 12}, {17, 12},
-        {18, 19}, {23, 19}, {24, 25}, {29, 25}, {30, 31}, {31, {}}, {32, 33}, {41, 42},
-        {42, {}}, {43, {}}, {44, 45}, {45, {}}, {50, {}}, {51, 52}, {53, 54}, {54, {}},
+        {0, 1},   {4, 5},   {5, {}},  {6, 6},   {7, 8},    {10, 11}, {11, 12}, {17, 12},
+        {18, 19}, {23, 19}, {24, 25}, {29, 25}, {30, 31},  {31, {}}, {32, 33}, {41, 42},
+        {42, {}}, {43, {}}, {44, 45}, {45, {}}, {50, {}},  {51, 52}, {53, 54}, {54, {}},
         {70, {}}, {71, 72}, {72, 73}, {73, {}}, {255, {}},
     };
     for (auto [map, file] : cases) {
@@ -75,7 +79,8 @@ TEST(Terrain, LoadsFromTheFolderAndCachesFailures) {
     EXPECT_EQ(warns[0].message, "no terrain file known for map 5");
 
     EXPECT_EQ(t.get(0), nullptr);  // Terrain1.att is missing
-    EXPECT_TRUE(log.contains("cannot read terrain file " + (dir.path() / "maps" / "Terrain1.att").string()));
+    EXPECT_TRUE(log.contains("cannot read terrain file " +
+                             (dir.path() / "maps" / "Terrain1.att").string()));
 }
 
 TEST(Terrain, FindsTheFileWhateverItsLetterCase) {
@@ -115,9 +120,10 @@ TEST(Terrain, CastleMapsShareOneFileWithBit5ClearedEach) {
     for (std::uint8_t map = 11; map <= 17; ++map) {
         auto grid = t.get(map);
         ASSERT_TRUE(grid) << int(map);
-        for (auto cell : grid->cells()) ASSERT_EQ(cell, 0xDF) << int(map);
+        for (auto cell : grid->cells())
+            ASSERT_EQ(cell, 0xDF) << int(map);
     }
-    EXPECT_EQ((*files.asked)[12], 7);  // separate cache entries, one read each
+    EXPECT_EQ((*files.asked)[12], 7);      // separate cache entries, one read each
     EXPECT_EQ(t.get(10)->at(3, 3), 0xFF);  // map 10 (file 11) keeps bit 5
 }
 
@@ -163,8 +169,8 @@ TEST(Terrain, ForgetRereadsOnlyTheEventMaps) {
 }
 
 TEST(Within, SameMapAndRadiusInclusive) {
-    using proto::msg::Pos;
     using client::session::within;
+    using proto::msg::Pos;
     EXPECT_FALSE(within(Pos{1, 10, 10}, Pos{2, 10, 10}, 5));
     EXPECT_TRUE(within(Pos{1, 10, 10}, Pos{1, 13, 14}, 5));  // exactly 5 away
     EXPECT_FALSE(within(Pos{1, 10, 10}, Pos{1, 14, 14}, 5));

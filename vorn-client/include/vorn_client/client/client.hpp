@@ -91,13 +91,15 @@ public:
             s.outcome.reset();
             return out;
         }
-        if (s.stage == Stage::Queuing) return std::nullopt;
+        if (s.stage == Stage::Queuing)
+            return std::nullopt;
         auto got = s.reply->try_get();
         if (got) {
             s.stage = Stage::Done;
             return std::move(*got);
         }
-        if (got.error() == runtime::ReplyState::Pending) return std::nullopt;
+        if (got.error() == runtime::ReplyState::Pending)
+            return std::nullopt;
         s.stage = Stage::Done;
         const bool stopped = s.snapshots.get()->state.template is<ClientState::Stopped>();
         return detail::Lost<R>::reply(stopped);
@@ -125,7 +127,8 @@ public:
     // Blocks until the outcome is there.
     R wait() {
         for (;;) {
-            if (auto r = result()) return std::move(*r);
+            if (auto r = result())
+                return std::move(*r);
             std::mutex m;
             std::condition_variable cv;
             bool fired = false;
@@ -171,13 +174,15 @@ private:
                 } else if (!state->reply) {
                     // Only `Quit` carries no reply: queued is all it waits for.
                     state->stage = Stage::Done;
-                    if constexpr (std::is_same_v<R, std::monostate>) state->outcome = R{};
+                    if constexpr (std::is_same_v<R, std::monostate>)
+                        state->outcome = R{};
                 } else {
                     state->stage = Stage::Waiting;
                     hand_on = true;
                 }
             }
-            if (!fn) return;
+            if (!fn)
+                return;
             // A waiter registered while queuing fires once the reply is answered or dropped.
             if (hand_on) {
                 state->reply->on_ready(std::move(fn));
@@ -253,8 +258,7 @@ public:
     Request<void, MoveError> store(std::uint8_t slot, std::uint8_t warehouse_slot);
     Request<void, ShopError> close_warehouse();
     Request<void, ShopError> warehouse_gold(std::uint32_t amount, bool deposit);
-    Request<void, MoveError> warehouse_move(std::uint8_t from, std::uint8_t to,
-                                            bool to_inventory);
+    Request<void, MoveError> warehouse_move(std::uint8_t from, std::uint8_t to, bool to_inventory);
     Request<void, ShopError> open_chaos(std::uint16_t npc);
     Request<void, MoveError> chaos_move(std::uint8_t from, std::uint8_t to, BoxMove how);
     Request<Mixed, ShopError> chaos_mix(std::uint8_t code);

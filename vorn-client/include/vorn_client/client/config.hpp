@@ -46,15 +46,15 @@ struct ClientConfig {
     std::uint64_t swing_ms = 0;            // one attack swing
     std::uint64_t packet_steps = 0;        // steps in one walking leg
     std::uint64_t kick_wait_s = 0;         // least wait before reconnecting after a kick
-    std::shared_ptr<const items::ItemNames> item_names;    // absent: loaded from data_dir
+    std::shared_ptr<const items::ItemNames> item_names;         // absent: loaded from data_dir
     std::shared_ptr<const monsters::MonsterBook> monster_book;  // absent: loaded from data_dir
-    std::shared_ptr<const speed::ItemSpeeds> item_speeds;  // absent: no published speeds
-    terrain::Reader terrain_reader;                        // empty: data_dir/maps
-    std::uint64_t status_every_s = 0;                      // 0: no status lines
-    std::uint64_t ping_every_s = 0;                        // 0: no pings
-    std::uint32_t pause_odds = 0;  // a pause after a leg with odds 1 in N; 0 never
-    bool ask_pick = false;         // wait for the application to choose a character
-    bool log_frames = false;       // hex dumps of every frame at trace level
+    std::shared_ptr<const speed::ItemSpeeds> item_speeds;       // absent: no published speeds
+    terrain::Reader terrain_reader;                             // empty: data_dir/maps
+    std::uint64_t status_every_s = 0;                           // 0: no status lines
+    std::uint64_t ping_every_s = 0;                             // 0: no pings
+    std::uint32_t pause_odds = 0;     // a pause after a leg with odds 1 in N; 0 never
+    bool ask_pick = false;            // wait for the application to choose a character
+    bool log_frames = false;          // hex dumps of every frame at trace level
     std::uint8_t create_class = 255;  // class to create when none is usable; 255: off
     // The packet key material shared with the server (never logged).
     vorndec::keys::KeyTables keys = vorndec::keys::default_tables();

@@ -19,7 +19,6 @@
 
 // ------------------------------------------------------------------ carried inside refusals
 
-
 namespace vorn_client::client {
 
 // Shared variant names; each means the same in every enumeration that has it.
@@ -215,9 +214,8 @@ struct CreateError
     using Stopped = cases::Stopped;
 };
 
-struct DeleteError
-    : tagged::Of<tagged::Unit<"NotChoosing">, tagged::Unit<"NoSuchCharacter">,
-                 cases::EditRefused, cases::NoReply, cases::Stopped> {
+struct DeleteError : tagged::Of<tagged::Unit<"NotChoosing">, tagged::Unit<"NoSuchCharacter">,
+                                cases::EditRefused, cases::NoReply, cases::Stopped> {
     using Of::Of;
     using NotChoosing = tagged::Unit<"NotChoosing">;
     using NoSuchCharacter = tagged::Unit<"NoSuchCharacter">;

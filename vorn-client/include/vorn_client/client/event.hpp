@@ -334,19 +334,19 @@ struct LetterArrived {
 using Event = std::variant<
     events::EnteredWorld, events::Relocated, events::Disconnected, events::Stopped,
     events::ExpGained, events::LevelUp, events::Died, events::DamageDealt, events::DamageTaken,
-    events::OwnAttack, events::PickedUp, events::Notice, events::Announcement,
-    events::BottomNotice, events::Chat, events::Whisper, events::ServerCommand,
-    events::MonsterStrike, events::PlayerStrike, events::PlayerAction, events::PlayerEffect,
-    events::SkillCast, events::SkillCharge, events::SkillHit, events::SkillOnUs,
-    events::RavenStrike, events::OwnEffectEnded, events::EffectEnded, events::PlayersAppeared,
-    events::SummonAppeared, events::ItemDropped, events::MonsterDied, events::PlayerDied,
-    events::TerrainChanged, events::VesperSpireBegins, events::VesperSpireBridge,
-    events::VesperSpireOver, events::VesperSpireResult, events::RivenCragBegins,
-    events::RivenCragRing, events::RivenCragOver, events::RivenCragResult, events::Countdown,
-    events::GloamCourtCountdown, events::GloamCourtResult, events::TradeAsked,
-    events::TradeOpened, events::TradeEnded, events::GuildAsked, events::GuildAnswered,
-    events::PartyAsked, events::PartyAnswered, events::FriendAsked, events::FriendAdded,
-    events::FriendRemoved, events::FriendOnline, events::LetterArrived>;
+    events::OwnAttack, events::PickedUp, events::Notice, events::Announcement, events::BottomNotice,
+    events::Chat, events::Whisper, events::ServerCommand, events::MonsterStrike,
+    events::PlayerStrike, events::PlayerAction, events::PlayerEffect, events::SkillCast,
+    events::SkillCharge, events::SkillHit, events::SkillOnUs, events::RavenStrike,
+    events::OwnEffectEnded, events::EffectEnded, events::PlayersAppeared, events::SummonAppeared,
+    events::ItemDropped, events::MonsterDied, events::PlayerDied, events::TerrainChanged,
+    events::VesperSpireBegins, events::VesperSpireBridge, events::VesperSpireOver,
+    events::VesperSpireResult, events::RivenCragBegins, events::RivenCragRing,
+    events::RivenCragOver, events::RivenCragResult, events::Countdown, events::GloamCourtCountdown,
+    events::GloamCourtResult, events::TradeAsked, events::TradeOpened, events::TradeEnded,
+    events::GuildAsked, events::GuildAnswered, events::PartyAsked, events::PartyAnswered,
+    events::FriendAsked, events::FriendAdded, events::FriendRemoved, events::FriendOnline,
+    events::LetterArrived>;
 
 static_assert(std::variant_size_v<Event> == 57);
 

@@ -20,7 +20,7 @@ namespace vorn_client::client {
 // A creature in sight: a monster, an NPC or a summoned creature.
 struct Monster {
     std::string name;
-    std::optional<std::string> owner;  // the player whose pet or summon it is
+    std::optional<std::string> owner;    // the player whose pet or summon it is
     std::optional<std::uint16_t> level;  // present when the monster book knows the kind
     std::uint16_t id = 0;
     std::uint16_t kind = 0;  // the monster number

@@ -44,7 +44,8 @@ public:
         std::lock_guard lock(state_->mutex);
         replaced = std::exchange(state_->value, std::move(value));
         ++state_->version;
-        for (auto& fn : state_->waiters) wake.add(std::move(fn));
+        for (auto& fn : state_->waiters)
+            wake.add(std::move(fn));
         state_->waiters.clear();
     }
     void set(T value) { set(std::make_shared<const T>(std::move(value))); }

@@ -10,7 +10,8 @@ template <class Map>
 auto values_of(const Map& map) {
     std::vector<typename Map::mapped_type> out;
     out.reserve(map.size());
-    for (const auto& [id, v] : map) out.push_back(v);
+    for (const auto& [id, v] : map)
+        out.push_back(v);
     return out;
 }
 
@@ -22,7 +23,8 @@ Snapshot of_world(const World& w, const runner::Shared& shared, std::uint16_t ou
     s.party = w.party;
     s.summons = w.summons;
     s.me = Me::of(w, shared, our_id);
-    if (w.warehouse) s.warehouse = Warehouse{*w.warehouse, w.warehouse_money};
+    if (w.warehouse)
+        s.warehouse = Warehouse{*w.warehouse, w.warehouse_money};
     s.chaos_box = w.chaos_box;
     s.pet_box = w.pet_box;
     s.trade = w.trade;
@@ -53,7 +55,8 @@ Snapshot snapshot_of(const Phase& phase, const runner::Shared& shared, std::uint
         return Snapshot::empty(ClientState::Choosing{p->list});
     if (const auto* p = std::get_if<Editing>(&phase))
         return Snapshot::empty(ClientState::Choosing{p->list});
-    if (const auto* p = std::get_if<InWorld>(&phase)) return of_world(p->world, shared, our_id);
+    if (const auto* p = std::get_if<InWorld>(&phase))
+        return of_world(p->world, shared, our_id);
     return Snapshot::empty(ClientState::Connected{});
 }
 

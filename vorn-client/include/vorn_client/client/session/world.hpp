@@ -35,7 +35,7 @@ namespace vorn_client::client::session {
 struct Walking {
     std::deque<std::vector<proto::msg::Dir>> legs;  // not yet sent, in walking order
     std::vector<runtime::OneShot<std::monostate>::Sender> waiters;  // halts waiting for the end
-    std::optional<leg::Leg> leg;  // the leg sent last
+    std::optional<leg::Leg> leg;                                    // the leg sent last
     runtime::Instant next_due{};
     runtime::Duration pause{};  // the random pause after the leg sent last
     runtime::Duration carry{};  // time spent on the first step before the walk was accepted

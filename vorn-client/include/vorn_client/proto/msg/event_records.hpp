@@ -14,10 +14,10 @@ namespace vorn_client::proto::msg {
 
 // The castle event's state message.
 struct CastleState {
-    std::optional<std::uint16_t> id;   // absent for 0xFFFF
-    std::optional<std::uint8_t> count; // present for 1 to 254
-    std::uint8_t state = 0;            // min(state byte, 5)
-    std::uint8_t raw_state = 0;        // the state byte as received
+    std::optional<std::uint16_t> id;    // absent for 0xFFFF
+    std::optional<std::uint8_t> count;  // present for 1 to 254
+    std::uint8_t state = 0;             // min(state byte, 5)
+    std::uint8_t raw_state = 0;         // the state byte as received
     std::array<std::uint16_t, 3> values{};
     bool operator==(const CastleState&) const = default;
 };
