@@ -15,6 +15,20 @@ namespace vorn_client::guild {
 // A guild mark: 8 × 8 cells, row by row, one colour index 0..15 per cell.
 using Badge = std::array<std::uint8_t, 64>;
 
+// A player's guild: its number and whether the player is its master.
+struct Membership {
+    std::uint32_t number = 0;
+    bool master = false;
+    bool operator==(const Membership&) const = default;
+};
+
+// What the server told of a guild.
+struct GuildInfo {
+    std::string name;
+    Badge mark{};
+    bool operator==(const GuildInfo&) const = default;
+};
+
 // Why a guild name is refused.
 struct GuildNameError {
     enum class Kind : std::uint8_t { Empty, TooLong, Unencodable, Whitespace };

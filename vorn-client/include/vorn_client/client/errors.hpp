@@ -7,6 +7,7 @@
 // Every value prints in the debug form (`debug::form`): NotInWorld, Blocked { step: 2, x: 130,
 // y: 45 }, Refused(Other(9)).
 
+#include <vorn_client/client/names.hpp>
 #include <vorn_client/guild.hpp>
 #include <vorn_client/tagged.hpp>
 
@@ -17,7 +18,6 @@
 #include <string>
 
 // ------------------------------------------------------------------ carried inside refusals
-
 
 namespace vorn_client::client {
 
@@ -166,6 +166,63 @@ VORN_NAMED_ENUM(TeleportError, NotInWorld, Dead, NotHeld, Mana, SafeZone, TooFar
 VORN_NAMED_ENUM(ChooseError, NotChoosing, NoSuchCharacter, Stopped)
 VORN_NAMED_ENUM(LeaveError, NotInWorld, Stopped)
 VORN_NAMED_ENUM(TurnError, NotInWorld, Walking, Stopped)
+VORN_NAMED_ENUM(MoveError, NotInWorld, Dead, Empty, Occupied, NotOpen, Busy, Refused, NoReply,
+                Stopped)
+
+namespace cases {
+// The last server notice, given as the reason of a refused character edit.
+struct EditRefused {
+    std::optional<std::string> reason;
+    friend bool operator==(const EditRefused&, const EditRefused&) = default;
+    friend std::string debug_form(const EditRefused& v) {
+        return debug::record("Refused", {{"reason", debug::form(v.reason)}});
+    }
+};
+
+struct ClassLocked {
+    std::uint8_t class_;
+    std::uint16_t level;  // the level needed
+    friend bool operator==(const ClassLocked&, const ClassLocked&) = default;
+    friend std::string debug_form(const ClassLocked& v) {
+        return debug::record("ClassLocked",
+                             {{"class", debug::form(v.class_)}, {"level", debug::form(v.level)}});
+    }
+};
+
+struct ClassClosed {
+    std::uint8_t class_;
+    friend bool operator==(const ClassClosed&, const ClassClosed&) = default;
+    friend std::string debug_form(const ClassClosed& v) {
+        return debug::record("ClassClosed", {{"class", debug::form(v.class_)}});
+    }
+};
+}  // namespace cases
+
+struct CreateError
+    : tagged::Of<tagged::Unit<"NotChoosing">, tagged::Wrap<"BadName", config::NameError>,
+                 cases::Full, tagged::Unit<"NameTaken">, cases::ClassLocked, cases::ClassClosed,
+                 cases::EditRefused, cases::NoReply, cases::Stopped> {
+    using Of::Of;
+    using NotChoosing = tagged::Unit<"NotChoosing">;
+    using BadName = tagged::Wrap<"BadName", config::NameError>;
+    using Full = cases::Full;
+    using NameTaken = tagged::Unit<"NameTaken">;
+    using ClassLocked = cases::ClassLocked;
+    using ClassClosed = cases::ClassClosed;
+    using Refused = cases::EditRefused;
+    using NoReply = cases::NoReply;
+    using Stopped = cases::Stopped;
+};
+
+struct DeleteError : tagged::Of<tagged::Unit<"NotChoosing">, tagged::Unit<"NoSuchCharacter">,
+                                cases::EditRefused, cases::NoReply, cases::Stopped> {
+    using Of::Of;
+    using NotChoosing = tagged::Unit<"NotChoosing">;
+    using NoSuchCharacter = tagged::Unit<"NoSuchCharacter">;
+    using Refused = cases::EditRefused;
+    using NoReply = cases::NoReply;
+    using Stopped = cases::Stopped;
+};
 
 struct WalkError : tagged::Of<cases::NotInWorld, cases::Empty, cases::NoTerrain, cases::Blocked,
                               tagged::Wrap<"Interrupted", InterruptCause>, cases::Superseded,

@@ -62,8 +62,10 @@ public:
         std::expected<void, SendError> try_send(T value) {
             detail::Deferred wake;
             std::lock_guard lock(state_->mutex);
-            if (!state_->receiver_alive) return std::unexpected(SendError::Closed);
-            if (state_->items.size() >= state_->capacity) return std::unexpected(SendError::Full);
+            if (!state_->receiver_alive)
+                return std::unexpected(SendError::Closed);
+            if (state_->items.size() >= state_->capacity)
+                return std::unexpected(SendError::Full);
             state_->items.push_back(std::move(value));
             wake.add(std::exchange(state_->waiter, nullptr));
             return {};
@@ -115,10 +117,12 @@ public:
         friend class Queue;
         explicit Sender(std::shared_ptr<State> s) : state_(std::move(s)) {}
         void release() {
-            if (!state_) return;
+            if (!state_)
+                return;
             detail::Deferred wake;
             std::lock_guard lock(state_->mutex);
-            if (--state_->senders == 0) wake.add(std::exchange(state_->waiter, nullptr));
+            if (--state_->senders == 0)
+                wake.add(std::exchange(state_->waiter, nullptr));
             // Parked sends keep their values; the receiver may still take them.
         }
         std::shared_ptr<State> state_;
@@ -147,7 +151,8 @@ public:
                     state_->parked.pop_front();
                 }
                 if (state_->items.empty()) {
-                    return std::unexpected(state_->senders == 0 ? RecvError::Closed : RecvError::Empty);
+                    return std::unexpected(state_->senders == 0 ? RecvError::Closed
+                                                                : RecvError::Empty);
                 }
                 out.emplace(std::move(state_->items.front()));
                 state_->items.pop_front();
@@ -157,7 +162,8 @@ public:
                     state_->parked.pop_front();
                 }
             }
-            if (admitted) admitted(true);
+            if (admitted)
+                admitted(true);
             return std::move(*out);
         }
 
@@ -177,8 +183,10 @@ public:
         std::optional<T> receive() {
             for (;;) {
                 auto r = try_receive();
-                if (r) return std::move(*r);
-                if (r.error() == RecvError::Closed) return std::nullopt;
+                if (r)
+                    return std::move(*r);
+                if (r.error() == RecvError::Closed)
+                    return std::nullopt;
                 std::mutex m;
                 std::condition_variable cv;
                 bool ready = false;
@@ -201,15 +209,21 @@ public:
         friend class Queue;
         explicit Receiver(std::shared_ptr<State> s) : state_(std::move(s)) {}
         void release() {
-            if (!state_) return;
+            if (!state_)
+                return;
             std::deque<Parked> failed;
+            std::deque<T> unread;
             {
                 std::lock_guard lock(state_->mutex);
                 state_->receiver_alive = false;
                 state_->waiter = nullptr;
                 failed.swap(state_->parked);
+                // Nobody will take them: drop them now rather than with the last sender, so
+                // whatever they hold (a reply channel) closes at once.
+                unread.swap(state_->items);
             }
-            for (auto& p : failed) p.done(false);
+            for (auto& p : failed)
+                p.done(false);
             state_.reset();
         }
         std::shared_ptr<State> state_;

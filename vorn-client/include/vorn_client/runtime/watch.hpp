@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace vorn_client::runtime {
@@ -36,12 +37,15 @@ public:
         return state_->version;
     }
 
+    // The replaced value is released after the lock, so freeing it never holds up readers.
     void set(std::shared_ptr<const T> value) {
+        std::shared_ptr<const T> replaced;
         detail::Deferred wake;
         std::lock_guard lock(state_->mutex);
-        state_->value = std::move(value);
+        replaced = std::exchange(state_->value, std::move(value));
         ++state_->version;
-        for (auto& fn : state_->waiters) wake.add(std::move(fn));
+        for (auto& fn : state_->waiters)
+            wake.add(std::move(fn));
         state_->waiters.clear();
     }
     void set(T value) { set(std::make_shared<const T>(std::move(value))); }
