@@ -214,7 +214,6 @@ namespace {
 using proto::msg::Pos;
 
 constexpr std::size_t kFanLimit = 5;
-constexpr std::size_t kRayLimit = 3;
 
 int square(int v) { return v * v; }
 
@@ -300,9 +299,7 @@ std::vector<std::uint16_t> rays(std::vector<Creature> found, const Pos& from,
         if (best)
             out.push_back(best->id);
     }
-    if (out.size() > kRayLimit)
-        out.resize(kRayLimit);
-    return out;
+    return out;  // one id per ray at most: three
 }
 
 }  // namespace
