@@ -6,8 +6,12 @@ namespace vorn_client::chaos {
 
 namespace {
 
-bool is_gear(const items::Item& item) { return item.group <= 11; }
-bool has_harmony(const items::Item& item) { return item.wire[6] >= 16; }
+bool is_gear(const items::Item& item) {
+    return item.group <= 11;
+}
+bool has_harmony(const items::Item& item) {
+    return item.wire[6] >= 16;
+}
 
 }  // namespace
 

@@ -29,28 +29,17 @@ struct SkillRow {
 
 // Skills cast at a creature (numbers 1..65).
 constexpr std::array<SkillRow, 22> kTargetSkills{{
-    {"灰烬飞弹", 8, 1, 1, 6, 0, 0},
-    {"寒星刺", 10, 2, 2, 6, 0, 0},
-    {"雷弧", 12, 5, 3, 6, 0, 0},
-    {"蚀骨咒", 14, 7, 4, 6, 0, 0},
-    {"陨落流火", 40, 42, 5, 6, 4, 2},
-    {"冰缚", 30, 38, 7, 6, 0, 0},
-    {"三叉雷", 36, 60, 8, 6, 1, 0},
-    {"炎幕", 55, 90, 12, 6, 1, 0},
-    {"星坠", 65, 120, 13, 8, 4, 3},
-    {"魂灯", 22, 20, 17, 6, 0, 0},
-    {"裂地斩", 15, 9, 19, 3, 0, 0},
-    {"破盾击", 18, 10, 20, 3, 0, 0},
-    {"回旋刃", 20, 11, 21, 3, 0, 0},
-    {"冲锋", 22, 12, 22, 3, 0, 0},
-    {"贯刺", 25, 13, 23, 3, 0, 0},
-    {"三重箭", 0, 5, 24, 7, 3, 0},
-    {"重踏", 30, 15, 43, 3, 0, 0},
-    {"扫荡斩", 45, 20, 55, 3, 2, 0},
-    {"横风斩", 40, 18, 56, 4, 1, 0},
-    {"骑枪突刺", 35, 15, 60, 3, 0, 0},
-    {"盾阵冲撞", 38, 18, 61, 3, 0, 0},
-    {"炽焰爆", 60, 70, 65, 6, 0, 0},
+    {"灰烬飞弹", 8, 1, 1, 6, 0, 0},    {"寒星刺", 10, 2, 2, 6, 0, 0},
+    {"雷弧", 12, 5, 3, 6, 0, 0},       {"蚀骨咒", 14, 7, 4, 6, 0, 0},
+    {"陨落流火", 40, 42, 5, 6, 4, 2},  {"冰缚", 30, 38, 7, 6, 0, 0},
+    {"三叉雷", 36, 60, 8, 6, 1, 0},    {"炎幕", 55, 90, 12, 6, 1, 0},
+    {"星坠", 65, 120, 13, 8, 4, 3},    {"魂灯", 22, 20, 17, 6, 0, 0},
+    {"裂地斩", 15, 9, 19, 3, 0, 0},    {"破盾击", 18, 10, 20, 3, 0, 0},
+    {"回旋刃", 20, 11, 21, 3, 0, 0},   {"冲锋", 22, 12, 22, 3, 0, 0},
+    {"贯刺", 25, 13, 23, 3, 0, 0},     {"三重箭", 0, 5, 24, 7, 3, 0},
+    {"重踏", 30, 15, 43, 3, 0, 0},     {"扫荡斩", 45, 20, 55, 3, 2, 0},
+    {"横风斩", 40, 18, 56, 4, 1, 0},   {"骑枪突刺", 35, 15, 60, 3, 0, 0},
+    {"盾阵冲撞", 38, 18, 61, 3, 0, 0}, {"炽焰爆", 60, 70, 65, 6, 0, 0},
 }};
 
 // Skills cast around the caster (numbers 9..41).
@@ -168,8 +157,12 @@ std::string debug_form(const Buff& b) {
 std::optional<Summon> Summon::of(std::uint8_t skill) {
     for (const auto& row : kSummons) {
         if (row.skill == skill) {
-            return Summon{std::string(row.name), std::string(row.creature), row.kind,
-                          row.mana, row.energy, row.skill};
+            return Summon{std::string(row.name),
+                          std::string(row.creature),
+                          row.kind,
+                          row.mana,
+                          row.energy,
+                          row.skill};
         }
     }
     return std::nullopt;
@@ -202,8 +195,7 @@ bool update_skills(std::vector<std::uint8_t>& known, const SkillChange& change) 
     if (next == known)
         return false;
     known = std::move(next);
-    log::logger("vorn_client::client::session")
-        .info("skills: [{:02X}]", fmt::join(known, ", "));
+    log::logger("vorn_client::client::session").info("skills: [{:02X}]", fmt::join(known, ", "));
     return true;
 }
 
@@ -215,7 +207,9 @@ using proto::msg::Pos;
 
 constexpr std::size_t kFanLimit = 5;
 
-int square(int v) { return v * v; }
+int square(int v) {
+    return v * v;
+}
 
 bool within(const Pos& from, const Pos& to, int r) {
     return square(int{to.x} - int{from.x}) + square(int{to.y} - int{from.y}) <= square(r);
@@ -304,12 +298,9 @@ std::vector<std::uint16_t> rays(std::vector<Creature> found, const Pos& from,
 
 }  // namespace
 
-std::optional<std::vector<std::uint16_t>> reported_hits(Pos caster,
-                                                        std::span<const Creature> creatures,
-                                                        const Skill& skill, bool has_target,
-                                                        std::uint16_t target,
-                                                        std::optional<Pos> position,
-                                                        std::uint8_t angle) {
+std::optional<std::vector<std::uint16_t>> reported_hits(
+    Pos caster, std::span<const Creature> creatures, const Skill& skill, bool has_target,
+    std::uint16_t target, std::optional<Pos> position, std::uint8_t angle) {
     if (skill.kind == 0)
         return std::nullopt;
     if (skill.kind == 4 && !position)
@@ -334,8 +325,7 @@ std::optional<std::vector<std::uint16_t>> reported_hits(Pos caster,
                 auto dir = caster.dir_to(c.pos);
                 return within(caster, c.pos, skill.range) && dir && in_fan(dir->value, dir8);
             });
-            return listed(std::move(found), caster, skill.kind == 1, has_target, target,
-                          kFanLimit);
+            return listed(std::move(found), caster, skill.kind == 1, has_target, target, kFanLimit);
         }
         case 3:
             return rays(keep([&](const Creature& c) { return within(caster, c.pos, skill.range); }),
@@ -349,8 +339,8 @@ std::optional<std::vector<std::uint16_t>> reported_hits(Pos caster,
         }
         default:
             return listed(
-                keep([&](const Creature& c) { return within(caster, c.pos, skill.range); }),
-                caster, true, has_target, target, kFanLimit);
+                keep([&](const Creature& c) { return within(caster, c.pos, skill.range); }), caster,
+                true, has_target, target, kFanLimit);
     }
 }
 

@@ -25,7 +25,9 @@ bool is(const items::Item* item, std::uint8_t group, std::uint8_t index) {
     return item && item->group == group && item->index == index;
 }
 
-bool speed_excellent(const items::Item& item) { return (item.wire[3] & 0x04) != 0; }
+bool speed_excellent(const items::Item& item) {
+    return (item.wire[3] & 0x04) != 0;
+}
 
 // The item's speed from the table while it is not broken.
 unsigned item_speed(const items::Item& item, const ItemSpeeds& speeds) {
@@ -121,7 +123,9 @@ std::uint16_t saturate(unsigned v) {
     return static_cast<std::uint16_t>(std::min<unsigned>(v, 0xFFFF));
 }
 
-bool is_class_2(std::uint8_t class_byte) { return (class_byte & 0xE0) == 0x40; }
+bool is_class_2(std::uint8_t class_byte) {
+    return (class_byte & 0xE0) == 0x40;
+}
 
 float swing_speed(const Inventory& inventory) {
     const auto* weapon = weapon_in(inventory, kRight);
@@ -163,7 +167,9 @@ SpeedValues speeds_of(std::uint8_t class_byte, std::uint16_t agility, const Inve
     return SpeedValues{saturate(agility / d.attack + bonus), saturate(agility / d.magic + bonus)};
 }
 
-Motion Motion::swing(const Inventory& inventory) { return single(swing_speed(inventory), 0, 7); }
+Motion Motion::swing(const Inventory& inventory) {
+    return single(swing_speed(inventory), 0, 7);
+}
 
 Motion Motion::skill(std::uint8_t skill, std::uint8_t class_byte, const Inventory& inventory) {
     switch (skill) {

@@ -25,7 +25,7 @@ inline constexpr std::size_t levels = 14;  // harmony levels 0..13
 // One harmony option.
 struct Def {
     std::string name;
-    std::array<std::uint32_t, levels> costs{};  // the money a restore costs, per level
+    std::array<std::uint32_t, levels> costs{};   // the money a restore costs, per level
     std::array<std::uint16_t, levels> values{};  // what the option grants, per level
 
     bool operator==(const Def&) const = default;

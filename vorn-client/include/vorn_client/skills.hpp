@@ -14,13 +14,15 @@
 namespace vorn_client::skills {
 
 // A character's class: its class byte shifted right by 5.
-constexpr std::uint8_t class_of(std::uint8_t class_byte) { return class_byte >> 5; }
+constexpr std::uint8_t class_of(std::uint8_t class_byte) {
+    return class_byte >> 5;
+}
 
 // A skill that is cast at a creature, around the caster or toward a cell.
 struct Skill {
     std::string name;  // the game's display name
     std::uint16_t damage = 0;
-    std::uint16_t mana = 0;  // the mana a cast needs
+    std::uint16_t mana = 0;   // the mana a cast needs
     std::uint8_t number = 0;  // the skill number on the wire
     std::uint8_t range = 0;   // cells
     // The shape of the effect: 0 a single target; 1 and 2 a fan over the cast direction and its
@@ -60,8 +62,8 @@ std::string debug_form(const Buff& buff);
 
 // A summoning skill and the creature it calls.
 struct Summon {
-    std::string name;      // the skill's display name
-    std::string creature;  // the summoned creature's name
+    std::string name;        // the skill's display name
+    std::string creature;    // the summoned creature's name
     std::uint16_t kind = 0;  // the creature's monster number
     std::uint16_t mana = 0;
     std::uint16_t energy = 0;  // the energy the summon needs (the server checks it)

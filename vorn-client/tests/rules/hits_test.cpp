@@ -38,9 +38,17 @@ std::vector<Creature> fan_view() {
     pet.summon = true;
     auto away = at(22, 101, 100);
     away.pos.map = 4;
-    return {at(10, 103, 100), at(11, 102, 98), at(12, 102, 103), at(13, 100, 97),
-            at(17, 105, 100), at(18, 101, 100), at(9, 104, 100),  at(14, 100, 100),
-            npc,              pet,              away};
+    return {at(10, 103, 100),
+            at(11, 102, 98),
+            at(12, 102, 103),
+            at(13, 100, 97),
+            at(17, 105, 100),
+            at(18, 101, 100),
+            at(9, 104, 100),
+            at(14, 100, 100),
+            npc,
+            pet,
+            away};
 }
 
 }  // namespace
@@ -52,7 +60,8 @@ TEST(ReportedHits, KindZeroReportsNothing) {
 TEST(ReportedHits, FanTakesTheFacingAndItsNeighboursNearestFirst) {
     // East, north-east and south-east within 4; not north (13), not beyond (17), not the
     // caster's own cell (14), no NPC, summon or creature of another map; at most five ids.
-    EXPECT_EQ(hits(fan_view(), shaped(1, 4), true, 99, std::nullopt, 64), (Ids{99, 18, 11, 10, 12}));
+    EXPECT_EQ(hits(fan_view(), shaped(1, 4), true, 99, std::nullopt, 64),
+              (Ids{99, 18, 11, 10, 12}));
     EXPECT_EQ(hits(fan_view(), shaped(1, 4), false, 0, std::nullopt, 64), (Ids{18, 11, 10, 12, 9}));
     // A target in the fan is listed once, first.
     EXPECT_EQ(hits(fan_view(), shaped(1, 4), true, 10, std::nullopt, 64), (Ids{10, 18, 11, 12, 9}));
@@ -91,8 +100,7 @@ TEST(ReportedHits, ThreeRaysEachHitTheNearestCreatureOnThem) {
     // One creature close by lies on all three rays.
     EXPECT_EQ(hits({at(7, 101, 100)}, shaped(3, 7), false, 0, east, 0), (Ids{7, 7, 7}));
     // Equal distance along the ray: the lower id.
-    EXPECT_EQ(hits({at(9, 102, 100), at(8, 102, 100)}, shaped(3, 7), false, 0, east, 0),
-              (Ids{8}));
+    EXPECT_EQ(hits({at(9, 102, 100), at(8, 102, 100)}, shaped(3, 7), false, 0, east, 0), (Ids{8}));
 }
 
 TEST(ReportedHits, AreaAroundACellNeedsThePosition) {

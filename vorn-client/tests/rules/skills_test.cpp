@@ -58,7 +58,7 @@ TEST(SkillTables, GroundTakesAreaSkillsAndShapedTargetSkills) {
     EXPECT_FALSE(Skill::target(9));
     EXPECT_EQ(kind_of(Skill::ground(5)), 4);
     EXPECT_EQ(Skill::ground(5), Skill::target(5));
-    EXPECT_FALSE(Skill::ground(1));   // kind 0
+    EXPECT_FALSE(Skill::ground(1));  // kind 0
     EXPECT_EQ(kind_of(Skill::ground(55)), 2);
     EXPECT_EQ(Skill::ground(40), Skill::area(40));
     EXPECT_EQ(kind_of(Skill::ground(24)), 3);

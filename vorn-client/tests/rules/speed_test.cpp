@@ -29,12 +29,12 @@ items::Item item(std::uint8_t group, std::uint8_t index, std::uint8_t durability
 }
 
 const ItemSpeeds kSpeeds = {
-    {{0, 1}, 20},   // a sword
-    {{0, 2}, 25},   // another sword
-    {{6, 1}, 9},    // a shield
-    {{4, 7}, 40},   // arrows
-    {{4, 3}, 30},   // a bow
-    {{8, 2}, 4},    // gloves
+    {{0, 1}, 20},  // a sword
+    {{0, 2}, 25},  // another sword
+    {{6, 1}, 9},   // a shield
+    {{4, 7}, 40},  // arrows
+    {{4, 3}, 30},  // a bow
+    {{8, 2}, 4},   // gloves
 };
 
 // The bonus alone: class 0 with no agility.
@@ -49,34 +49,35 @@ std::uint16_t bonus(const Inventory& inv, bool drink = false) {
 TEST(Speeds, WeaponsRingsGlovesAndDrink) {
     EXPECT_EQ(bonus({}), 0);
     EXPECT_EQ(bonus({{0, item(0, 1)}}), 20);
-    EXPECT_EQ(bonus({{1, item(0, 2)}}), 25);                       // left hand alone
-    EXPECT_EQ(bonus({{0, item(0, 1)}, {1, item(0, 2)}}), 22);       // mean, rounded down
-    EXPECT_EQ(bonus({{0, item(0, 1)}, {1, item(6, 1)}}), 20);       // a shield is no weapon
-    EXPECT_EQ(bonus({{0, item(4, 3)}, {1, item(4, 7)}}), 30);       // nor are arrows
-    EXPECT_EQ(bonus({{0, item(0, 1, 0)}, {1, item(0, 2)}}), 12);    // broken: 0, still halves
-    EXPECT_EQ(bonus({{0, item(0, 9)}}), 0);                         // not in the table
-    EXPECT_EQ(bonus({{5, item(8, 2)}}), 4);                         // gloves
+    EXPECT_EQ(bonus({{1, item(0, 2)}}), 25);                      // left hand alone
+    EXPECT_EQ(bonus({{0, item(0, 1)}, {1, item(0, 2)}}), 22);     // mean, rounded down
+    EXPECT_EQ(bonus({{0, item(0, 1)}, {1, item(6, 1)}}), 20);     // a shield is no weapon
+    EXPECT_EQ(bonus({{0, item(4, 3)}, {1, item(4, 7)}}), 30);     // nor are arrows
+    EXPECT_EQ(bonus({{0, item(0, 1, 0)}, {1, item(0, 2)}}), 12);  // broken: 0, still halves
+    EXPECT_EQ(bonus({{0, item(0, 9)}}), 0);                       // not in the table
+    EXPECT_EQ(bonus({{5, item(8, 2)}}), 4);                       // gloves
     EXPECT_EQ(bonus({{5, item(8, 2, 0)}}), 0);
     EXPECT_EQ(bonus({{10, item(13, 20, 30, 0)}}), 10);
     EXPECT_EQ(bonus({{11, item(13, 20, 30, 3)}}), 10);
     EXPECT_EQ(bonus({{10, item(13, 20, 30, 0)}, {11, item(13, 20, 30, 0)}}), 10);  // not 20
-    EXPECT_EQ(bonus({{10, item(13, 20, 30, 1)}}), 0);               // wrong level
+    EXPECT_EQ(bonus({{10, item(13, 20, 30, 1)}}), 0);                              // wrong level
     EXPECT_EQ(bonus({{10, item(13, 20, 0, 0)}, {11, item(13, 20, 30, 3)}}), 10);
-    EXPECT_EQ(bonus({{12, item(13, 20)}}), 0);                      // not a ring slot
+    EXPECT_EQ(bonus({{12, item(13, 20)}}), 0);  // not a ring slot
     EXPECT_EQ(bonus({}, true), 20);
     EXPECT_EQ(bonus({{0, item(0, 1)}}, true), 40);
 }
 
 TEST(Speeds, SpeedExcellentGearAndThePet) {
     EXPECT_EQ(bonus({{0, item(0, 9, 30, 0, true)}}), 7);
-    EXPECT_EQ(bonus({{0, item(0, 1, 30, 0, true)}, {1, item(6, 1, 30, 0, true)}}), 27);  // shield no
-    EXPECT_EQ(bonus({{1, item(4, 7, 30, 0, true)}}), 7);             // arrows are of group 4
+    EXPECT_EQ(bonus({{0, item(0, 1, 30, 0, true)}, {1, item(6, 1, 30, 0, true)}}),
+              27);                                        // shield no
+    EXPECT_EQ(bonus({{1, item(4, 7, 30, 0, true)}}), 7);  // arrows are of group 4
     EXPECT_EQ(bonus({{9, item(13, 12, 30, 0, true)}}), 7);
     EXPECT_EQ(bonus({{9, item(13, 28, 30, 0, true)}}), 7);
     EXPECT_EQ(bonus({{9, item(13, 37, 30, 0, true)}}), 0);
-    EXPECT_EQ(bonus({{9, item(13, 12, 0, 0, true)}}), 0);            // broken
-    EXPECT_EQ(bonus({{9, item(13, 12)}}), 0);                        // no flag
-    EXPECT_EQ(bonus({{5, item(0, 9, 30, 0, true)}}), 0);             // gloves slot does not count
+    EXPECT_EQ(bonus({{9, item(13, 12, 0, 0, true)}}), 0);  // broken
+    EXPECT_EQ(bonus({{9, item(13, 12)}}), 0);              // no flag
+    EXPECT_EQ(bonus({{5, item(0, 9, 30, 0, true)}}), 0);   // gloves slot does not count
     EXPECT_EQ(bonus({{0, item(0, 9, 30, 0, true)},
                      {1, item(0, 9, 30, 0, true)},
                      {9, item(13, 25, 30, 0, true)}}),
@@ -176,7 +177,7 @@ TEST(Motion, DurationInSinglePrecision) {
     EXPECT_EQ(Motion::skill(23, kClass0, none).duration(10, 0), 1000ms);  // 25 ticks
     // Two phases: 13 ticks to frame 3 at 0.24, then 9.88 frames at 0.54: 19 more.
     EXPECT_EQ(Motion::skill(55, kClass0, none).duration(0, 0), 1280ms);
-    EXPECT_EQ(Motion::skill(55, kClass0, none).duration(50, 0), 840ms);   // 7 + 14
+    EXPECT_EQ(Motion::skill(55, kClass0, none).duration(50, 0), 840ms);  // 7 + 14
     // A motion that can never finish does not wrap or trap.
     EXPECT_GT((Motion{false, 0, 0, 0.0f, 3, 7}.duration(0, 0)), 1h);
     EXPECT_EQ((Motion{false, 0, 0, 0.0f, 3, 0}.duration(0, 0)), 0ms);

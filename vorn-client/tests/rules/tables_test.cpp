@@ -44,20 +44,45 @@ TEST(HarmonyOptions, ParsesRowsAndSkipsEverythingOutOfForm) {
     const std::string c = numbers(1000, 500);
     const std::string text =
         "// pool option values costs name\r\n"
-        "opt physical 1 " + v + " " + c + " Keen Edge\r\n"
-        "opt wizardry 2 " + v + " " + numbers(0, 100) + "  Arcane \t Focus // note\n"
-        "opt defense 3 " + numbers(0, 6000) + " " + c + " Too Big Value\n"   // value > 65535
-        "opt defense 4 " + numbers(1, 1, 13) + " " + c + " Thirteen\n"
-        "opt defense 5 1, " + numbers(1, 1, 13) + " " + c + " Space After Comma\n"
-        "opt defense 6 " + v + " " + c + "\n"                                 // no name
-        "opt defense 7 " + v + "," + " " + c + " Trailing Comma\n"
-        "opt defense 8 +" + v + " " + c + " Signed\n"
-        "opt defense 256 " + v + " " + c + " Big Option\n"
-        "opt shadow 1 " + v + " " + c + " Unknown Pool\n"
-        "row physical 9 " + v + " " + c + " Other Kind\n"
+        "opt physical 1 " +
+        v + " " + c +
+        " Keen Edge\r\n"
+        "opt wizardry 2 " +
+        v + " " + numbers(0, 100) +
+        "  Arcane \t Focus // note\n"
+        "opt defense 3 " +
+        numbers(0, 6000) + " " + c +
+        " Too Big Value\n"  // value > 65535
+        "opt defense 4 " +
+        numbers(1, 1, 13) + " " + c +
+        " Thirteen\n"
+        "opt defense 5 1, " +
+        numbers(1, 1, 13) + " " + c +
+        " Space After Comma\n"
+        "opt defense 6 " +
+        v + " " + c +
+        "\n"  // no name
+        "opt defense 7 " +
+        v + "," + " " + c +
+        " Trailing Comma\n"
+        "opt defense 8 +" +
+        v + " " + c +
+        " Signed\n"
+        "opt defense 256 " +
+        v + " " + c +
+        " Big Option\n"
+        "opt shadow 1 " +
+        v + " " + c +
+        " Unknown Pool\n"
+        "row physical 9 " +
+        v + " " + c +
+        " Other Kind\n"
         "\n"
-        "opt physical 1 " + v + " " + numbers(7, 0) + " Keen Edge Again\n"      // replaces
-        "opt defense 9 " + v + " " + numbers(4294967295u, 0) + " Dear";          // no line feed
+        "opt physical 1 " +
+        v + " " + numbers(7, 0) +
+        " Keen Edge Again\n"  // replaces
+        "opt defense 9 " +
+        v + " " + numbers(4294967295u, 0) + " Dear";  // no line feed
     auto table = Options::parse(text);
     ASSERT_EQ(table.size(), 3u);
 
@@ -86,11 +111,11 @@ TEST(HarmonyOptions, RestoreCostReadsOptionAndLevelFromB6) {
     EXPECT_EQ(table.restore_cost(item(5, 0, 0, 0x2D)), 2300u);  // wizardry option 2, level 13
     EXPECT_EQ(table.restore_cost(item(5, 0, 0, 0x2E)), 0u);     // level 14
     EXPECT_EQ(table.restore_cost(item(5, 0, 0, 0x20)), 1000u);
-    EXPECT_EQ(table.restore_cost(item(4, 0, 0, 0x21)), 10u);    // group 4 is physical
-    EXPECT_EQ(table.restore_cost(item(6, 0, 0, 0x21)), 0u);     // defense has no option 2
-    EXPECT_EQ(table.restore_cost(item(5, 0, 0, 0x0F)), 0u);     // no option
-    EXPECT_EQ(table.restore_cost(item(5, 0, 0, 0x3D)), 0u);     // unknown option
-    EXPECT_EQ(table.restore_cost(item(12, 0, 0, 0x2D)), 0u);    // no pool
+    EXPECT_EQ(table.restore_cost(item(4, 0, 0, 0x21)), 10u);  // group 4 is physical
+    EXPECT_EQ(table.restore_cost(item(6, 0, 0, 0x21)), 0u);   // defense has no option 2
+    EXPECT_EQ(table.restore_cost(item(5, 0, 0, 0x0F)), 0u);   // no option
+    EXPECT_EQ(table.restore_cost(item(5, 0, 0, 0x3D)), 0u);   // unknown option
+    EXPECT_EQ(table.restore_cost(item(12, 0, 0, 0x2D)), 0u);  // no pool
     EXPECT_EQ(Options{}.restore_cost(item(5, 0, 0, 0x2D)), 0u);
 }
 
@@ -115,20 +140,15 @@ TEST(MixingBox, WhatEachMixKindTakes) {
         bool takes;
     };
     const Case cases[] = {
-        {255, item(15, 200), true},
-        {255, item(14, 41), true},
-        {0, item(14, 41), true},
-        {0, item(14, 42), false},
-        {0, item(13, 41), false},
-        {1, item(0, 1, 4, 0x00), true},
-        {1, item(11, 1, 15, 0x0F), true},   // low bits alone are no option
-        {1, item(0, 1, 3, 0x00), false},    // level below 4
-        {1, item(0, 1, 9, 0x10), false},    // has an option
-        {1, item(12, 1, 9, 0x00), false},   // not gear
-        {2, item(5, 1, 0, 0x10), true},
-        {2, item(5, 1, 0, 0x0F), false},
-        {2, item(12, 1, 0, 0x10), false},
-        {3, item(9, 1, 0, 0xFF), true},
+        {255, item(15, 200), true},        {255, item(14, 41), true},
+        {0, item(14, 41), true},           {0, item(14, 42), false},
+        {0, item(13, 41), false},          {1, item(0, 1, 4, 0x00), true},
+        {1, item(11, 1, 15, 0x0F), true},  // low bits alone are no option
+        {1, item(0, 1, 3, 0x00), false},   // level below 4
+        {1, item(0, 1, 9, 0x10), false},   // has an option
+        {1, item(12, 1, 9, 0x00), false},  // not gear
+        {2, item(5, 1, 0, 0x10), true},    {2, item(5, 1, 0, 0x0F), false},
+        {2, item(12, 1, 0, 0x10), false},  {3, item(9, 1, 0, 0xFF), true},
         {254, item(9, 1, 0, 0x00), false},
     };
     for (const auto& c : cases) {
@@ -139,13 +159,11 @@ TEST(MixingBox, WhatEachMixKindTakes) {
 
 TEST(RivenCragRing, WallsShrinkTwoCellsALevel) {
     using Walls = std::array<Rect, 4>;
-    EXPECT_EQ(chaos::Ring::walls(0),
-              (Walls{Rect{23, 75, 44, 76}, Rect{43, 77, 44, 108}, Rect{23, 107, 42, 108},
-                     Rect{23, 77, 24, 106}}));
+    EXPECT_EQ(chaos::Ring::walls(0), (Walls{Rect{23, 75, 44, 76}, Rect{43, 77, 44, 108},
+                                            Rect{23, 107, 42, 108}, Rect{23, 77, 24, 106}}));
     EXPECT_EQ(chaos::Ring::walls(1)[0], (Rect{25, 77, 42, 78}));
-    EXPECT_EQ(chaos::Ring::walls(2),
-              (Walls{Rect{27, 79, 40, 80}, Rect{39, 81, 40, 104}, Rect{27, 103, 38, 104},
-                     Rect{27, 81, 28, 102}}));
+    EXPECT_EQ(chaos::Ring::walls(2), (Walls{Rect{27, 79, 40, 80}, Rect{39, 81, 40, 104},
+                                            Rect{27, 103, 38, 104}, Rect{27, 81, 28, 102}}));
     EXPECT_EQ(chaos::Ring::walls(6), chaos::Ring::walls(5));
     EXPECT_EQ(chaos::Ring::walls(255), chaos::Ring::walls(5));
 }
@@ -156,8 +174,8 @@ TEST(PetTrainer, TakesOnlyItsItems) {
             bool expected = (group == 13 && index == 31) || (group == 12 && index == 15) ||
                             (group == 14 && (index == 13 || index == 14 || index == 16 ||
                                              index == 22 || index == 53));
-            ASSERT_EQ(trainer::accepts(item(static_cast<std::uint8_t>(group),
-                                            static_cast<std::uint8_t>(index))),
+            ASSERT_EQ(trainer::accepts(
+                          item(static_cast<std::uint8_t>(group), static_cast<std::uint8_t>(index))),
                       expected)
                 << group << "," << index;
         }
