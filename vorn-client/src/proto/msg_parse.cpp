@@ -47,6 +47,32 @@ struct In {
     }
 };
 
+// A rule with no sub-code: the message when the payload has `least` bytes.
+template <class Build>
+Maybe at_least(const In& in, std::size_t least, Build build) {
+    if (in.n < least)
+        return {};
+    return build();
+}
+
+// A rule that also needs byte 1 to be `sub`.
+template <class Build>
+Maybe sub_at_least(const In& in, std::uint8_t sub, std::size_t least, Build build) {
+    if (in.n < least || in.n < 2 || in[1] != sub)
+        return {};
+    return build();
+}
+
+// A message that is one list: its records from `start`, the count at `count_at`; it needs the
+// payload to reach `start`.
+template <class T, class Decode>
+Maybe list_of(const In& in, std::size_t start, std::size_t count_at, std::size_t size,
+              Decode decode) {
+    if (in.n < start)
+        return {};
+    return T{in.list(start, count_at, size, decode)};
+}
+
 // ------------------------------------------------------------------ C1
 
 Maybe f1(const In& in) {
@@ -77,9 +103,7 @@ Maybe skills(const In& in) {
             return Msg::SkillAdded{in[5]};
         return Msg::SkillRemoved{in[5]};
     }
-    if (in.n >= 4)
-        return Msg::Skills{in.list(4, 2, skill_size, read_skill)};
-    return {};
+    return list_of<Msg::Skills>(in, 4, 2, skill_size, read_skill);
 }
 
 Maybe f3(const In& in) {
@@ -87,41 +111,27 @@ Maybe f3(const In& in) {
         return {};
     switch (in[1]) {
         case 0x00:
-            if (in.n >= 5)
-                return Msg::CharacterList{in.list(5, 4, char_entry_size, read_char_entry)};
-            return {};
+            return list_of<Msg::CharacterList>(in, 5, 4, char_entry_size, read_char_entry);
         case 0x01:
-            if (in.n >= 3)
-                return character_created(in);
-            return {};
+            return at_least(in, 3, [&] { return character_created(in); });
         case 0x02:
-            if (in.n >= 3)
-                return Msg::CharacterDeleted{in[2]};
-            return {};
+            return at_least(in, 3, [&] { return Msg::CharacterDeleted{in[2]}; });
         case 0x05:
-            if (in.n >= 10)
+            return at_least(in, 10, [&] {
                 return Msg::LevelUp{in.u16le(2), in.u16le(4), in.u16le(6), in.u16le(8)};
-            return {};
+            });
         case 0x06:
             if (in.n >= 6 && in[2] >= 0x10 && in[2] <= 0x14)
                 return Msg::PointAdded{static_cast<Stat>(in[2] - 0x10), in.u16le(4)};
             return {};
         case 0x08:
-            if (in.n >= 5)
-                return Msg::PlayerMark{in.u16be(2), in[4]};
-            return {};
+            return at_least(in, 5, [&] { return Msg::PlayerMark{in.u16be(2), in[4]}; });
         case 0x11:
-            if (in.n >= 3)  // the skill list's count byte
-                return skills(in);
-            return {};
+            return at_least(in, 3, [&] { return skills(in); });  // the skill list's count byte
         case 0x14:
-            if (in.n >= 10)
-                return Msg::ItemPut{in[2], in.item(3)};
-            return {};
+            return at_least(in, 10, [&] { return Msg::ItemPut{in[2], in.item(3)}; });
         case 0x20:
-            if (in.n >= 3)
-                return Msg::Percent{in[2]};
-            return {};
+            return at_least(in, 3, [&] { return Msg::Percent{in[2]}; });
         case 0x30:
             if (in.n >= 12) {
                 Msg::SkillKeys keys;
@@ -130,9 +140,7 @@ Maybe f3(const In& in) {
             }
             return {};
         case 0x40:
-            if (in.n >= 4)
-                return Msg::ServerCommand{in[2], in[3]};
-            return {};
+            return at_least(in, 4, [&] { return Msg::ServerCommand{in[2], in[3]}; });
         default:
             return {};
     }
@@ -370,22 +378,6 @@ Maybe event_time(const In& in) {
     return {};
 }
 
-// A rule with no sub-code: the message when the payload has `least` bytes.
-template <class Build>
-Maybe at_least(const In& in, std::size_t least, Build build) {
-    if (in.n < least)
-        return {};
-    return build();
-}
-
-// A rule that also needs byte 1 to be `sub`.
-template <class Build>
-Maybe sub_at_least(const In& in, std::uint8_t sub, std::size_t least, Build build) {
-    if (in.n < least || in.n < 2 || in[1] != sub)
-        return {};
-    return build();
-}
-
 Maybe c1(const In& in) {
     switch (in[0]) {
         case 0x00:
@@ -401,9 +393,7 @@ Maybe c1(const In& in) {
         case 0x0E:
             return at_least(in, 5, [&] { return Msg::PingEcho{in.u32le(1)}; });
         case 0x14:
-            return at_least(in, 2, [&] {
-                return Msg::Gone{in.list(2, 1, character_id_size, read_character_id)};
-            });
+            return list_of<Msg::Gone>(in, 2, 1, character_id_size, read_character_id);
         case 0x17:
             return at_least(in, 3, [&] { return Msg::Died{in.u16be(1)}; });
         case 0x18:
@@ -447,15 +437,11 @@ Maybe c1(const In& in) {
         case 0x41:
             return at_least(in, 2, [&] { return Msg::PartyAnswered{party_answer(in[1]), in[1]}; });
         case 0x42:
-            return at_least(in, 3, [&] {
-                return Msg::PartyList{in.list(3, 2, party_member_size, read_party_member)};
-            });
+            return list_of<Msg::PartyList>(in, 3, 2, party_member_size, read_party_member);
         case 0x43:
             return Msg::PartyDissolved{};
         case 0x44:
-            return at_least(in, 2, [&] {
-                return Msg::PartyLife{in.list(2, 1, party_life_size, read_party_life)};
-            });
+            return list_of<Msg::PartyLife>(in, 2, 1, party_life_size, read_party_life);
         case 0x46:
             return at_least(in, 5, [&] { return terrain_changed(in); });
         case 0x48:
@@ -614,32 +600,21 @@ Msg::Letter letter(const In& in) {
 Maybe c2(const In& in) {
     switch (in[0]) {
         case 0x12:
-            return at_least(in, 2, [&] {
-                return Msg::PlayersInSight{in.list(2, 1, player_size, read_player)};
-            });
+            return list_of<Msg::PlayersInSight>(in, 2, 1, player_size, read_player);
         case 0x13:
-            return at_least(in, 2, [&] {
-                return Msg::MonstersInSight{in.list(2, 1, monster_size, read_monster)};
-            });
+            return list_of<Msg::MonstersInSight>(in, 2, 1, monster_size, read_monster);
         case 0x1F:
-            return at_least(in, 2, [&] {
-                return Msg::SummonsInSight{in.list(2, 1, summon_size, read_summon)};
-            });
+            return list_of<Msg::SummonsInSight>(in, 2, 1, summon_size, read_summon);
         case 0x20:
-            return at_least(
-                in, 2, [&] { return Msg::GroundItems{in.list(2, 1, ground_size, read_ground)}; });
+            return list_of<Msg::GroundItems>(in, 2, 1, ground_size, read_ground);
         case 0x21:
-            return at_least(in, 2, [&] {
-                return Msg::GroundItemsGone{in.list(2, 1, ground_id_size, read_ground_id)};
-            });
+            return list_of<Msg::GroundItemsGone>(in, 2, 1, ground_id_size, read_ground_id);
         case 0x31:
             return item_box(in);
         case 0x52:
             return at_least(in, 21, [&] { return guild_list(in); });
         case 0x65:
-            return at_least(in, 2, [&] {
-                return Msg::GuildAssign{in.list(2, 1, guild_assign_size, read_guild_assign)};
-            });
+            return list_of<Msg::GuildAssign>(in, 2, 1, guild_assign_size, read_guild_assign);
         case 0xC0:
             return at_least(in, 4, [&] {
                 return Msg::FriendList{in[1], in[2], in.list(4, 3, friend_size, read_friend)};
@@ -738,8 +713,8 @@ Maybe c3(const In& in) {
 }
 
 Maybe c4(const In& in) {
-    if (in[1] == 0xF3 && in.n >= 4 && in[2] == 0x10)
-        return Msg::Inventory{in.list(4, 3, slot_item_size, read_slot_item)};
+    if (in[1] == 0xF3 && in.n >= 3 && in[2] == 0x10)
+        return list_of<Msg::Inventory>(in, 4, 3, slot_item_size, read_slot_item);
     return {};
 }
 
