@@ -1,5 +1,5 @@
 #pragma once
-// The friend list and the letters.
+// The friend list's entries, the letters' headers and the friends state.
 
 #include <cstdint>
 #include <optional>
@@ -18,16 +18,15 @@ struct Friend {
     bool operator==(const Friend&) const = default;
 };
 
-// A letter header as the server announces it.
+// A letter's header as the server announces it; the text comes on its own when asked for.
 struct Letter {
-    std::uint16_t number = 0;  // the letter's key
     std::string from;
-    std::string second;  // two texts passed on as received
-    std::string third;
+    std::string date;  // the two texts between sender and subject, kept as received
+    std::string time;
     std::string subject;
-    bool flag_one = false;  // the header's state byte is 1
-    bool flag_two = false;  // the header's state byte is 2
-    bool read = false;      // set once the letter's text arrived
+    std::uint16_t number = 0;  // the letter's key
+    bool is_new = false;       // the state byte is 1
+    bool read = false;         // the state byte is 2; also set once the text has arrived
 
     bool operator==(const Letter&) const = default;
 };

@@ -5,20 +5,16 @@
 
 #include <algorithm>
 
+#include "proto/bytes.hpp"
+
 namespace vorn_client::proto::msg {
 
 namespace {
 
-std::uint16_t u16be(Bytes r, std::size_t at) {
-    return static_cast<std::uint16_t>(r[at] << 8 | r[at + 1]);
-}
-std::uint16_t u16le(Bytes r, std::size_t at) {
-    return static_cast<std::uint16_t>(r[at + 1] << 8 | r[at]);
-}
-std::uint32_t u32le(Bytes r, std::size_t at) {
-    return std::uint32_t{r[at]} | std::uint32_t{r[at + 1]} << 8 | std::uint32_t{r[at + 2]} << 16 |
-           std::uint32_t{r[at + 3]} << 24;
-}
+using bytes::u16be;
+using bytes::u16le;
+using bytes::u32le;
+
 std::string text_field(Bytes r, std::size_t at, std::size_t size) {
     return decode_text(r.subspan(at, size));
 }

@@ -3,6 +3,7 @@
 // outbound builders and the text fields.
 
 #include <vorn_client/proto/msg/build.hpp>
+#include <vorn_client/proto/msg/parse.hpp>
 #include <vorn_client/proto/msg/records.hpp>
 #include <vorn_client/proto/msg/text.hpp>
 #include <vorn_client/proto/msg/types.hpp>
