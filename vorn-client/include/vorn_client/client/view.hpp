@@ -11,9 +11,17 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
+
+namespace vorn_client::items {
+class ItemNames;
+}
+namespace vorn_client::monsters {
+class MonsterBook;
+}
 
 namespace vorn_client::client {
 
@@ -84,8 +92,57 @@ struct View {
     const Player* player(std::uint16_t id) const;
     const Monster* monster(std::uint16_t id) const;
     const Ground* ground_item(std::uint16_t id) const;
+    // The name of a creature in sight, else of one of the recent dead (newest first), else null.
+    // Experience and damage messages come just after a death, when only the latter knows it.
+    const std::string* creature_name(std::uint16_t id) const;
+
+    // Every operation below returns whether anything changed; the caller publishes only then.
+    // The meet operations compare before they replace: an announcement repeated unchanged
+    // changes nothing and logs nothing, a changed one replaces quietly, a new id is logged.
+
+    // Players coming into sight; a record of our own id is skipped.
+    bool meet_players(std::uint16_t our_id, std::uint8_t map,
+                      std::span<const proto::msg::PlayerEntry> records);
+    // Monsters and NPCs coming into sight. A creature named as someone's pet keeps its owner
+    // while it is announced again as the same kind.
+    bool meet_monsters(std::uint8_t map, std::span<const proto::msg::MonsterEntry> records,
+                       const monsters::MonsterBook& book);
+    // Summoned creatures coming into sight, owned by the record's name.
+    bool meet_summons(std::uint8_t map, std::span<const proto::msg::SummonEntry> records,
+                      const monsters::MonsterBook& book);
+    bool meet_creature(std::uint8_t map, const proto::msg::MonsterEntry& record,
+                       const monsters::MonsterBook& book, std::optional<std::string> owner,
+                       bool summon);
+    bool meet_ground(std::uint8_t map, std::span<const proto::msg::GroundEntry> records,
+                     const items::ItemNames& names);
+
+    // A player or creature moved to (x, y). A moving player leaves its pose; a creature's
+    // direction is not kept.
+    bool moved(std::uint16_t id, std::uint8_t x, std::uint8_t y, std::optional<std::uint8_t> dir);
+    // A player's action other than an attack: 0x80..0x82 take the pose sit, lean or heal, any
+    // other action leaves the pose; the player faces `dir`.
+    bool acted(std::uint16_t id, std::uint8_t dir, std::uint8_t action);
+    // One gear piece of a player: slots 0 and 1 the hands, 2 to 6 helm to boots, 7 wings, 8 pet.
+    // `item` absent: the slot is empty.
+    bool gear_changed(std::uint16_t id, std::uint8_t slot, std::optional<ItemId> item,
+                      std::uint8_t level, bool excellent);
+    bool set_mark(std::uint16_t id, std::uint8_t mark);
+    // Removes a dead player or creature; a creature joins the recent dead. Whether it was there.
+    bool died(std::uint16_t id);
+    // Removes players and creatures that left sight, and forgets their guilds; a creature does
+    // not join the recent dead. Whether any player or creature was removed.
+    bool gone(std::span<const std::uint16_t> ids);
+    bool ground_gone(std::span<const std::uint16_t> ids);
+    // Names a creature's owner; a creature not in sight changes nothing.
+    bool pet_owner(std::uint16_t id, std::string owner);
+    // Records or forgets a player's guild; whether a player in sight changed.
+    bool set_guild(std::uint16_t id, std::optional<guild::Membership> guild);
+
     // Empties players, guilds, creatures and ground; keeps the recent dead.
     void clear();
 };
+
+// The name a creature takes when the monster book lacks its kind.
+std::string fallback_name(std::uint16_t kind);
 
 }  // namespace vorn_client::client::view

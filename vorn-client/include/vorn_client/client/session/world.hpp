@@ -3,9 +3,11 @@
 // lives inside the phase InWorld and is dropped with it.
 //
 // This holds the members the snapshot shows and the walk; the pending replies and the attack
-// in progress join it with the session loop.
+// in progress join it with the session loop. The handlers below change the state only: they
+// tell their caller what to publish, emit and answer, in that order.
 
 #include <vorn_client/client/command.hpp>
+#include <vorn_client/client/event.hpp>
 #include <vorn_client/client/leg.hpp>
 #include <vorn_client/client/replies.hpp>
 #include <vorn_client/client/snapshot.hpp>
@@ -16,9 +18,11 @@
 #include <vorn_client/proto/msg/event_records.hpp>
 #include <vorn_client/runtime/clock.hpp>
 #include <vorn_client/runtime/oneshot.hpp>
+#include <vorn_client/skills.hpp>
 #include <vorn_client/trade.hpp>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -28,6 +32,10 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+namespace vorn_client::client::runner {
+class Shared;
+}
 
 namespace vorn_client::client::session {
 
@@ -60,6 +68,24 @@ struct Stats {
     std::uint16_t mana = 0;
     std::uint16_t max_mana = 0;
     bool operator==(const Stats&) const = default;
+};
+
+// What an inbound handler asks of its caller once it has changed the world: publish a
+// snapshot when `publish`, then emit `event` when there is one, so that the snapshot already
+// shows what the event announces.
+struct Report {
+    bool publish = false;
+    std::optional<Event> event;
+    bool operator==(const Report&) const = default;
+};
+
+// A handler that ends what the character was doing (a death, a relocation). The caller first
+// ends the attack in progress (death: `AttackError::Dead`, relocation: `AttackError::Gone`),
+// then publishes and emits as `report` says, and last answers the walk that was taken out of the
+// world (death: `WalkError::Dead`, relocation: interrupted, cause Relocated).
+struct Interrupt {
+    Report report;
+    std::optional<Walking> walk;
 };
 
 struct World {
@@ -116,6 +142,61 @@ struct World {
     std::optional<std::uint16_t> raven_target;
     std::optional<std::uint8_t> percent;
     std::optional<runtime::Instant> drink_until;
+
+    // A creature attacking us is remembered this long, to name it when the damage arrives.
+    static constexpr auto attacker_window = std::chrono::milliseconds(500);
+
+    // Experience from a creature (saturating); the creature is named from the view or the
+    // recent dead.
+    Report on_exp(std::uint16_t creature, std::uint16_t amount);
+    // The stats of a level; a level above the old one refills life and mana and is announced.
+    Report on_level_stats(std::uint16_t level, std::uint16_t points, std::uint16_t max_life,
+                          std::uint16_t max_mana);
+    // The server's answer to a stat point. The caller completes a stat-point reply pending for
+    // this same stat with `value`, then publishes.
+    void on_point_added(proto::msg::Stat stat, std::uint16_t value);
+    // Damage to `target`. Damage to us lowers life (not below 0) and names the attacker when
+    // it struck within the window before `now`; it publishes. Damage we dealt publishes
+    // nothing; the caller first completes an attack waiting for it (one whose aim's target is
+    // `target`).
+    Report on_damage(std::uint16_t our_id, std::uint16_t target, std::uint16_t damage,
+                     std::uint8_t kind, std::uint8_t extra, runtime::Instant now);
+    // The own character died: none when it was already dead.
+    std::optional<Interrupt> on_died();
+    // Moves the character (respawn, teleport, gate). Another map clears the view, the arena
+    // state and the map's terrain changes; the shared placement count and last place follow.
+    Interrupt relocate(proto::msg::Pos pos, RelocateKind kind, runner::Shared& shared);
 };
+
+// The server's state of one of our summons. Percent 0 removes it; otherwise its maximum life
+// is estimated from life and percent, and kept while life stays below it. Whether the list
+// changed.
+bool track_summon(std::vector<OurSummon>& summons, std::uint16_t id, std::uint16_t kind,
+                  std::uint8_t percent, std::uint32_t life);
+
+// Which further creatures in view a cast reports as hit (see `skills::reported_hits`): the
+// view's creatures, with those that have an owner counted as summons.
+std::optional<std::vector<std::uint16_t>> reported_hits(const World& world,
+                                                        const skills::Skill& skill, bool has_target,
+                                                        std::uint16_t target,
+                                                        std::optional<proto::msg::Pos> position,
+                                                        std::uint8_t angle);
+
+// The server's echo of an area cast by the own character, facing `angle`. None when the echo
+// answers a cast we sent (its hits went out with it) or the skill is not an area skill;
+// otherwise the creatures the server's cast for us hits.
+std::optional<std::vector<std::uint16_t>> cast_for_us_hits(World& world, std::uint8_t skill,
+                                                           std::uint8_t angle,
+                                                           runtime::Instant now);
+
+// A drink's effect in ticks: 24 for each unit of its value. Computed in 32 bits, since values
+// above 2,730 would wrap in 16.
+constexpr std::uint32_t drink_ticks(std::uint16_t value) {
+    return std::uint32_t{value} * 24;
+}
+// How long a drink's effect lasts: its ticks of 40 ms.
+constexpr runtime::Duration drink_time(std::uint16_t value) {
+    return std::chrono::milliseconds(std::int64_t{drink_ticks(value)} * 40);
+}
 
 }  // namespace vorn_client::client::session
