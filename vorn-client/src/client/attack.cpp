@@ -36,8 +36,8 @@ spdlog::logger& logger() {
     return log::logger("vorn_client::client::session");
 }
 
-constexpr std::chrono::seconds answer_wait{1};   // a step's answer must come within this
-constexpr std::chrono::seconds cast_memory{3};   // how long a cast waits for its echo
+constexpr std::chrono::seconds answer_wait{1};  // a step's answer must come within this
+constexpr std::chrono::seconds cast_memory{3};  // how long a cast waits for its echo
 
 bool knows(const World& world, std::uint8_t skill) {
     return std::find(world.skills.begin(), world.skills.end(), skill) != world.skills.end();
@@ -169,8 +169,8 @@ bool start(Combat& combat, Aim aim, ReplyTo<std::uint16_t, AttackError> reply,
     return due <= now;
 }
 
-Step advance(World& world, Combat& combat, const config::ClientConfig& config,
-             std::uint16_t own_id, runtime::Instant now) {
+Step advance(World& world, Combat& combat, const config::ClientConfig& config, std::uint16_t own_id,
+             runtime::Instant now) {
     Step out;
     if (!combat.attack)
         return out;
@@ -229,7 +229,9 @@ Step advance(World& world, Combat& combat, const config::ClientConfig& config,
     combat.attack->due = leg::saturating_add(now, answer_wait);
     out.swung = true;
 
-    auto c3 = [&](proto::msg::Payload p) { out.actions.push_back(Write{FrameKind::C3, std::move(p)}); };
+    auto c3 = [&](proto::msg::Payload p) {
+        out.actions.push_back(Write{FrameKind::C3, std::move(p)});
+    };
     if (turned) {
         out.actions.push_back(Publish{});
         out.actions.push_back(Write{FrameKind::C1, proto::msg::turn(dir)});
@@ -307,8 +309,8 @@ std::expected<void, AttackError> buff_check(const World& world, std::uint16_t ow
 std::expected<void, AttackError> summon_check(const World& world, std::uint8_t skill) {
     if (!world.alive)
         return std::unexpected(AttackError::Dead);
-    const auto def = is_class_2(world.class_) && knows(world, skill) ? skills::Summon::of(skill)
-                                                                       : std::nullopt;
+    const auto def =
+        is_class_2(world.class_) && knows(world, skill) ? skills::Summon::of(skill) : std::nullopt;
     if (!def)
         return std::unexpected(AttackError::NoSkill);
     const bool out = std::any_of(world.summons.begin(), world.summons.end(),

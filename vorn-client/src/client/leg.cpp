@@ -18,7 +18,8 @@ Ms saturating_add(Ms a, Ms b) {
 }  // namespace
 
 runtime::Duration ms_duration(std::uint64_t ms) {
-    return ms >= max_ms ? runtime::Duration::max() : runtime::Duration(Ms(static_cast<std::int64_t>(ms)));
+    return ms >= max_ms ? runtime::Duration::max()
+                        : runtime::Duration(Ms(static_cast<std::int64_t>(ms)));
 }
 
 runtime::Duration room_after(runtime::Instant at) {

@@ -22,8 +22,9 @@ std::uint64_t leg_size(std::uint64_t packet_steps) {
 }
 
 std::uint64_t saturating_sum(std::uint64_t a, std::uint64_t b) {
-    return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max()
-                                                             : a + b;
+    return b > std::numeric_limits<std::uint64_t>::max() - a
+               ? std::numeric_limits<std::uint64_t>::max()
+               : a + b;
 }
 
 std::uint64_t saturating_product(std::uint64_t a, std::uint64_t b) {
@@ -39,7 +40,8 @@ bool fits(std::span<const Dir> steps, std::uint64_t step_ms, const Pacing& pacin
           runtime::Instant now) {
     std::uint64_t total = 0;
     for (Dir d : steps)
-        total = saturating_sum(total, static_cast<std::uint64_t>(leg::step_time(d, step_ms).count()));
+        total =
+            saturating_sum(total, static_cast<std::uint64_t>(leg::step_time(d, step_ms).count()));
     if (pacing.pause_odds != 0) {
         const std::uint64_t size = leg_size(pacing.packet_steps);
         const std::uint64_t legs = (steps.size() + size - 1) / size;
@@ -87,9 +89,8 @@ std::expected<void, WalkError> check_steps(runtime::Locked<terrain::Terrain>& te
     return check_steps(grid.get(), start, steps);
 }
 
-std::expected<Plan, WalkError> plan(const World& world, const Pacing& pacing,
-                                    const Checks& checks, const commands::Walk& request,
-                                    runtime::Instant now) {
+std::expected<Plan, WalkError> plan(const World& world, const Pacing& pacing, const Checks& checks,
+                                    const commands::Walk& request, runtime::Instant now) {
     if (!world.alive)
         return std::unexpected(WalkError::Dead{});
     if (checks.hold != 0)
@@ -217,7 +218,8 @@ Advance advance(World& world, const Pacing& pacing, Rng& rng, runtime::Instant n
     const runtime::Instant begun = leg::checked_sub(now, walk.carry).value_or(now);
     walk.carry = {};
     leg::Leg sent_leg{std::move(steps), begun, walk.step_ms, from.x, from.y};
-    walk.next_due = leg::saturating_add(leg::saturating_add(begun, sent_leg.duration()), walk.pause);
+    walk.next_due =
+        leg::saturating_add(leg::saturating_add(begun, sent_leg.duration()), walk.pause);
     walk.leg = std::move(sent_leg);
 
     logger().trace("walk {} -> ({},{}), {} steps", debug::form(from), at.x, at.y, sent.steps);

@@ -73,8 +73,8 @@ TEST(CheckSteps, RefusalsAndTheirCells) {
     };
     const std::vector<Case> cases = {
         {{0, 10, 10}, dirs({3, 3, 3}), true, WalkError::Blocked{2, 13, 10}},  // attribute 4
-        {{0, 10, 10}, dirs({3, 3}), true, std::nullopt},  // attribute 1 may be walked on
-        {{0, 0, 5}, dirs({7}), true, WalkError::Blocked{0, 0, 5}},   // leaves the map
+        {{0, 10, 10}, dirs({3, 3}), true, std::nullopt},            // attribute 1 may be walked on
+        {{0, 0, 5}, dirs({7}), true, WalkError::Blocked{0, 0, 5}},  // leaves the map
         {{0, 255, 5}, dirs({1, 3}), true, WalkError::Blocked{1, 255, 4}},
         {{0, 10, 10}, {}, true, WalkError::Empty{}},
         {{7, 10, 10}, dirs({3}), false, WalkError::NoTerrain{7}},
@@ -165,8 +165,7 @@ TEST(Walk, KnownAnswerLegAndTraceLine) {
     WalkReply reply;
     auto sent = w.accept(request(dirs({1, 2, 3})), reply);
     ASSERT_TRUE(std::holds_alternative<walk::LegSent>(sent));
-    EXPECT_EQ(std::get<walk::LegSent>(sent).payload,
-              (Bytes{0xD7, 0x82, 0x78, 0x13, 0x12, 0x30}));
+    EXPECT_EQ(std::get<walk::LegSent>(sent).payload, (Bytes{0xD7, 0x82, 0x78, 0x13, 0x12, 0x30}));
     EXPECT_TRUE(log.contains("walk Pos { map: 0, x: 130, y: 120 } -> (132,118), 3 steps"));
     // Two straight and one diagonal step at 400 ms.
     EXPECT_EQ(w.world.walk->next_due - w.clock.now(), 1360ms);
@@ -189,7 +188,7 @@ TEST(Walk, NewWalkFromTheCellBeingSteppedTowardsCarriesTheStep) {
     WalkReply old;
     const auto t0 = w.clock.now();
     w.accept(request(dirs({3, 3, 3})), old);  // east from (10, 10), 400 ms a step
-    w.clock.advance(500ms);  // 100 ms into the second step, towards (12, 10)
+    w.clock.advance(500ms);                   // 100 ms into the second step, towards (12, 10)
 
     const auto r = request(dirs({5, 5}), std::pair<std::uint8_t, std::uint8_t>{12, 10});
     auto p = w.plan(r);
@@ -415,7 +414,8 @@ TEST(Teleport, ChecksInOrder) {
     blocked_target.pos = {0, 14, 14};
     cases.push_back({"blocked target", std::move(blocked_target), true, 12, 12, false, E::Blocked});
     for (const auto& c : cases) {
-        auto got = walk::teleport_check(c.world, c.with_grid ? &grid : nullptr, c.x, c.y, c.waiting);
+        auto got =
+            walk::teleport_check(c.world, c.with_grid ? &grid : nullptr, c.x, c.y, c.waiting);
         if (c.want)
             EXPECT_EQ(got, std::unexpected(*c.want)) << c.what;
         else

@@ -93,8 +93,8 @@ struct Step {
 // refusal and removed. Otherwise the step is taken: facing, hits, `ready` from the motion's time
 // (or `swing_ms` without an item speed table), the attack marked sent and due one second later,
 // the recent casts noted, and the messages returned.
-Step advance(World& world, Combat& combat, const config::ClientConfig& config,
-             std::uint16_t own_id, runtime::Instant now);
+Step advance(World& world, Combat& combat, const config::ClientConfig& config, std::uint16_t own_id,
+             runtime::Instant now);
 
 // The charge of skill 40: `attack_check` of an area cast of skill 40 without a target; then the
 // charging flag is set and the C3 payload to write is returned.

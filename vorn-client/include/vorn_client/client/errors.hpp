@@ -224,10 +224,10 @@ struct DeleteError : tagged::Of<tagged::Unit<"NotChoosing">, tagged::Unit<"NoSuc
     using Stopped = cases::Stopped;
 };
 
-struct WalkError : tagged::Of<cases::NotInWorld, cases::Empty, cases::NoTerrain, cases::Blocked,
-                              tagged::Wrap<"Interrupted", InterruptCause>, cases::Superseded,
-                              cases::Dead, tagged::Unit<"Held">, tagged::Unit<"TooSlow">,
-                              cases::Stopped> {
+struct WalkError
+    : tagged::Of<cases::NotInWorld, cases::Empty, cases::NoTerrain, cases::Blocked,
+                 tagged::Wrap<"Interrupted", InterruptCause>, cases::Superseded, cases::Dead,
+                 tagged::Unit<"Held">, tagged::Unit<"TooSlow">, cases::Stopped> {
     using Of::Of;
     using NotInWorld = cases::NotInWorld;
     using Empty = cases::Empty;  // no steps

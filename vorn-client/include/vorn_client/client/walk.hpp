@@ -64,26 +64,25 @@ struct Checks {
 
 // An accepted walk, not yet stored.
 struct Plan {
-    Pos start;                   // where the walk begins: the record's cell from now on
-    std::vector<Dir> steps;      // the request's steps, led by a step carried over
-    runtime::Duration carry{};   // how long ago the carried step began
-    std::uint64_t step_ms = 0;   // the walk's straight step
+    Pos start;                  // where the walk begins: the record's cell from now on
+    std::vector<Dir> steps;     // the request's steps, led by a step carried over
+    runtime::Duration carry{};  // how long ago the carried step began
+    std::uint64_t step_ms = 0;  // the walk's straight step
     bool operator==(const Plan&) const = default;
 };
 
 // The checks of a walk request, in order: `Dead`, `Held`, `Interrupted(Relocated)` (a teleport
 // waits, or the declared start is neither the recorded cell nor on the leg under way), the path
 // check, then `TooSlow` when the walk's times would leave the clock's range. Changes nothing.
-std::expected<Plan, WalkError> plan(const World& world, const Pacing& pacing,
-                                    const Checks& checks, const commands::Walk& request,
-                                    runtime::Instant now);
+std::expected<Plan, WalkError> plan(const World& world, const Pacing& pacing, const Checks& checks,
+                                    const commands::Walk& request, runtime::Instant now);
 
 // Stores an accepted walk: the walk in progress, if any, is taken out and answered
 // `Superseded` (its halt waiters are closed unanswered); the record's cell becomes the start;
 // the steps are cut into legs of `packet_steps`; the first leg is due at `now`. The caller then
 // runs `advance` at once.
-void start(World& world, Plan plan, const Pacing& pacing,
-           ReplyTo<Pos, WalkError> reply, runtime::Instant now);
+void start(World& world, Plan plan, const Pacing& pacing, ReplyTo<Pos, WalkError> reply,
+           runtime::Instant now);
 
 // Consecutive legs of `packet_steps` steps (taken as 1..=15), the last holding the rest.
 std::vector<std::vector<Dir>> cut(std::span<const Dir> steps, std::uint64_t packet_steps);
