@@ -422,3 +422,17 @@ TEST(Teleport, ChecksInOrder) {
             EXPECT_TRUE(got) << c.what;
     }
 }
+
+TEST(Walk, TimeArithmeticStaysInTheClocksRange) {
+    using runtime::Duration;
+    using runtime::Instant;
+    using namespace vorn_client::client::leg;
+    EXPECT_EQ(ms_duration(1500), 1500ms);
+    EXPECT_EQ(ms_duration(~std::uint64_t{0}), Duration::max());
+    const Instant late = Instant::max() - 1s;
+    EXPECT_EQ(saturating_add(late, 2s), Instant::max());
+    EXPECT_EQ(saturating_add(late, 500ms), late + 500ms);
+    EXPECT_EQ(checked_sub(late, 1s), late - 1s);
+    EXPECT_EQ(checked_sub(Instant::min() + 1s, 2s), std::nullopt);
+    EXPECT_EQ(checked_sub(Instant{}, 1s), Instant{} - 1s);
+}
