@@ -17,6 +17,31 @@ Ms saturating_add(Ms a, Ms b) {
 
 }  // namespace
 
+runtime::Duration ms_duration(std::uint64_t ms) {
+    return ms >= max_ms ? runtime::Duration::max()
+                        : runtime::Duration(Ms(static_cast<std::int64_t>(ms)));
+}
+
+runtime::Duration room_after(runtime::Instant at) {
+    const auto since = at.time_since_epoch();
+    if (since.count() < 0)
+        return runtime::Duration::max();
+    return runtime::Duration::max() - since;
+}
+
+runtime::Instant saturating_add(runtime::Instant at, runtime::Duration d) {
+    if (d.count() <= 0)
+        return at;
+    return d >= room_after(at) ? runtime::Instant::max() : at + d;
+}
+
+std::optional<runtime::Instant> checked_sub(runtime::Instant at, runtime::Duration d) {
+    const auto since = at.time_since_epoch();
+    if (since.count() < 0 && d > since - runtime::Duration::min())
+        return std::nullopt;
+    return at - d;
+}
+
 std::optional<Cell> step(Cell from, Dir dir) {
     const auto [dx, dy] = dir.step();
     const int x = int(from.x) + dx;

@@ -48,7 +48,8 @@ TEST(Enumerations, VariantsInDeclarationOrder) {
         {names_of<PickupError>(),
          "NotInWorld, Dead, Walking, Gone, TooFar, Busy, Refused, NoReply, Stopped"},
         {names_of<WalkError>(),
-         "NotInWorld, Empty, NoTerrain, Blocked, Interrupted, Superseded, Dead, Held, Stopped"},
+         "NotInWorld, Empty, NoTerrain, Blocked, Interrupted, Superseded, Dead, Held, TooSlow, "
+         "Stopped"},
         {names_of<ShopError>(),
          "NotInWorld, Dead, Gone, NotNpc, TooFar, Busy, NotOpen, NoSuchItem, Refused, NoReply, "
          "Stopped"},

@@ -224,9 +224,10 @@ struct DeleteError : tagged::Of<tagged::Unit<"NotChoosing">, tagged::Unit<"NoSuc
     using Stopped = cases::Stopped;
 };
 
-struct WalkError : tagged::Of<cases::NotInWorld, cases::Empty, cases::NoTerrain, cases::Blocked,
-                              tagged::Wrap<"Interrupted", InterruptCause>, cases::Superseded,
-                              cases::Dead, tagged::Unit<"Held">, cases::Stopped> {
+struct WalkError
+    : tagged::Of<cases::NotInWorld, cases::Empty, cases::NoTerrain, cases::Blocked,
+                 tagged::Wrap<"Interrupted", InterruptCause>, cases::Superseded, cases::Dead,
+                 tagged::Unit<"Held">, tagged::Unit<"TooSlow">, cases::Stopped> {
     using Of::Of;
     using NotInWorld = cases::NotInWorld;
     using Empty = cases::Empty;  // no steps
@@ -236,6 +237,8 @@ struct WalkError : tagged::Of<cases::NotInWorld, cases::Empty, cases::NoTerrain,
     using Superseded = cases::Superseded;
     using Dead = cases::Dead;
     using Held = tagged::Unit<"Held">;
+    // The walk's pace (or the configured pause) is so slow that its times leave the clock's range.
+    using TooSlow = tagged::Unit<"TooSlow">;
     using Stopped = cases::Stopped;
 };
 

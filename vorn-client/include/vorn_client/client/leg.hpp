@@ -29,6 +29,16 @@ std::optional<Cell> step(Cell from, Dir dir);
 // saturates instead of overflowing.
 Ms step_time(Dir dir, std::uint64_t step_ms);
 
+// Time arithmetic of the pacing, which never leaves the clock's range.
+// A number of milliseconds as a duration; the longest duration when it does not fit.
+runtime::Duration ms_duration(std::uint64_t ms);
+// `at` + `d` (d ≥ 0); the clock's last instant when that does not fit.
+runtime::Instant saturating_add(runtime::Instant at, runtime::Duration d);
+// `at` − `d` (d ≥ 0); none when that does not fit.
+std::optional<runtime::Instant> checked_sub(runtime::Instant at, runtime::Duration d);
+// How long after `at` the clock's range ends.
+runtime::Duration room_after(runtime::Instant at);
+
 // Where a leg is under way: the cell walked towards, the step's direction and how long ago
 // the step began.
 struct UnderWay {
