@@ -27,9 +27,9 @@ std::optional<items::Item> in_list(const std::optional<items::WindowList>& list,
 }
 
 Request<MoveKey> move_request(const MoveKey& key, const items::Item& item) {
-    return {
-        key, short_reply,
-        c3(proto::msg::move_from(key.from_place, key.from_slot, item, key.to_place, key.to_slot))};
+    return {key, short_reply,
+            frame_c3(proto::msg::move_from(key.from_place, key.from_slot, item, key.to_place,
+                                           key.to_slot))};
 }
 
 // The checks every move makes first, after the phase.
@@ -231,7 +231,7 @@ std::expected<Request<std::uint8_t>, UseError> use_item(const session::World* wo
     if (busy)
         return std::unexpected(UseError::Busy);
     log().debug("using {} in slot {}", *item, slot);
-    return Request<std::uint8_t>{slot, short_reply, c3(proto::msg::use_item(slot))};
+    return Request<std::uint8_t>{slot, short_reply, frame_c3(proto::msg::use_item(slot))};
 }
 
 std::expected<Request<JewelKey>, UseError> apply_jewel(const session::World* world, bool busy,
@@ -250,7 +250,7 @@ std::expected<Request<JewelKey>, UseError> apply_jewel(const session::World* wor
     log().debug("putting {} in slot {} on {} in slot {}", *jewel, jewel_slot, *target, target_slot);
     return Request<JewelKey>{{jewel_slot, target_slot},
                              short_reply,
-                             c3(proto::msg::apply_jewel(jewel_slot, target_slot))};
+                             frame_c3(proto::msg::apply_jewel(jewel_slot, target_slot))};
 }
 
 std::expected<Request<std::uint16_t>, PickupError> pick_up(const session::World* world, bool busy,
@@ -270,7 +270,7 @@ std::expected<Request<std::uint16_t>, PickupError> pick_up(const session::World*
     int dy = std::abs(int{ground->y} - int{world->pos.y});
     if (ground->map != world->pos.map || std::max(dx, dy) >= 2)
         return std::unexpected(PickupError::TooFar);
-    return Request<std::uint16_t>{ground_id, short_reply, c3(proto::msg::pickup(ground_id))};
+    return Request<std::uint16_t>{ground_id, short_reply, frame_c3(proto::msg::pickup(ground_id))};
 }
 
 // ---- answers

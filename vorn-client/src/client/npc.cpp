@@ -58,9 +58,9 @@ std::expected<Request<std::uint16_t>, ShopError> open(session::World* world, Ope
             world->chaos_box.reset();
             break;
     }
-    return Request<std::uint16_t>{
-        npc, short_reply,
-        c3({0x00, 0x30, static_cast<std::uint8_t>(npc >> 8), static_cast<std::uint8_t>(npc)})};
+    return Request<std::uint16_t>{npc, short_reply,
+                                  frame_c3({0x00, 0x30, static_cast<std::uint8_t>(npc >> 8),
+                                            static_cast<std::uint8_t>(npc)})};
 }
 
 proto::frame::Frame close(session::World* world, Closer closer) {
@@ -68,11 +68,11 @@ proto::frame::Frame close(session::World* world, Closer closer) {
         case Closer::CloseNpc:
             if (world)
                 world->shop.reset();
-            return c1({0x31});
+            return frame_c1({0x31});
         case Closer::CloseWarehouse:
             if (world)
                 world->warehouse.reset();
-            return c1({0x82});
+            return frame_c1({0x82});
         case Closer::CloseChaos:
             if (world) {
                 if (world->chaos_box && !world->chaos_box->empty())
@@ -82,9 +82,9 @@ proto::frame::Frame close(session::World* world, Closer closer) {
                         world->chaos_box->size());
                 world->chaos_box.reset();
             }
-            return c1({0x87});
+            return frame_c1({0x87});
     }
-    return c1({0x31});
+    return frame_c1({0x31});
 }
 
 std::expected<Request<std::uint8_t>, ShopError> buy(const session::World* world, bool busy,
@@ -97,7 +97,7 @@ std::expected<Request<std::uint8_t>, ShopError> buy(const session::World* world,
         return std::unexpected(ShopError::Busy);
     if (std::ranges::find(*world->shop, shop_slot, &ShopItem::slot) == world->shop->end())
         return std::unexpected(ShopError::NoSuchItem);
-    return Request<std::uint8_t>{shop_slot, short_reply, c3(proto::msg::buy(shop_slot))};
+    return Request<std::uint8_t>{shop_slot, short_reply, frame_c3(proto::msg::buy(shop_slot))};
 }
 
 std::expected<Request<std::uint8_t>, ShopError> sell(const session::World* world, bool busy,
@@ -110,7 +110,7 @@ std::expected<Request<std::uint8_t>, ShopError> sell(const session::World* world
         return std::unexpected(ShopError::Busy);
     if (!world->inventory.get(slot))
         return std::unexpected(ShopError::NoSuchItem);
-    return Request<std::uint8_t>{slot, short_reply, c3(proto::msg::sell(slot))};
+    return Request<std::uint8_t>{slot, short_reply, frame_c3(proto::msg::sell(slot))};
 }
 
 std::expected<Request<RepairKey>, ShopError> repair(const session::World* world, bool busy,
@@ -128,7 +128,7 @@ std::expected<Request<RepairKey>, ShopError> repair(const session::World* world,
     return Request<RepairKey>{
         {all, slot},
         short_reply,
-        c3(proto::msg::repair(all ? std::uint8_t{0xFF} : slot, by_self ? 1 : 0))};
+        frame_c3(proto::msg::repair(all ? std::uint8_t{0xFF} : slot, by_self ? 1 : 0))};
 }
 
 bool transfer_allowed(std::uint32_t giver, std::uint32_t receiver, std::uint32_t amount) {
@@ -150,7 +150,7 @@ std::expected<proto::frame::Frame, ShopError> warehouse_gold(const session::Worl
         return std::unexpected(ShopError::Refused);
     log().debug("{} {} gold", deposit ? "depositing" : "withdrawing", amount);
     // The wire carries 0 for a deposit and 1 for a withdrawal.
-    return c1(proto::msg::warehouse_gold(deposit ? 1 : 0, amount));
+    return frame_c1(proto::msg::warehouse_gold(deposit ? 1 : 0, amount));
 }
 
 std::expected<Request<std::uint8_t>, ShopError> chaos_mix(const session::World* world, bool busy,
@@ -164,7 +164,7 @@ std::expected<Request<std::uint8_t>, ShopError> chaos_mix(const session::World* 
     if (busy)
         return std::unexpected(ShopError::Busy);
     log().debug("mixing (code {:#04x})", code);
-    return Request<std::uint8_t>{code, long_reply, c1(proto::msg::chaos_mix(code))};
+    return Request<std::uint8_t>{code, long_reply, frame_c1(proto::msg::chaos_mix(code))};
 }
 
 }  // namespace vorn_client::client::npc

@@ -40,10 +40,10 @@ struct Outcome {
 };
 
 // A frame of either plain or enciphered kind around a builder's payload.
-inline proto::frame::Frame c1(std::vector<std::uint8_t> payload) {
+inline proto::frame::Frame frame_c1(std::vector<std::uint8_t> payload) {
     return {proto::frame::FrameKind::C1, std::move(payload)};
 }
-inline proto::frame::Frame c3(std::vector<std::uint8_t> payload) {
+inline proto::frame::Frame frame_c3(std::vector<std::uint8_t> payload) {
     return {proto::frame::FrameKind::C3, std::move(payload)};
 }
 
