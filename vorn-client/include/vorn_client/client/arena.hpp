@@ -1,0 +1,84 @@
+#pragma once
+// The event arenas' state: the answers to a square entry and an event-time question, the castle
+// run's record, the fortress run's status with its falling rings (which wall the ring off in
+// the terrain grid), and the answers to update-chunk requests.
+//
+// The handlers change the in-world state and give what to publish, emit and answer; the
+// dispatch calls them only in the world (the update-chunk answer in any phase).
+
+#include <vorn_client/client/command.hpp>
+#include <vorn_client/client/event.hpp>
+#include <vorn_client/client/session/world.hpp>
+#include <vorn_client/proto/msg/inbound.hpp>
+#include <vorn_client/runtime/locked.hpp>
+#include <vorn_client/terrain.hpp>
+#include <vorn_client/update.hpp>
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace vorn_client::client::session {
+
+// A chunk request waiting for its answer: the session keeps a list of them in every phase.
+struct UpdateChunkWait {
+    ReplyTo<std::vector<std::uint8_t>, update::UpdateError> reply;
+    std::uint32_t file = 0;
+    std::uint32_t offset = 0;
+};
+
+}  // namespace vorn_client::client::session
+
+namespace vorn_client::client::arena {
+
+// What a handler asks of the dispatch: publish when `publish`, then emit the events in order.
+struct Changes {
+    bool publish = false;
+    std::vector<Event> events;
+    bool operator==(const Changes&) const = default;
+};
+
+// The maps of the three events.
+bool castle_map(std::uint8_t map);    // 11 to 17
+bool square_map(std::uint8_t map);    // 9 and 32
+bool fortress_map(std::uint8_t map);  // 18 to 23
+
+// The server's answer to the square entry in progress (0: entered). Resets the entry in
+// progress, records the square on a square map, and gives what to answer the pending entry
+// with. The dispatch publishes afterwards.
+commands::EnterSquare::Result on_square_entry(session::World& world, std::uint8_t code);
+
+// The server's answer to an event-time question; `pending`: the index the pending question
+// asked about. None: the question (if any) stays pending.
+std::optional<commands::EventTime::Result> on_event_time(std::optional<std::uint8_t> pending,
+                                                         std::uint8_t event, std::uint8_t value);
+
+// Whether two castle records tell the same: every field, the raw state byte only at state 5.
+bool same_castle(const proto::msg::CastleState& a, const proto::msg::CastleState& b);
+
+// How the castle run stands: 0 begins, 2 over, 3 the bridge lowers, any other a status.
+Changes on_castle_state(session::World& world, const proto::msg::CastleState& state);
+
+// The fortress status carried by a fortress state message: its six bytes after the state as
+// three little-endian u16 values.
+FortressStatus fortress_status(const proto::msg::inbound::ChaosState& state);
+
+// How the fortress run stands: 0, 1, 2 that ring falls, 3 begins, 4 a status, 5 over for us.
+// Ignored off the fortress maps. A falling ring walls its four rectangles off (attribute 8) in
+// the current map's grid, under the terrain lock.
+Changes on_chaos_state(session::World& world, const proto::msg::inbound::ChaosState& state,
+                       runtime::Locked<terrain::Terrain>& terrain);
+
+// The reply a chunk answer gives: the data (status 0 with data), Denied (1), a wait of the
+// data's first two bytes as big-endian milliseconds (2 with at least two bytes), else Failed.
+std::expected<std::vector<std::uint8_t>, update::UpdateError> chunk_answer(
+    std::uint8_t status, std::span<const std::uint8_t> data);
+
+// Answers the first wait for this file and offset (the last wait takes its place in the list);
+// without one the data is dropped. Whether a wait was answered.
+bool on_update_chunk(std::vector<session::UpdateChunkWait>& waits,
+                     proto::msg::inbound::UpdateChunk chunk);
+
+}  // namespace vorn_client::client::arena

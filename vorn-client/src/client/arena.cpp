@@ -1,0 +1,173 @@
+#include <vorn_client/client/arena.hpp>
+
+#include <vorn_client/chaos.hpp>
+#include <vorn_client/log.hpp>
+
+#include <algorithm>
+
+namespace vorn_client::client::arena {
+
+namespace {
+
+spdlog::logger& log() {
+    return log::logger("vorn_client::client::session");
+}
+
+// The attribute bit a fallen ring sets: the walls cannot be walked through.
+constexpr std::uint8_t wall_bits = 8;
+
+}  // namespace
+
+bool castle_map(std::uint8_t map) {
+    return map >= 11 && map <= 17;
+}
+bool square_map(std::uint8_t map) {
+    return map == 9 || map == 32;
+}
+bool fortress_map(std::uint8_t map) {
+    return map >= 18 && map <= 23;
+}
+
+commands::EnterSquare::Result on_square_entry(session::World& world, std::uint8_t code) {
+    SquareEntry entry = world.square_entry;
+    world.square_entry.index = 0;
+    auto outcome = square_entry(code);
+    if (!outcome) {
+        log().info("Gloam Court entry refused: {}", debug::form(outcome.error()));
+        return std::unexpected(SquareError::Refused{outcome.error()});
+    }
+    if (square_map(world.pos.map))
+        world.square = entry;
+    return {};
+}
+
+std::optional<commands::EventTime::Result> on_event_time(std::optional<std::uint8_t> pending,
+                                                         std::uint8_t event, std::uint8_t value) {
+    if (!pending)
+        return std::nullopt;
+    if (event == 0)
+        return std::unexpected(TimeError::Unknown);
+    if (int{event} != int{*pending} + 1)
+        return std::nullopt;
+    return value == 0 ? Opens{} : Opens{value};
+}
+
+bool same_castle(const proto::msg::CastleState& a, const proto::msg::CastleState& b) {
+    return a.state == b.state && a.first == b.first && a.second == b.second && a.id == b.id &&
+           a.count == b.count && (a.state != 5 || a.code == b.code);
+}
+
+Changes on_castle_state(session::World& world, const proto::msg::CastleState& state) {
+    switch (state.state) {
+        case 0:
+            log().info("Vesper Spire: the run begins");
+            world.castle = state;
+            return {true, {events::VesperSpireBegins{}}};
+        case 2:
+            if (!world.castle)
+                return {};
+            world.castle.reset();
+            log().info("Vesper Spire: the run is over");
+            return {true, {events::VesperSpireOver{}}};
+        case 3:
+            log().info("Vesper Spire: the bridge lowers");
+            return {false, {events::VesperSpireBridge{}}};
+        default:
+            if (world.castle && same_castle(*world.castle, state))
+                return {};
+            world.castle = state;
+            return {true, {}};
+    }
+}
+
+FortressStatus fortress_status(const proto::msg::inbound::ChaosState& state) {
+    FortressStatus status;
+    status.values = {static_cast<std::uint16_t>(state.value & 0xFFFF),
+                     static_cast<std::uint16_t>(state.value >> 16),
+                     static_cast<std::uint16_t>(state.first | state.second << 8)};
+    status.state = state.state;
+    return status;
+}
+
+Changes on_chaos_state(session::World& world, const proto::msg::inbound::ChaosState& state,
+                       runtime::Locked<terrain::Terrain>& terrain) {
+    const std::uint8_t map = world.pos.map;
+    if (!fortress_map(map))
+        return {};
+    switch (state.state) {
+        case 0:
+        case 1:
+        case 2: {
+            bool& fallen = world.fallen_rings[state.state];
+            if (fallen)
+                return {};
+            fallen = true;
+            const chaos::Ring ring(static_cast<chaos::Ring::Value>(state.state));
+            log().info("裂岩堡: the {} ring falls", debug::form(ring));
+            const auto walls = chaos::Ring::walls(state.state);
+            terrain.with([&](terrain::Terrain& t) { t.change(map, wall_bits, false, walls); });
+            return {true,
+                    {events::TerrainChanged{{walls.begin(), walls.end()}, 0, 0, map, wall_bits},
+                     events::RivenCragRing{state.state}}};
+        }
+        case 3:
+            log().info("裂岩堡: the run begins");
+            world.fortress = fortress_status(state);
+            return {true, {events::RivenCragBegins{}}};
+        case 4: {
+            FortressStatus status = fortress_status(state);
+            if (world.fortress == status)
+                return {};
+            world.fortress = status;
+            return {true, {}};
+        }
+        case 5:
+            if (world.fortress.state == 255)
+                return {};
+            world.fortress.state = 255;
+            log().info("裂岩堡: the run is over for us");
+            return {true, {events::RivenCragOver{}}};
+        default:
+            return {};
+    }
+}
+
+std::expected<std::vector<std::uint8_t>, update::UpdateError> chunk_answer(
+    std::uint8_t status, std::span<const std::uint8_t> data) {
+    using update::UpdateError;
+    switch (status) {
+        case 0:
+            if (data.empty())
+                return std::unexpected(UpdateError::Failed{});
+            return std::vector<std::uint8_t>(data.begin(), data.end());
+        case 1:
+            return std::unexpected(UpdateError::Denied{});
+        case 2:
+            if (data.size() >= 2)
+                return std::unexpected(
+                    UpdateError::Wait{std::chrono::milliseconds(data[0] << 8 | data[1])});
+            return std::unexpected(UpdateError::Failed{});
+        default:
+            return std::unexpected(UpdateError::Failed{});
+    }
+}
+
+bool on_update_chunk(std::vector<session::UpdateChunkWait>& waits,
+                     proto::msg::inbound::UpdateChunk chunk) {
+    auto it = std::ranges::find_if(waits, [&](const session::UpdateChunkWait& w) {
+        return w.file == chunk.file && w.offset == chunk.offset;
+    });
+    if (it == waits.end())
+        return false;
+    session::UpdateChunkWait wait = std::move(*it);
+    if (it != waits.end() - 1)
+        *it = std::move(waits.back());
+    waits.pop_back();
+    if (chunk.status == 0 && !chunk.data.empty())
+        wait.reply.send(std::move(chunk.data));
+    else
+        wait.reply.send(chunk_answer(chunk.status, chunk.data));
+    return true;
+}
+
+}  // namespace vorn_client::client::arena
