@@ -12,8 +12,8 @@ namespace vorn_client::client::events_entry {
 namespace msg = proto::msg;
 using plan::c1;
 using plan::c3;
-using plan::waiting;
 using plan::Publish;
+using plan::waiting;
 
 namespace {
 
@@ -39,20 +39,18 @@ std::expected<items::Item, E> entry_ticket(const World& world, std::uint8_t slot
 
 // ------------------------------------------------------------------ event entries
 
-std::expected<Plan<std::uint8_t>, CastleError> enter_castle(const World& world,
-                                                            std::uint8_t castle,
+std::expected<Plan<std::uint8_t>, CastleError> enter_castle(const World& world, std::uint8_t castle,
                                                             std::uint8_t ticket_slot,
                                                             bool pending) {
-    auto ticket =
-        entry_ticket(world, ticket_slot, vesper_cloak, pending, CastleError(CastleError::NoCloak{}));
+    auto ticket = entry_ticket(world, ticket_slot, vesper_cloak, pending,
+                               CastleError(CastleError::NoCloak{}));
     if (!ticket)
         return std::unexpected(ticket.error());
     log().info("entering Vesper Spire {} with the cloak in slot {}", castle, ticket_slot);
     return waiting(castle, c1(msg::enter_castle(castle, ticket_slot)));
 }
 
-std::expected<Plan<std::uint8_t>, SquareError> enter_square(const World& world,
-                                                            std::uint8_t square,
+std::expected<Plan<std::uint8_t>, SquareError> enter_square(const World& world, std::uint8_t square,
                                                             std::uint8_t ticket_slot,
                                                             bool pending) {
     auto ticket = entry_ticket(world, ticket_slot, gloam_ticket, pending,
@@ -100,9 +98,10 @@ Plan<> close_trainer(World* world) {
     if (world) {
         auto box = std::exchange(world->pet_box, std::nullopt);
         if (box && !box->empty()) {
-            log().warn("closing the pet menu with {} item(s) in its box; the server puts them in "
-                       "the bag",
-                       box->size());
+            log().warn(
+                "closing the pet menu with {} item(s) in its box; the server puts them in "
+                "the bag",
+                box->size());
         }
     }
     return Plan<>{std::nullopt, {c1({0x31})}};

@@ -13,9 +13,9 @@ namespace vorn_client::client::social {
 namespace msg = proto::msg;
 using plan::c1;
 using plan::c3;
-using plan::waiting;
 using plan::c4;
 using plan::Publish;
+using plan::waiting;
 
 namespace {
 
@@ -88,8 +88,7 @@ std::expected<Plan<>, TradeError> answer_trade(World& world, bool accept) {
 }
 
 std::expected<Plan<MoveKey>, MoveError> trade_move(const World& world, std::uint8_t from,
-                                                   std::uint8_t to, bool into_trade,
-                                                   bool pending) {
+                                                   std::uint8_t to, bool into_trade, bool pending) {
     std::optional<items::Item> item;
     if (into_trade) {
         item = world.inventory.get(from);
@@ -116,8 +115,8 @@ std::expected<Plan<MoveKey>, MoveError> trade_move(const World& world, std::uint
                    c3(msg::move_from(from_place, from, *item, to_place, to)));
 }
 
-std::expected<Plan<std::uint32_t>, TradeError> offer_gold(const World& world,
-                                                          std::uint32_t amount, bool pending) {
+std::expected<Plan<std::uint32_t>, TradeError> offer_gold(const World& world, std::uint32_t amount,
+                                                          bool pending) {
     if (!world.trade)
         return std::unexpected(TradeError::NotOpen);
     if (pending)
@@ -202,9 +201,9 @@ std::expected<Plan<std::uint8_t>, GuildError> guild_master(std::uint8_t choice, 
 }
 
 std::expected<Plan<std::string>, GuildError> create_guild(const World& world,
-                                                         const std::string& name,
-                                                         const std::array<std::uint8_t, 32>& mark,
-                                                         bool pending) {
+                                                          const std::string& name,
+                                                          const std::array<std::uint8_t, 32>& mark,
+                                                          bool pending) {
     if (world.our_guild)
         return std::unexpected(GuildError::InGuild{});
     if (pending)
@@ -279,8 +278,7 @@ namespace {
 
 std::expected<Plan<std::uint16_t>, FriendError> letter_request(const World& world,
                                                                std::uint8_t opcode,
-                                                               std::uint16_t letter,
-                                                               bool pending) {
+                                                               std::uint16_t letter, bool pending) {
     if (pending)
         return std::unexpected(FriendError::Busy{});
     if (const auto& letters = world.friends.letters;

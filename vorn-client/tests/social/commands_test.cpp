@@ -181,15 +181,23 @@ TEST(SocialParty, LeavingAndRemovingMembers) {
         std::expected<std::uint8_t, PartyError> want;  // the index sent
     };
     const Case cases[] = {
-        {"leaving, not in a party", {"Bob", "Cid"}, std::nullopt,
+        {"leaving, not in a party",
+         {"Bob", "Cid"},
+         std::nullopt,
          std::unexpected(PartyError::NoParty)},
         {"leaving sends our index", {"Bob", "Ann", "Cid"}, std::nullopt, 1},
         {"removing, not in a party", {}, "Bob", std::unexpected(PartyError::NoParty)},
-        {"removing by a member who is not first", {"Bob", "Ann"}, "Bob",
+        {"removing by a member who is not first",
+         {"Bob", "Ann"},
+         "Bob",
          std::unexpected(PartyError::NotLeader)},
-        {"removing ourselves as the leader", {"Ann", "Bob"}, "Ann",
+        {"removing ourselves as the leader",
+         {"Ann", "Bob"},
+         "Ann",
          std::unexpected(PartyError::NoSuchMember)},
-        {"removing someone not listed", {"Ann", "Bob"}, "Dan",
+        {"removing someone not listed",
+         {"Ann", "Bob"},
+         "Dan",
          std::unexpected(PartyError::NoSuchMember)},
         {"removing a member sends their index", {"Ann", "Bob", "Cid"}, "Cid", 2},
     };
@@ -225,7 +233,8 @@ TEST(SocialGuild, CreatingChecksMembershipPendingAndTheName) {
     World w = world();
     const std::array<std::uint8_t, 32> mark{0x12};
     w.our_guild = guild::Membership{1, false};
-    EXPECT_EQ(social::create_guild(w, "Oak", mark, true).error(), GuildError(GuildError::InGuild{}));
+    EXPECT_EQ(social::create_guild(w, "Oak", mark, true).error(),
+              GuildError(GuildError::InGuild{}));
     w.our_guild.reset();
     EXPECT_EQ(social::create_guild(w, "Oak", mark, true).error(), GuildError(GuildError::Busy{}));
     EXPECT_EQ(social::create_guild(w, "an oak", mark, false).error(),
@@ -280,8 +289,7 @@ TEST(SocialFriends, AnsweringAFriendRequest) {
     w.friend_asker = "Bob";
     auto answered = social::answer_friend(w, true);
     ASSERT_TRUE(answered);
-    EXPECT_EQ(answered->actions,
-              (Actions{Publish{}, c1(proto::msg::answer_friend(true, "Bob"))}));
+    EXPECT_EQ(answered->actions, (Actions{Publish{}, c1(proto::msg::answer_friend(true, "Bob"))}));
     EXPECT_FALSE(w.friend_asker);
 }
 

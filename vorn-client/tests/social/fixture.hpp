@@ -24,8 +24,8 @@ using session::World;
 // An item as the wire gives it: index, level, durability, group.
 inline items::Item item(std::uint8_t group, std::uint8_t index, std::uint8_t level = 0,
                         std::uint8_t durability = 20) {
-    std::array<std::uint8_t, 7> wire{index, static_cast<std::uint8_t>(level << 3), durability,
-                                     0, 0, static_cast<std::uint8_t>(group << 4), 0};
+    std::array<std::uint8_t, 7> wire{index, static_cast<std::uint8_t>(level << 3), durability, 0,
+                                     0,     static_cast<std::uint8_t>(group << 4), 0};
     return items::Item::decode(wire);
 }
 

@@ -166,7 +166,8 @@ TEST(TradeMessages, DeclinedRequests) {
     EXPECT_EQ(on_trade_declined(w, {"Bob"}), (Actions{events::TradeEnded{"Bob", kDeclined}}));
     EXPECT_FALSE(w.trade_target);
     w.trade_target = "Bob";
-    EXPECT_EQ(on_trade_declined(w, {std::nullopt}), (Actions{events::TradeEnded{"Bob", kDeclined}}));
+    EXPECT_EQ(on_trade_declined(w, {std::nullopt}),
+              (Actions{events::TradeEnded{"Bob", kDeclined}}));
     EXPECT_FALSE(w.trade_target);
     EXPECT_TRUE(on_trade_declined(w, {std::nullopt}).empty());
 }
@@ -216,7 +217,8 @@ TEST(GuildMessages, AssignmentsAskAboutEachGuildOnce) {
 
     // New guilds are asked about in list order; a known one is not.
     w.guilds[60] = guild::GuildInfo{"Oak", {}};
-    const inbound::GuildAssign more{{{9, 70, false}, {9, 60, false}, {9, 80, false}, {9, 71, false}}};
+    const inbound::GuildAssign more{
+        {{9, 70, false}, {9, 60, false}, {9, 80, false}, {9, 71, false}}};
     EXPECT_EQ(on_guild_assign(w, 1, more),
               (Actions{c1(msg::guild_info(70)), c1(msg::guild_info(80)), c1(msg::guild_info(71))}));
     EXPECT_TRUE(logs.contains("asking about guild 80"));
@@ -277,8 +279,10 @@ TEST(GuildMessages, InfoAndList) {
 
 TEST(GuildMessages, TheAnswersToCreationAndTheMastersWindow) {
     const plan::Complete master_ok = complete::GuildMaster{{}};
-    const plan::Complete master_refused = complete::GuildMaster{std::unexpected(GuildError::Refused{})};
-    const plan::Complete create_refused = complete::CreateGuild{std::unexpected(GuildError::Refused{})};
+    const plan::Complete master_refused =
+        complete::GuildMaster{std::unexpected(GuildError::Refused{})};
+    const plan::Complete create_refused =
+        complete::CreateGuild{std::unexpected(GuildError::Refused{})};
     EXPECT_EQ(on_guild_master_asks(),
               (Actions{plan::Complete{complete::Speak{Answer{Answer::GuildMaster{}}}}}));
     testkit::LogCapture logs;
@@ -370,7 +374,8 @@ TEST(FriendMessages, ListAddedAskedRemovedOnline) {
     EXPECT_EQ(on_friend_asked(w, {"Eve"}), (Actions{Publish{}, events::FriendAsked{"Eve"}}));
     EXPECT_EQ(w.friend_asker, "Eve");
 
-    EXPECT_EQ(on_friend_online(w, {"bob", 4}), (Actions{Publish{}, events::FriendOnline{"bob", true}}));
+    EXPECT_EQ(on_friend_online(w, {"bob", 4}),
+              (Actions{Publish{}, events::FriendOnline{"bob", true}}));
     EXPECT_TRUE(on_friend_online(w, {"bob", 4}).empty());
     EXPECT_TRUE(on_friend_online(w, {"Zed", 4}).empty());
 

@@ -73,9 +73,8 @@ struct DeleteLetter {
 }  // namespace complete
 
 using Complete =
-    std::variant<complete::OfferGold, complete::GuildMaster, complete::CreateGuild,
-                 complete::Speak, complete::SendLetter, complete::ReadLetter,
-                 complete::DeleteLetter>;
+    std::variant<complete::OfferGold, complete::GuildMaster, complete::CreateGuild, complete::Speak,
+                 complete::SendLetter, complete::ReadLetter, complete::DeleteLetter>;
 
 using Action = std::variant<Publish, Event, Write, Complete>;
 using Actions = std::vector<Action>;

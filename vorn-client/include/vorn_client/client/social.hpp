@@ -47,13 +47,12 @@ std::expected<Plan<>, TradeError> answer_trade(World& world, bool accept);
 // (a move is pending), `NotOpen` (no trade), `Empty`, `Refused` (into the trade, level 10 or
 // more). Waits under the move.
 std::expected<Plan<MoveKey>, MoveError> trade_move(const World& world, std::uint8_t from,
-                                                   std::uint8_t to, bool into_trade,
-                                                   bool pending);
+                                                   std::uint8_t to, bool into_trade, bool pending);
 // `NotOpen`, `Busy` (an offer is pending), `Refused` (raising the offer by more than our
 // money). The amount already offered succeeds at once and sends nothing; otherwise it waits
 // under the amount.
-std::expected<Plan<std::uint32_t>, TradeError> offer_gold(const World& world,
-                                                          std::uint32_t amount, bool pending);
+std::expected<Plan<std::uint32_t>, TradeError> offer_gold(const World& world, std::uint32_t amount,
+                                                          bool pending);
 // `NotOpen`. Our confirmation becomes the flag; publishes.
 std::expected<Plan<>, TradeError> confirm_trade(World& world, std::uint8_t flag);
 // `NotOpen`.
@@ -77,9 +76,9 @@ std::expected<Plan<std::uint8_t>, GuildError> guild_master(std::uint8_t choice, 
 // `InGuild`, `Busy` (a guild-master answer or a creation pending), `BadName` (the name fails
 // `guild::check_name`). Waits under the name.
 std::expected<Plan<std::string>, GuildError> create_guild(const World& world,
-                                                         const std::string& name,
-                                                         const std::array<std::uint8_t, 32>& mark,
-                                                         bool pending);
+                                                          const std::string& name,
+                                                          const std::array<std::uint8_t, 32>& mark,
+                                                          bool pending);
 // `InGuild`, `Gone`, `NotMaster`. Remembers the master's name.
 std::expected<Plan<>, GuildError> ask_guild(const World& world, std::uint16_t player,
                                             std::optional<std::string>& guild_target);

@@ -24,8 +24,8 @@ plan::Write UpdateWaits::check(UpdateCheckReply reply, const update::Version& ve
     return plan::c1(proto::msg::update_check(version[0], version[1], version[2], bytes));
 }
 
-plan::Write UpdateWaits::chunk(UpdateChunkReply reply, std::uint32_t file_id,
-                               std::uint32_t offset, runtime::Instant now) {
+plan::Write UpdateWaits::chunk(UpdateChunkReply reply, std::uint32_t file_id, std::uint32_t offset,
+                               runtime::Instant now) {
     std::erase_if(chunks_, [](const UpdateChunkWait& w) { return w.reply.receiver_gone(); });
     chunks_.push_back(UpdateChunkWait{std::move(reply), file_id, offset, now + update_timeout});
     return plan::c1(proto::msg::update_chunk(file_id, offset));

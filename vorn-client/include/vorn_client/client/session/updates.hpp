@@ -39,8 +39,8 @@ class UpdateWaits {
 public:
     // The check's reply waits in place of one still pending, which is dropped unanswered.
     // Gives the request to write (the name's first 64 bytes go out).
-    plan::Write check(UpdateCheckReply reply, const update::Version& version,
-                      std::string_view name, runtime::Instant now);
+    plan::Write check(UpdateCheckReply reply, const update::Version& version, std::string_view name,
+                      runtime::Instant now);
     // Forgets the waits whose requester has gone, keeping the others in order, then appends
     // this one. Gives the request to write.
     plan::Write chunk(UpdateChunkReply reply, std::uint32_t file_id, std::uint32_t offset,
