@@ -38,6 +38,12 @@ void Friends::put(Friend f) {
     }
 }
 
+bool Friends::remove(std::string_view name) {
+    if (!friends)
+        return false;
+    return std::erase_if(*friends, [&](const Friend& f) { return same_name(f.name, name); }) > 0;
+}
+
 bool Friends::set_state(std::string_view name, std::uint8_t server) {
     if (!friends)
         return false;

@@ -41,6 +41,8 @@ struct Friends {
     const Friend* get(std::string_view name) const;
     // Replaces a friend of the same name, else appends; creates the list when absent.
     void put(Friend f);
+    // Removes every friend with that name; whether the list changed. False while absent.
+    bool remove(std::string_view name);
     // Online becomes server != 255; whether anything the list shows changed.
     bool set_state(std::string_view name, std::uint8_t server);
     // Replaces the letter with the same number in place, else puts it first.
