@@ -155,7 +155,7 @@ std::expected<std::vector<std::uint8_t>, update::UpdateError> chunk_answer(
 bool on_update_chunk(std::vector<session::UpdateChunkWait>& waits,
                      proto::msg::inbound::UpdateChunk chunk) {
     auto it = std::ranges::find_if(waits, [&](const session::UpdateChunkWait& w) {
-        return w.file == chunk.file && w.offset == chunk.offset;
+        return w.file_id == chunk.file && w.offset == chunk.offset;
     });
     if (it == waits.end())
         return false;

@@ -198,7 +198,7 @@ TEST(UpdateChunk, AnswersTheFirstMatchingWaitOnly) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first->error(), UpdateError(UpdateError::Wait{std::chrono::milliseconds(500)}));
     ASSERT_EQ(waits.size(), 2u);
-    EXPECT_EQ(waits[0].file, 2u);  // the last took the answered one's place
+    EXPECT_EQ(waits[0].file_id, 2u);  // the last took the answered one's place
     EXPECT_EQ(rx[1].try_get().error(), runtime::ReplyState::Pending);
 
     EXPECT_TRUE(arena::on_update_chunk(waits, {0, 1, 0, {4, 5}}));

@@ -12,6 +12,7 @@
 #include <vorn_client/proto/msg/inbound.hpp>
 #include <vorn_client/runtime/locked.hpp>
 #include <vorn_client/terrain.hpp>
+#include <vorn_client/client/session/updates.hpp>
 #include <vorn_client/update.hpp>
 
 #include <cstdint>
@@ -20,16 +21,6 @@
 #include <span>
 #include <vector>
 
-namespace vorn_client::client::session {
-
-// A chunk request waiting for its answer: the session keeps a list of them in every phase.
-struct UpdateChunkWait {
-    ReplyTo<std::vector<std::uint8_t>, update::UpdateError> reply;
-    std::uint32_t file = 0;
-    std::uint32_t offset = 0;
-};
-
-}  // namespace vorn_client::client::session
 
 namespace vorn_client::client::arena {
 
