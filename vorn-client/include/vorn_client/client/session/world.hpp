@@ -2,12 +2,13 @@
 // The in-world state: everything the session keeps while the character is in the world. It
 // lives inside the phase InWorld and is dropped with it.
 //
-// This holds the members the snapshot shows and the walk; the pending replies and the attack
-// in progress join it with the session loop.
+// This holds the members the snapshot shows, the walk and the pending replies; the attack in
+// progress joins it with attacking.
 
 #include <vorn_client/client/command.hpp>
 #include <vorn_client/client/leg.hpp>
 #include <vorn_client/client/replies.hpp>
+#include <vorn_client/client/session/pending.hpp>
 #include <vorn_client/client/snapshot.hpp>
 #include <vorn_client/client/view.hpp>
 #include <vorn_client/friends.hpp>
@@ -116,6 +117,9 @@ struct World {
     std::optional<std::uint16_t> raven_target;
     std::optional<std::uint8_t> percent;
     std::optional<runtime::Instant> drink_until;
+
+    Replies replies;                              // the answers awaited from the server
+    std::optional<runtime::Instant> publish_again;  // publish once more at this instant
 };
 
 }  // namespace vorn_client::client::session
