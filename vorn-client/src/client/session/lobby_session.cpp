@@ -95,7 +95,7 @@ asio::awaitable<Flow> Session::on_msg(lobby_decode::LoginResult& m) {
             co_return std::nullopt;
         }
         case 2:
-            co_return give_up(end::EndReason::no_such_account(account));
+            co_return give_up(end::EndReason::no_such_account(debug::quoted(account)));
         case 3:
             co_return end::SessionEnd(
                 end::Reconnect{end::EndReason::already_connected(), std::chrono::seconds(10)});
