@@ -217,6 +217,8 @@ TEST_F(Net, ThePlayerChoosesCreatesAndDeletes) {
     ASSERT_TRUE(lobby::expect(*conn, FrameKind::C1, {0xF3, 0x02}));
     conn->send_c1(lobby::char_deleted(1));
     EXPECT_TRUE(del.wait());
+    // The reply comes first, then the list without the character.
+    ASSERT_TRUE(eventually([&] { return choosing() && choosing()->size() == 2; }));
     const auto list = choosing().value();
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].name, "Ann");

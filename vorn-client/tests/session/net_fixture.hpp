@@ -115,6 +115,11 @@ protected:
         return step;
     }
 
+    // Waits until the session (or the runner) waits on the clock again.
+    bool settled() {
+        return eventually([&] { return clock->pending() > 0; });
+    }
+
     // The next event that `pred` accepts, skipping others.
     template <class P>
     std::optional<Event> event(P pred, std::chrono::milliseconds limit = 5s) {
