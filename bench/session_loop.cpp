@@ -123,7 +123,9 @@ void BM_CommandRoundTrip(benchmark::State& state) {
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         auto r = lobby.client->enter_character("Zed").wait();
-        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        us.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
+                .count());
         benchmark::DoNotOptimize(r);
     }
     report_percentiles(state, us);
@@ -137,7 +139,8 @@ void BM_CommandRoundTripThroughTheServer(benchmark::State& state) {
     std::thread responder([&] {
         while (!stop) {
             auto got = lobby.conn->recv(20ms);
-            if (got && got->payload.size() >= 2 && got->payload[0] == 0xF3 && got->payload[1] == 0x02)
+            if (got && got->payload.size() >= 2 && got->payload[0] == 0xF3 &&
+                got->payload[1] == 0x02)
                 lobby.conn->send_c1(lobby::char_deleted(0));
         }
     });
@@ -145,7 +148,9 @@ void BM_CommandRoundTripThroughTheServer(benchmark::State& state) {
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         auto r = lobby.client->delete_character("Ann").wait();
-        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        us.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
+                .count());
         benchmark::DoNotOptimize(r);
     }
     stop = true;

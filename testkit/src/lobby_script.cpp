@@ -130,11 +130,10 @@ Result expect(FakeConn& conn, frame::FrameKind kind, std::initializer_list<std::
         if (got->kind == kind && p.size() >= head.size() &&
             std::equal(head.begin(), head.end(), p.begin()))
             return got;
-        return std::unexpected(fmt::format("expected a {} frame starting {}, got {} {}",
-                                           frame::describe(kind),
-                                           vorn_client::client::session::hex(Bytes(head)),
-                                           frame::describe(got->kind),
-                                           vorn_client::client::session::hex(p)));
+        return std::unexpected(
+            fmt::format("expected a {} frame starting {}, got {} {}", frame::describe(kind),
+                        vorn_client::client::session::hex(Bytes(head)), frame::describe(got->kind),
+                        vorn_client::client::session::hex(p)));
     }
 }
 

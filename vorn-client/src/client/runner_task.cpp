@@ -52,9 +52,9 @@ asio::awaitable<std::expected<std::shared_ptr<Socket>, end::EndReason>> connect(
 
     std::error_code ec;
     asio::ip::tcp::resolver resolver(ex);
-    auto endpoints = co_await resolver.async_resolve(address.substr(0, colon),
-                                                     address.substr(colon + 1),
-                                                     asio::redirect_error(asio::use_awaitable, ec));
+    auto endpoints =
+        co_await resolver.async_resolve(address.substr(0, colon), address.substr(colon + 1),
+                                        asio::redirect_error(asio::use_awaitable, ec));
     if (ec)
         co_return std::unexpected(end::EndReason::connect_failed(address, ec.message()));
 
@@ -80,6 +80,8 @@ asio::awaitable<std::expected<std::shared_ptr<Socket>, end::EndReason>> connect(
         }
         if (!timed_out)
             timers.at(until);
+        if (timers.passed())
+            continue;
         co_await runtime::ready(*waker);
     }
     if (timed_out)
@@ -152,6 +154,8 @@ asio::awaitable<bool> wait_to_reconnect(Shared& shared, session::CommandQueue::R
         session::Timers timers(*shared.clock, waker);
         timers.at(until);
         commands.on_ready(timers.notify());
+        if (timers.passed())
+            continue;
         co_await runtime::ready(*waker);
     }
 }
@@ -172,11 +176,12 @@ asio::awaitable<void> run(std::shared_ptr<Shared> shared,
                           runtime::Queue<Command>::Receiver commands,
                           std::shared_ptr<std::atomic<bool>> done) {
     const auto& config = shared->config;
-    runner_log().info("client starting: server {} user {} step {}ms", config.server,
-                      config.account, config.step_ms);
-    shared->item_names = config.item_names ? config.item_names
-                                           : std::make_shared<const items::ItemNames>(
-                                                 items::ItemNames::load(config.data_dir));
+    runner_log().info("client starting: server {} user {} step {}ms", config.server, config.account,
+                      config.step_ms);
+    shared->item_names =
+        config.item_names
+            ? config.item_names
+            : std::make_shared<const items::ItemNames>(items::ItemNames::load(config.data_dir));
     shared->keys = std::make_shared<const vorndec::keys::DecVorn>(config.keys);
     shared->started = shared->clock->now();
     shared->set_state(ClientState::Connecting{});

@@ -130,7 +130,8 @@ TEST_F(Net, LoginResultsEndTheSessionAsTheirCodeSays) {
             auto stopped = event_of<events::Stopped>();
             ASSERT_TRUE(stopped);
             EXPECT_EQ(stopped->reason, reason);
-            EXPECT_TRUE(client->runner_finished() || eventually([&] { return client->runner_finished(); }));
+            EXPECT_TRUE(client->runner_finished() ||
+                        eventually([&] { return client->runner_finished(); }));
         } else {
             ASSERT_TRUE(reconnecting(c.detail));
             const auto s = state();
@@ -208,8 +209,9 @@ TEST_F(Net, ThePlayerChoosesCreatesAndDeletes) {
     auto del = client->delete_character("Bob");
     auto del_sent = lobby::expect(*conn, FrameKind::C1, {0xF3, 0x02});
     ASSERT_TRUE(del_sent);
-    EXPECT_EQ(std::vector<std::uint8_t>(del_sent->payload.begin() + 2, del_sent->payload.begin() + 12),
-              name_bytes("Bob"));
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(del_sent->payload.begin() + 2, del_sent->payload.begin() + 12),
+        name_bytes("Bob"));
     conn->send_c1(lobby::char_deleted(0));
     EXPECT_EQ(del.wait(), std::unexpected(DeleteError(DeleteError::Refused{std::nullopt})));
     EXPECT_TRUE(logged("deleting \"Bob\" refused: None"));
@@ -290,8 +292,8 @@ TEST_F(Net, CreatesAndEntersByItself) {
     ASSERT_TRUE(lobby::log_in(*conn, 7, {}));
     auto create = lobby::expect(*conn, FrameKind::C1, {0xF3, 0x01});
     ASSERT_TRUE(create) << create.error();
-    const auto name = proto::msg::decode_text(
-        std::span(create->payload).subspan(2, proto::msg::name_field_size));
+    const auto name =
+        proto::msg::decode_text(std::span(create->payload).subspan(2, proto::msg::name_field_size));
     EXPECT_TRUE(std::regex_match(name, std::regex("bot[0-9]{4}"))) << name;
     EXPECT_EQ(create->payload.back(), 0x10);
     conn->send_c1(lobby::char_created({name, 1, 0x10}, 0));

@@ -75,7 +75,10 @@ TEST_F(Net, PingsAtTheirPeriodAndRecordsTheEcho) {
     // The first ping is due at once, then every 5 s.
     auto first = lobby::expect(*conn, FrameKind::C3, {0x00, 0x0E});
     ASSERT_TRUE(first);
-    EXPECT_TRUE(eventually([&] { return client->ping_log()->with([](const PingLog& p) { return p.stamp.has_value(); }); }));
+    ASSERT_TRUE(settled());  // the next ping time is set once the write is done
+    EXPECT_TRUE(eventually([&] {
+        return client->ping_log()->with([](const PingLog& p) { return p.stamp.has_value(); });
+    }));
     clock->advance(250ms);
     conn->send_c1(lobby::ping_echo(0));
     EXPECT_TRUE(eventually([&] {
@@ -135,7 +138,7 @@ TEST_F(Net, EnteringTheWorldResetsTheEnterTimeouts) {
         ASSERT_TRUE(eventually([&] { return log.contains("phase -> AwaitEnter"); }));
         log.clear();
         clock->advance(15s);
-        ASSERT_TRUE(reconnecting("timed out in AwaitEnter"));
+        ASSERT_TRUE(reconnecting("timed out in AwaitEnter")) << i << debug::form(state());
         fire_next_timer();
     }
     auto conn = into_world({{"Hero", 1, 0}}, "Hero");
@@ -148,7 +151,7 @@ TEST_F(Net, EnteringTheWorldResetsTheEnterTimeouts) {
     ASSERT_TRUE(lobby::expect(*conn, FrameKind::C1, {0xF3, 0x03}));
     ASSERT_TRUE(eventually([&] { return log.contains("phase -> AwaitEnter"); }));
     clock->advance(15s);
-    ASSERT_TRUE(reconnecting("timed out in AwaitEnter"));
+    ASSERT_TRUE(reconnecting("timed out in AwaitEnter")) << debug::form(state());
 }
 
 TEST_F(Net, AnEditingTimeoutAnswersTheEditNoReply) {
@@ -207,7 +210,8 @@ TEST_F(Net, ARefusedPortIsRetriedWithTheBackoff) {
         return n;
     };
     for (double t : table) {
-        ASSERT_TRUE(eventually([&] { return count_waits() == waits + 1; }));
+        ASSERT_TRUE(eventually(
+            [&] { return count_waits() == waits + 1 && state().is<ClientState::Reconnecting>(); }));
         ++waits;
         const auto s = state();
         EXPECT_EQ(s.get_if<ClientState::Reconnecting>()->value.kind, end::EndKind::ConnectFailed);
@@ -219,8 +223,8 @@ TEST_F(Net, ARefusedPortIsRetriedWithTheBackoff) {
     }
     ASSERT_TRUE(eventually([&] { return count_waits() == waits + 1; }));
     EXPECT_EQ(event_of<events::Disconnected>()->reason.kind, end::EndKind::ConnectFailed);
-    EXPECT_TRUE(log.contains(
-        fmt::format("session ended: connect {}: Connection refused; reconnecting in", server.address())));
+    EXPECT_TRUE(log.contains(fmt::format(
+        "session ended: connect {}: Connection refused; reconnecting in", server.address())));
     // A quit during the wait stops at once.
     client->quit().wait();
     EXPECT_EQ(stopped_reason(), std::nullopt);
@@ -279,6 +283,10 @@ TEST_F(Net, AlreadyConnectedWaitsAtLeastTenSeconds) {
 TEST_F(Net, QuitGivesTheServerFiveSecondsToClose) {
     start();
     auto conn = into_world({{"Hero", 1, 0}}, "Hero");
+    // In-world kinds still to be built refuse without sending.
+    EXPECT_EQ(client->sell(3).wait(), std::unexpected(ShopError::Refused));
+    EXPECT_EQ(client->offer_gold(5).wait(), std::unexpected(TradeError::Refused));
+    client->halt().wait();
     client->quit().wait();
     ASSERT_TRUE(lobby::expect(*conn, FrameKind::C3, {0x00, 0xF1, 0x02, 0x00}));
     ASSERT_TRUE(logged("quitting"));

@@ -157,8 +157,7 @@ protected:
 
     // Connects, logs in with `chars` and places `name` in the world.
     std::unique_ptr<testkit::FakeConn> into_world(const std::vector<lobby::Listed>& chars,
-                                                  std::string_view name,
-                                                  Pos pos = {0, 130, 45}) {
+                                                  std::string_view name, Pos pos = {0, 130, 45}) {
         auto conn = accept();
         if (!conn)
             return conn;

@@ -40,16 +40,28 @@ TEST(PickCharacter, FollowsTheNameTheListAndTheCreateSwitch) {
     };
     const Case cases[] = {
         {chars({"Ann", "Bob"}), O("Bob"), false, {}, PickEnter{"Bob"}},
-        {chars({"Ann"}), O("Cid"), false, {}, PickGiveUp{"character \"Cid\" not on the account and creating is off"}},
+        {chars({"Ann"}),
+         O("Cid"),
+         false,
+         {},
+         PickGiveUp{"character \"Cid\" not on the account and creating is off"}},
         {chars({"A", "B", "C", "D"}), O("Cid"), true, {}, PickCreate{"Cid"}},
-        {chars({"A", "B", "C", "D", "E"}), O("Cid"), true, {},
+        {chars({"A", "B", "C", "D", "E"}),
+         O("Cid"),
+         true,
+         {},
          PickGiveUp{"character \"Cid\" not on the account and all 5 slots are taken"}},
-        {chars({"A"}), O("Cid"), true, O("Cid"), PickGiveUp{"created \"Cid\" but the server does not list it"}},
+        {chars({"A"}), O("Cid"), true, O("Cid"),
+         PickGiveUp{"created \"Cid\" but the server does not list it"}},
         {chars({"A"}), O("A"), true, O("A"), PickEnter{"A"}},
         {chars({"Ann", "Bob"}), {}, false, {}, PickEnter{"Ann"}},
         // After creating a generated name, any listed character is entered.
         {chars({"Zed"}), {}, true, O("bot0001"), PickEnter{"Zed"}},
-        {chars({}), {}, true, O("bot0001"), PickGiveUp{"created \"bot0001\" but the server does not list it"}},
+        {chars({}),
+         {},
+         true,
+         O("bot0001"),
+         PickGiveUp{"created \"bot0001\" but the server does not list it"}},
         {chars({}), {}, false, {}, PickGiveUp{"account has no characters and creating is off"}},
     };
     for (const auto& c : cases) {
@@ -68,12 +80,14 @@ TEST(PickCharacter, GeneratesAFourDigitNameForAnEmptyAccount) {
             break;
     }
     runner::Random rng(seed);
-    EXPECT_EQ(pick_character({}, std::nullopt, true, std::nullopt, rng), Pick(PickCreate{"bot0042"}));
+    EXPECT_EQ(pick_character({}, std::nullopt, true, std::nullopt, rng),
+              Pick(PickCreate{"bot0042"}));
 }
 
 TEST(KickNotice, MatchesOnlyTheTwoExactTexts) {
     EXPECT_EQ(kick_notice("注意：您已被服务器踢出"), end::EndReason::kicked_by_gm());
-    EXPECT_EQ(kick_notice("您的账号在别处登录，本次连接断开"), end::EndReason::logged_in_elsewhere());
+    EXPECT_EQ(kick_notice("您的账号在别处登录，本次连接断开"),
+              end::EndReason::logged_in_elsewhere());
     EXPECT_EQ(kick_notice("注意：您已被服务器踢出 "), std::nullopt);
     EXPECT_EQ(kick_notice("您的账号在别处登录，本次连接断开 "), std::nullopt);
     EXPECT_EQ(kick_notice(""), std::nullopt);

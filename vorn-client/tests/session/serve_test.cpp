@@ -34,15 +34,16 @@ TEST(Serve, ACommandReadyTogetherWithAFrameIsServedFirst) {
     auto seen = events.subscribe();
     config::ClientConfig config;
     config.keys = keys.client;
-    runner::Shared shared{config,
-                          clock,
-                          std::make_shared<runtime::Locked<terrain::Terrain>>(terrain::Terrain("maps")),
-                          std::make_shared<monsters::MonsterBook>(),
-                          std::make_shared<std::atomic<std::uint64_t>>(0),
-                          std::make_shared<runtime::Locked<PingLog>>(),
-                          watch,
-                          events,
-                          1};
+    runner::Shared shared{
+        config,
+        clock,
+        std::make_shared<runtime::Locked<terrain::Terrain>>(terrain::Terrain("maps")),
+        std::make_shared<monsters::MonsterBook>(),
+        std::make_shared<std::atomic<std::uint64_t>>(0),
+        std::make_shared<runtime::Locked<PingLog>>(),
+        watch,
+        events,
+        1};
     shared.keys = std::make_shared<const vorndec::keys::DecVorn>(keys.client);
 
     asio::io_context io;
@@ -84,7 +85,8 @@ TEST(Serve, ACommandReadyTogetherWithAFrameIsServedFirst) {
     { auto closing = std::move(frames); }
     auto f = ended.get_future();
     ASSERT_EQ(f.wait_for(5s), std::future_status::ready);
-    EXPECT_EQ(f.get(), end::SessionEnd(end::Reconnect{end::EndReason::other("connection closed"), {}}));
+    EXPECT_EQ(f.get(),
+              end::SessionEnd(end::Reconnect{end::EndReason::other("connection closed"), {}}));
     runner.join();
     auto notice = seen.try_recv();
     ASSERT_TRUE(notice);

@@ -66,8 +66,7 @@ public:
     Shared(config::ClientConfig config, std::shared_ptr<runtime::Clock> clock,
            TerrainHandle terrain, std::shared_ptr<const monsters::MonsterBook> monsters,
            HoldHandle hold, PingHandle ping_log, runtime::Watch<Snapshot> snapshots,
-           runtime::Broadcast<Event>::Sender events,
-           std::uint64_t seed = Random::entropy_seed());
+           runtime::Broadcast<Event>::Sender events, std::uint64_t seed = Random::entropy_seed());
 
     // Replaces the snapshot with one in `state` and every other field empty.
     void set_state(ClientState state);

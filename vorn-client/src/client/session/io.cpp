@@ -93,8 +93,8 @@ asio::awaitable<void> read_frames(std::shared_ptr<Socket> socket,
             // A socket closed by the runner: the session is over and nobody reads the queue.
             if (ec == asio::error::operation_aborted || !socket->is_open())
                 co_return;
-            FrameError error = ec == asio::error::eof ? decoder.finish()
-                                                      : FrameError(proto::frame::Io{ec});
+            FrameError error =
+                ec == asio::error::eof ? decoder.finish() : FrameError(proto::frame::Io{ec});
             co_await deliver(frames, std::unexpected(std::move(error)));
             co_return;
         }

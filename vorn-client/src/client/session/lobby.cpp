@@ -35,9 +35,8 @@ Pick pick_character(const std::vector<proto::msg::CharEntry>& list,
         }
         if (list.size() < max_characters)
             return PickCreate{*name};
-        return PickGiveUp{
-            fmt::format("character {} not on the account and all {} slots are taken",
-                        debug::quoted(*name), max_characters)};
+        return PickGiveUp{fmt::format("character {} not on the account and all {} slots are taken",
+                                      debug::quoted(*name), max_characters)};
     }
     if (!list.empty())
         return PickEnter{list.front().name};

@@ -40,9 +40,8 @@ Msg c1(Bytes p) {
         switch (p[1]) {
             case 0x00:
                 if (n >= 5) {
-                    return CharacterList{proto::msg::read_list(p, 5, p[4],
-                                                               proto::msg::char_entry_size,
-                                                               proto::msg::read_char_entry)};
+                    return CharacterList{proto::msg::read_list(
+                        p, 5, p[4], proto::msg::char_entry_size, proto::msg::read_char_entry)};
                 }
                 break;
             case 0x01:

@@ -143,8 +143,7 @@ asio::awaitable<Flow> Session::on_msg(lobby_decode::CharacterList& m) {
     }
 
     const auto& name = shared_.picked ? shared_.picked : config.character;
-    auto pick =
-        pick_character(list, name, config.create_class != 255, wanted, shared_.rng);
+    auto pick = pick_character(list, name, config.create_class != 255, wanted, shared_.rng);
     if (auto* enter_it = std::get_if<PickEnter>(&pick)) {
         const auto* entry = find(list, enter_it->name);
         co_return co_await enter(entry->name, entry->level, entry->class_);
@@ -152,8 +151,8 @@ asio::awaitable<Flow> Session::on_msg(lobby_decode::CharacterList& m) {
     if (auto* create = std::get_if<PickCreate>(&pick)) {
         session_log().info("creating {} ({})", debug::quoted(create->name),
                            class_name(config.create_class));
-        if (auto end = ended(co_await send_c1(
-                proto::msg::create_char(create->name, config.create_class))))
+        if (auto end =
+                ended(co_await send_c1(proto::msg::create_char(create->name, config.create_class))))
             co_return end;
         set_phase(AwaitCreate{std::move(create->name)});
         co_return std::nullopt;
@@ -181,9 +180,9 @@ asio::awaitable<Flow> Session::on_msg(lobby_decode::CharacterCreated& m) {
                 fmt::format("creating {} failed (code {}): name taken or invalid",
                             debug::quoted(name), refused->code)));
         }
-        co_return give_up(end::EndReason::other(
-            fmt::format("creating {} refused (code {}): {}", debug::quoted(name), refused->code,
-                        debug::form(*refused->reason))));
+        co_return give_up(end::EndReason::other(fmt::format("creating {} refused (code {}): {}",
+                                                            debug::quoted(name), refused->code,
+                                                            debug::form(*refused->reason))));
     }
     session_log().info("created character {}", debug::quoted(name));
     if (auto end = ended(co_await send_c1(proto::msg::char_list())))

@@ -8,9 +8,9 @@
 
 #include <vorn_client/client/hex.hpp>
 #include <vorn_client/client/session/lobby.hpp>
+#include <vorn_client/client/session/publish.hpp>
 #include <vorn_client/client/status.hpp>
 #include <vorn_client/debug.hpp>
-#include <vorn_client/client/session/publish.hpp>
 #include <vorn_client/log.hpp>
 #include <vorn_client/proto/msg/build.hpp>
 #include <vorn_client/runtime/await.hpp>
@@ -195,6 +195,8 @@ asio::awaitable<end::SessionEnd> Session::serve() {
                 timers.at(at);
             commands_.on_ready(timers.notify());
             frames_.on_ready(timers.notify());
+            if (timers.passed())
+                continue;
             co_await runtime::ready(*waker_);
         }
     }
@@ -249,8 +251,8 @@ void Session::log_status() {
                                    w.view.players.size(),
                                    w.view.monsters.size()};
     }
-    session_log().info("{}", status::line(phase_name(phase_), part, shared_.stats,
-                                          now() - shared_.started));
+    session_log().info(
+        "{}", status::line(phase_name(phase_), part, shared_.stats, now() - shared_.started));
 }
 
 asio::awaitable<Flow> Session::on_frame(const proto::frame::Frame& frame) {
@@ -305,7 +307,8 @@ asio::awaitable<end::SessionEnd> Session::quit() {
             if (!*item)
                 break;  // the server closed the connection, or the stream broke
             auto msg = lobby_decode::parse(**item);
-            if (auto* notice = std::get_if<lobby_decode::Notice>(&msg); notice && !notice->text.empty()) {
+            if (auto* notice = std::get_if<lobby_decode::Notice>(&msg);
+                notice && !notice->text.empty()) {
                 if (notice->type == 0) {
                     shared_.emit(events::Announcement{std::move(notice->text)});
                 } else {
@@ -323,6 +326,8 @@ asio::awaitable<end::SessionEnd> Session::quit() {
         Timers timers(*shared_.clock, waker_);
         timers.at(until);
         frames_.on_ready(timers.notify());
+        if (timers.passed())
+            continue;
         co_await runtime::ready(*waker_);
     }
     co_return end::SessionEnd::Stop{};

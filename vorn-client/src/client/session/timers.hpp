@@ -23,9 +23,15 @@ public:
 
     // Wakes the waker at `when`; nothing when there is no time.
     void at(std::optional<runtime::Instant> when) {
-        if (when)
-            ids_.push_back(clock_.call_at(*when, [w = waker_] { w->notify(); }));
+        if (!when)
+            return;
+        ids_.push_back(clock_.call_at(*when, [w = waker_] { w->notify(); }));
+        if (!earliest_ || *when < *earliest_)
+            earliest_ = when;
     }
+    // Whether a time armed here has already come: the clock may have moved between the loop's
+    // reading of the time and the arming, and a clock need not fire a timer set in its past.
+    bool passed() const { return earliest_ && *earliest_ <= clock_.now(); }
     // The wake-up to hand to a source's `on_ready`.
     runtime::Notify notify() const {
         return [w = waker_] { w->notify(); };
@@ -35,6 +41,7 @@ private:
     runtime::Clock& clock_;
     std::shared_ptr<runtime::Waker> waker_;
     std::vector<runtime::Clock::TimerId> ids_;
+    std::optional<runtime::Instant> earliest_;
 };
 
 }  // namespace vorn_client::client::session

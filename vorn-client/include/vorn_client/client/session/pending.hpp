@@ -139,10 +139,10 @@ struct Replies {
     void each(F&& fn) {
         fn(add_point), fn(pick_up), fn(use_item), fn(apply_jewel), fn(talk), fn(speak),
             fn(enter_castle), fn(enter_square), fn(event_time), fn(chaos_time), fn(enter_chaos),
-            fn(open_warehouse), fn(buy), fn(enter_gate), fn(move), fn(open_chaos),
-            fn(chaos_mix), fn(open_trainer), fn(open_harmony), fn(revive), fn(sell),
-            fn(repair), fn(offer_gold), fn(guild_master), fn(create_guild), fn(teleport),
-            fn(send_letter), fn(read_letter), fn(delete_letter);
+            fn(open_warehouse), fn(buy), fn(enter_gate), fn(move), fn(open_chaos), fn(chaos_mix),
+            fn(open_trainer), fn(open_harmony), fn(revive), fn(sell), fn(repair), fn(offer_gold),
+            fn(guild_master), fn(create_guild), fn(teleport), fn(send_letter), fn(read_letter),
+            fn(delete_letter);
     }
     template <class F>
     void each(F&& fn) const {

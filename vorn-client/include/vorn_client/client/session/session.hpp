@@ -73,8 +73,7 @@ public:
 
     // Writes a finished frame whole and records the instant of the write. The frame log shows
     // the first `shown` bytes and masks the rest.
-    asio::awaitable<Sent> write(std::span<const std::uint8_t> frame,
-                                std::size_t shown = SIZE_MAX);
+    asio::awaitable<Sent> write(std::span<const std::uint8_t> frame, std::size_t shown = SIZE_MAX);
     // A C1 frame of the payload (opcode first) with the chaining step.
     asio::awaitable<Sent> send_c1(std::span<const std::uint8_t> payload);
     // A C3 frame of the payload (serial byte and opcode first).

@@ -118,7 +118,7 @@ struct World {
     std::optional<std::uint8_t> percent;
     std::optional<runtime::Instant> drink_until;
 
-    Replies replies;                              // the answers awaited from the server
+    Replies replies;                                // the answers awaited from the server
     std::optional<runtime::Instant> publish_again;  // publish once more at this instant
 };
 
