@@ -362,3 +362,25 @@ TEST_F(Net, BadInputEndsTheSessionAndReconnects) {
     EXPECT_EQ(stopped_reason(),
               end::EndReason::other("account has no characters and creating is off"));
 }
+
+TEST_F(Net, StatusLinesKeepTheirCadence) {
+    auto c = config();
+    c.ask_pick = true;
+    c.status_every_s = 60;
+    start(c);
+    auto conn = accept();
+    ASSERT_TRUE(lobby::log_in(*conn, 7, {{"Ann", 3, 0}}));
+    ASSERT_TRUE(reaches<ClientState::Choosing>());
+    ASSERT_TRUE(settled());
+    clock->advance(60s);
+    // The keepalives of the minute may be served before or after the line.
+    const std::regex line(
+        R"(status state=ChoosingCharacter walk_packets=0 swings=0 chat_lines=0 keepalives=[0-3] )"
+        R"(sessions=1 uptime=0h01m00s in=\[C1:F1=2 C1:F3=1\])");
+    EXPECT_TRUE(eventually([&] {
+        for (const auto& l : log.lines())
+            if (std::regex_match(l.message, line))
+                return true;
+        return false;
+    }));
+}
