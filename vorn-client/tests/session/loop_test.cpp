@@ -30,12 +30,8 @@ bool silent(testkit::FakeConn& conn) {
 }  // namespace
 
 TEST_F(Net, KeepaliveTwentySecondsAfterTheLastWrite) {
-    auto c = config();
-    c.ask_pick = true;
-    start(c);
-    auto conn = accept();
-    ASSERT_TRUE(lobby::log_in(*conn, 7, {{"Ann", 3, 0}}));
-    ASSERT_TRUE(reaches<ClientState::Choosing>());
+    auto conn = to_choosing(config());
+    ASSERT_TRUE(conn);
     ASSERT_TRUE(settled());
 
     // While choosing: the C3 ping, counting milliseconds since the session's start.
@@ -66,12 +62,9 @@ TEST_F(Net, KeepaliveTwentySecondsAfterTheLastWrite) {
 
 TEST_F(Net, PingsAtTheirPeriodAndRecordsTheEcho) {
     auto c = config();
-    c.ask_pick = true;
     c.ping_every_s = 5;
-    start(c);
-    auto conn = accept();
-    ASSERT_TRUE(lobby::log_in(*conn, 7, {{"Ann", 3, 0}}));
-    ASSERT_TRUE(reaches<ClientState::Choosing>());
+    auto conn = to_choosing(c);
+    ASSERT_TRUE(conn);
     // The first ping is due at once, then every 5 s.
     auto first = lobby::expect(*conn, FrameKind::C3, {0x00, 0x0E});
     ASSERT_TRUE(first);
@@ -155,12 +148,8 @@ TEST_F(Net, EnteringTheWorldResetsTheEnterTimeouts) {
 }
 
 TEST_F(Net, AnEditingTimeoutAnswersTheEditNoReply) {
-    auto c = config();
-    c.ask_pick = true;
-    start(c);
-    auto conn = accept();
-    ASSERT_TRUE(lobby::log_in(*conn, 7, {{"Ann", 3, 0}}));
-    ASSERT_TRUE(reaches<ClientState::Choosing>());
+    auto conn = to_choosing(config());
+    ASSERT_TRUE(conn);
     auto del = client->delete_character("Ann");
     ASSERT_TRUE(lobby::expect(*conn, FrameKind::C1, {0xF3, 0x02}));
     ASSERT_TRUE(logged("phase -> Editing"));
@@ -297,12 +286,8 @@ TEST_F(Net, QuitGivesTheServerFiveSecondsToClose) {
 }
 
 TEST_F(Net, QuitOutsideTheWorldSendsNothing) {
-    auto c = config();
-    c.ask_pick = true;
-    start(c);
-    auto conn = accept();
-    ASSERT_TRUE(lobby::log_in(*conn, 7, {{"Ann", 3, 0}}));
-    ASSERT_TRUE(reaches<ClientState::Choosing>());
+    auto conn = to_choosing(config());
+    ASSERT_TRUE(conn);
     client->quit().wait();
     EXPECT_EQ(stopped_reason(), std::nullopt);
     EXPECT_TRUE(conn->wait_closed());  // closed without a leaving message in between
@@ -365,12 +350,9 @@ TEST_F(Net, BadInputEndsTheSessionAndReconnects) {
 
 TEST_F(Net, StatusLinesKeepTheirCadence) {
     auto c = config();
-    c.ask_pick = true;
     c.status_every_s = 60;
-    start(c);
-    auto conn = accept();
-    ASSERT_TRUE(lobby::log_in(*conn, 7, {{"Ann", 3, 0}}));
-    ASSERT_TRUE(reaches<ClientState::Choosing>());
+    auto conn = to_choosing(c);
+    ASSERT_TRUE(conn);
     ASSERT_TRUE(settled());
     clock->advance(60s);
     // The keepalives of the minute may be served before or after the line.

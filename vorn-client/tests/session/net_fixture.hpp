@@ -155,6 +155,21 @@ protected:
         return conn;
     }
 
+    // Connects in ask-to-pick mode and logs in with `chars`: the player is to choose.
+    std::unique_ptr<testkit::FakeConn> to_choosing(config::ClientConfig c,
+                                                   const std::vector<lobby::Listed>& chars = {
+                                                       {"Ann", 3, 0}}) {
+        c.ask_pick = true;
+        start(std::move(c));
+        auto conn = accept();
+        if (!conn)
+            return conn;
+        auto in = lobby::log_in(*conn, 7, chars);
+        EXPECT_TRUE(in) << in.error();
+        EXPECT_TRUE(reaches<ClientState::Choosing>());
+        return conn;
+    }
+
     // Connects, logs in with `chars` and places `name` in the world.
     std::unique_ptr<testkit::FakeConn> into_world(const std::vector<lobby::Listed>& chars,
                                                   std::string_view name, Pos pos = {0, 130, 45}) {
