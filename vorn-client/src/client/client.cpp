@@ -36,7 +36,8 @@ Client& Client::operator=(Client&&) noexcept = default;
 Client::~Client() = default;
 
 std::expected<Client, std::string> Client::start(config::ClientConfig config, asio::io_context& io,
-                                                 std::shared_ptr<runtime::Clock> clock) {
+                                                 std::shared_ptr<runtime::Clock> clock,
+                                                 std::optional<std::uint64_t> seed) {
     if (auto ok = config.validate(); !ok)
         return std::unexpected(ok.error());
 
@@ -57,9 +58,9 @@ std::expected<Client, std::string> Client::start(config::ClientConfig config, as
     auto ping_log = std::make_shared<runtime::Locked<PingLog>>();
     auto done = std::make_shared<std::atomic<bool>>(false);
 
-    auto shared =
-        std::make_shared<runner::Shared>(std::move(config), std::move(clock), terrain,
-                                         std::move(book), hold, ping_log, snapshots, events);
+    auto shared = std::make_shared<runner::Shared>(
+        std::move(config), std::move(clock), terrain, std::move(book), hold, ping_log, snapshots,
+        events, seed.value_or(runner::Random::entropy_seed()));
     runner::spawn(io, std::move(shared), std::move(receiver), done);
 
     return Client(Parts{std::move(commands), std::move(snapshots), std::move(events),

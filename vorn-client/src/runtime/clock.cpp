@@ -51,7 +51,9 @@ private:
             }
             auto first = timers_.begin();
             if (first->first.first > std::chrono::steady_clock::now()) {
-                cv_.wait_until(lock, first->first.first);
+                // A copy: `cancel` may erase the timer while the lock is released.
+                const Instant at = first->first.first;
+                cv_.wait_until(lock, at);
                 continue;
             }
             auto fn = std::move(first->second);

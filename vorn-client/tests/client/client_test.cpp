@@ -90,7 +90,10 @@ TEST_F(ClientTest, EventsReachOnlyReceiversMadeBeforeThem) {
     stop(client);
     auto after = client.subscribe();
 
+    // The refused connection may have come first: skip its `Disconnected`.
     auto got = before.try_recv();
+    while (got && std::holds_alternative<events::Disconnected>(*got))
+        got = before.try_recv();
     ASSERT_TRUE(got);
     ASSERT_TRUE(std::holds_alternative<events::Stopped>(*got));
     EXPECT_FALSE(std::get<events::Stopped>(*got).reason);
@@ -161,9 +164,10 @@ TEST_F(ClientTest, DroppingTheClientStopsTheRunner) {
     }();
     std::optional<Event> got;
     for (int i = 0; i < 2000 && !got; ++i) {
-        if (auto e = events.try_recv())
-            got = *e;
-        else
+        if (auto e = events.try_recv()) {
+            if (!std::holds_alternative<events::Disconnected>(*e))
+                got = *e;
+        } else
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(got);

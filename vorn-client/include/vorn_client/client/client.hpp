@@ -202,10 +202,12 @@ using Request = Pending<std::expected<T, E>>;
 class Client {
 public:
     // Checks the configuration and starts the runner on `io`. The error is `validate`'s
-    // message; nothing else makes it fail. `clock` is the time the session reads.
+    // message; nothing else makes it fail. `clock` is the time the session reads; `seed`, when
+    // given, replaces the operating system's entropy as the seed of the client's generator.
     static std::expected<Client, std::string> start(
         config::ClientConfig config, asio::io_context& io,
-        std::shared_ptr<runtime::Clock> clock = runtime::system_clock());
+        std::shared_ptr<runtime::Clock> clock = runtime::system_clock(),
+        std::optional<std::uint64_t> seed = std::nullopt);
 
     Client(Client&&) noexcept;
     Client& operator=(Client&&) noexcept;

@@ -12,4 +12,15 @@ std::string_view phase_name(const Phase& phase) {
     return names[phase.index()];
 }
 
+std::optional<std::chrono::seconds> phase_deadline(const Phase& phase) {
+    using namespace std::chrono_literals;
+    if (std::holds_alternative<ChoosingCharacter>(phase) || std::holds_alternative<InWorld>(phase))
+        return std::nullopt;
+    if (std::holds_alternative<AwaitGreeting>(phase))
+        return 5s;
+    if (std::holds_alternative<AwaitEnter>(phase))
+        return 15s;
+    return 10s;
+}
+
 }  // namespace vorn_client::client::session

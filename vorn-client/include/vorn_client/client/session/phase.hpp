@@ -58,4 +58,8 @@ using Phase = std::variant<AwaitGreeting, AwaitAuth, AwaitCharList, ChoosingChar
 // "AwaitGreeting", ..., "Leaving": never the payload.
 std::string_view phase_name(const Phase& phase);
 
+// How long a phase may last: 5 s awaiting the greeting, 15 s entering, none while choosing or
+// in the world, 10 s in every other phase.
+std::optional<std::chrono::seconds> phase_deadline(const Phase& phase);
+
 }  // namespace vorn_client::client::session

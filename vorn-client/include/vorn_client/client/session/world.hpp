@@ -2,14 +2,15 @@
 // The in-world state: everything the session keeps while the character is in the world. It
 // lives inside the phase InWorld and is dropped with it.
 //
-// This holds the members the snapshot shows and the walk; the pending replies and the attack
-// in progress join it with the session loop. The handlers below change the state only: they
-// tell their caller what to publish, emit and answer, in that order.
+// This holds the members the snapshot shows, the walk and the pending replies; the attack in
+// progress joins it with attacking. The handlers below change the state only: they tell their
+// caller what to publish, emit and answer, in that order.
 
 #include <vorn_client/client/command.hpp>
 #include <vorn_client/client/event.hpp>
 #include <vorn_client/client/leg.hpp>
 #include <vorn_client/client/replies.hpp>
+#include <vorn_client/client/session/pending.hpp>
 #include <vorn_client/client/snapshot.hpp>
 #include <vorn_client/client/view.hpp>
 #include <vorn_client/friends.hpp>
@@ -142,6 +143,9 @@ struct World {
     std::optional<std::uint16_t> raven_target;
     std::optional<std::uint8_t> percent;
     std::optional<runtime::Instant> drink_until;
+
+    Replies replies;                                // the answers awaited from the server
+    std::optional<runtime::Instant> publish_again;  // publish once more at this instant
 
     // A creature attacking us is remembered this long, to name it when the damage arrives.
     static constexpr auto attacker_window = std::chrono::milliseconds(500);

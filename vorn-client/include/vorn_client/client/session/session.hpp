@@ -1,0 +1,180 @@
+#pragma once
+// One connection's session: the frame reader that fills the frame queue, the write path, and
+// the session loop that serves commands, frames and timers in a fixed priority until the
+// session ends.
+//
+// This header pulls in Asio: include it only in the session's and the runner's sources.
+// Everything here runs on the connection's strand: the reader, the loop and the socket's
+// completions, so the session state needs no lock.
+
+#include <vorn_client/client/command.hpp>
+#include <vorn_client/client/end.hpp>
+#include <vorn_client/client/runner.hpp>
+#include <vorn_client/client/session/phase.hpp>
+#include <vorn_client/proto/frame.hpp>
+#include <vorn_client/runtime/queue.hpp>
+#include <vorn_client/runtime/waker.hpp>
+
+#include <asio/awaitable.hpp>
+#include <asio/ip/tcp.hpp>
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+
+namespace vorn_client::client::session {
+
+using FrameItem = std::expected<proto::frame::Frame, proto::frame::FrameError>;
+using FrameQueue = runtime::Queue<FrameItem>;
+using CommandQueue = runtime::Queue<Command>;
+using Socket = asio::ip::tcp::socket;
+
+inline constexpr std::size_t frame_slots = 256;
+
+// The result of a send: nothing, or how the session ends.
+using Sent = std::expected<void, end::SessionEnd>;
+// The result of a step of the loop: nothing (the session goes on), or how it ends.
+using Flow = std::optional<end::SessionEnd>;
+
+// Reads frames from the socket onto the queue until the first error, which is the last item
+// it delivers; it also ends when the queue's receiver is gone or the socket is closed.
+asio::awaitable<void> read_frames(std::shared_ptr<Socket> socket,
+                                  std::shared_ptr<const vorndec::keys::DecVorn> keys,
+                                  FrameQueue::Sender frames);
+
+namespace lobby_decode {
+struct Greeting;
+struct LoginResult;
+struct CharacterList;
+struct CharacterCreated;
+struct CharacterDeleted;
+struct EnterWorld;
+struct BackToList;
+struct Notice;
+struct PingEcho;
+struct Other;
+}  // namespace lobby_decode
+
+class Session {
+public:
+    // `commands` and `shared` belong to the runner and outlive the session.
+    Session(std::shared_ptr<Socket> socket, FrameQueue::Receiver frames,
+            CommandQueue::Receiver& commands, runner::Shared& shared);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Runs the loop until the session ends.
+    asio::awaitable<end::SessionEnd> serve();
+
+    // Writes a finished frame whole and records the instant of the write. The frame log shows
+    // the first `shown` bytes and masks the rest.
+    asio::awaitable<Sent> write(std::span<const std::uint8_t> frame, std::size_t shown = SIZE_MAX);
+    // A C1 frame of the payload (opcode first) with the chaining step.
+    asio::awaitable<Sent> send_c1(std::span<const std::uint8_t> payload);
+    // A C3 frame of the payload (serial byte and opcode first).
+    asio::awaitable<Sent> send_c3(std::span<const std::uint8_t> payload);
+    asio::awaitable<Sent> send_ping();
+
+    void on_ping_echo(std::uint32_t tick);
+    void log_status();
+
+    // The only way the phase changes: sets its deadline, logs, publishes.
+    void set_phase(Phase phase);
+    const Phase& phase() const { return phase_; }
+    // How the session ends when the phase deadline passes.
+    end::SessionEnd on_deadline();
+
+    // Counts, logs and routes one frame.
+    asio::awaitable<Flow> on_frame(const proto::frame::Frame& frame);
+
+    // Leaves the world politely (in the world) and ends with `Stop`.
+    asio::awaitable<end::SessionEnd> quit();
+    void on_halt_command(runtime::OneShot<std::monostate>::Sender reply);
+
+    void publish();
+    std::uint16_t oid() const { return oid_; }
+
+    // Command handlers. Kinds without a handler of their own are refused by the generic one.
+    asio::awaitable<Flow> on_command(commands::EnterCharacter& c);
+    asio::awaitable<Flow> on_command(commands::DeleteCharacter& c);
+    asio::awaitable<Flow> on_command(commands::CreateCharacter& c);
+    asio::awaitable<Flow> on_command(commands::LeaveWorld& c);
+    asio::awaitable<Flow> on_command(commands::Halt& c);
+    asio::awaitable<Flow> on_command(commands::Quit& c);
+    template <class C>
+    asio::awaitable<Flow> on_command(C& c);
+
+private:
+    struct Loop;
+
+    asio::awaitable<Flow> dispatch(Command command);
+    asio::awaitable<Flow> keepalive();
+    // The walking and attack steps belong to the in-world issues; until then no walk or attack
+    // is ever under way, so their timers never run.
+    asio::awaitable<Flow> advance_walk();
+    asio::awaitable<Flow> advance_attack();
+    std::optional<runtime::Instant> walk_due() const;
+    std::optional<runtime::Instant> attack_due() const;
+
+    asio::awaitable<Flow> enter(std::string name, std::uint16_t level, std::uint8_t class_);
+    void start_edit(Edit edit);
+    struct Outcome;
+    void on_edited(Outcome outcome);
+    void enter_world(const lobby_decode::EnterWorld& m);
+
+    asio::awaitable<Flow> on_msg(lobby_decode::Greeting& m);
+    asio::awaitable<Flow> on_msg(lobby_decode::LoginResult& m);
+    asio::awaitable<Flow> on_msg(lobby_decode::CharacterList& m);
+    asio::awaitable<Flow> on_msg(lobby_decode::CharacterCreated& m);
+    asio::awaitable<Flow> on_msg(lobby_decode::CharacterDeleted& m);
+    asio::awaitable<Flow> on_msg(lobby_decode::EnterWorld& m);
+    asio::awaitable<Flow> on_msg(lobby_decode::BackToList& m);
+    asio::awaitable<Flow> on_msg(lobby_decode::Notice& m);
+    asio::awaitable<Flow> on_msg(lobby_decode::PingEcho& m);
+    asio::awaitable<Flow> on_msg(lobby_decode::Other& m);
+
+    std::uint32_t tick_ms() const;
+    runtime::Instant now() const { return shared_.clock->now(); }
+
+    std::shared_ptr<Socket> socket_;
+    FrameQueue::Receiver frames_;
+    CommandQueue::Receiver& commands_;
+    runner::Shared& shared_;
+    Phase phase_;
+    std::optional<runtime::Instant> deadline_;
+    std::uint16_t oid_ = 0;
+    runtime::Instant started_;
+    runtime::Instant last_write_;
+    runner::Random rng_;  // the walking pause
+    std::shared_ptr<runtime::Waker> waker_;
+};
+
+// The refusal a kind answers while its handler is still to come: `NotInWorld` (the kind's
+// first variant) outside the world, `Refused` in it where the kind has one.
+template <class E>
+E not_built_refusal(bool in_world) {
+    if (in_world) {
+        if constexpr (std::is_enum_v<E>) {
+            if constexpr (requires { E::Refused; })
+                return E::Refused;
+        } else if constexpr (requires { typename E::Refused; }) {
+            if constexpr (std::is_constructible_v<E, typename E::Refused>)
+                return E(typename E::Refused{});
+        }
+    }
+    return E{};
+}
+
+template <class C>
+asio::awaitable<Flow> Session::on_command(C& c) {
+    using E = typename C::Error;
+    c.reply.send(std::unexpected(not_built_refusal<E>(std::holds_alternative<InWorld>(phase_))));
+    co_return std::nullopt;
+}
+
+}  // namespace vorn_client::client::session

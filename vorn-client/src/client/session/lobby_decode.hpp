@@ -1,0 +1,74 @@
+#pragma once
+// A small decoder of the few inbound messages the lobby and the session loop read so far. The
+// session routes on its variants through `Session::on_frame`; every other frame is `Other`.
+// It gives way to the full inbound decoder (`proto::msg::parse`) once that is in place.
+
+#include <vorn_client/proto/answers.hpp>
+#include <vorn_client/proto/frame.hpp>
+#include <vorn_client/proto/msg/types.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace vorn_client::client::session::lobby_decode {
+
+struct Greeting {
+    std::uint16_t id = 0;
+};
+struct LoginResult {
+    std::uint8_t code = 0;
+};
+struct CharacterList {
+    std::vector<proto::msg::CharEntry> entries;
+};
+// A creation the server refused: its code and the reason, when it gave one.
+struct CreateRefused {
+    std::uint8_t code = 0;
+    std::optional<proto::msg::CreateReason> reason;
+};
+struct CharacterCreated {
+    std::variant<proto::msg::CharEntry, CreateRefused> outcome;
+};
+struct CharacterDeleted {
+    std::uint8_t code = 0;
+};
+// The stats the enter-world message carries when it is long enough.
+struct EnterStats {
+    std::uint32_t exp = 0;
+    std::uint32_t money = 0;
+    std::uint16_t points = 0;
+    std::uint16_t strength = 0;
+    std::uint16_t agility = 0;
+    std::uint16_t vitality = 0;
+    std::uint16_t energy = 0;
+    std::uint16_t command = 0;
+    std::uint16_t life = 0;
+    std::uint16_t max_life = 0;
+    std::uint16_t mana = 0;
+    std::uint16_t max_mana = 0;
+};
+struct EnterWorld {
+    proto::msg::Pos pos;
+    std::uint8_t dir = 0;
+    std::optional<EnterStats> stats;
+};
+struct BackToList {};
+struct Notice {
+    std::uint8_t type = 0;
+    std::string text;
+};
+struct PingEcho {
+    std::uint32_t tick = 0;
+};
+// Any other frame.
+struct Other {};
+
+using Msg = std::variant<Greeting, LoginResult, CharacterList, CharacterCreated, CharacterDeleted,
+                         EnterWorld, BackToList, Notice, PingEcho, Other>;
+
+Msg parse(const proto::frame::Frame& frame);
+
+}  // namespace vorn_client::client::session::lobby_decode

@@ -1,0 +1,350 @@
+// The session loop: one ready source served per pass, polled in a fixed priority, with the
+// phase deadline, keepalive, ping and status timers; and the two ways a session lets go (the
+// phase deadline and quitting).
+#include <vorn_client/client/session/session.hpp>
+
+#include "client/session/lobby_decode.hpp"
+#include "client/session/timers.hpp"
+
+#include <vorn_client/client/hex.hpp>
+#include <vorn_client/client/session/lobby.hpp>
+#include <vorn_client/client/session/publish.hpp>
+#include <vorn_client/client/status.hpp>
+#include <vorn_client/debug.hpp>
+#include <vorn_client/log.hpp>
+#include <vorn_client/proto/msg/build.hpp>
+#include <vorn_client/runtime/await.hpp>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+
+namespace vorn_client::client::session {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+spdlog::logger& session_log() {
+    return log::logger("vorn_client::client::session");
+}
+
+end::SessionEnd reconnect_now(std::string detail) {
+    return end::Reconnect{end::EndReason::other(std::move(detail)), {}};
+}
+
+constexpr auto keepalive_after = 20s;
+constexpr auto leaving_wait = 5s;
+
+}  // namespace
+
+struct Session::Loop {
+    runtime::Duration status_every;
+    runtime::Duration ping_every;
+    bool status_on = false;
+    bool ping_on = false;
+    runtime::Instant next_status;
+    runtime::Instant next_ping;
+};
+
+Session::Session(std::shared_ptr<Socket> socket, FrameQueue::Receiver frames,
+                 CommandQueue::Receiver& commands, runner::Shared& shared)
+    : socket_(std::move(socket)),
+      frames_(std::move(frames)),
+      commands_(commands),
+      shared_(shared),
+      started_(shared.clock->now()),
+      last_write_(started_),
+      rng_(shared.rng.next()),
+      waker_(std::make_shared<runtime::Waker>()) {}
+
+Session::~Session() = default;
+
+void Session::publish() {
+    session::publish(phase_, shared_, oid_);
+}
+
+void Session::set_phase(Phase phase) {
+    const auto limit = phase_deadline(phase);
+    deadline_ = limit ? std::optional(now() + *limit) : std::nullopt;
+    session_log().debug("phase -> {}", phase_name(phase));
+    phase_ = std::move(phase);
+    publish();
+}
+
+end::SessionEnd Session::on_deadline() {
+    if (auto* entering = std::get_if<AwaitEnter>(&phase_)) {
+        ++shared_.enter_timeouts;
+        if (shared_.enter_timeouts > 2) {
+            return end::SessionEnd::GiveUp{
+                end::EndReason::enter_timed_out(entering->name, shared_.enter_timeouts)};
+        }
+    } else if (std::holds_alternative<Editing>(phase_)) {
+        // The session ends: the phase is taken out without being replaced through set_phase.
+        Editing editing = std::move(std::get<Editing>(phase_));
+        phase_ = AwaitGreeting{};
+        if (auto* create = std::get_if<CreateEdit>(&editing.edit))
+            create->reply.send(std::unexpected(no_reply_of<CreateError>()));
+        if (auto* del = std::get_if<DeleteEdit>(&editing.edit))
+            del->reply.send(std::unexpected(no_reply_of<DeleteError>()));
+        return reconnect_now("timed out in Editing");
+    }
+    return reconnect_now(fmt::format("timed out in {}", phase_name(phase_)));
+}
+
+asio::awaitable<end::SessionEnd> Session::serve() {
+    const auto& config = shared_.config;
+    Loop loop;
+    loop.status_on = config.status_every_s != 0;
+    loop.ping_on = config.ping_every_s != 0;
+    loop.status_every = std::chrono::seconds(std::max<std::uint64_t>(config.status_every_s, 1));
+    loop.ping_every = std::chrono::seconds(std::max<std::uint64_t>(config.ping_every_s, 1));
+    loop.next_status = now() + loop.status_every;
+    loop.next_ping = now();
+
+    for (;;) {
+        // (1) Commands come first: a command and a frame both ready serve the command.
+        if (auto command = commands_.try_receive()) {
+            if (auto end = co_await dispatch(std::move(*command)))
+                co_return std::move(*end);
+            continue;
+        } else if (command.error() == runtime::RecvError::Closed) {
+            co_return co_await quit();
+        }
+        // (2) Frames.
+        if (auto item = frames_.try_receive()) {
+            if (!*item) {
+                co_return reconnect_now(
+                    fmt::format("read: {}", proto::frame::describe(item->error())));
+            }
+            if (auto end = co_await on_frame(**item))
+                co_return std::move(*end);
+            continue;
+        } else if (item.error() == runtime::RecvError::Closed) {
+            co_return reconnect_now("connection closed");
+        }
+
+        // The timers of this pass; none is "far away", never due.
+        const bool choosing = std::holds_alternative<ChoosingCharacter>(phase_) ||
+                              std::holds_alternative<Editing>(phase_);
+        World* world = nullptr;
+        if (auto* in = std::get_if<InWorld>(&phase_))
+            world = &in->world;
+        const bool keepalive_on = choosing || world;
+        std::optional<runtime::Instant> walk, attack, reply, again, keep, ping, status;
+        if (world) {
+            walk = walk_due();
+            attack = attack_due();
+            reply = world->replies.due();
+            again = world->publish_again;
+        }
+        if (keepalive_on)
+            keep = last_write_ + keepalive_after;
+        if (keepalive_on && loop.ping_on)
+            ping = loop.next_ping;
+        if (loop.status_on)
+            status = loop.next_status;
+
+        const auto t = now();
+        auto due = [&](const std::optional<runtime::Instant>& at) { return at && *at <= t; };
+        if (due(deadline_))  // (3)
+            co_return on_deadline();
+        if (due(walk)) {  // (4)
+            if (auto end = co_await advance_walk())
+                co_return std::move(*end);
+            continue;
+        }
+        if (due(attack)) {  // (5)
+            if (auto end = co_await advance_attack())
+                co_return std::move(*end);
+            continue;
+        }
+        if (due(reply)) {  // (6)
+            world->replies.expire(t);
+            continue;
+        }
+        if (due(again)) {  // (7)
+            world->publish_again.reset();
+            publish();
+            continue;
+        }
+        if (due(keep)) {  // (8)
+            if (auto end = co_await keepalive())
+                co_return std::move(*end);
+            continue;
+        }
+        if (due(ping)) {  // (9)
+            if (auto sent = co_await send_ping(); !sent)
+                co_return std::move(sent.error());
+            loop.next_ping = now() + loop.ping_every;
+            continue;
+        }
+        if (due(status)) {  // (10)
+            log_status();
+            loop.next_status += loop.status_every;
+            continue;
+        }
+
+        // Nothing ready: every source wakes the one waker, then the next pass polls them all
+        // again in order. A source that became ready meanwhile wakes it at once.
+        {
+            Timers timers(*shared_.clock, waker_);
+            for (const auto& at : {deadline_, walk, attack, reply, again, keep, ping, status})
+                timers.at(at);
+            commands_.on_ready(timers.notify());
+            frames_.on_ready(timers.notify());
+            if (timers.passed())
+                continue;
+            co_await runtime::ready(*waker_);
+        }
+    }
+}
+
+asio::awaitable<Flow> Session::dispatch(Command command) {
+    co_return co_await std::visit([this](auto& c) { return on_command(c); }, command);
+}
+
+asio::awaitable<Flow> Session::keepalive() {
+    if (auto* in = std::get_if<InWorld>(&phase_)) {
+        if (auto sent = co_await send_c1(proto::msg::turn(in->world.dir & 7)); !sent)
+            co_return std::move(sent.error());
+        ++shared_.stats.keepalives;
+        session_log().debug("keepalive");
+        co_return std::nullopt;
+    }
+    ++shared_.stats.keepalives;
+    session_log().debug("keepalive (ping)");
+    if (auto sent = co_await send_c3(proto::msg::ping(tick_ms())); !sent)
+        co_return std::move(sent.error());
+    co_return std::nullopt;
+}
+
+std::optional<runtime::Instant> Session::walk_due() const {
+    return std::nullopt;
+}
+std::optional<runtime::Instant> Session::attack_due() const {
+    return std::nullopt;
+}
+asio::awaitable<Flow> Session::advance_walk() {
+    co_return std::nullopt;
+}
+asio::awaitable<Flow> Session::advance_attack() {
+    co_return std::nullopt;
+}
+
+void Session::log_status() {
+    std::optional<status::InWorldPart> part;
+    if (const auto* in = std::get_if<InWorld>(&phase_)) {
+        const auto& w = in->world;
+        part = status::InWorldPart{w.name,
+                                   w.stats.level,
+                                   w.stats.life,
+                                   w.stats.max_life,
+                                   w.stats.exp,
+                                   w.stats.money,
+                                   w.pos.map,
+                                   w.pos.x,
+                                   w.pos.y,
+                                   w.walk.has_value(),
+                                   w.view.players.size(),
+                                   w.view.monsters.size()};
+    }
+    session_log().info(
+        "{}", status::line(phase_name(phase_), part, shared_.stats, now() - shared_.started));
+}
+
+asio::awaitable<Flow> Session::on_frame(const proto::frame::Frame& frame) {
+    shared_.stats.count_inbound(frame.kind, status::opcode_of(frame));
+    auto& logger = session_log();
+    if (shared_.config.log_frames && logger.should_log(spdlog::level::trace))
+        logger.trace("<- {} {}", frame.kind, hex(frame.payload));
+    auto msg = lobby_decode::parse(frame);
+    co_return co_await std::visit([this](auto& m) { return on_msg(m); }, msg);
+}
+
+asio::awaitable<Flow> Session::on_msg(lobby_decode::Notice& m) {
+    if (m.text.empty())
+        co_return std::nullopt;
+    session_log().info("server message: {}", debug::quoted(m.text));
+    if (auto* editing = std::get_if<Editing>(&phase_))
+        editing->notice = m.text;
+    auto reason = kick_notice(m.text);
+    if (m.type == 0) {
+        shared_.emit(events::Announcement{std::move(m.text)});
+    } else {
+        shared_.emit(events::Notice{std::move(m.text)});
+    }
+    if (reason) {
+        co_return end::SessionEnd(
+            end::Reconnect{std::move(*reason), std::chrono::seconds(shared_.config.kick_wait_s)});
+    }
+    co_return std::nullopt;
+}
+
+asio::awaitable<Flow> Session::on_msg(lobby_decode::PingEcho& m) {
+    on_ping_echo(m.tick);
+    co_return std::nullopt;
+}
+
+asio::awaitable<Flow> Session::on_msg(lobby_decode::Other&) {
+    // In-world messages are routed by the world's dispatch; until it is in place they are
+    // dropped here.
+    co_return std::nullopt;
+}
+
+asio::awaitable<end::SessionEnd> Session::quit() {
+    if (!std::holds_alternative<InWorld>(phase_))
+        co_return end::SessionEnd::Stop{};
+    static constexpr std::array<std::uint8_t, 4> leaving{0x00, 0xF1, 0x02, 0x00};
+    if (auto sent = co_await send_c3(leaving); !sent)
+        co_return end::SessionEnd::Stop{};
+    session_log().info("quitting");
+    const auto until = now() + leaving_wait;
+    for (;;) {
+        if (auto item = frames_.try_receive()) {
+            if (!*item)
+                break;  // the server closed the connection, or the stream broke
+            auto msg = lobby_decode::parse(**item);
+            if (auto* notice = std::get_if<lobby_decode::Notice>(&msg);
+                notice && !notice->text.empty()) {
+                if (notice->type == 0) {
+                    shared_.emit(events::Announcement{std::move(notice->text)});
+                } else {
+                    shared_.emit(events::Notice{std::move(notice->text)});
+                }
+            }
+            continue;
+        } else if (item.error() == runtime::RecvError::Closed) {
+            break;
+        }
+        if (now() >= until) {
+            session_log().debug("the server did not close the connection; leaving anyway");
+            break;
+        }
+        Timers timers(*shared_.clock, waker_);
+        timers.at(until);
+        frames_.on_ready(timers.notify());
+        if (timers.passed())
+            continue;
+        co_await runtime::ready(*waker_);
+    }
+    co_return end::SessionEnd::Stop{};
+}
+
+void Session::on_halt_command(runtime::OneShot<std::monostate>::Sender reply) {
+    // No walk is ever under way until walking is built: the halt is answered at once.
+    reply.send(std::monostate{});
+}
+
+asio::awaitable<Flow> Session::on_command(commands::Halt& c) {
+    on_halt_command(std::move(c.reply));
+    co_return std::nullopt;
+}
+
+asio::awaitable<Flow> Session::on_command(commands::Quit&) {
+    co_return co_await quit();
+}
+
+}  // namespace vorn_client::client::session
