@@ -1,7 +1,7 @@
 #pragma once
-// A small decoder of the few inbound messages the lobby and the session loop read so far. The
-// session routes on its variants through `Session::on_frame`; every other frame is `Other`.
-// It gives way to the full inbound decoder (`proto::msg::parse`) once that is in place.
+// The inbound messages the lobby and the session loop act on so far, taken from the full
+// decoder (`proto::msg::parse`). The session routes on these variants through
+// `Session::on_frame`; every other message is `Other` until the in-world dispatch routes it.
 
 #include <vorn_client/proto/answers.hpp>
 #include <vorn_client/proto/frame.hpp>
