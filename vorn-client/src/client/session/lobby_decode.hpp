@@ -5,6 +5,7 @@
 
 #include <vorn_client/proto/answers.hpp>
 #include <vorn_client/proto/frame.hpp>
+#include <vorn_client/proto/msg/parse.hpp>
 #include <vorn_client/proto/msg/types.hpp>
 
 #include <cstdint>
@@ -69,6 +70,8 @@ struct Other {};
 using Msg = std::variant<Greeting, LoginResult, CharacterList, CharacterCreated, CharacterDeleted,
                          EnterWorld, BackToList, Notice, PingEcho, Other>;
 
+// The lobby's view of a decoded message; everything else becomes `Other`.
+Msg from(proto::msg::MsgVariant&& msg);
 Msg parse(const proto::frame::Frame& frame);
 
 }  // namespace vorn_client::client::session::lobby_decode
