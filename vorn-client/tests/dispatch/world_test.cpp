@@ -84,5 +84,29 @@ TEST_F(Net, WorldMessagesChangeTheSnapshotBeforeTheirEvents) {
     EXPECT_EQ(me().life, 0);
 }
 
+TEST_F(Net, SkillListsPercentAndTerrainChanges) {
+    start();
+    auto conn = into_world({{"Hero", 12, 1}}, "Hero");
+    ASSERT_TRUE(conn);
+    const auto& me = [&] { return *client->snapshot().me; };
+
+    conn->send_c1(Bytes{0xF3, 0x11, 2, 0, 0, 0x0A, 0, 1, 0x01, 0});
+    ASSERT_TRUE(eventually([&] { return me().skills == Bytes{0x0A, 0x01}; }));
+    conn->send_c1(Bytes{0xF3, 0x11, 0xFE, 0, 0, 0x20});  // learned
+    conn->send_c1(Bytes{0xF3, 0x11, 0xFF, 0, 0, 0x0A});  // removed
+    ASSERT_TRUE(eventually([&] { return me().skills == Bytes{0x01, 0x20}; }));
+
+    // The shown percentage stops at 100.
+    conn->send_c1(Bytes{0xF3, 0x20, 150});
+    ASSERT_TRUE(eventually([&] { return client->snapshot().percent == std::optional<std::uint8_t>(100); }));
+
+    // A terrain change is published, then announced with the own map.
+    conn->send_c1(Bytes{0x46, 0, 4, 1, 0});
+    auto changed = event_of<events::TerrainChanged>();
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(*changed, (events::TerrainChanged{{}, 1, 0, 0, 4}));
+    EXPECT_TRUE(logged("terrain of map 0: attr 4 cleared over []"));
+}
+
 }  // namespace
 }  // namespace net_test

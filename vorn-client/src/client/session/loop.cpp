@@ -277,7 +277,12 @@ asio::awaitable<Flow> Session::on_frame(const proto::frame::Frame& frame) {
             },
             variant);
     }
+    const auto index = variant.index();
+    const bool unknown = std::holds_alternative<proto::msg::Msg::Unknown>(variant);
     auto msg = lobby_decode::from(std::move(full));
+    // Messages whose handlers are still to come are only logged.
+    if (!unknown && std::holds_alternative<lobby_decode::Other>(msg))
+        logger.debug("message {} not handled yet", index);
     co_return co_await std::visit([this](auto& m) { return on_msg(m); }, msg);
 }
 

@@ -6,6 +6,8 @@
 #include <vorn_client/debug.hpp>
 #include <vorn_client/log.hpp>
 #include <vorn_client/proto/msg/inbound.hpp>
+#include <vorn_client/skills.hpp>
+#include <vorn_client/terrain.hpp>
 
 #include <algorithm>
 #include <utility>
@@ -168,6 +170,77 @@ asio::awaitable<Flow> Session::on_msg(in::Drink& m) {
     w->drink_until = until;
     w->publish_again = until;  // the effect's end shows in the snapshot then
     publish();
+    return done();
+}
+
+asio::awaitable<Flow> Session::on_msg(in::PointAdded& m) {
+    if (auto* w = world()) {
+        w->on_point_added(m.stat, m.value);
+        w->replies.add_point.complete_if(m.stat, m.value);
+        publish();
+    }
+    return done();
+}
+
+void Session::update_skills(const skills::SkillChange& change) {
+    if (auto* w = world(); w && skills::update_skills(w->skills, change))
+        publish();
+}
+asio::awaitable<Flow> Session::on_msg(in::Skills& m) {
+    update_skills(skills::Replace{std::move(m.skills)});
+    return done();
+}
+asio::awaitable<Flow> Session::on_msg(in::SkillAdded& m) {
+    update_skills(skills::Add{m.skill});
+    return done();
+}
+asio::awaitable<Flow> Session::on_msg(in::SkillRemoved& m) {
+    update_skills(skills::Remove{m.skill});
+    return done();
+}
+
+asio::awaitable<Flow> Session::on_msg(in::GearChanged& m) {
+    std::optional<proto::msg::ItemId> item;
+    if (m.present)
+        item = proto::msg::ItemId{m.group, m.index};
+    if (auto* w = world(); w && w->view.gear_changed(m.player, m.slot, item, m.level, m.excellent))
+        publish();
+    return done();
+}
+
+asio::awaitable<Flow> Session::on_msg(in::Percent& m) {
+    auto* w = world();
+    if (!w)
+        return done();
+    std::optional<std::uint8_t> shown;
+    if (m.value != 0)
+        shown = std::min<std::uint8_t>(m.value, 100);
+    if (shown != w->percent) {
+        w->percent = shown;
+        publish();
+    }
+    return done();
+}
+
+asio::awaitable<Flow> Session::on_msg(in::SummonState& m) {
+    if (auto* w = world(); w && track_summon(w->summons, m.summon, m.kind, m.percent, m.life))
+        publish();
+    return done();
+}
+
+asio::awaitable<Flow> Session::on_msg(in::TerrainChanged& m) {
+    auto* w = world();
+    if (!w)
+        return done();
+    const auto map = w->pos.map;
+    if (log().should_log(spdlog::level::debug)) {
+        log().debug("terrain of map {}: attr {} {} over {}", map, m.attribute,
+                    m.clear ? "cleared" : "set", debug::form(m.rects));
+    }
+    shared_.terrain->with([&](terrain::Terrain& t) { t.change(map, m.attribute, m.clear, m.rects); });
+    publish();
+    shared_.emit(events::TerrainChanged{std::move(m.rects), std::uint8_t{m.clear},
+                                        std::uint8_t{m.form}, map, m.attribute});
     return done();
 }
 

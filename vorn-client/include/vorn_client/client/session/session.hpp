@@ -76,6 +76,14 @@ struct Gone;
 struct Chat;
 struct Whisper;
 struct Drink;
+struct PointAdded;
+struct Skills;
+struct SkillAdded;
+struct SkillRemoved;
+struct GearChanged;
+struct Percent;
+struct SummonState;
+struct TerrainChanged;
 }  // namespace vorn_client::proto::msg::inbound
 
 namespace vorn_client::client::session {
@@ -175,6 +183,15 @@ private:
     asio::awaitable<Flow> on_msg(proto::msg::inbound::Chat& m);
     asio::awaitable<Flow> on_msg(proto::msg::inbound::Whisper& m);
     asio::awaitable<Flow> on_msg(proto::msg::inbound::Drink& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::PointAdded& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::Skills& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::SkillAdded& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::SkillRemoved& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::GearChanged& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::Percent& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::SummonState& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::TerrainChanged& m);
+    void update_skills(const skills::SkillChange& change);
 
     World* world();
     // Publishes, then emits, as a world handler reports.
