@@ -1,7 +1,7 @@
 #pragma once
-// The inbound messages the lobby and the session loop act on so far, taken from the full
-// decoder (`proto::msg::parse`). The session routes on these variants through
-// `Session::on_frame`; every other message is `Other` until the in-world dispatch routes it.
+// The inbound messages the lobby and the session loop act on, taken from the full decoder
+// (`proto::msg::parse`). `Session::on_frame` hands the world's messages to their own handlers
+// and the rest to these variants; a message nobody handles yet is `Other`.
 
 #include <vorn_client/proto/answers.hpp>
 #include <vorn_client/proto/frame.hpp>

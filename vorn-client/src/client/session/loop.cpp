@@ -311,8 +311,8 @@ asio::awaitable<Flow> Session::on_msg(lobby_decode::PingEcho& m) {
 }
 
 asio::awaitable<Flow> Session::on_msg(lobby_decode::Other&) {
-    // In-world messages are routed by the world's dispatch; until it is in place they are
-    // dropped here.
+    // Messages whose handlers are still to come (items, windows, arenas, trade, social);
+    // on_frame has logged them.
     co_return std::nullopt;
 }
 
