@@ -18,7 +18,10 @@ Overloaded(F...) -> Overloaded<F...>;
 }  // namespace
 
 Msg parse(const proto::frame::Frame& frame) {
-    auto msg = proto::msg::parse(frame);
+    return from(proto::msg::parse(frame));
+}
+
+Msg from(proto::msg::MsgVariant&& msg) {
     return std::visit(
         Overloaded{
             [](in::Greeting& m) -> Msg { return Greeting{m.id}; },
@@ -53,7 +56,7 @@ Msg parse(const proto::frame::Frame& frame) {
             [](in::PingEcho& m) -> Msg { return PingEcho{m.tick}; },
             [](auto&) -> Msg { return Other{}; },
         },
-        static_cast<proto::msg::MsgVariant&>(msg));
+        msg);
 }
 
 }  // namespace vorn_client::client::session::lobby_decode

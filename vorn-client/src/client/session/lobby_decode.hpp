@@ -1,10 +1,11 @@
 #pragma once
-// The inbound messages the lobby and the session loop act on so far, taken from the full
-// decoder (`proto::msg::parse`). The session routes on these variants through
-// `Session::on_frame`; every other message is `Other` until the in-world dispatch routes it.
+// The inbound messages the lobby and the session loop act on, taken from the full decoder
+// (`proto::msg::parse`). `Session::on_frame` hands the world's messages to their own handlers
+// and the rest to these variants; a message nobody handles yet is `Other`.
 
 #include <vorn_client/proto/answers.hpp>
 #include <vorn_client/proto/frame.hpp>
+#include <vorn_client/proto/msg/parse.hpp>
 #include <vorn_client/proto/msg/types.hpp>
 
 #include <cstdint>
@@ -69,6 +70,8 @@ struct Other {};
 using Msg = std::variant<Greeting, LoginResult, CharacterList, CharacterCreated, CharacterDeleted,
                          EnterWorld, BackToList, Notice, PingEcho, Other>;
 
+// The lobby's view of a decoded message; everything else becomes `Other`.
+Msg from(proto::msg::MsgVariant&& msg);
 Msg parse(const proto::frame::Frame& frame);
 
 }  // namespace vorn_client::client::session::lobby_decode

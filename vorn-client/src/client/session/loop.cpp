@@ -4,6 +4,8 @@
 #include <vorn_client/client/session/session.hpp>
 
 #include "client/session/lobby_decode.hpp"
+
+#include <vorn_client/proto/msg/parse.hpp>
 #include "client/session/timers.hpp"
 
 #include <vorn_client/client/hex.hpp>
@@ -260,7 +262,27 @@ asio::awaitable<Flow> Session::on_frame(const proto::frame::Frame& frame) {
     auto& logger = session_log();
     if (shared_.config.log_frames && logger.should_log(spdlog::level::trace))
         logger.trace("<- {} {}", frame.kind, hex(frame.payload));
-    auto msg = lobby_decode::parse(frame);
+    auto full = proto::msg::parse(frame);
+    auto& variant = static_cast<proto::msg::MsgVariant&>(full);
+    // The world's messages go to their handlers; the lobby sees the rest through its own view.
+    const bool in_world_msg = std::visit(
+        [this](auto& m) { return requires { this->on_msg(m); }; }, variant);
+    if (in_world_msg) {
+        co_return co_await std::visit(
+            [this](auto& m) -> asio::awaitable<Flow> {
+                if constexpr (requires { this->on_msg(m); })
+                    return on_msg(m);
+                else
+                    return []() -> asio::awaitable<Flow> { co_return std::nullopt; }();
+            },
+            variant);
+    }
+    const auto index = variant.index();
+    const bool unknown = std::holds_alternative<proto::msg::Msg::Unknown>(variant);
+    auto msg = lobby_decode::from(std::move(full));
+    // Messages whose handlers are still to come are only logged.
+    if (!unknown && std::holds_alternative<lobby_decode::Other>(msg))
+        logger.debug("message {} not handled yet", index);
     co_return co_await std::visit([this](auto& m) { return on_msg(m); }, msg);
 }
 
@@ -289,8 +311,8 @@ asio::awaitable<Flow> Session::on_msg(lobby_decode::PingEcho& m) {
 }
 
 asio::awaitable<Flow> Session::on_msg(lobby_decode::Other&) {
-    // In-world messages are routed by the world's dispatch; until it is in place they are
-    // dropped here.
+    // Messages whose handlers are still to come (items, windows, arenas, trade, social);
+    // on_frame has logged them.
     co_return std::nullopt;
 }
 

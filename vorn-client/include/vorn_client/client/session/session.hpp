@@ -58,6 +58,35 @@ struct Notice;
 struct PingEcho;
 struct Other;
 }  // namespace lobby_decode
+}  // namespace vorn_client::client::session
+
+namespace vorn_client::proto::msg::inbound {
+struct Life;
+struct MaxLife;
+struct Mana;
+struct MaxMana;
+struct Damage;
+struct Experience;
+struct LevelUp;
+struct PlayersInSight;
+struct MonstersInSight;
+struct Moved;
+struct Died;
+struct Gone;
+struct Chat;
+struct Whisper;
+struct Drink;
+struct PointAdded;
+struct Skills;
+struct SkillAdded;
+struct SkillRemoved;
+struct GearChanged;
+struct Percent;
+struct SummonState;
+struct TerrainChanged;
+}  // namespace vorn_client::proto::msg::inbound
+
+namespace vorn_client::client::session {
 
 class Session {
 public:
@@ -137,6 +166,38 @@ private:
     asio::awaitable<Flow> on_msg(lobby_decode::Notice& m);
     asio::awaitable<Flow> on_msg(lobby_decode::PingEcho& m);
     asio::awaitable<Flow> on_msg(lobby_decode::Other& m);
+
+    // The messages of the world in sight. Each checks the phase itself.
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::Life& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::MaxLife& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::Mana& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::MaxMana& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::Damage& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::Experience& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::LevelUp& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::PlayersInSight& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::MonstersInSight& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::Moved& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::Died& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::Gone& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::Chat& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::Whisper& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::Drink& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::PointAdded& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::Skills& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::SkillAdded& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::SkillRemoved& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::GearChanged& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::Percent& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::SummonState& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::TerrainChanged& m);
+    void update_skills(const skills::SkillChange& change);
+
+    World* world();
+    // Publishes, then emits, as a world handler reports.
+    void report(Report r);
+    // The own character died: the walk under way ends with `Dead`.
+    void on_died();
 
     std::uint32_t tick_ms() const;
     runtime::Instant now() const { return shared_.clock->now(); }
