@@ -1,5 +1,7 @@
 #include "pserver.hpp"
 
+#include "value_read.hpp"
+
 #include <vorn_client/text/unicode.hpp>
 
 #include <vorn_client/log.hpp>
@@ -164,22 +166,6 @@ std::expected<std::string, std::string> exchange(const in_addr& ip, const Config
     return read_exact(sock.fd(), len);
 }
 
-std::optional<std::uint64_t> read_unsigned(std::string_view s, std::uint64_t max) {
-    if (s.starts_with('+'))
-        s.remove_prefix(1);
-    if (s.empty())
-        return std::nullopt;
-    std::uint64_t v = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        v = v * 10 + static_cast<std::uint64_t>(c - '0');
-        if (v > max)
-            return std::nullopt;
-    }
-    return v;
-}
-
 bool is_uuid(std::string_view s) {
     if (s.empty() || s.size() > 40)
         return false;
@@ -266,10 +252,10 @@ std::expected<std::string, QueryError> read_reply(std::string_view reply, std::s
         field3 = vorn_client::text::trim_white_space(tail.substr(0, tail.find('|')));
     }
     const auto ip = server_ip::parse_ipv4(field1);
-    const auto port = read_unsigned(field2, 0xFFFF);
+    const auto port = value_read::read_unsigned(field2, 0xFFFF);
     if (!ip || !port)
         return unreadable();
-    if (field3 && read_unsigned(*field3, 0xFFFFFFFF) != 99u)
+    if (field3 && value_read::read_unsigned(*field3, 0xFFFFFFFF) != 99u)
         return std::unexpected(QueryError::NotRunning);
     if (*port == 404)
         return std::unexpected(QueryError::Unknown);

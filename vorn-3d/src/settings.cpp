@@ -1,5 +1,7 @@
 #include "settings.hpp"
 
+#include "value_read.hpp"
+
 #include <vorn_client/text/unicode.hpp>
 
 #include <vorn_client/log.hpp>
@@ -390,20 +392,10 @@ std::expected<Size, std::string> Size::try_from(std::string_view text) {
     if (cut == std::string_view::npos)
         return refuse();
     const auto number = [](std::string_view s) -> std::optional<std::uint32_t> {
-        s = vorn_client::text::trim_white_space(s);
-        if (s.starts_with('+'))
-            s.remove_prefix(1);
-        if (s.empty())
+        auto v = value_read::read_unsigned(vorn_client::text::trim_white_space(s), UINT32_MAX);
+        if (!v)
             return std::nullopt;
-        std::uint64_t v = 0;
-        for (char c : s) {
-            if (c < '0' || c > '9')
-                return std::nullopt;
-            v = v * 10 + static_cast<std::uint64_t>(c - '0');
-            if (v > UINT32_MAX)
-                return std::nullopt;
-        }
-        return static_cast<std::uint32_t>(v);
+        return static_cast<std::uint32_t>(*v);
     };
     const auto w = number(t.substr(0, cut));
     const auto h = number(t.substr(cut + width));
