@@ -130,22 +130,26 @@ asio::awaitable<Sent> Session::write(std::span<const std::uint8_t> frame, std::s
     co_return Sent{};
 }
 
-asio::awaitable<Sent> Session::send_c1(std::span<const std::uint8_t> payload) {
-    auto frame = proto::frame::encode_c1(*shared_.keys, payload);
+asio::awaitable<Sent> Session::write_encoded(
+    std::expected<std::vector<std::uint8_t>, proto::frame::FrameError> frame, std::string_view kind) {
+    // A payload the encoder refuses is a fault of its builder: reconnecting would not mend it.
     if (!frame) {
         co_return std::unexpected(end::SessionEnd(end::SessionEnd::GiveUp{end::EndReason::other(
-            fmt::format("encoding C1: {}", proto::frame::describe(frame.error())))}));
+            fmt::format("encoding {}: {}", kind, proto::frame::describe(frame.error())))}));
     }
     co_return co_await write(*frame);
 }
 
+asio::awaitable<Sent> Session::send_c1(std::span<const std::uint8_t> payload) {
+    co_return co_await write_encoded(proto::frame::encode_c1(*shared_.keys, payload), "C1");
+}
+
 asio::awaitable<Sent> Session::send_c3(std::span<const std::uint8_t> payload) {
-    auto frame = proto::frame::encode_c3(*shared_.keys, payload);
-    if (!frame) {
-        co_return std::unexpected(end::SessionEnd(end::SessionEnd::GiveUp{end::EndReason::other(
-            fmt::format("encoding C3: {}", proto::frame::describe(frame.error())))}));
-    }
-    co_return co_await write(*frame);
+    co_return co_await write_encoded(proto::frame::encode_c3(*shared_.keys, payload), "C3");
+}
+
+asio::awaitable<Sent> Session::send_c4(std::span<const std::uint8_t> payload) {
+    co_return co_await write_encoded(proto::frame::encode_c4(*shared_.keys, payload), "C4");
 }
 
 std::uint32_t Session::tick_ms() const {

@@ -123,6 +123,10 @@ asio::awaitable<end::SessionEnd> Session::serve() {
             }
             if (auto end = co_await on_frame(**item))
                 co_return std::move(*end);
+            if (std::holds_alternative<InWorld>(phase_)) {
+                if (auto end = co_await after_frame())
+                    co_return std::move(*end);
+            }
             continue;
         } else if (item.error() == runtime::RecvError::Closed) {
             co_return reconnect_now("connection closed");
@@ -220,19 +224,6 @@ asio::awaitable<Flow> Session::keepalive() {
     session_log().debug("keepalive (ping)");
     if (auto sent = co_await send_c3(proto::msg::ping(tick_ms())); !sent)
         co_return std::move(sent.error());
-    co_return std::nullopt;
-}
-
-std::optional<runtime::Instant> Session::walk_due() const {
-    return std::nullopt;
-}
-std::optional<runtime::Instant> Session::attack_due() const {
-    return std::nullopt;
-}
-asio::awaitable<Flow> Session::advance_walk() {
-    co_return std::nullopt;
-}
-asio::awaitable<Flow> Session::advance_attack() {
     co_return std::nullopt;
 }
 
@@ -353,16 +344,6 @@ asio::awaitable<end::SessionEnd> Session::quit() {
         co_await runtime::ready(*waker_);
     }
     co_return end::SessionEnd::Stop{};
-}
-
-void Session::on_halt_command(runtime::OneShot<std::monostate>::Sender reply) {
-    // No walk is ever under way until walking is built: the halt is answered at once.
-    reply.send(std::monostate{});
-}
-
-asio::awaitable<Flow> Session::on_command(commands::Halt& c) {
-    on_halt_command(std::move(c.reply));
-    co_return std::nullopt;
 }
 
 asio::awaitable<Flow> Session::on_command(commands::Quit&) {

@@ -37,18 +37,6 @@ void Session::report(Report r) {
         shared_.emit(std::move(*r.event));
 }
 
-void Session::on_died() {
-    auto* w = world();
-    if (!w)
-        return;
-    auto out = w->on_died();
-    if (!out)
-        return;
-    report(std::move(out->report));
-    if (out->walk)
-        out->walk->reply.send(std::unexpected(WalkError(WalkError::Dead{})));
-}
-
 namespace {
 // Stores a stat; whether it changed.
 bool store(std::uint16_t& field, std::uint16_t value) {
@@ -77,11 +65,6 @@ asio::awaitable<Flow> Session::on_msg(in::MaxMana& m) {
     return done();
 }
 
-asio::awaitable<Flow> Session::on_msg(in::Damage& m) {
-    if (auto* w = world())
-        report(w->on_damage(oid_, m.target, m.damage, m.kind, m.extra, now()));
-    return done();
-}
 asio::awaitable<Flow> Session::on_msg(in::Experience& m) {
     if (auto* w = world())
         report(w->on_exp(m.creature, m.experience));

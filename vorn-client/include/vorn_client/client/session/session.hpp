@@ -10,8 +10,10 @@
 #include <vorn_client/client/command.hpp>
 #include <vorn_client/client/end.hpp>
 #include <vorn_client/client/runner.hpp>
+#include <vorn_client/client/plan.hpp>
 #include <vorn_client/client/session/phase.hpp>
 #include <vorn_client/proto/frame.hpp>
+#include <vorn_client/proto/msg/inbound.hpp>
 #include <vorn_client/runtime/queue.hpp>
 #include <vorn_client/runtime/waker.hpp>
 
@@ -24,7 +26,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
 
 namespace vorn_client::client::session {
 
@@ -60,32 +64,6 @@ struct Other;
 }  // namespace lobby_decode
 }  // namespace vorn_client::client::session
 
-namespace vorn_client::proto::msg::inbound {
-struct Life;
-struct MaxLife;
-struct Mana;
-struct MaxMana;
-struct Damage;
-struct Experience;
-struct LevelUp;
-struct PlayersInSight;
-struct MonstersInSight;
-struct Moved;
-struct Died;
-struct Gone;
-struct Chat;
-struct Whisper;
-struct Drink;
-struct PointAdded;
-struct Skills;
-struct SkillAdded;
-struct SkillRemoved;
-struct GearChanged;
-struct Percent;
-struct SummonState;
-struct TerrainChanged;
-}  // namespace vorn_client::proto::msg::inbound
-
 namespace vorn_client::client::session {
 
 class Session {
@@ -103,6 +81,10 @@ public:
     // Writes a finished frame whole and records the instant of the write. The frame log shows
     // the first `shown` bytes and masks the rest.
     asio::awaitable<Sent> write(std::span<const std::uint8_t> frame, std::size_t shown = SIZE_MAX);
+    // Writes a frame the encoder gave; a refusal of the encoder ends the session.
+    asio::awaitable<Sent> write_encoded(
+        std::expected<std::vector<std::uint8_t>, proto::frame::FrameError> frame,
+        std::string_view kind);
     // A C1 frame of the payload (opcode first) with the chaining step.
     asio::awaitable<Sent> send_c1(std::span<const std::uint8_t> payload);
     // A C3 frame of the payload (serial byte and opcode first).
@@ -138,17 +120,43 @@ public:
     template <class C>
     asio::awaitable<Flow> on_command(C& c);
 
+    // Movement, combat and character commands (combat.cpp).
+
+    // Item and NPC window commands (items_session.cpp).
+
+    // Trade, party, guild, friend, letter and chat commands (social_session.cpp).
+
+    // Event, pet and update commands (events_session.cpp).
+
 private:
     struct Loop;
 
     asio::awaitable<Flow> dispatch(Command command);
     asio::awaitable<Flow> keepalive();
-    // The walking and attack steps belong to the in-world issues; until then no walk or attack
-    // is ever under way, so their timers never run.
+    // The walk and attack timers (combat.cpp).
     asio::awaitable<Flow> advance_walk();
     asio::awaitable<Flow> advance_attack();
     std::optional<runtime::Instant> walk_due() const;
     std::optional<runtime::Instant> attack_due() const;
+    // The step the loop runs after every frame served in the world (events_session.cpp).
+    asio::awaitable<Flow> after_frame();
+
+    // Carries out the actions in order: publish, emit, write, complete a pending reply. Stops
+    // at the first write that fails and gives that write's ending.
+    asio::awaitable<Flow> carry_out(plan::Actions actions);
+    // Writes one frame of a plan: C1 with the chaining step, C3 or C4 enciphered.
+    asio::awaitable<Sent> send(const plan::Write& write);
+    // A C4 frame of the payload (opcode first; the encoder adds the serial byte).
+    asio::awaitable<Sent> send_c4(std::span<const std::uint8_t> payload);
+    // A command whose checks passed and that waits for nothing: its actions are carried out,
+    // then its reply is answered success. A failed write drops the reply and ends the session.
+    template <class E>
+    asio::awaitable<Flow> answer_after(plan::Actions actions, ReplyTo<void, E> reply);
+    // A command that waits for the server: its reply is parked in `slot` under `key` (with the
+    // slot's deadline) before the actions are carried out; the server's answer completes it.
+    template <class Slot, class Key>
+    asio::awaitable<Flow> park_then(plan::Actions actions, typename Slot::Reply reply, Slot& slot,
+                                    Key key);
 
     asio::awaitable<Flow> enter(std::string name, std::uint16_t level, std::uint8_t class_);
     void start_edit(Edit edit);
@@ -167,12 +175,12 @@ private:
     asio::awaitable<Flow> on_msg(lobby_decode::PingEcho& m);
     asio::awaitable<Flow> on_msg(lobby_decode::Other& m);
 
-    // The messages of the world in sight. Each checks the phase itself.
+    // The messages of the world in sight (world_dispatch.cpp). Each checks the phase itself.
+    // A message type with an `on_msg` overload is routed to it; the rest go to the lobby view.
     asio::awaitable<Flow> on_msg(proto::msg::inbound::Life& m);
     asio::awaitable<Flow> on_msg(proto::msg::inbound::MaxLife& m);
     asio::awaitable<Flow> on_msg(proto::msg::inbound::Mana& m);
     asio::awaitable<Flow> on_msg(proto::msg::inbound::MaxMana& m);
-    asio::awaitable<Flow> on_msg(proto::msg::inbound::Damage& m);
     asio::awaitable<Flow> on_msg(proto::msg::inbound::Experience& m);
     asio::awaitable<Flow> on_msg(proto::msg::inbound::LevelUp& m);
     asio::awaitable<Flow> on_msg(proto::msg::inbound::PlayersInSight& m);
@@ -192,6 +200,15 @@ private:
     asio::awaitable<Flow> on_msg(proto::msg::inbound::SummonState& m);
     asio::awaitable<Flow> on_msg(proto::msg::inbound::TerrainChanged& m);
     void update_skills(const skills::SkillChange& change);
+
+    // Combat messages: damage, casts, relocations (combat.cpp).
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::Damage& m);
+
+    // Item, NPC window and event arena messages (items_session.cpp, arena_session.cpp).
+
+    // Trade, party, guild, friend and letter messages (social_session.cpp).
+
+    // Update messages (events_session.cpp).
 
     World* world();
     // Publishes, then emits, as a world handler reports.
@@ -213,6 +230,14 @@ private:
     runtime::Instant last_write_;
     runner::Random rng_;  // the walking pause
     std::shared_ptr<runtime::Waker> waker_;
+
+    // Combat state kept outside the world (combat.cpp).
+
+    // Item and window state kept outside the world (items_session.cpp).
+
+    // Social state kept outside the world (social_session.cpp).
+
+    // Update requests awaiting the server (events_session.cpp).
 };
 
 // The refusal a kind answers while its handler is still to come: `NotInWorld` (the kind's
@@ -229,6 +254,21 @@ E not_built_refusal(bool in_world) {
         }
     }
     return E{};
+}
+
+template <class E>
+asio::awaitable<Flow> Session::answer_after(plan::Actions actions, ReplyTo<void, E> reply) {
+    auto flow = co_await carry_out(std::move(actions));
+    if (!flow)
+        reply.send(std::expected<void, E>{});
+    co_return flow;
+}
+
+template <class Slot, class Key>
+asio::awaitable<Flow> Session::park_then(plan::Actions actions, typename Slot::Reply reply,
+                                         Slot& slot, Key key) {
+    slot.arm(std::move(reply), typename Slot::KeyType(std::move(key)), now());
+    co_return co_await carry_out(std::move(actions));
 }
 
 template <class C>
