@@ -147,6 +147,14 @@ struct World {
     Replies replies;                                // the answers awaited from the server
     std::optional<runtime::Instant> publish_again;  // publish once more at this instant
 
+    // Combat state (the attack in progress and its pacing).
+
+    // Item and window state.
+
+    // Social state.
+
+    // Event, pet and update state.
+
     // A creature attacking us is remembered this long, to name it when the damage arrives.
     static constexpr auto attacker_window = std::chrono::milliseconds(500);
 
