@@ -109,6 +109,17 @@ Report World::on_damage(std::uint16_t our_id, std::uint16_t target, std::uint16_
     return {true, events::DamageTaken{attacker, kind, extra, damage}};
 }
 
+bool World::on_pet_info(std::uint8_t pet, std::uint8_t place, std::uint8_t slot,
+                        std::uint8_t level, std::optional<std::uint8_t> durability) {
+    bool changed = false;
+    if (place == 0 && durability)
+        changed = inventory.set_durability(slot, *durability);
+    items::LevelMap& levels = pet == 0 ? static_cast<items::LevelMap&>(ravens) : pets;
+    // The level is recorded whether or not the durability changed.
+    changed = levels.told(place, slot, level) || changed;
+    return changed;
+}
+
 std::optional<Interrupt> World::on_died() {
     if (!alive)
         return std::nullopt;

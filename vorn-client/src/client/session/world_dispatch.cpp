@@ -1,15 +1,22 @@
-// The messages of the world in sight: stats, damage, experience, who is in sight, chat and
-// drink. Each handler checks the phase itself and publishes before it emits.
+// The messages of the world in sight: stats, experience, who and what is in sight, what others
+// do, pets, notices, chat and drink. Each handler checks the phase itself and publishes before
+// it emits.
 
 #include <vorn_client/client/session/session.hpp>
 
 #include <vorn_client/debug.hpp>
+#include <vorn_client/item_names.hpp>
 #include <vorn_client/log.hpp>
 #include <vorn_client/proto/msg/inbound.hpp>
 #include <vorn_client/skills.hpp>
 #include <vorn_client/terrain.hpp>
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <algorithm>
+#include <array>
+#include <string_view>
 #include <utility>
 
 namespace vorn_client::client::session {
@@ -224,6 +231,168 @@ asio::awaitable<Flow> Session::on_msg(in::TerrainChanged& m) {
     publish();
     shared_.emit(events::TerrainChanged{std::move(m.rects), std::uint8_t{m.clear},
                                         std::uint8_t{m.form}, map, m.attribute});
+    return done();
+}
+
+// ------------------------------------------------------------------ pets
+
+namespace {
+// The raven's stances, as the wire numbers them.
+std::string stance_name(std::uint8_t stance) {
+    static constexpr std::array<std::string_view, 4> names{"Rest", "Random", "WithOwner",
+                                                           "Target"};
+    if (stance < names.size())
+        return std::string(names[stance]);
+    return fmt::format("Stance({})", stance);
+}
+}  // namespace
+
+asio::awaitable<Flow> Session::on_msg(in::PetInfo& m) {
+    auto* w = world();
+    if (w && w->on_pet_info(m.pet, m.place, m.slot, m.level, m.durability)) {
+        log().debug("pet {} at {}/{} is level {}", m.pet, m.place, m.slot, m.level);
+        publish();
+    }
+    return done();
+}
+
+asio::awaitable<Flow> Session::on_msg(in::RavenStance& m) {
+    auto* w = world();
+    if (!w)
+        return done();
+    if (log().should_log(spdlog::level::debug))
+        log().debug("苍隼 stance {} target {}", stance_name(m.stance), debug::form(m.target));
+    w->raven_stance = m.stance;
+    w->raven_target = m.target;
+    publish();
+    return done();
+}
+
+asio::awaitable<Flow> Session::on_msg(in::RavenStrike& m) {
+    shared_.emit(events::RavenStrike{m.first, m.second, m.special});
+    return done();
+}
+
+// ------------------------------------------------------------------ skills and effects
+
+asio::awaitable<Flow> Session::on_msg(in::SkillKeys& m) {
+    auto* w = world();
+    if (!w || w->skill_keys == m.keys)
+        return done();
+    log().info("skill keys: [{:02X}]", fmt::join(m.keys, ", "));
+    w->skill_keys = m.keys;
+    publish();
+    return done();
+}
+
+asio::awaitable<Flow> Session::on_msg(in::Effect& m) {
+    // Effect 16 is the only one the application shows, and only on other players.
+    constexpr std::uint8_t shown_effect = 16;
+    if (auto* w = world(); w && m.effect == shown_effect && w->view.has_player(m.id))
+        shared_.emit(events::PlayerEffect{m.id});
+    return done();
+}
+
+asio::awaitable<Flow> Session::on_msg(in::EffectEnded& m) {
+    auto* w = world();
+    if (!w)
+        return done();
+    if (m.id == oid_) {
+        shared_.emit(events::OwnEffectEnded{m.skill});
+        shared_.emit(events::EffectEnded{m.id, m.skill});
+    } else if (w->view.has_player(m.id) || w->view.monster(m.id)) {
+        shared_.emit(events::EffectEnded{m.id, m.skill});
+    }
+    return done();
+}
+
+// ------------------------------------------------------------------ what others do
+
+asio::awaitable<Flow> Session::on_msg(in::Action& m) {
+    constexpr std::uint8_t attack = 120;
+    auto* w = world();
+    if (!w)
+        return done();
+    const std::uint8_t dir = m.dir.value;
+    if (m.action == attack) {
+        if (const auto* monster = w->view.monster(m.id)) {
+            // An attack that names no target may be on us: it counts as ours.
+            const std::uint16_t target = m.target.value_or(0);
+            if (m.first() == 0 || target == oid_)
+                w->last_attacker = std::pair{m.id, now()};
+            shared_.emit(events::MonsterStrike{m.first(), target, dir, m.id, monster->kind});
+        } else if (w->view.has_player(m.id)) {
+            shared_.emit(events::PlayerStrike{m.id, dir});
+        }
+        return done();
+    }
+    if (!w->view.has_player(m.id))
+        return done();
+    if (w->view.acted(m.id, dir, m.action))
+        publish();
+    shared_.emit(events::PlayerAction{m.id, dir, m.action});
+    return done();
+}
+
+// ------------------------------------------------------------------ notices
+
+asio::awaitable<Flow> Session::on_msg(in::BottomNotice& m) {
+    if (m.text.empty())
+        return done();
+    log().info("bottom message: {}", debug::quoted(m.text));
+    shared_.emit(events::BottomNotice{std::move(m.text), m.word, m.first_byte, m.second_byte});
+    return done();
+}
+
+// ------------------------------------------------------------------ creatures and the ground
+
+asio::awaitable<Flow> Session::on_msg(in::SummonsInSight& m) {
+    auto* w = world();
+    if (!w)
+        return done();
+    std::vector<std::uint16_t> fresh;
+    for (const auto& s : m.summons)
+        if (s.is_new)
+            fresh.push_back(s.id);
+    if (w->view.meet_summons(w->pos.map, m.summons, *shared_.monsters))
+        publish();
+    for (auto id : fresh)
+        shared_.emit(events::SummonAppeared{id});
+    return done();
+}
+
+asio::awaitable<Flow> Session::on_msg(in::GroundItems& m) {
+    auto* w = world();
+    if (!w)
+        return done();
+    const auto map = w->pos.map;
+    std::vector<Event> dropped;
+    for (const auto& g : m.items)
+        if (g.is_new)
+            dropped.emplace_back(events::ItemDropped{view::Ground{g.what, g.id, map, g.x, g.y}});
+    // The snapshot shows the things on the ground before their drops are announced.
+    if (w->view.meet_ground(map, m.items, *shared_.item_names))
+        publish();
+    for (auto& e : dropped)
+        shared_.emit(std::move(e));
+    return done();
+}
+
+asio::awaitable<Flow> Session::on_msg(in::GroundItemsGone& m) {
+    if (auto* w = world(); w && w->view.ground_gone(m.ids))
+        publish();
+    return done();
+}
+
+asio::awaitable<Flow> Session::on_msg(in::PlayerMark& m) {
+    if (auto* w = world(); w && w->view.set_mark(m.player, m.mark))
+        publish();
+    return done();
+}
+
+asio::awaitable<Flow> Session::on_msg(in::SummonOwner& m) {
+    if (auto* w = world(); w && w->view.pet_owner(m.summon, std::move(m.owner)))
+        publish();
     return done();
 }
 

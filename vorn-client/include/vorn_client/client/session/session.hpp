@@ -199,6 +199,19 @@ private:
     asio::awaitable<Flow> on_msg(proto::msg::inbound::Percent& m);
     asio::awaitable<Flow> on_msg(proto::msg::inbound::SummonState& m);
     asio::awaitable<Flow> on_msg(proto::msg::inbound::TerrainChanged& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::PetInfo& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::RavenStance& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::RavenStrike& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::SkillKeys& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::Effect& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::EffectEnded& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::Action& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::BottomNotice& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::SummonsInSight& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::GroundItems& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::GroundItemsGone& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::PlayerMark& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::SummonOwner& m);
     void update_skills(const skills::SkillChange& change);
 
     // Combat messages: damage, casts, relocations (combat.cpp).

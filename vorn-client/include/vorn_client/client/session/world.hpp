@@ -173,6 +173,11 @@ struct World {
     // `target`).
     Report on_damage(std::uint16_t our_id, std::uint16_t target, std::uint16_t damage,
                      std::uint8_t kind, std::uint8_t extra, runtime::Instant now);
+    // What the server tells of a pet item: its level at (place, slot), and its durability when
+    // it lies in the inventory (place 0). `pet` 0 is the raven, any other the ashen steed.
+    // Whether anything changed; the caller logs and publishes only then.
+    bool on_pet_info(std::uint8_t pet, std::uint8_t place, std::uint8_t slot, std::uint8_t level,
+                     std::optional<std::uint8_t> durability);
     // The own character died: none when it was already dead.
     std::optional<Interrupt> on_died();
     // Moves the character (respawn, teleport, gate). Another map clears the view, the arena
