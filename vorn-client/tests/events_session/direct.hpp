@@ -118,16 +118,16 @@ private:
     testkit::FakeServer server_{testkit::ServerCodec(keys_)};
     runtime::Watch<Snapshot> watch_{Snapshot::empty(ClientState::Connecting{})};
     runtime::Broadcast<Event>::Sender events_ = runtime::Broadcast<Event>::make(64);
-    runner::Shared shared_{config::ClientConfig{},
-                           clock,
-                           std::make_shared<runtime::Locked<terrain::Terrain>>(
-                               terrain::Terrain("maps")),
-                           std::make_shared<monsters::MonsterBook>(),
-                           std::make_shared<std::atomic<std::uint64_t>>(0),
-                           std::make_shared<runtime::Locked<PingLog>>(),
-                           watch_,
-                           events_,
-                           1};
+    runner::Shared shared_{
+        config::ClientConfig{},
+        clock,
+        std::make_shared<runtime::Locked<terrain::Terrain>>(terrain::Terrain("maps")),
+        std::make_shared<monsters::MonsterBook>(),
+        std::make_shared<std::atomic<std::uint64_t>>(0),
+        std::make_shared<runtime::Locked<PingLog>>(),
+        watch_,
+        events_,
+        1};
     asio::io_context io_;
     asio::strand<asio::io_context::executor_type> strand_ = asio::make_strand(io_);
     std::optional<session::FrameQueue::Sender> frames_;
@@ -148,8 +148,7 @@ auto reply_of(Rx& rx, std::chrono::milliseconds limit = 5s)
         auto got = rx.try_get();
         if (got)
             return std::move(*got);
-        if (got.error() != runtime::ReplyState::Pending ||
-            std::chrono::steady_clock::now() > until)
+        if (got.error() != runtime::ReplyState::Pending || std::chrono::steady_clock::now() > until)
             return std::nullopt;
         std::this_thread::sleep_for(1ms);
     }

@@ -31,16 +31,15 @@ TEST_F(Net, UpdatesAreAnsweredByTheServerOrFailAfterFiveSeconds) {
     ASSERT_TRUE(conn);
 
     auto check = client->update_check({1, 2, 3}, "vorn");
-    EXPECT_EQ(next(*conn),
-              (std::pair{FrameKind::C1, Bytes{0xFA, 0x01, 0, 1, 0, 2, 0, 3, 4, 'v', 'o', 'r', 'n'}}));
+    EXPECT_EQ(next(*conn), (std::pair{FrameKind::C1,
+                                      Bytes{0xFA, 0x01, 0, 1, 0, 2, 0, 3, 4, 'v', 'o', 'r', 'n'}}));
     conn->send_c2(Bytes{0xFA, 0x01, 0x00, 0, 1, 0, 2, 0, 4});
     EXPECT_EQ(check.wait(), (update::UpdateCheck{update::UpdateCheck::UpToDate{{1, 2, 4}}}));
 
     // Two chunk requests: the server asks us to wait for one (01 F4: 500 ms); the other and a
     // second check get no answer and fail once their five seconds have passed.
     auto first = client->update_chunk(7, 0x100);
-    EXPECT_EQ(next(*conn),
-              (std::pair{FrameKind::C1, Bytes{0xFA, 0x02, 7, 0, 0, 0, 0, 0, 1, 0}}));
+    EXPECT_EQ(next(*conn), (std::pair{FrameKind::C1, Bytes{0xFA, 0x02, 7, 0, 0, 0, 0, 0, 1, 0}}));
     auto second = client->update_chunk(7, 0x200);
     EXPECT_EQ(next(*conn).second[8], 0x02);
     auto unanswered = client->update_check({1, 2, 3}, "vorn");

@@ -24,10 +24,11 @@ E not_in_world() {
     }
 }
 
+// Answers a refusal at once; the session goes on.
 template <class E, class Reply>
-asio::awaitable<Flow> refuse(Reply& reply, E refusal) {
+Flow refuse(Reply& reply, E refusal) {
     reply.send(std::unexpected(std::move(refusal)));
-    co_return std::nullopt;
+    return std::nullopt;
 }
 
 // Whether a window opener is pending: talking to an NPC waits for these.
@@ -41,10 +42,9 @@ bool window_pending(const Replies& r) {
 
 template <class Key, class E, class Slot, class SlotKey>
 asio::awaitable<Flow> Session::park_or_refuse(std::expected<plan::Plan<Key>, E> plan,
-                                              typename Slot::Reply reply, Slot& slot,
-                                              SlotKey key) {
+                                              typename Slot::Reply reply, Slot& slot, SlotKey key) {
     if (!plan)
-        co_return co_await refuse(reply, std::move(plan.error()));
+        co_return refuse(reply, std::move(plan.error()));
     co_return co_await park_then(std::move(plan->actions), std::move(reply), slot, std::move(key));
 }
 
@@ -52,7 +52,7 @@ template <class E>
 asio::awaitable<Flow> Session::answer_or_refuse(std::expected<plan::Plan<>, E> plan,
                                                 ReplyTo<void, E> reply) {
     if (!plan)
-        co_return co_await refuse(reply, std::move(plan.error()));
+        co_return refuse(reply, std::move(plan.error()));
     co_return co_await answer_after<E>(std::move(plan->actions), std::move(reply));
 }
 
@@ -61,7 +61,7 @@ asio::awaitable<Flow> Session::answer_or_refuse(std::expected<plan::Plan<>, E> p
 asio::awaitable<Flow> Session::on_command(commands::EnterCastle& c) {
     auto* w = world();
     if (!w)
-        co_return co_await refuse(c.reply, not_in_world<CastleError>());
+        co_return refuse(c.reply, not_in_world<CastleError>());
     auto& slot = w->replies.enter_castle;
     co_return co_await park_or_refuse(
         events_entry::enter_castle(*w, c.castle, c.ticket_slot, slot.occupied()),
@@ -71,7 +71,7 @@ asio::awaitable<Flow> Session::on_command(commands::EnterCastle& c) {
 asio::awaitable<Flow> Session::on_command(commands::EnterSquare& c) {
     auto* w = world();
     if (!w)
-        co_return co_await refuse(c.reply, not_in_world<SquareError>());
+        co_return refuse(c.reply, not_in_world<SquareError>());
     auto& slot = w->replies.enter_square;
     co_return co_await park_or_refuse(
         events_entry::enter_square(*w, c.square, c.ticket_slot, slot.occupied()),
@@ -81,7 +81,7 @@ asio::awaitable<Flow> Session::on_command(commands::EnterSquare& c) {
 asio::awaitable<Flow> Session::on_command(commands::EnterChaos& c) {
     auto* w = world();
     if (!w)
-        co_return co_await refuse(c.reply, not_in_world<ChaosError>());
+        co_return refuse(c.reply, not_in_world<ChaosError>());
     auto& slot = w->replies.enter_chaos;
     co_return co_await park_or_refuse(events_entry::enter_chaos(*w, c.ticket_slot, slot.occupied()),
                                       std::move(c.reply), slot, c.ticket_slot);
@@ -90,7 +90,7 @@ asio::awaitable<Flow> Session::on_command(commands::EnterChaos& c) {
 asio::awaitable<Flow> Session::on_command(commands::EventTime& c) {
     auto* w = world();
     if (!w)
-        co_return co_await refuse(c.reply, TimeError::NotInWorld);
+        co_return refuse(c.reply, TimeError::NotInWorld);
     auto& slot = w->replies.event_time;
     co_return co_await park_or_refuse(events_entry::event_time(c.level, c.event, slot.occupied()),
                                       std::move(c.reply), slot, SlotPair{c.level, c.event});
@@ -99,7 +99,7 @@ asio::awaitable<Flow> Session::on_command(commands::EventTime& c) {
 asio::awaitable<Flow> Session::on_command(commands::ChaosTime& c) {
     auto* w = world();
     if (!w)
-        co_return co_await refuse(c.reply, TimeError::NotInWorld);
+        co_return refuse(c.reply, TimeError::NotInWorld);
     auto& slot = w->replies.chaos_time;
     co_return co_await park_or_refuse(events_entry::chaos_time(c.level, slot.occupied()),
                                       std::move(c.reply), slot, c.level);
@@ -110,9 +110,9 @@ asio::awaitable<Flow> Session::on_command(commands::ChaosTime& c) {
 asio::awaitable<Flow> Session::on_command(commands::OpenTrainer& c) {
     auto* w = world();
     if (!w)
-        co_return co_await refuse(c.reply, ShopError::NotInWorld);
+        co_return refuse(c.reply, ShopError::NotInWorld);
     if (auto refusal = npc::may_talk(*w, c.npc, window_pending(w->replies)))
-        co_return co_await refuse(c.reply, *refusal);
+        co_return refuse(c.reply, *refusal);
     auto plan = events_entry::open_trainer(*w, c.npc);
     co_return co_await park_then(std::move(plan.actions), std::move(c.reply),
                                  w->replies.open_trainer, c.npc);
@@ -126,14 +126,14 @@ asio::awaitable<Flow> Session::on_command(commands::CloseTrainer& c) {
 asio::awaitable<Flow> Session::on_command(commands::RestorePet& c) {
     auto* w = world();
     if (!w)
-        co_return co_await refuse(c.reply, ShopError::NotInWorld);
+        co_return refuse(c.reply, ShopError::NotInWorld);
     co_return co_await answer_or_refuse(events_entry::restore_pet(*w, c.steed), std::move(c.reply));
 }
 
 asio::awaitable<Flow> Session::on_command(commands::Revive& c) {
     auto* w = world();
     if (!w)
-        co_return co_await refuse(c.reply, ShopError::NotInWorld);
+        co_return refuse(c.reply, ShopError::NotInWorld);
     auto& slot = w->replies.revive;
     co_return co_await park_or_refuse(events_entry::revive(*w, c.code, slot.occupied()),
                                       std::move(c.reply), slot, c.code);
@@ -142,7 +142,7 @@ asio::awaitable<Flow> Session::on_command(commands::Revive& c) {
 asio::awaitable<Flow> Session::on_command(commands::PetMove& c) {
     auto* w = world();
     if (!w)
-        co_return co_await refuse(c.reply, MoveError::NotInWorld);
+        co_return refuse(c.reply, MoveError::NotInWorld);
     auto& slot = w->replies.move;
     auto plan = events_entry::pet_move(*w, c.from, c.to, c.how, slot.occupied());
     const auto key = plan ? *plan->wait : plan::MoveKey{};
@@ -154,7 +154,7 @@ asio::awaitable<Flow> Session::on_command(commands::PetMove& c) {
 asio::awaitable<Flow> Session::on_command(commands::RavenStance& c) {
     auto* w = world();
     if (!w)
-        co_return co_await refuse(c.reply, RavenError::NotInWorld);
+        co_return refuse(c.reply, RavenError::NotInWorld);
     co_return co_await answer_or_refuse(events_entry::raven_stance(*w, c.stance, c.target),
                                         std::move(c.reply));
 }
@@ -170,7 +170,7 @@ asio::awaitable<Flow> Session::after_frame() {
 
 asio::awaitable<Flow> Session::on_command(commands::UpdateCheck& c) {
     if (auto allowed = may_update(phase_); !allowed)
-        co_return co_await refuse(c.reply, allowed.error());
+        co_return refuse(c.reply, allowed.error());
     plan::Actions write;
     write.emplace_back(updates_.check(std::move(c.reply), c.version, c.name, now()));
     co_return co_await carry_out(std::move(write));
@@ -178,7 +178,7 @@ asio::awaitable<Flow> Session::on_command(commands::UpdateCheck& c) {
 
 asio::awaitable<Flow> Session::on_command(commands::UpdateChunk& c) {
     if (auto allowed = may_update(phase_); !allowed)
-        co_return co_await refuse(c.reply, allowed.error());
+        co_return refuse(c.reply, allowed.error());
     plan::Actions write;
     write.emplace_back(updates_.chunk(std::move(c.reply), c.file_id, c.offset, now()));
     co_return co_await carry_out(std::move(write));

@@ -202,7 +202,8 @@ asio::awaitable<end::SessionEnd> Session::serve() {
         // again in order. A source that became ready meanwhile wakes it at once.
         {
             Timers timers(*shared_.clock, waker_);
-            for (const auto& at : {deadline_, walk, attack, reply, updates, again, keep, ping, status})
+            for (const auto& at :
+                 {deadline_, walk, attack, reply, updates, again, keep, ping, status})
                 timers.at(at);
             commands_.on_ready(timers.notify());
             frames_.on_ready(timers.notify());

@@ -11,7 +11,7 @@ namespace vorn_client::client::session {
 using update::UpdateError;
 
 std::expected<std::vector<std::uint8_t>, UpdateError> chunk_answer(std::uint8_t status,
-                                                                  std::vector<std::uint8_t> data) {
+                                                                   std::vector<std::uint8_t> data) {
     switch (status) {
         case 0:
             if (data.empty())
