@@ -132,42 +132,4 @@ Changes on_chaos_state(session::World& world, const proto::msg::inbound::ChaosSt
     }
 }
 
-std::expected<std::vector<std::uint8_t>, update::UpdateError> chunk_answer(
-    std::uint8_t status, std::span<const std::uint8_t> data) {
-    using update::UpdateError;
-    switch (status) {
-        case 0:
-            if (data.empty())
-                return std::unexpected(UpdateError::Failed{});
-            return std::vector<std::uint8_t>(data.begin(), data.end());
-        case 1:
-            return std::unexpected(UpdateError::Denied{});
-        case 2:
-            if (data.size() >= 2)
-                return std::unexpected(
-                    UpdateError::Wait{std::chrono::milliseconds(data[0] << 8 | data[1])});
-            return std::unexpected(UpdateError::Failed{});
-        default:
-            return std::unexpected(UpdateError::Failed{});
-    }
-}
-
-bool on_update_chunk(std::vector<session::UpdateChunkWait>& waits,
-                     proto::msg::inbound::UpdateChunk chunk) {
-    auto it = std::ranges::find_if(waits, [&](const session::UpdateChunkWait& w) {
-        return w.file_id == chunk.file && w.offset == chunk.offset;
-    });
-    if (it == waits.end())
-        return false;
-    session::UpdateChunkWait wait = std::move(*it);
-    if (it != waits.end() - 1)
-        *it = std::move(waits.back());
-    waits.pop_back();
-    if (chunk.status == 0 && !chunk.data.empty())
-        wait.reply.send(std::move(chunk.data));
-    else
-        wait.reply.send(chunk_answer(chunk.status, chunk.data));
-    return true;
-}
-
 }  // namespace vorn_client::client::arena

@@ -50,7 +50,7 @@ std::expected<Plan<std::uint8_t>, CastleError> enter_castle(const World& world, 
     return waiting(castle, c1(msg::enter_castle(castle, ticket_slot)));
 }
 
-std::expected<Plan<std::uint8_t>, SquareError> enter_square(const World& world, std::uint8_t square,
+std::expected<Plan<std::uint8_t>, SquareError> enter_square(World& world, std::uint8_t square,
                                                             std::uint8_t ticket_slot,
                                                             bool pending) {
     auto ticket = entry_ticket(world, ticket_slot, gloam_ticket, pending,
@@ -58,6 +58,7 @@ std::expected<Plan<std::uint8_t>, SquareError> enter_square(const World& world, 
     if (!ticket)
         return std::unexpected(ticket.error());
     log().info("entering Gloam Court {} with the ticket in slot {}", square, ticket_slot);
+    world.square_entry = {square, ticket_slot};
     return waiting(square, c1(msg::enter_square(square, ticket_slot)));
 }
 

@@ -1,5 +1,5 @@
 // The event arenas: square entry, event time, the castle and fortress runs with the fortress's
-// ring walls in the terrain grid, and the answers to update-chunk requests.
+// ring walls in the terrain grid.
 
 #include "fixture.hpp"
 
@@ -11,7 +11,6 @@
 using namespace itemstate;
 using proto::msg::CastleState;
 using proto::msg::inbound::ChaosState;
-using update::UpdateError;
 
 namespace {
 
@@ -167,45 +166,6 @@ TEST_F(Arena, FortressRun) {
     EXPECT_EQ(world.fortress.state, 255);
     EXPECT_EQ(arena::on_chaos_state(world, chaos(5), terrain), Changes{});
     EXPECT_EQ(lines(), (Lines{"裂岩堡: the run begins", "裂岩堡: the run is over for us"}));
-}
-
-TEST(UpdateChunk, AnswerByStatus) {
-    using R = std::expected<std::vector<std::uint8_t>, UpdateError>;
-    const std::vector<std::uint8_t> wait{0x01, 0xF4}, one{0x01}, data{9, 8, 7};
-    EXPECT_EQ(arena::chunk_answer(2, wait),
-              R(std::unexpected(UpdateError::Wait{std::chrono::milliseconds(500)})));
-    EXPECT_EQ(arena::chunk_answer(2, one), R(std::unexpected(UpdateError::Failed{})));
-    EXPECT_EQ(arena::chunk_answer(0, {}), R(std::unexpected(UpdateError::Failed{})));
-    EXPECT_EQ(arena::chunk_answer(0, data), R(data));
-    EXPECT_EQ(arena::chunk_answer(1, data), R(std::unexpected(UpdateError::Denied{})));
-    EXPECT_EQ(arena::chunk_answer(3, data), R(std::unexpected(UpdateError::Failed{})));
-}
-
-TEST(UpdateChunk, AnswersTheFirstMatchingWaitOnly) {
-    using Shot = runtime::OneShot<std::expected<std::vector<std::uint8_t>, UpdateError>>;
-    std::vector<session::UpdateChunkWait> waits;
-    std::vector<Shot::Receiver> rx;
-    for (auto [file, offset] : {std::pair{1u, 0u}, {1u, 0u}, {2u, 64u}}) {
-        auto [s, r] = Shot::make();
-        waits.push_back({std::move(s), file, offset});
-        rx.push_back(std::move(r));
-    }
-    EXPECT_FALSE(arena::on_update_chunk(waits, {0, 5, 0, {1}}));
-    EXPECT_EQ(waits.size(), 3u);
-
-    EXPECT_TRUE(arena::on_update_chunk(waits, {2, 1, 0, {0x01, 0xF4}}));
-    auto first = rx[0].try_get();
-    ASSERT_TRUE(first);
-    EXPECT_EQ(first->error(), UpdateError(UpdateError::Wait{std::chrono::milliseconds(500)}));
-    ASSERT_EQ(waits.size(), 2u);
-    EXPECT_EQ(waits[0].file_id, 2u);  // the last took the answered one's place
-    EXPECT_EQ(rx[1].try_get().error(), runtime::ReplyState::Pending);
-
-    EXPECT_TRUE(arena::on_update_chunk(waits, {0, 1, 0, {4, 5}}));
-    auto second = rx[1].try_get();
-    ASSERT_TRUE(second);
-    EXPECT_EQ(second->value(), (std::vector<std::uint8_t>{4, 5}));
-    EXPECT_EQ(rx[2].try_get().error(), runtime::ReplyState::Pending);
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ TEST(EventEntries, TheTicketIsCheckedAfterDeathAndPending) {
     ASSERT_TRUE(square);
     EXPECT_EQ(square->wait, 3);
     EXPECT_EQ(only_write(*square), c1({0x90, 0x02, 13}));
+    EXPECT_EQ(w.square_entry, (SquareEntry{3, 1}));  // what the entry's answer reads
 
     EXPECT_EQ(ev::enter_chaos(w, 1, false).error(), ChaosError(ChaosError::NoArmor{}));
     auto chaos = ev::enter_chaos(w, 2, false);
@@ -248,4 +249,42 @@ TEST(Updates, ChunkWaitsArePrunedMatchedAndTimedOut) {
     waits.expire(clock.now());
     EXPECT_EQ(rx3.try_get().value().error(), update::UpdateError(update::UpdateError::Failed{}));
     EXPECT_FALSE(waits.due());
+}
+
+TEST(Updates, ChunkAnswersByStatus) {
+    using update::UpdateError;
+    using R = std::expected<std::vector<std::uint8_t>, UpdateError>;
+    const std::vector<std::uint8_t> data{9, 8, 7};
+    EXPECT_EQ(session::chunk_answer(2, {0x01, 0xF4}),
+              R(std::unexpected(UpdateError::Wait{std::chrono::milliseconds(500)})));
+    EXPECT_EQ(session::chunk_answer(2, {0x01}), R(std::unexpected(UpdateError::Failed{})));
+    EXPECT_EQ(session::chunk_answer(0, {}), R(std::unexpected(UpdateError::Failed{})));
+    EXPECT_EQ(session::chunk_answer(0, data), R(data));
+    EXPECT_EQ(session::chunk_answer(1, data), R(std::unexpected(UpdateError::Denied{})));
+    EXPECT_EQ(session::chunk_answer(3, data), R(std::unexpected(UpdateError::Failed{})));
+}
+
+TEST(Updates, AChunkAnswersTheFirstMatchingWaitOnly) {
+    using update::UpdateError;
+    testkit::ManualClock clock;
+    session::UpdateWaits waits;
+    std::vector<UpdateChunkShot::Receiver> rx;
+    for (auto [file, offset] : {std::pair{1u, 0u}, {1u, 0u}, {2u, 64u}}) {
+        auto [tx, r] = UpdateChunkShot::make();
+        waits.chunk(std::move(tx), file, offset, clock.now());
+        rx.push_back(std::move(r));
+    }
+    EXPECT_FALSE(waits.answer_chunk({0, 5, 0, {1}}));
+    EXPECT_EQ(waits.chunks().size(), 3u);
+
+    EXPECT_TRUE(waits.answer_chunk({2, 1, 0, {0x01, 0xF4}}));
+    EXPECT_EQ(rx[0].try_get().value().error(),
+              UpdateError(UpdateError::Wait{std::chrono::milliseconds(500)}));
+    ASSERT_EQ(waits.chunks().size(), 2u);
+    EXPECT_EQ(waits.chunks()[0].file_id, 2u);  // the last took the answered one's place
+    EXPECT_EQ(rx[1].try_get().error(), runtime::ReplyState::Pending);
+
+    EXPECT_TRUE(waits.answer_chunk({0, 1, 0, {4, 5}}));
+    EXPECT_EQ(rx[1].try_get().value().value(), (std::vector<std::uint8_t>{4, 5}));
+    EXPECT_EQ(rx[2].try_get().error(), runtime::ReplyState::Pending);
 }

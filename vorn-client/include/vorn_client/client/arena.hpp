@@ -1,10 +1,11 @@
 #pragma once
 // The event arenas' state: the answers to a square entry and an event-time question, the castle
 // run's record, the fortress run's status with its falling rings (which wall the ring off in
-// the terrain grid), and the answers to update-chunk requests.
+// the terrain grid). (The answers to update-chunk requests are the update waits' own:
+// session/updates.hpp.)
 //
 // The handlers change the in-world state and give what to publish, emit and answer; the
-// dispatch calls them only in the world (the update-chunk answer in any phase).
+// dispatch calls them only in the world.
 
 #include <vorn_client/client/command.hpp>
 #include <vorn_client/client/event.hpp>
@@ -12,8 +13,6 @@
 #include <vorn_client/proto/msg/inbound.hpp>
 #include <vorn_client/runtime/locked.hpp>
 #include <vorn_client/terrain.hpp>
-#include <vorn_client/client/session/updates.hpp>
-#include <vorn_client/update.hpp>
 
 #include <cstdint>
 #include <expected>
@@ -61,15 +60,5 @@ FortressStatus fortress_status(const proto::msg::inbound::ChaosState& state);
 // the current map's grid, under the terrain lock.
 Changes on_chaos_state(session::World& world, const proto::msg::inbound::ChaosState& state,
                        runtime::Locked<terrain::Terrain>& terrain);
-
-// The reply a chunk answer gives: the data (status 0 with data), Denied (1), a wait of the
-// data's first two bytes as big-endian milliseconds (2 with at least two bytes), else Failed.
-std::expected<std::vector<std::uint8_t>, update::UpdateError> chunk_answer(
-    std::uint8_t status, std::span<const std::uint8_t> data);
-
-// Answers the first wait for this file and offset (the last wait takes its place in the list);
-// without one the data is dropped. Whether a wait was answered.
-bool on_update_chunk(std::vector<session::UpdateChunkWait>& waits,
-                     proto::msg::inbound::UpdateChunk chunk);
 
 }  // namespace vorn_client::client::arena

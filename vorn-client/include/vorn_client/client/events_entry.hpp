@@ -41,10 +41,11 @@ inline constexpr std::uint8_t trainer_place = 5;
 
 // ------------------------------------------------------------------ event entries
 // `Dead`, `Busy` (the entry is pending), then `NoCloak` / `NoTicket` / `NoArmor` when the slot
-// holds no item or not the event's ticket. The castle and the square wait under their number.
+// holds no item or not the event's ticket. The castle and the square wait under their number;
+// a square entry that goes out is recorded as the entry in progress, which its answer reads.
 std::expected<Plan<std::uint8_t>, CastleError> enter_castle(const World& world, std::uint8_t castle,
                                                             std::uint8_t ticket_slot, bool pending);
-std::expected<Plan<std::uint8_t>, SquareError> enter_square(const World& world, std::uint8_t square,
+std::expected<Plan<std::uint8_t>, SquareError> enter_square(World& world, std::uint8_t square,
                                                             std::uint8_t ticket_slot, bool pending);
 std::expected<Plan<>, ChaosError> enter_chaos(const World& world, std::uint8_t ticket_slot,
                                               bool pending);

@@ -140,6 +140,7 @@ asio::awaitable<end::SessionEnd> Session::serve() {
             world = &in->world;
         const bool keepalive_on = choosing || world;
         std::optional<runtime::Instant> walk, attack, reply, again, keep, ping, status;
+        const auto updates = update_due();  // the update requests wait in every phase
         if (world) {
             walk = walk_due();
             attack = attack_due();
@@ -171,6 +172,10 @@ asio::awaitable<end::SessionEnd> Session::serve() {
             world->replies.expire(t);
             continue;
         }
+        if (due(updates)) {  // (6) the update requests' deadline
+            expire_updates(t);
+            continue;
+        }
         if (due(again)) {  // (7)
             world->publish_again.reset();
             publish();
@@ -197,7 +202,8 @@ asio::awaitable<end::SessionEnd> Session::serve() {
         // again in order. A source that became ready meanwhile wakes it at once.
         {
             Timers timers(*shared_.clock, waker_);
-            for (const auto& at : {deadline_, walk, attack, reply, again, keep, ping, status})
+            for (const auto& at :
+                 {deadline_, walk, attack, reply, updates, again, keep, ping, status})
                 timers.at(at);
             commands_.on_ready(timers.notify());
             frames_.on_ready(timers.notify());

@@ -3,11 +3,31 @@
 #include <vorn_client/proto/msg/build.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <span>
 
 namespace vorn_client::client::session {
 
 using update::UpdateError;
+
+std::expected<std::vector<std::uint8_t>, UpdateError> chunk_answer(std::uint8_t status,
+                                                                   std::vector<std::uint8_t> data) {
+    switch (status) {
+        case 0:
+            if (data.empty())
+                return std::unexpected(UpdateError::Failed{});
+            return data;
+        case 1:
+            return std::unexpected(UpdateError::Denied{});
+        case 2:
+            if (data.size() >= 2)
+                return std::unexpected(
+                    UpdateError::Wait{std::chrono::milliseconds(data[0] << 8 | data[1])});
+            return std::unexpected(UpdateError::Failed{});
+        default:
+            return std::unexpected(UpdateError::Failed{});
+    }
+}
 
 std::expected<void, UpdateError> may_update(const Phase& phase) {
     if (std::holds_alternative<AwaitGreeting>(phase) || std::holds_alternative<AwaitAuth>(phase))
@@ -51,6 +71,14 @@ std::optional<UpdateChunkReply> UpdateWaits::take_chunk(std::uint32_t file_id,
         *it = std::move(chunks_.back());
     chunks_.pop_back();
     return out;
+}
+
+bool UpdateWaits::answer_chunk(proto::msg::inbound::UpdateChunk chunk) {
+    auto reply = take_chunk(chunk.file, chunk.offset);
+    if (!reply)
+        return false;
+    reply->send(chunk_answer(chunk.status, std::move(chunk.data)));
+    return true;
 }
 
 std::optional<runtime::Instant> UpdateWaits::due() const {

@@ -12,6 +12,7 @@
 #include <vorn_client/client/runner.hpp>
 #include <vorn_client/client/plan.hpp>
 #include <vorn_client/client/session/phase.hpp>
+#include <vorn_client/client/session/updates.hpp>
 #include <vorn_client/proto/frame.hpp>
 #include <vorn_client/proto/msg/inbound.hpp>
 #include <vorn_client/runtime/queue.hpp>
@@ -127,6 +128,19 @@ public:
     // Trade, party, guild, friend, letter and chat commands (social_session.cpp).
 
     // Event, pet and update commands (events_session.cpp).
+    asio::awaitable<Flow> on_command(commands::EnterCastle& c);
+    asio::awaitable<Flow> on_command(commands::EnterSquare& c);
+    asio::awaitable<Flow> on_command(commands::EventTime& c);
+    asio::awaitable<Flow> on_command(commands::ChaosTime& c);
+    asio::awaitable<Flow> on_command(commands::EnterChaos& c);
+    asio::awaitable<Flow> on_command(commands::OpenTrainer& c);
+    asio::awaitable<Flow> on_command(commands::CloseTrainer& c);
+    asio::awaitable<Flow> on_command(commands::RestorePet& c);
+    asio::awaitable<Flow> on_command(commands::Revive& c);
+    asio::awaitable<Flow> on_command(commands::PetMove& c);
+    asio::awaitable<Flow> on_command(commands::RavenStance& c);
+    asio::awaitable<Flow> on_command(commands::UpdateCheck& c);
+    asio::awaitable<Flow> on_command(commands::UpdateChunk& c);
 
 private:
     struct Loop;
@@ -221,7 +235,22 @@ private:
 
     // Trade, party, guild, friend and letter messages (social_session.cpp).
 
-    // Update messages (events_session.cpp).
+    // Update messages (events_session.cpp), in any phase.
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::Update& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::UpdateChunk& m);
+    // The update requests' earliest deadline (in any phase), served by the loop with
+    // `expire_updates`, which fails the requests whose deadline has come.
+    std::optional<runtime::Instant> update_due() const;
+    void expire_updates(runtime::Instant now);
+    // An event or pet command's checks gave a refusal (answered at once) or a plan whose reply
+    // is parked in `slot` under `key` before its writes.
+    template <class Key, class E, class Slot, class SlotKey>
+    asio::awaitable<Flow> park_or_refuse(std::expected<plan::Plan<Key>, E> plan,
+                                         typename Slot::Reply reply, Slot& slot, SlotKey key);
+    // A refusal, or a plan whose reply is answered once its writes succeeded.
+    template <class E>
+    asio::awaitable<Flow> answer_or_refuse(std::expected<plan::Plan<>, E> plan,
+                                           ReplyTo<void, E> reply);
 
     World* world();
     // Publishes, then emits, as a world handler reports.
@@ -251,6 +280,7 @@ private:
     // Social state kept outside the world (social_session.cpp).
 
     // Update requests awaiting the server (events_session.cpp).
+    UpdateWaits updates_;
 };
 
 // The refusal a kind answers while its handler is still to come: `NotInWorld` (the kind's

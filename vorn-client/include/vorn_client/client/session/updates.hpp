@@ -7,6 +7,7 @@
 #include <vorn_client/client/command.hpp>
 #include <vorn_client/client/plan.hpp>
 #include <vorn_client/client/session/phase.hpp>
+#include <vorn_client/proto/msg/inbound.hpp>
 #include <vorn_client/runtime/clock.hpp>
 #include <vorn_client/update.hpp>
 
@@ -32,6 +33,11 @@ struct UpdateChunkWait {
     runtime::Instant deadline{};
 };
 
+// The reply a chunk answer gives: the data (status 0 with data), `Denied` (1), a wait of the
+// data's first two bytes as big-endian milliseconds (2 with at least two bytes), else `Failed`.
+std::expected<std::vector<std::uint8_t>, update::UpdateError> chunk_answer(
+    std::uint8_t status, std::vector<std::uint8_t> data);
+
 // Update requests need a login: `NotLoggedIn` in AwaitGreeting and AwaitAuth.
 std::expected<void, update::UpdateError> may_update(const Phase& phase);
 
@@ -51,6 +57,10 @@ public:
     // The first chunk wait for this file and offset, taken out (the last wait takes its place);
     // none when no wait matches.
     std::optional<UpdateChunkReply> take_chunk(std::uint32_t file_id, std::uint32_t offset);
+
+    // Answers the first chunk wait for the answer's file and offset (see `take_chunk`); without
+    // one the data is dropped. Whether a wait was answered.
+    bool answer_chunk(proto::msg::inbound::UpdateChunk chunk);
 
     // The earliest deadline; none when nothing waits.
     std::optional<runtime::Instant> due() const;
