@@ -303,6 +303,7 @@ void Session::enter_world(const lobby_decode::EnterWorld& m) {
     world.pos = pos;
     world.dir = static_cast<std::uint8_t>(m.dir & 7);
     world.class_ = entering.class_;
+    world.ready = at;  // the first attack step may start at once
     world.stats.level = entering.level;
     if (m.stats) {
         const auto& s = *m.stats;
