@@ -121,6 +121,16 @@ inline Bytes skill_list(const std::vector<std::uint8_t>& skills) {
     return b;
 }
 
+// A frame the client writes: a C1 payload, or a C3 body with the cipher's zero padding to
+// whole blocks of 8 bytes.
+inline std::pair<FrameKind, Bytes> c1(Bytes payload) {
+    return {FrameKind::C1, std::move(payload)};
+}
+inline std::pair<FrameKind, Bytes> c3(Bytes body) {
+    body.resize((body.size() + 7) / 8 * 8, 0);
+    return {FrameKind::C3, std::move(body)};
+}
+
 inline std::vector<Dir> dirs(std::initializer_list<std::uint8_t> values) {
     std::vector<Dir> out;
     for (auto v : values)
