@@ -108,6 +108,14 @@ TEST_F(Fight, DeathAndRelocationEndTheWalk) {
     EXPECT_EQ(me().pos, (Pos{0, 100, 100}));
     clock->advance(2s);
     EXPECT_TRUE(quiet());
+    // Placed again while in the world: a relocation too.
+    conn->send_c3(lobby::enter_world({2, 50, 60}, 1));
+    auto placed = event([](const Event& e) {
+        const auto* r = std::get_if<events::Relocated>(&e);
+        return r && r->pos == Pos{2, 50, 60};
+    });
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(std::get<events::Relocated>(*placed).kind, RelocateKind::Teleport);
 }
 
 TEST_F(Fight, TeleportAndGateAnswerWithTheNewPlace) {

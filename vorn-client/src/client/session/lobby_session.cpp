@@ -206,8 +206,7 @@ asio::awaitable<Flow> Session::on_msg(lobby_decode::EnterWorld& m) {
     if (std::holds_alternative<AwaitEnter>(phase_)) {
         enter_world(m);
     } else if (std::holds_alternative<InWorld>(phase_)) {
-        // A relocation: the world's own handling takes it.
-        session_log().debug("relocation to {} not handled yet", debug::form(m.pos));
+        relocate(m.pos, RelocateKind::Teleport);  // placed again while in the world
     }
     co_return std::nullopt;
 }
