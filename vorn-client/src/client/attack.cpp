@@ -29,7 +29,6 @@ namespace vorn_client::client::attack {
 
 namespace {
 
-using proto::frame::FrameKind;
 using skills::Skill;
 
 spdlog::logger& logger() {
@@ -160,32 +159,48 @@ std::expected<std::optional<Pos>, AttackError> attack_check(const World& world, 
         aim.kind);
 }
 
-bool start(Combat& combat, Aim aim, ReplyTo<std::uint16_t, AttackError> reply,
-           runtime::Instant now) {
-    if (combat.attack)
-        take(combat.attack).reply.send(std::unexpected(AttackError::Superseded));
-    const runtime::Instant due = std::max(now, combat.ready);
-    combat.attack.emplace(Attacking{due, std::move(reply), std::move(aim), false});
+bool start(World& world, Aim aim, ReplyTo<std::uint16_t, AttackError> reply, runtime::Instant now) {
+    finish(world, std::unexpected(AttackError::Superseded));
+    const runtime::Instant due = std::max(now, world.ready);
+    world.attack.emplace(Attacking{due, std::move(reply), std::move(aim), false});
     return due <= now;
 }
 
-Step advance(World& world, Combat& combat, const config::ClientConfig& config, std::uint16_t own_id,
-             runtime::Instant now) {
-    Step out;
-    if (!combat.attack)
+bool awaits_damage(const World& world, std::uint16_t target) {
+    return world.attack && world.attack->sent && world.attack->aim.target() == target;
+}
+
+bool awaits_echo(const World& world, std::uint8_t skill) {
+    if (!world.attack || !world.attack->sent)
+        return false;
+    const Aim& aim = world.attack->aim;
+    return (std::holds_alternative<Aim::Area>(aim.kind) ||
+            std::holds_alternative<Aim::Toward>(aim.kind)) &&
+           aim.skill() == skill;
+}
+
+void finish(World& world, std::expected<std::uint16_t, AttackError> answer) {
+    if (world.attack)
+        take(world.attack).reply.send(std::move(answer));
+}
+
+plan::Actions advance(World& world, const config::ClientConfig& config, std::uint16_t own_id,
+                      runtime::Instant now) {
+    plan::Actions out;
+    if (!world.attack)
         return out;
-    if (combat.attack->sent) {
-        take(combat.attack).reply.send(std::unexpected(AttackError::NoReply));
+    if (world.attack->sent) {
+        finish(world, std::unexpected(AttackError::NoReply));
         return out;
     }
-    const Aim aim = combat.attack->aim;
+    const Aim aim = world.attack->aim;
     const bool nova_cast = casts_nova(aim);
-    const bool charged = combat.charging && nova_cast;
-    combat.charging = false;
+    const bool charged = world.charging && nova_cast;
+    world.charging = false;
 
     auto checked = attack_check(world, aim);
     if (!checked) {
-        take(combat.attack).reply.send(std::unexpected(checked.error()));
+        finish(world, std::unexpected(checked.error()));
         return out;
     }
     const std::optional<Pos> position = *checked;
@@ -224,21 +239,18 @@ Step advance(World& world, Combat& combat, const config::ClientConfig& config, s
         const speed::Speeds s = session::speeds(*config.item_speeds, world, now);
         step_time = session::motion(aim, world).duration(s.attack, s.magic);
     }
-    combat.ready = leg::saturating_add(now, step_time);
-    combat.attack->sent = true;
-    combat.attack->due = leg::saturating_add(now, answer_wait);
-    out.swung = true;
+    world.ready = leg::saturating_add(now, step_time);
+    world.attack->sent = true;
+    world.attack->due = leg::saturating_add(now, answer_wait);
 
-    auto c3 = [&](proto::msg::Payload p) {
-        out.actions.push_back(Write{FrameKind::C3, std::move(p)});
-    };
+    auto c3 = [&](proto::msg::Payload p) { out.push_back(plan::c3(std::move(p))); };
     if (turned) {
-        out.actions.push_back(Publish{});
-        out.actions.push_back(Write{FrameKind::C1, proto::msg::turn(dir)});
+        out.push_back(plan::Publish{});
+        out.push_back(plan::c1(proto::msg::turn(dir)));
     }
     if (const auto* swing = std::get_if<Aim::Swing>(&aim.kind)) {
-        out.actions.push_back(Event{events::OwnAttack{swing->target}});
-        out.actions.push_back(Write{FrameKind::C1, proto::msg::attack(swing->target, dir)});
+        out.push_back(Event{events::OwnAttack{swing->target}});
+        out.push_back(plan::c1(proto::msg::attack(swing->target, dir)));
     } else if (at_player) {
         logger().debug("casting skill {:02X} at {}", at_one->skill, at_one->target);
         c3(proto::msg::cast(at_one->skill, at_one->target));
@@ -269,11 +281,10 @@ Step advance(World& world, Combat& combat, const config::ClientConfig& config, s
     return out;
 }
 
-std::expected<proto::msg::Payload, AttackError> charge(const World& world, Combat& combat,
-                                                       std::uint16_t own_id) {
+std::expected<proto::msg::Payload, AttackError> charge(World& world, std::uint16_t own_id) {
     if (auto checked = attack_check(world, Aim{Aim::Area{std::nullopt, nova}}); !checked)
         return std::unexpected(checked.error());
-    combat.charging = true;
+    world.charging = true;
     logger().debug("charging 曜轮迸发");
     return proto::msg::cast(nova_charge, own_id);
 }

@@ -229,11 +229,11 @@ Advance advance(World& world, const Pacing& pacing, Rng& rng, runtime::Instant n
 runtime::Duration pick_pause(Rng& rng, std::uint32_t odds, config::MsRange pause_ms) {
     if (odds == 0)
         return {};
-    if (odds != 1 && std::uniform_int_distribution<std::uint32_t>(0, odds - 1)(rng) != 0)
+    if (odds != 1 && rng.uniform(0, odds - 1) != 0)
         return {};
     const auto lo = std::min(pause_ms.start, pause_ms.end);
     const auto hi = std::max(pause_ms.start, pause_ms.end);
-    return leg::ms_duration(std::uniform_int_distribution<std::uint64_t>(lo, hi)(rng));
+    return leg::ms_duration(rng.uniform(lo, hi));
 }
 
 void halt(World* world, runtime::OneShot<std::monostate>::Sender reply) {

@@ -10,9 +10,9 @@
 using namespace walk_tests;
 using namespace std::chrono_literals;
 namespace attack = vorn_client::client::attack;
-using attack::Action;
-using attack::Publish;
-using attack::Write;
+using plan::Action;
+using plan::Publish;
+using plan::Write;
 using proto::frame::FrameKind;
 
 namespace {
@@ -74,22 +74,21 @@ config::ClientConfig config_with(std::uint64_t swing_ms) {
 struct Fighter {
     testkit::ManualClock clock;
     session::World world = arena();
-    attack::Combat combat;
     config::ClientConfig config = config_with(700);
 
     bool start(Aim aim, AttackReply& reply) {
         EXPECT_TRUE(attack::attack_check(world, aim));
-        return attack::start(combat, std::move(aim), reply.take(), clock.now());
+        return attack::start(world, std::move(aim), reply.take(), clock.now());
     }
-    attack::Step advance() { return attack::advance(world, combat, config, own, clock.now()); }
+    plan::Actions advance() { return attack::advance(world, config, own, clock.now()); }
     // One step of a new attack that is due at once.
-    std::vector<Action> strike(Aim aim) {
+    plan::Actions strike(Aim aim) {
         AttackReply reply;
         EXPECT_TRUE(start(std::move(aim), reply));
-        auto step = advance();
-        combat.attack.reset();
-        combat.ready = clock.now();
-        return step.actions;
+        auto actions = advance();
+        world.attack.reset();
+        world.ready = clock.now();
+        return actions;
     }
 };
 
@@ -156,28 +155,28 @@ TEST(Attack, SecondAttackSupersedesAndWaitsForReady) {
     AttackReply first, second;
     EXPECT_TRUE(f.start(swing(100), first));
     auto step = f.advance();
-    EXPECT_TRUE(step.swung);
-    EXPECT_EQ(f.combat.ready, t0 + 700ms);  // swing_ms without an item speed table
-    EXPECT_TRUE(f.combat.attack->sent);
-    EXPECT_EQ(f.combat.attack->due, t0 + 1s);
+    EXPECT_FALSE(step.empty());            // the step went out
+    EXPECT_EQ(f.world.ready, t0 + 700ms);  // swing_ms without an item speed table
+    EXPECT_TRUE(f.world.attack->sent);
+    EXPECT_EQ(f.world.attack->due, t0 + 1s);
 
     f.clock.advance(100ms);
     EXPECT_FALSE(f.start(swing(100), second));
     EXPECT_EQ(first.answer(), (commands::Attack::Result(std::unexpected(AttackError::Superseded))));
-    EXPECT_EQ(f.combat.attack->due, t0 + 700ms);
-    EXPECT_FALSE(f.combat.attack->sent);
+    EXPECT_EQ(f.world.attack->due, t0 + 700ms);
+    EXPECT_FALSE(f.world.attack->sent);
 
     f.clock.advance(600ms);
     step = f.advance();
-    EXPECT_EQ(step.actions, (std::vector<Action>{Event{events::OwnAttack{100}},
-                                                 c1({0xD9, 0x00, 0x64, 0x78, 0x03})}));
-    EXPECT_EQ(f.combat.ready, t0 + 1400ms);
+    EXPECT_EQ(step, (std::vector<Action>{Event{events::OwnAttack{100}},
+                                         c1({0xD9, 0x00, 0x64, 0x78, 0x03})}));
+    EXPECT_EQ(f.world.ready, t0 + 1400ms);
 
     // No answer within a second.
     f.clock.advance(1s);
-    EXPECT_TRUE(f.advance().actions.empty());
+    EXPECT_TRUE(f.advance().empty());
     EXPECT_EQ(second.answer(), (commands::Attack::Result(std::unexpected(AttackError::NoReply))));
-    EXPECT_FALSE(f.combat.attack);
+    EXPECT_FALSE(f.world.attack);
 }
 
 TEST(Attack, StepTimeFromTheSpeedsWithAnItemSpeedTable) {
@@ -187,12 +186,12 @@ TEST(Attack, StepTimeFromTheSpeedsWithAnItemSpeedTable) {
     AttackReply bare, nova;
     f.start(swing(100), bare);
     f.advance();
-    EXPECT_EQ(f.combat.ready, t0 + 480ms);  // bare hands: 7 frames at 0.6 a tick, 12 ticks
-    f.combat.attack.reset();
-    f.combat.ready = t0;
+    EXPECT_EQ(f.world.ready, t0 + 480ms);  // bare hands: 7 frames at 0.6 a tick, 12 ticks
+    f.world.attack.reset();
+    f.world.ready = t0;
     f.start(area(std::nullopt, 40), nova);
     f.advance();
-    EXPECT_EQ(f.combat.ready, t0 + 960ms);  // skill 40 takes 24 ticks at any speed
+    EXPECT_EQ(f.world.ready, t0 + 960ms);  // skill 40 takes 24 ticks at any speed
 }
 
 TEST(Attack, SwingTurnsFirstWhenTheFacingChanges) {
@@ -251,30 +250,59 @@ TEST(Attack, ChargedSkillFortyLetsOffWithoutTheCharge) {
                                    c3({0x00, 0x19, 0x28, 0x12, 0x34})}));
     EXPECT_TRUE(log.contains("letting off 曜轮迸发, charged: false"));
 
-    auto payload = attack::charge(f.world, f.combat, own);
+    auto payload = attack::charge(f.world, own);
     ASSERT_TRUE(payload);
     EXPECT_EQ(*payload, (Bytes{0x00, 0x19, 0x3A, 0x12, 0x34}));
-    EXPECT_TRUE(f.combat.charging);
+    EXPECT_TRUE(f.world.charging);
     EXPECT_TRUE(log.contains("charging 曜轮迸发"));
     EXPECT_EQ(f.strike(area(std::nullopt, 40)),
               (std::vector<Action>{c3({0x00, 0x19, 0x28, 0x12, 0x34})}));
-    EXPECT_FALSE(f.combat.charging);
+    EXPECT_FALSE(f.world.charging);
     EXPECT_TRUE(log.contains("letting off 曜轮迸发, charged: true"));
 
     // Any other step clears the charge.
-    ASSERT_TRUE(attack::charge(f.world, f.combat, own));
+    ASSERT_TRUE(attack::charge(f.world, own));
     f.strike(swing(100));
-    EXPECT_FALSE(f.combat.charging);
+    EXPECT_FALSE(f.world.charging);
 
     // The charge is refused like an area cast of skill 40.
     f.world.stats.mana = 49;
-    EXPECT_EQ(attack::charge(f.world, f.combat, own), std::unexpected(AttackError::NoMana));
+    EXPECT_EQ(attack::charge(f.world, own), std::unexpected(AttackError::NoMana));
     f.world.skills = {};
-    EXPECT_EQ(attack::charge(f.world, f.combat, own), std::unexpected(AttackError::NoSkill));
+    EXPECT_EQ(attack::charge(f.world, own), std::unexpected(AttackError::NoSkill));
     f.world.walk.emplace(
         session::Walking{{}, {}, {}, {}, {}, {}, Reply<Pos, WalkError>().take(), 400, false});
-    EXPECT_EQ(attack::charge(f.world, f.combat, own), std::unexpected(AttackError::Walking));
-    EXPECT_FALSE(f.combat.charging);
+    EXPECT_EQ(attack::charge(f.world, own), std::unexpected(AttackError::Walking));
+    EXPECT_FALSE(f.world.charging);
+}
+
+TEST(Attack, WhichAnswerASentStepWaitsFor) {
+    struct Case {
+        Aim aim;
+        bool damage_to_100;                // the damage dealt to creature 100
+        std::optional<std::uint8_t> echo;  // the echo of an area cast of this skill
+    };
+    const std::vector<Case> cases = {
+        {swing(100), true, std::nullopt}, {skill_at(100, 55), true, std::nullopt},
+        {area(100, 9), true, 9},          {area(std::nullopt, 9), false, 9},
+        {toward(5, 16, 10), false, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(debug_form(c.aim));
+        Fighter f;
+        AttackReply reply;
+        f.start(c.aim, reply);
+        EXPECT_FALSE(attack::awaits_damage(f.world, 100));  // not sent yet
+        EXPECT_FALSE(attack::awaits_echo(f.world, c.aim.skill().value_or(0)));
+        f.advance();
+        EXPECT_EQ(attack::awaits_damage(f.world, 100), c.damage_to_100);
+        EXPECT_FALSE(attack::awaits_damage(f.world, 101));
+        for (std::uint8_t skill : {5, 9, 55})
+            EXPECT_EQ(attack::awaits_echo(f.world, skill), c.echo == skill);
+        attack::finish(f.world, 7);
+        EXPECT_EQ(reply.answer(), (commands::Attack::Result(7)));
+        EXPECT_FALSE(f.world.attack);
+    }
 }
 
 TEST(Attack, StepRefusedWhenTheTargetChangedMeanwhile) {
@@ -285,9 +313,9 @@ TEST(Attack, StepRefusedWhenTheTargetChangedMeanwhile) {
     f.start(swing(100), second);  // waits for ready
     f.world.view.monsters.at(100).x = 15;
     f.clock.advance(700ms);
-    EXPECT_TRUE(f.advance().actions.empty());
+    EXPECT_TRUE(f.advance().empty());
     EXPECT_EQ(second.answer(), (commands::Attack::Result(std::unexpected(AttackError::TooFar))));
-    EXPECT_FALSE(f.combat.attack);
+    EXPECT_FALSE(f.world.attack);
 }
 
 TEST(Buff, ChecksInOrder) {

@@ -4,16 +4,16 @@
 // step's motion has played out), what each step sends, and the charge of skill 40.
 //
 // Nothing here does I/O. The session loop calls these with the in-world state and the clock's
-// current instant and carries out the `Action`s of a step in order, stopping at the first
-// failed write; it arms its attack timer at `Attacking::due` while an attack is stored.
+// current instant and carries out the actions of a step in order (`carry_out`), stopping at the
+// first failed write; it arms its attack timer at `World::attack`'s due time while one is stored.
 
 #include <vorn_client/client/aim.hpp>
 #include <vorn_client/client/command.hpp>
 #include <vorn_client/client/config.hpp>
 #include <vorn_client/client/errors.hpp>
 #include <vorn_client/client/event.hpp>
+#include <vorn_client/client/plan.hpp>
 #include <vorn_client/client/session/world.hpp>
-#include <vorn_client/proto/frame.hpp>
 #include <vorn_client/proto/msg/build.hpp>
 #include <vorn_client/proto/msg/types.hpp>
 #include <vorn_client/runtime/clock.hpp>
@@ -22,18 +22,9 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
-#include <variant>
 #include <vector>
 
 namespace vorn_client::client::session {
-
-// The attack in progress.
-struct Attacking {
-    runtime::Instant due{};  // when the attack timer fires next
-    ReplyTo<std::uint16_t, AttackError> reply;
-    Aim aim;
-    bool sent = false;  // the step went out and waits for its answer
-};
 
 // The own character's speeds: its class byte, agility and inventory, with the speed drink
 // counted while `drink_until` lies after `now`.
@@ -51,13 +42,6 @@ using proto::msg::Pos;
 using session::Attacking;
 using session::World;
 
-// The attack members of the in-world state.
-struct Combat {
-    std::optional<Attacking> attack;  // the attack in progress
-    runtime::Instant ready{};         // no new step starts before this; the entering instant
-    bool charging = false;            // skill 40 was charged and not let off yet
-};
-
 inline constexpr std::uint8_t nova = 40;         // the charged skill
 inline constexpr std::uint8_t nova_charge = 58;  // the skill number that charges it
 
@@ -69,37 +53,30 @@ std::expected<std::optional<Pos>, AttackError> attack_check(const World& world, 
 // Stores an attack whose aim passed `attack_check`: the attack in progress, if any, is answered
 // `Superseded`; the new one is due at the later of `now` and `ready`. True when it is due now:
 // the caller then runs `advance` at once, else the attack timer does.
-bool start(Combat& combat, Aim aim, ReplyTo<std::uint16_t, AttackError> reply,
-           runtime::Instant now);
-
-// What an attack step asks of the session, in order.
-struct Publish {
-    bool operator==(const Publish&) const = default;
-};
-struct Write {
-    proto::frame::FrameKind kind = proto::frame::FrameKind::C1;
-    proto::msg::Payload payload;
-    bool operator==(const Write&) const = default;
-};
-using Action = std::variant<Publish, Event, Write>;
-
-struct Step {
-    std::vector<Action> actions;
-    bool swung = false;  // a step went out: count it in the status line's swings
-};
+bool start(World& world, Aim aim, ReplyTo<std::uint16_t, AttackError> reply, runtime::Instant now);
 
 // The attack timer's step. Without an attack, nothing. An attack already sent is answered
 // `NoReply` and removed; one whose aim no longer passes `attack_check` is answered with the
 // refusal and removed. Otherwise the step is taken: facing, hits, `ready` from the motion's time
 // (or `swing_ms` without an item speed table), the attack marked sent and due one second later,
-// the recent casts noted, and the messages returned.
-Step advance(World& world, Combat& combat, const config::ClientConfig& config, std::uint16_t own_id,
-             runtime::Instant now);
+// the recent casts noted, and what to carry out returned. A step that went out always writes,
+// so the actions are empty exactly when no step went out (the status line counts the others
+// among its swings).
+plan::Actions advance(World& world, const config::ClientConfig& config, std::uint16_t own_id,
+                      runtime::Instant now);
+
+// Whether the attack in progress went out and waits for the damage dealt to `target`: a swing,
+// a skill at a target, or an area cast at one, aimed at `target`.
+bool awaits_damage(const World& world, std::uint16_t target);
+// Whether the attack in progress went out and waits for the server's echo of a cast of `skill`:
+// an area cast or a cast toward a cell of that skill.
+bool awaits_echo(const World& world, std::uint8_t skill);
+// Takes the attack in progress out and answers it; nothing without one.
+void finish(World& world, std::expected<std::uint16_t, AttackError> answer);
 
 // The charge of skill 40: `attack_check` of an area cast of skill 40 without a target; then the
 // charging flag is set and the C3 payload to write is returned.
-std::expected<proto::msg::Payload, AttackError> charge(const World& world, Combat& combat,
-                                                       std::uint16_t own_id);
+std::expected<proto::msg::Payload, AttackError> charge(World& world, std::uint16_t own_id);
 
 // A support skill at `target` (`own_id` for oneself): `Dead`, `NoSkill` (not the class's, or
 // unknown), `NoMana`, then for another target `Gone` (neither a player nor a summon in view) and

@@ -11,6 +11,7 @@
 #include <vorn_client/client/command.hpp>
 #include <vorn_client/client/config.hpp>
 #include <vorn_client/client/errors.hpp>
+#include <vorn_client/client/runner.hpp>
 #include <vorn_client/client/session/world.hpp>
 #include <vorn_client/proto/msg/build.hpp>
 #include <vorn_client/proto/msg/types.hpp>
@@ -21,7 +22,6 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
-#include <random>
 #include <span>
 #include <variant>
 #include <vector>
@@ -34,7 +34,7 @@ using session::Walking;
 using session::World;
 
 // The session's random generator.
-using Rng = std::mt19937_64;
+using Rng = runner::Random;
 
 // What walking reads from the configuration.
 struct Pacing {

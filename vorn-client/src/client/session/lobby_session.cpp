@@ -206,8 +206,7 @@ asio::awaitable<Flow> Session::on_msg(lobby_decode::EnterWorld& m) {
     if (std::holds_alternative<AwaitEnter>(phase_)) {
         enter_world(m);
     } else if (std::holds_alternative<InWorld>(phase_)) {
-        // A relocation: the world's own handling takes it.
-        session_log().debug("relocation to {} not handled yet", debug::form(m.pos));
+        relocate(m.pos, RelocateKind::Teleport);  // placed again while in the world
     }
     co_return std::nullopt;
 }
@@ -303,6 +302,7 @@ void Session::enter_world(const lobby_decode::EnterWorld& m) {
     world.pos = pos;
     world.dir = static_cast<std::uint8_t>(m.dir & 7);
     world.class_ = entering.class_;
+    world.ready = at;  // the first attack step may start at once
     world.stats.level = entering.level;
     if (m.stats) {
         const auto& s = *m.stats;

@@ -122,6 +122,15 @@ public:
     asio::awaitable<Flow> on_command(C& c);
 
     // Movement, combat and character commands (combat.cpp).
+    asio::awaitable<Flow> on_command(commands::Walk& c);
+    asio::awaitable<Flow> on_command(commands::Turn& c);
+    asio::awaitable<Flow> on_command(commands::Attack& c);
+    asio::awaitable<Flow> on_command(commands::Buff& c);
+    asio::awaitable<Flow> on_command(commands::ChargeNova& c);
+    asio::awaitable<Flow> on_command(commands::Summon& c);
+    asio::awaitable<Flow> on_command(commands::Teleport& c);
+    asio::awaitable<Flow> on_command(commands::EnterGate& c);
+    asio::awaitable<Flow> on_command(commands::AddPoint& c);
 
     // Item and NPC window commands (items_session.cpp).
 
@@ -229,7 +238,16 @@ private:
     void update_skills(const skills::SkillChange& change);
 
     // Combat messages: damage, casts, relocations (combat.cpp).
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::Teleported& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::Respawned& m);
     asio::awaitable<Flow> on_msg(proto::msg::inbound::Damage& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::AreaCast& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::Cast& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::SkillCharge& m);
+    // Moves the character (teleport, gate, respawn): the attack in progress is answered `Gone`,
+    // then the snapshot and the event go out, then the walk is answered interrupted (cause
+    // Relocated).
+    void relocate(proto::msg::Pos pos, RelocateKind kind);
 
     // Item, NPC window and event arena messages (items_session.cpp, arena_session.cpp).
 

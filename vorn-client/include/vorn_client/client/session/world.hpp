@@ -2,10 +2,11 @@
 // The in-world state: everything the session keeps while the character is in the world. It
 // lives inside the phase InWorld and is dropped with it.
 //
-// This holds the members the snapshot shows, the walk and the pending replies; the attack in
-// progress joins it with attacking. The handlers below change the state only: they tell their
-// caller what to publish, emit and answer, in that order.
+// This holds the members the snapshot shows, the walk, the attack and the pending replies. The
+// handlers below change the state only: they tell their caller what to publish, emit and
+// answer, in that order.
 
+#include <vorn_client/client/aim.hpp>
 #include <vorn_client/client/command.hpp>
 #include <vorn_client/client/event.hpp>
 #include <vorn_client/client/leg.hpp>
@@ -51,6 +52,14 @@ struct Walking {
     ReplyTo<proto::msg::Pos, WalkError> reply;
     std::uint64_t step_ms = 0;
     bool held = false;  // a halt dropped legs not yet sent
+};
+
+// The attack in progress.
+struct Attacking {
+    runtime::Instant due{};  // when the attack timer fires next
+    ReplyTo<std::uint16_t, AttackError> reply;
+    Aim aim;
+    bool sent = false;  // the step went out and waits for its answer
 };
 
 // The own character's stats (all saturating or floored at 0 by their handlers).
@@ -148,6 +157,9 @@ struct World {
     std::optional<runtime::Instant> publish_again;  // publish once more at this instant
 
     // Combat state (the attack in progress and its pacing).
+    std::optional<Attacking> attack;
+    runtime::Instant ready{};  // no new attack step starts before this; the entering instant
+    bool charging = false;     // skill 40 was charged and not let off yet
 
     // Item and window state.
 
