@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace vorn_client::client::npc {
 
@@ -63,28 +64,35 @@ std::expected<plan::Plan<std::uint16_t>, ShopError> open(session::World* world, 
 }
 
 plan::Plan<> close(session::World* world, Closer closer) {
-    auto sending = [](std::uint8_t opcode) { return plan::Plan<>{std::nullopt, {plan::c1({opcode})}}; };
+    std::uint8_t opcode = 0x31;
+    bool shown = false;  // the window's state was in the snapshot
     switch (closer) {
         case Closer::CloseNpc:
             if (world)
                 world->shop.reset();
-            return sending(0x31);
+            break;
         case Closer::CloseWarehouse:
+            opcode = 0x82;
             if (world)
-                world->warehouse.reset();
-            return sending(0x82);
+                shown = std::exchange(world->warehouse, std::nullopt).has_value();
+            break;
         case Closer::CloseChaos:
+            opcode = 0x87;
             if (world) {
                 if (world->chaos_box && !world->chaos_box->empty())
                     log().warn(
                         "closing the fusion kiln with {} item(s) in it; the server puts them in "
                         "the bag",
                         world->chaos_box->size());
-                world->chaos_box.reset();
+                shown = std::exchange(world->chaos_box, std::nullopt).has_value();
             }
-            return sending(0x87);
+            break;
     }
-    return sending(0x31);
+    plan::Plan<> out;
+    if (shown)
+        out.actions.push_back(plan::Publish{});
+    out.actions.push_back(plan::c1({opcode}));
+    return out;
 }
 
 std::expected<plan::Plan<std::uint8_t>, ShopError> buy(const session::World* world, bool busy,

@@ -61,7 +61,8 @@ TEST_F(Npc, ClosersClearAndSendInAnyPhase) {
     world.warehouse = items::WindowList{};
     EXPECT_EQ(npc::close(&world, Closer::CloseNpc), (plan::Plan<>{std::nullopt, {plan::c1({0x31})}}));
     EXPECT_FALSE(world.shop);
-    EXPECT_EQ(only_write(npc::close(&world, Closer::CloseWarehouse).actions).payload, Bytes{0x82});
+    EXPECT_EQ(npc::close(&world, Closer::CloseWarehouse),
+              (plan::Plan<>{std::nullopt, {plan::Publish{}, plan::c1({0x82})}}));
     EXPECT_FALSE(world.warehouse);
     EXPECT_EQ(only_write(npc::close(nullptr, Closer::CloseChaos).actions).payload, Bytes{0x87});
 

@@ -36,7 +36,8 @@ std::expected<plan::Plan<std::uint16_t>, ShopError> open(session::World* world, 
 enum class Closer : std::uint8_t { CloseNpc, CloseWarehouse, CloseChaos };
 
 // In the world, clears the window's state (closing a kiln box that holds items warns that the
-// server puts them in the bag); gives the close message, sent in any phase.
+// server puts them in the bag), publishing when the snapshot showed it; gives the close
+// message, sent in any phase.
 plan::Plan<> close(session::World* world, Closer closer);
 
 // `busy`: a talk or a buy reply is pending. Keyed by the shop slot.

@@ -344,7 +344,7 @@ asio::awaitable<Flow> Session::on_msg(in::HarmonyOpened& m) {
     World* w = world();
     if (!w || !w->replies.open_harmony.occupied())
         co_return std::nullopt;
-    const auto kind = harmony::window_kind(m.kind);
+    const auto kind = harmony::window_kind(static_cast<std::uint8_t>(0x11 + m.kind));
     log().info("强化 window open: {}, {}", kind ? debug::form(*kind) : debug::form(m.kind),
                debug::form(m.bytes));
     w->chaos_box.emplace();
