@@ -57,26 +57,26 @@ bool same_castle(const proto::msg::CastleState& a, const proto::msg::CastleState
            a.count == b.count && (a.state != 5 || a.code == b.code);
 }
 
-Changes on_castle_state(session::World& world, const proto::msg::CastleState& state) {
+plan::Actions on_castle_state(session::World& world, const proto::msg::CastleState& state) {
     switch (state.state) {
         case 0:
             log().info("Vesper Spire: the run begins");
             world.castle = state;
-            return {true, {events::VesperSpireBegins{}}};
+            return {plan::Publish{}, events::VesperSpireBegins{}};
         case 2:
             if (!world.castle)
                 return {};
             world.castle.reset();
             log().info("Vesper Spire: the run is over");
-            return {true, {events::VesperSpireOver{}}};
+            return {plan::Publish{}, events::VesperSpireOver{}};
         case 3:
             log().info("Vesper Spire: the bridge lowers");
-            return {false, {events::VesperSpireBridge{}}};
+            return {events::VesperSpireBridge{}};
         default:
             if (world.castle && same_castle(*world.castle, state))
                 return {};
             world.castle = state;
-            return {true, {}};
+            return {plan::Publish{}};
     }
 }
 
@@ -89,8 +89,8 @@ FortressStatus fortress_status(const proto::msg::inbound::ChaosState& state) {
     return status;
 }
 
-Changes on_chaos_state(session::World& world, const proto::msg::inbound::ChaosState& state,
-                       runtime::Locked<terrain::Terrain>& terrain) {
+plan::Actions on_chaos_state(session::World& world, const proto::msg::inbound::ChaosState& state,
+                             runtime::Locked<terrain::Terrain>& terrain) {
     const std::uint8_t map = world.pos.map;
     if (!fortress_map(map))
         return {};
@@ -106,27 +106,27 @@ Changes on_chaos_state(session::World& world, const proto::msg::inbound::ChaosSt
             log().info("裂岩堡: the {} ring falls", debug::form(ring));
             const auto walls = chaos::Ring::walls(state.state);
             terrain.with([&](terrain::Terrain& t) { t.change(map, wall_bits, false, walls); });
-            return {true,
-                    {events::TerrainChanged{{walls.begin(), walls.end()}, 0, 0, map, wall_bits},
-                     events::RivenCragRing{state.state}}};
+            return {plan::Publish{},
+                    events::TerrainChanged{{walls.begin(), walls.end()}, 0, 0, map, wall_bits},
+                    events::RivenCragRing{state.state}};
         }
         case 3:
             log().info("裂岩堡: the run begins");
             world.fortress = fortress_status(state);
-            return {true, {events::RivenCragBegins{}}};
+            return {plan::Publish{}, events::RivenCragBegins{}};
         case 4: {
             FortressStatus status = fortress_status(state);
             if (world.fortress == status)
                 return {};
             world.fortress = status;
-            return {true, {}};
+            return {plan::Publish{}};
         }
         case 5:
             if (world.fortress.state == 255)
                 return {};
             world.fortress.state = 255;
             log().info("裂岩堡: the run is over for us");
-            return {true, {events::RivenCragOver{}}};
+            return {plan::Publish{}, events::RivenCragOver{}};
         default:
             return {};
     }

@@ -26,10 +26,9 @@ std::optional<items::Item> in_list(const std::optional<items::WindowList>& list,
     return it->item;
 }
 
-Request<MoveKey> move_request(const MoveKey& key, const items::Item& item) {
-    return {key, short_reply,
-            frame_c3(proto::msg::move_from(key.from_place, key.from_slot, item, key.to_place,
-                                           key.to_slot))};
+Plan<MoveKey> move_request(const MoveKey& key, const items::Item& item) {
+    return plan::waiting(key, plan::c3(proto::msg::move_from(key.from_place, key.from_slot, item,
+                                                             key.to_place, key.to_slot)));
 }
 
 // The checks every move makes first, after the phase.
@@ -147,7 +146,7 @@ std::uint8_t kiln_place(std::uint8_t mix_kind) {
     return static_cast<std::uint8_t>(6 + mix_kind);
 }
 
-std::expected<Request<MoveKey>, MoveError> move_item(const session::World* world, bool busy,
+std::expected<Plan<MoveKey>, MoveError> move_item(const session::World* world, bool busy,
                                                      std::uint8_t from, std::uint8_t to) {
     if (!world)
         return std::unexpected(MoveError::NotInWorld);
@@ -162,7 +161,7 @@ std::expected<Request<MoveKey>, MoveError> move_item(const session::World* world
     return move_request({place::inventory, from, place::inventory, to}, *item);
 }
 
-std::expected<Request<MoveKey>, MoveError> store(const session::World* world, bool busy,
+std::expected<Plan<MoveKey>, MoveError> store(const session::World* world, bool busy,
                                                  std::uint8_t slot, std::uint8_t warehouse_slot) {
     if (!world)
         return std::unexpected(MoveError::NotInWorld);
@@ -177,7 +176,7 @@ std::expected<Request<MoveKey>, MoveError> store(const session::World* world, bo
     return move_request({place::inventory, slot, place::warehouse, warehouse_slot}, *item);
 }
 
-std::expected<Request<MoveKey>, MoveError> warehouse_move(const session::World* world, bool busy,
+std::expected<Plan<MoveKey>, MoveError> warehouse_move(const session::World* world, bool busy,
                                                           std::uint8_t from, std::uint8_t to,
                                                           bool to_inventory) {
     if (!world)
@@ -194,7 +193,7 @@ std::expected<Request<MoveKey>, MoveError> warehouse_move(const session::World* 
     return move_request({place::warehouse, from, target, to}, *item);
 }
 
-std::expected<Request<MoveKey>, MoveError> chaos_move(const session::World* world, bool busy,
+std::expected<Plan<MoveKey>, MoveError> chaos_move(const session::World* world, bool busy,
                                                       std::uint8_t from, std::uint8_t to,
                                                       BoxMove how) {
     if (!world)
@@ -219,7 +218,7 @@ std::expected<Request<MoveKey>, MoveError> chaos_move(const session::World* worl
     return move_request(key, *item);
 }
 
-std::expected<Request<std::uint8_t>, UseError> use_item(const session::World* world, bool busy,
+std::expected<Plan<std::uint8_t>, UseError> use_item(const session::World* world, bool busy,
                                                         std::uint8_t slot) {
     if (!world)
         return std::unexpected(UseError::NotInWorld);
@@ -231,10 +230,10 @@ std::expected<Request<std::uint8_t>, UseError> use_item(const session::World* wo
     if (busy)
         return std::unexpected(UseError::Busy);
     log().debug("using {} in slot {}", *item, slot);
-    return Request<std::uint8_t>{slot, short_reply, frame_c3(proto::msg::use_item(slot))};
+    return plan::waiting(slot, plan::c3(proto::msg::use_item(slot)));
 }
 
-std::expected<Request<JewelKey>, UseError> apply_jewel(const session::World* world, bool busy,
+std::expected<Plan<SlotPair>, UseError> apply_jewel(const session::World* world, bool busy,
                                                        std::uint8_t jewel_slot,
                                                        std::uint8_t target_slot) {
     if (!world)
@@ -248,12 +247,11 @@ std::expected<Request<JewelKey>, UseError> apply_jewel(const session::World* wor
     if (jewel_slot == target_slot || !jewel || !target)
         return std::unexpected(UseError::Empty);
     log().debug("putting {} in slot {} on {} in slot {}", *jewel, jewel_slot, *target, target_slot);
-    return Request<JewelKey>{{jewel_slot, target_slot},
-                             short_reply,
-                             frame_c3(proto::msg::apply_jewel(jewel_slot, target_slot))};
+    return plan::waiting(SlotPair{jewel_slot, target_slot},
+                         plan::c3(proto::msg::apply_jewel(jewel_slot, target_slot)));
 }
 
-std::expected<Request<std::uint16_t>, PickupError> pick_up(const session::World* world, bool busy,
+std::expected<Plan<std::uint16_t>, PickupError> pick_up(const session::World* world, bool busy,
                                                            std::uint16_t ground_id) {
     if (!world)
         return std::unexpected(PickupError::NotInWorld);
@@ -270,20 +268,23 @@ std::expected<Request<std::uint16_t>, PickupError> pick_up(const session::World*
     int dy = std::abs(int{ground->y} - int{world->pos.y});
     if (ground->map != world->pos.map || std::max(dx, dy) >= 2)
         return std::unexpected(PickupError::TooFar);
-    return Request<std::uint16_t>{ground_id, short_reply, frame_c3(proto::msg::pickup(ground_id))};
+    return plan::waiting(ground_id, plan::c3(proto::msg::pickup(ground_id)));
 }
 
 // ---- answers
 
-Outcome<commands::PickUp::Result> on_picked_up(session::World& world,
-                                               const proto::msg::Pickup& pickup,
-                                               std::optional<std::uint16_t> pending,
-                                               const items::ItemNames& names) {
+std::uint8_t additional_option(const items::Item& item) {
+    const int step = (item.wire[1] & 3) | (item.wire[3] & 0x40) >> 4;
+    return static_cast<std::uint8_t>(step * 4);
+}
+
+plan::Actions on_picked_up(session::World& world, const proto::msg::Pickup& pickup,
+                           std::optional<std::uint16_t> pending, const items::ItemNames& names) {
     using proto::msg::PickupGold;
     using proto::msg::PickupItem;
     if (std::holds_alternative<proto::msg::PickupRefused>(pickup)) {
         log().debug("pickup refused");
-        return {{true, std::nullopt}, std::unexpected(PickupError::Refused)};
+        return {plan::Publish{}, plan::complete::PickUp{std::unexpected(PickupError::Refused)}};
     }
     if (const auto* item = std::get_if<PickupItem>(&pickup)) {
         log().info("picked up {} into slot {}", names.label(item->item), item->slot);
@@ -301,76 +302,76 @@ Outcome<commands::PickUp::Result> on_picked_up(session::World& world,
         const std::array<std::uint16_t, 1> ids{*pending};
         world.view.ground_gone(ids);
     }
-    return {{true, events::PickedUp{pickup}}, pickup};
+    return {plan::Publish{}, events::PickedUp{pickup}, plan::complete::PickUp{pickup}};
 }
 
-Outcome<commands::MoveItem::Result> on_item_moved(session::World& world,
-                                                  std::optional<MoveKey> pending, std::uint8_t box,
-                                                  std::uint8_t slot) {
+plan::Actions on_item_moved(session::World& world, std::optional<MoveKey> pending,
+                            std::uint8_t box, std::uint8_t slot) {
     if (!pending)
         return {};
     const MoveKey& m = *pending;
     if (box != m.to_place || slot != m.to_slot) {
         log().info("move of {} (place {}) to {} (place {}) refused", m.from_slot, m.from_place,
                    m.to_slot, m.to_place);
-        return {{}, std::unexpected(MoveError::Refused)};
+        return {plan::complete::Move{std::unexpected(MoveError::Refused)}};
     }
     if (auto item = take_source(world, m.from_place, m.from_slot))
         put_destination(world, m, *item);
-    return {{true, std::nullopt}, commands::MoveItem::Result{}};
+    return {plan::Publish{}, plan::complete::Move{{}}};
 }
 
-ItemChange on_item_change(session::World& world, std::uint8_t slot,
-                          std::optional<std::uint8_t> durability, std::optional<std::uint8_t> use,
-                          std::optional<JewelKey> jewel) {
-    ItemChange out;
+plan::Actions on_item_change(session::World& world, std::uint8_t slot,
+                             std::optional<std::uint8_t> durability,
+                             std::optional<std::uint8_t> use, std::optional<SlotPair> jewel) {
+    plan::Actions out;
     if (durability) {
-        out.publish = world.inventory.set_durability(slot, *durability);
+        if (world.inventory.set_durability(slot, *durability))
+            out.push_back(plan::Publish{});
         if (use == slot)
-            out.use = *durability;
+            out.push_back(plan::complete::UseItem{*durability});
         return out;
     }
     if (slot == 255) {
         if (use)
-            out.use = std::unexpected(UseError::Refused);
+            out.push_back(plan::complete::UseItem{std::unexpected(UseError::Refused)});
         if (jewel)
-            out.jewel = std::unexpected(UseError::Refused);
+            out.push_back(plan::complete::ApplyJewel{std::unexpected(UseError::Refused)});
         return out;
     }
-    out.publish = world.inventory.remove(slot).has_value();
+    if (world.inventory.remove(slot))
+        out.push_back(plan::Publish{});
     if (use == slot)
-        out.use = std::uint8_t{0};
-    if (jewel && jewel->jewel == slot) {
-        if (auto target = world.inventory.get(jewel->target))
-            out.jewel = *target;
+        out.push_back(plan::complete::UseItem{std::uint8_t{0}});
+    if (jewel && jewel->a == slot) {
+        if (auto target = world.inventory.get(jewel->b))
+            out.push_back(plan::complete::ApplyJewel{*target});
         else
-            out.jewel = std::unexpected(UseError::Empty);
+            out.push_back(plan::complete::ApplyJewel{std::unexpected(UseError::Empty)});
     }
     return out;
 }
 
-Outcome<commands::Buy::Result> on_bought(session::World& world,
-                                         const std::optional<proto::msg::SlotItem>& bought) {
+plan::Actions on_bought(session::World& world, const std::optional<proto::msg::SlotItem>& bought) {
     if (!bought) {
         log().info("purchase refused");
-        return {{}, std::unexpected(ShopError::Refused)};
+        return {plan::complete::Buy{std::unexpected(ShopError::Refused)}};
     }
     log().info("bought {} ({} uses) into slot {}", bought->item, bought->item.durability,
                bought->slot);
     world.inventory.put(bought->slot, bought->item);
-    return {{true, std::nullopt}, *bought};
+    return {plan::Publish{}, plan::complete::Buy{*bought}};
 }
 
-Outcome<commands::Sell::Result> on_sold(session::World& world, bool ok, std::uint32_t money,
-                                        std::optional<std::uint8_t> pending) {
+plan::Actions on_sold(session::World& world, bool ok, std::uint32_t money,
+                      std::optional<std::uint8_t> pending) {
     if (!ok)
-        return {{}, std::unexpected(ShopError::Refused)};
+        return {plan::complete::Sell{std::unexpected(ShopError::Refused)}};
     world.stats.money = money;
     if (pending) {
         if (auto item = world.inventory.remove(*pending))
             log().info("sold {}, gold now {}", *item, money);
     }
-    return {{true, std::nullopt}, money};
+    return {plan::Publish{}, plan::complete::Sell{money}};
 }
 
 }  // namespace vorn_client::client::items_rules

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace vorn_client::client::npc {
 
@@ -38,8 +39,8 @@ std::optional<ShopError> may_talk(const session::World& world, std::uint16_t npc
     return std::nullopt;
 }
 
-std::expected<Request<std::uint16_t>, ShopError> open(session::World* world, Opener opener,
-                                                      std::uint16_t npc, bool window_pending) {
+std::expected<plan::Plan<std::uint16_t>, ShopError> open(session::World* world, Opener opener,
+                                                         std::uint16_t npc, bool window_pending) {
     if (!world)
         return std::unexpected(ShopError::NotInWorld);
     if (auto refusal = may_talk(*world, npc, window_pending))
@@ -58,37 +59,44 @@ std::expected<Request<std::uint16_t>, ShopError> open(session::World* world, Ope
             world->chaos_box.reset();
             break;
     }
-    return Request<std::uint16_t>{npc, short_reply,
-                                  frame_c3({0x00, 0x30, static_cast<std::uint8_t>(npc >> 8),
-                                            static_cast<std::uint8_t>(npc)})};
+    return plan::waiting(npc, plan::c3({0x00, 0x30, static_cast<std::uint8_t>(npc >> 8),
+                                        static_cast<std::uint8_t>(npc)}));
 }
 
-proto::frame::Frame close(session::World* world, Closer closer) {
+plan::Plan<> close(session::World* world, Closer closer) {
+    std::uint8_t opcode = 0x31;
+    bool shown = false;  // the window's state was in the snapshot
     switch (closer) {
         case Closer::CloseNpc:
             if (world)
                 world->shop.reset();
-            return frame_c1({0x31});
+            break;
         case Closer::CloseWarehouse:
+            opcode = 0x82;
             if (world)
-                world->warehouse.reset();
-            return frame_c1({0x82});
+                shown = std::exchange(world->warehouse, std::nullopt).has_value();
+            break;
         case Closer::CloseChaos:
+            opcode = 0x87;
             if (world) {
                 if (world->chaos_box && !world->chaos_box->empty())
                     log().warn(
                         "closing the fusion kiln with {} item(s) in it; the server puts them in "
                         "the bag",
                         world->chaos_box->size());
-                world->chaos_box.reset();
+                shown = std::exchange(world->chaos_box, std::nullopt).has_value();
             }
-            return frame_c1({0x87});
+            break;
     }
-    return frame_c1({0x31});
+    plan::Plan<> out;
+    if (shown)
+        out.actions.push_back(plan::Publish{});
+    out.actions.push_back(plan::c1({opcode}));
+    return out;
 }
 
-std::expected<Request<std::uint8_t>, ShopError> buy(const session::World* world, bool busy,
-                                                    std::uint8_t shop_slot) {
+std::expected<plan::Plan<std::uint8_t>, ShopError> buy(const session::World* world, bool busy,
+                                                       std::uint8_t shop_slot) {
     if (!world)
         return std::unexpected(ShopError::NotInWorld);
     if (!world->shop)
@@ -97,11 +105,11 @@ std::expected<Request<std::uint8_t>, ShopError> buy(const session::World* world,
         return std::unexpected(ShopError::Busy);
     if (std::ranges::find(*world->shop, shop_slot, &ShopItem::slot) == world->shop->end())
         return std::unexpected(ShopError::NoSuchItem);
-    return Request<std::uint8_t>{shop_slot, short_reply, frame_c3(proto::msg::buy(shop_slot))};
+    return plan::waiting(shop_slot, plan::c3(proto::msg::buy(shop_slot)));
 }
 
-std::expected<Request<std::uint8_t>, ShopError> sell(const session::World* world, bool busy,
-                                                     std::uint8_t slot) {
+std::expected<plan::Plan<std::uint8_t>, ShopError> sell(const session::World* world, bool busy,
+                                                        std::uint8_t slot) {
     if (!world)
         return std::unexpected(ShopError::NotInWorld);
     if (!world->shop)
@@ -110,11 +118,12 @@ std::expected<Request<std::uint8_t>, ShopError> sell(const session::World* world
         return std::unexpected(ShopError::Busy);
     if (!world->inventory.get(slot))
         return std::unexpected(ShopError::NoSuchItem);
-    return Request<std::uint8_t>{slot, short_reply, frame_c3(proto::msg::sell(slot))};
+    return plan::waiting(slot, plan::c3(proto::msg::sell(slot)));
 }
 
-std::expected<Request<RepairKey>, ShopError> repair(const session::World* world, bool busy,
-                                                    bool all, std::uint8_t slot, bool by_self) {
+std::expected<plan::Plan<session::SlotPair>, ShopError> repair(const session::World* world,
+                                                               bool busy, bool all,
+                                                               std::uint8_t slot, bool by_self) {
     if (!world)
         return std::unexpected(ShopError::NotInWorld);
     if (!world->alive)
@@ -125,10 +134,8 @@ std::expected<Request<RepairKey>, ShopError> repair(const session::World* world,
         return std::unexpected(ShopError::Busy);
     if (!all && !world->inventory.get(slot))
         return std::unexpected(ShopError::NoSuchItem);
-    return Request<RepairKey>{
-        {all, slot},
-        short_reply,
-        frame_c3(proto::msg::repair(all ? std::uint8_t{0xFF} : slot, by_self ? 1 : 0))};
+    const session::SlotPair key{all ? std::uint8_t{0xFF} : slot, std::uint8_t{by_self}};
+    return plan::waiting(key, plan::c3(proto::msg::repair(key.a, key.b)));
 }
 
 bool transfer_allowed(std::uint32_t giver, std::uint32_t receiver, std::uint32_t amount) {
@@ -136,8 +143,8 @@ bool transfer_allowed(std::uint32_t giver, std::uint32_t receiver, std::uint32_t
            std::uint64_t{receiver} + std::uint64_t{amount} < money_bound && giver >= amount;
 }
 
-std::expected<proto::frame::Frame, ShopError> warehouse_gold(const session::World* world,
-                                                             std::uint32_t amount, bool deposit) {
+std::expected<plan::Plan<>, ShopError> warehouse_gold(const session::World* world,
+                                                      std::uint32_t amount, bool deposit) {
     if (!world)
         return std::unexpected(ShopError::NotInWorld);
     if (!world->warehouse)
@@ -150,11 +157,11 @@ std::expected<proto::frame::Frame, ShopError> warehouse_gold(const session::Worl
         return std::unexpected(ShopError::Refused);
     log().debug("{} {} gold", deposit ? "depositing" : "withdrawing", amount);
     // The wire carries 0 for a deposit and 1 for a withdrawal.
-    return frame_c1(proto::msg::warehouse_gold(deposit ? 1 : 0, amount));
+    return plan::Plan<>{std::nullopt, {plan::c1(proto::msg::warehouse_gold(deposit ? 1 : 0, amount))}};
 }
 
-std::expected<Request<std::uint8_t>, ShopError> chaos_mix(const session::World* world, bool busy,
-                                                          std::uint8_t code) {
+std::expected<plan::Plan<std::uint8_t>, ShopError> chaos_mix(const session::World* world,
+                                                             bool busy, std::uint8_t code) {
     if (!world)
         return std::unexpected(ShopError::NotInWorld);
     if (!world->alive)
@@ -164,7 +171,7 @@ std::expected<Request<std::uint8_t>, ShopError> chaos_mix(const session::World* 
     if (busy)
         return std::unexpected(ShopError::Busy);
     log().debug("mixing (code {:#04x})", code);
-    return Request<std::uint8_t>{code, long_reply, frame_c1(proto::msg::chaos_mix(code))};
+    return plan::waiting(code, plan::c1(proto::msg::chaos_mix(code)));
 }
 
 }  // namespace vorn_client::client::npc

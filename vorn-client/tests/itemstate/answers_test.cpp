@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 using namespace itemstate;
-using items_rules::MoveKey;
+using plan::Actions;
+using plan::MoveKey;
+using plan::Publish;
+namespace complete = plan::complete;
 using proto::msg::Pickup;
 using proto::msg::PickupGold;
 using proto::msg::PickupItem;
@@ -18,18 +21,17 @@ namespace {
 struct Answers : Fixture, ::testing::Test {
     items::ItemNames names;
 
-    Outcome<commands::MoveItem::Result> moved(MoveKey key) {
+    Actions moved(MoveKey key) {
         return items_rules::on_item_moved(world, key, key.to_place, key.to_slot);
     }
 };
 
-const commands::MoveItem::Result moved_ok{};
+const Actions moved_ok{Publish{}, complete::Move{{}}};
 
 TEST_F(Answers, RefusedPickupPublishesAndAnswers) {
     auto before = world.inventory;
     auto out = items_rules::on_picked_up(world, Pickup{PickupRefused{}}, 70, names);
-    EXPECT_EQ(out.report, (session::Report{true, std::nullopt}));
-    EXPECT_EQ(out.reply, commands::PickUp::Result(std::unexpected(PickupError::Refused)));
+    EXPECT_EQ(out, (Actions{Publish{}, complete::PickUp{std::unexpected(PickupError::Refused)}}));
     EXPECT_EQ(world.inventory, before);
     EXPECT_TRUE(world.view.ground_item(70));
     EXPECT_EQ(lines(), Lines{"pickup refused"});
@@ -38,8 +40,7 @@ TEST_F(Answers, RefusedPickupPublishesAndAnswers) {
 TEST_F(Answers, ItemPickupFillsTheSlotAndClearsTheGround) {
     Pickup p = PickupItem{20, item(1, 2)};
     auto out = items_rules::on_picked_up(world, p, 70, names);
-    EXPECT_EQ(out.report, (session::Report{true, events::PickedUp{p}}));
-    EXPECT_EQ(out.reply, commands::PickUp::Result(p));
+    EXPECT_EQ(out, (Actions{Publish{}, events::PickedUp{p}, complete::PickUp{p}}));
     EXPECT_EQ(world.inventory.get(20), item(1, 2));
     EXPECT_FALSE(world.view.ground_item(70));
     EXPECT_EQ(lines(), Lines{"picked up 1-02 into slot 20"});
@@ -55,7 +56,8 @@ TEST_F(Answers, MoneyPickupReportsTheGain) {
     EXPECT_EQ(world.stats.money, 90u);
     // Without a pickup pending, the total is only noted; the ground stays.
     auto out = items_rules::on_picked_up(world, Pickup{PickupGold{95}}, std::nullopt, names);
-    EXPECT_EQ(out.report.event, Event(events::PickedUp{PickupGold{95}}));
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[1], plan::Action(Event(events::PickedUp{PickupGold{95}})));
     EXPECT_TRUE(world.view.ground_item(72));
     EXPECT_EQ(lines(),
               (Lines{"picked up 50 gold, total 150", "picked up 0 gold, total 90", "gold now 95"}));
@@ -63,8 +65,7 @@ TEST_F(Answers, MoneyPickupReportsTheGain) {
 
 TEST_F(Answers, MoveAnswerWithoutPendingMoveDoesNothing) {
     auto before = world.inventory;
-    EXPECT_EQ(items_rules::on_item_moved(world, std::nullopt, 0, 13),
-              (Outcome<commands::MoveItem::Result>{}));
+    EXPECT_TRUE(items_rules::on_item_moved(world, std::nullopt, 0, 13).empty());
     EXPECT_EQ(world.inventory, before);
 }
 
@@ -72,8 +73,7 @@ TEST_F(Answers, MoveAnswerToAnotherPlaceIsARefusal) {
     world.warehouse = items::WindowList{};
     auto before = world.inventory;
     auto out = items_rules::on_item_moved(world, MoveKey{0, 12, 2, 5}, 2, 6);
-    EXPECT_EQ(out.report, session::Report{});
-    EXPECT_EQ(out.reply, commands::MoveItem::Result(std::unexpected(MoveError::Refused)));
+    EXPECT_EQ(out, (Actions{complete::Move{std::unexpected(MoveError::Refused)}}));
     EXPECT_EQ(world.inventory, before);
     EXPECT_TRUE(world.warehouse->empty());
     EXPECT_EQ(lines(), Lines{"move of 12 (place 0) to 5 (place 2) refused"});
@@ -85,9 +85,7 @@ TEST_F(Answers, MovesBetweenTheLists) {
     world.pet_box = items::WindowList{};
     world.trade = trade::Trade{};
 
-    auto out = moved({0, 12, 0, 20});
-    EXPECT_EQ(out.report, (session::Report{true, std::nullopt}));
-    EXPECT_EQ(out.reply, moved_ok);
+    EXPECT_EQ(moved({0, 12, 0, 20}), moved_ok);
     EXPECT_FALSE(world.inventory.get(12));
     EXPECT_EQ(world.inventory.get(20), item(14, 13));
 
@@ -128,12 +126,11 @@ TEST_F(Answers, MovesBetweenTheLists) {
 
 TEST_F(Answers, MovesIntoClosedOrFromMissingPlaces) {
     // Into the closed warehouse: the item leaves its slot and lands nowhere.
-    EXPECT_EQ(moved({0, 12, 2, 4}).reply, moved_ok);
+    EXPECT_EQ(moved({0, 12, 2, 4}), moved_ok);
     EXPECT_FALSE(world.inventory.get(12));
     EXPECT_FALSE(world.warehouse);
     // From a closed kiln box: nothing moves, and the move is still done.
-    auto out = moved({3, 1, 0, 30});
-    EXPECT_EQ(out.reply, moved_ok);
+    EXPECT_EQ(moved({3, 1, 0, 30}), moved_ok);
     EXPECT_FALSE(world.inventory.get(30));
     // Two moves into one kiln slot leave two pairs for it.
     world.chaos_box = items::WindowList{};
@@ -145,59 +142,65 @@ TEST_F(Answers, MovesIntoClosedOrFromMissingPlaces) {
 }
 
 TEST_F(Answers, DurabilityAndRemovalAnswerUseAndJewel) {
-    using items_rules::JewelKey;
     using items_rules::on_item_change;
+    using session::SlotPair;
     // The same durability publishes nothing, but answers the use of that slot.
-    auto same = on_item_change(world, 12, 10, 12, std::nullopt);
-    EXPECT_EQ(same, (items_rules::ItemChange{false, std::uint8_t{10}, std::nullopt}));
-    auto lower = on_item_change(world, 12, 7, 13, std::nullopt);
-    EXPECT_EQ(lower, (items_rules::ItemChange{true, std::nullopt, std::nullopt}));
+    EXPECT_EQ(on_item_change(world, 12, 10, 12, std::nullopt),
+              (Actions{complete::UseItem{std::uint8_t{10}}}));
+    EXPECT_EQ(on_item_change(world, 12, 7, 13, std::nullopt), Actions{Publish{}});
     EXPECT_EQ(world.inventory.get(12)->wire[2], 7);
 
     // The jewel is used up: the improved item answers the jewel.
-    auto gone = on_item_change(world, 13, std::nullopt, 13, JewelKey{13, 12});
-    EXPECT_TRUE(gone.publish);
-    EXPECT_EQ(gone.use, commands::UseItem::Result(0));
-    EXPECT_EQ(gone.jewel, commands::ApplyJewel::Result(*world.inventory.get(12)));
-    auto empty = on_item_change(world, 13, std::nullopt, std::nullopt, JewelKey{13, 40});
-    EXPECT_FALSE(empty.publish);
-    EXPECT_EQ(empty.jewel, commands::ApplyJewel::Result(std::unexpected(UseError::Empty)));
+    const auto improved = *world.inventory.get(12);
+    EXPECT_EQ(on_item_change(world, 13, std::nullopt, 13, SlotPair{13, 12}),
+              (Actions{Publish{}, complete::UseItem{std::uint8_t{0}},
+                       complete::ApplyJewel{improved}}));
+    EXPECT_EQ(on_item_change(world, 13, std::nullopt, std::nullopt, SlotPair{13, 40}),
+              (Actions{complete::ApplyJewel{std::unexpected(UseError::Empty)}}));
 
     // Slot 255 refuses whatever is pending, and changes nothing.
     auto before = world.inventory;
-    EXPECT_EQ(on_item_change(world, 255, std::nullopt, std::nullopt, std::nullopt),
-              items_rules::ItemChange{});
-    auto refused = on_item_change(world, 255, std::nullopt, 12, JewelKey{0, 12});
-    EXPECT_EQ(refused.use, commands::UseItem::Result(std::unexpected(UseError::Refused)));
-    EXPECT_EQ(refused.jewel, commands::ApplyJewel::Result(std::unexpected(UseError::Refused)));
+    EXPECT_TRUE(on_item_change(world, 255, std::nullopt, std::nullopt, std::nullopt).empty());
+    EXPECT_EQ(on_item_change(world, 255, std::nullopt, 12, SlotPair{0, 12}),
+              (Actions{complete::UseItem{std::unexpected(UseError::Refused)},
+                       complete::ApplyJewel{std::unexpected(UseError::Refused)}}));
     EXPECT_EQ(world.inventory, before);
 }
 
 TEST_F(Answers, PurchaseAndSale) {
-    auto bought = items_rules::on_bought(world, proto::msg::SlotItem{30, item(14, 3, 0, 5)});
-    EXPECT_TRUE(bought.report.publish);
-    EXPECT_EQ(bought.reply, commands::Buy::Result(ShopItem{30, item(14, 3, 0, 5)}));
+    const ShopItem bought{30, item(14, 3, 0, 5)};
+    EXPECT_EQ(items_rules::on_bought(world, bought), (Actions{Publish{}, complete::Buy{bought}}));
     EXPECT_EQ(world.inventory.get(30), item(14, 3, 0, 5));
-    auto refused = items_rules::on_bought(world, std::nullopt);
-    EXPECT_FALSE(refused.report.publish);
-    EXPECT_EQ(refused.reply, commands::Buy::Result(std::unexpected(ShopError::Refused)));
+    EXPECT_EQ(items_rules::on_bought(world, std::nullopt),
+              (Actions{complete::Buy{std::unexpected(ShopError::Refused)}}));
 
     world.stats.money = 100;
     auto before = world.inventory;
-    auto no = items_rules::on_sold(world, false, 0, 30);
-    EXPECT_EQ(no.reply, commands::Sell::Result(std::unexpected(ShopError::Refused)));
+    EXPECT_EQ(items_rules::on_sold(world, false, 0, 30),
+              (Actions{complete::Sell{std::unexpected(ShopError::Refused)}}));
     EXPECT_EQ(world.stats.money, 100u);
     EXPECT_EQ(world.inventory, before);
 
-    auto sold = items_rules::on_sold(world, true, 600, 30);
-    EXPECT_TRUE(sold.report.publish);
-    EXPECT_EQ(sold.reply, commands::Sell::Result(600u));
+    EXPECT_EQ(items_rules::on_sold(world, true, 600, 30),
+              (Actions{Publish{}, complete::Sell{600u}}));
     EXPECT_FALSE(world.inventory.get(30));
     // Without a pending sale the money is still stored.
     items_rules::on_sold(world, true, 700, std::nullopt);
     EXPECT_EQ(world.stats.money, 700u);
     EXPECT_EQ(lines(), (Lines{"bought E-03 (5 uses) into slot 30", "purchase refused",
                               "sold E-03, gold now 600"}));
+}
+
+TEST(AdditionalOption, FourPerStepFromTwoWireBytes) {
+    struct Case {
+        std::uint8_t b1, b3, value;
+    };
+    for (auto c : {Case{0x00, 0x00, 0}, Case{0x01, 0x00, 4}, Case{0x7B, 0x3F, 12},
+                   Case{0x00, 0x40, 16}, Case{0x03, 0x40, 28}}) {
+        std::array<std::uint8_t, 7> w{1, c.b1, 10, c.b3, 0, 0, 0};
+        EXPECT_EQ(items_rules::additional_option(items::Item::decode(w)), c.value)
+            << int{c.b1} << " " << int{c.b3};
+    }
 }
 
 }  // namespace

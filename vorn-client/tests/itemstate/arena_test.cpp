@@ -74,26 +74,26 @@ CastleState castle(std::uint8_t code, std::uint16_t first = 1) {
 }
 
 TEST_F(Arena, CastleRun) {
-    using arena::Changes;
+    using Changes = plan::Actions;
     EXPECT_EQ(arena::on_castle_state(world, castle(2)), Changes{});  // over before it began
     EXPECT_EQ(arena::on_castle_state(world, castle(0)),
-              (Changes{true, {events::VesperSpireBegins{}}}));
+              (Changes{plan::Publish{}, events::VesperSpireBegins{}}));
     EXPECT_EQ(world.castle, castle(0));
     EXPECT_EQ(arena::on_castle_state(world, castle(3)),
-              (Changes{false, {events::VesperSpireBridge{}}}));
+              (Changes{events::VesperSpireBridge{}}));
     EXPECT_EQ(world.castle, castle(0));
 
-    EXPECT_EQ(arena::on_castle_state(world, castle(4)), (Changes{true, {}}));
+    EXPECT_EQ(arena::on_castle_state(world, castle(4)), (Changes{plan::Publish{}}));
     EXPECT_EQ(arena::on_castle_state(world, castle(4)), Changes{});
-    EXPECT_EQ(arena::on_castle_state(world, castle(4, 2)), (Changes{true, {}}));
+    EXPECT_EQ(arena::on_castle_state(world, castle(4, 2)), (Changes{plan::Publish{}}));
     // At state 5 the raw byte counts too.
-    EXPECT_EQ(arena::on_castle_state(world, castle(11)), (Changes{true, {}}));
+    EXPECT_EQ(arena::on_castle_state(world, castle(11)), (Changes{plan::Publish{}}));
     EXPECT_EQ(arena::on_castle_state(world, castle(11)), Changes{});
-    EXPECT_EQ(arena::on_castle_state(world, castle(12)), (Changes{true, {}}));
+    EXPECT_EQ(arena::on_castle_state(world, castle(12)), (Changes{plan::Publish{}}));
     EXPECT_EQ(world.castle, castle(12));
 
     EXPECT_EQ(arena::on_castle_state(world, castle(2)),
-              (Changes{true, {events::VesperSpireOver{}}}));
+              (Changes{plan::Publish{}, events::VesperSpireOver{}}));
     EXPECT_FALSE(world.castle);
     EXPECT_EQ(lines(), (Lines{"Vesper Spire: the run begins", "Vesper Spire: the bridge lowers",
                               "Vesper Spire: the run is over"}));
@@ -116,8 +116,8 @@ ChaosState chaos(std::uint8_t state, std::uint32_t value = 0x00020001, std::uint
 
 TEST_F(Arena, FortressMessagesOffTheFortressMapsAreIgnored) {
     world.pos.map = 9;
-    EXPECT_EQ(arena::on_chaos_state(world, chaos(3), terrain), arena::Changes{});
-    EXPECT_EQ(arena::on_chaos_state(world, chaos(1), terrain), arena::Changes{});
+    EXPECT_EQ(arena::on_chaos_state(world, chaos(3), terrain), plan::Actions{});
+    EXPECT_EQ(arena::on_chaos_state(world, chaos(1), terrain), plan::Actions{});
     EXPECT_EQ(world.fortress, FortressStatus{});
     EXPECT_EQ(world.fallen_rings, (std::array<bool, 3>{}));
 }
@@ -128,9 +128,9 @@ TEST_F(Arena, MiddleRingFallsOnceAndWallsTheGrid) {
     const auto walls = chaos::Ring::walls(1);
     EXPECT_EQ(walls[0], (proto::msg::Rect{25, 77, 42, 78}));
     EXPECT_EQ(out,
-              (arena::Changes{true,
-                              {events::TerrainChanged{{walls.begin(), walls.end()}, 0, 0, 19, 8},
-                               events::RivenCragRing{1}}}));
+              (plan::Actions{plan::Publish{},
+                             events::TerrainChanged{{walls.begin(), walls.end()}, 0, 0, 19, 8},
+                             events::RivenCragRing{1}}));
     EXPECT_EQ(world.fallen_rings, (std::array<bool, 3>{false, true, false}));
 
     auto g = grid(19);
@@ -142,27 +142,27 @@ TEST_F(Arena, MiddleRingFallsOnceAndWallsTheGrid) {
     EXPECT_EQ(g->at(24, 77), 0);
     EXPECT_EQ(g->at(30, 90), 0);  // inside the ring
 
-    EXPECT_EQ(arena::on_chaos_state(world, chaos(1), terrain), arena::Changes{});
+    EXPECT_EQ(arena::on_chaos_state(world, chaos(1), terrain), plan::Actions{});
     EXPECT_EQ(grid(19), g);  // not changed again
     EXPECT_EQ(lines(), Lines{"裂岩堡: the Middle ring falls"});
 }
 
 TEST_F(Arena, FortressRun) {
-    using arena::Changes;
+    using Changes = plan::Actions;
     world.pos.map = 18;
     EXPECT_EQ(arena::on_chaos_state(world, chaos(5), terrain), Changes{});  // not running
     EXPECT_EQ(arena::on_chaos_state(world, chaos(3), terrain),
-              (Changes{true, {events::RivenCragBegins{}}}));
+              (Changes{plan::Publish{}, events::RivenCragBegins{}}));
     EXPECT_EQ(world.fortress, (FortressStatus{{1, 2, 3}, 3}));
 
-    EXPECT_EQ(arena::on_chaos_state(world, chaos(4), terrain), (Changes{true, {}}));
+    EXPECT_EQ(arena::on_chaos_state(world, chaos(4), terrain), (Changes{plan::Publish{}}));
     EXPECT_EQ(arena::on_chaos_state(world, chaos(4), terrain), Changes{});
     EXPECT_EQ(arena::on_chaos_state(world, chaos(4, 0x00020001, 3, 1), terrain),
-              (Changes{true, {}}));
+              (Changes{plan::Publish{}}));
     EXPECT_EQ(world.fortress, (FortressStatus{{1, 2, 0x0103}, 4}));
 
     EXPECT_EQ(arena::on_chaos_state(world, chaos(5), terrain),
-              (Changes{true, {events::RivenCragOver{}}}));
+              (Changes{plan::Publish{}, events::RivenCragOver{}}));
     EXPECT_EQ(world.fortress.state, 255);
     EXPECT_EQ(arena::on_chaos_state(world, chaos(5), terrain), Changes{});
     EXPECT_EQ(lines(), (Lines{"裂岩堡: the run begins", "裂岩堡: the run is over for us"}));

@@ -2,6 +2,7 @@
 // A character in the world at map 2 (100, 100) with an NPC, a monster and ground items nearby,
 // and a few items in the bag.
 
+#include <vorn_client/client/plan.hpp>
 #include <vorn_client/client/session/world.hpp>
 
 #include <testkit/log_capture.hpp>
@@ -74,5 +75,14 @@ struct Fixture {
 
 using Bytes = std::vector<std::uint8_t>;
 using Lines = std::vector<std::string>;
+
+// The frame of a plan that writes exactly one and does nothing else; a C2 frame (which no plan
+// writes) otherwise, so that a comparison fails.
+inline plan::Write only_write(const plan::Actions& actions) {
+    if (actions.size() == 1)
+        if (const auto* w = std::get_if<plan::Write>(&actions.front()))
+            return *w;
+    return {proto::frame::FrameKind::C2, {}};
+}
 
 }  // namespace itemstate

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace itemstate;
-using items_rules::MoveKey;
+using plan::MoveKey;
 using proto::frame::FrameKind;
 
 namespace {
@@ -32,12 +32,10 @@ TEST_F(Moves, MoveItemRefusalsInOrder) {
 TEST_F(Moves, MoveItemIntoATakenBagSlotIsLeftToTheServer) {
     auto r = items_rules::move_item(&world, false, 12, 13);
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->key, (MoveKey{0, 12, 0, 13}));
-    EXPECT_EQ(r->timeout, std::chrono::seconds(2));
+    EXPECT_EQ(r->wait, (MoveKey{0, 12, 0, 13}));
     const auto w = world.inventory.get(12)->wire;
-    EXPECT_EQ(r->frame, (proto::frame::Frame{
-                            FrameKind::C3,
-                            {0x00, 0x24, 0, 12, w[0], w[1], w[2], w[3], w[4], w[5], w[6], 0, 13}}));
+    EXPECT_EQ(only_write(r->actions),
+              plan::c3({0x00, 0x24, 0, 12, w[0], w[1], w[2], w[3], w[4], w[5], w[6], 0, 13}));
     EXPECT_EQ(lines(), Lines{"moving E-0D from slot 12 to 13"});
 }
 
@@ -53,9 +51,9 @@ TEST_F(Moves, StoreAndWarehouseMoveRefusalsInOrder) {
     EXPECT_EQ(store(&world, false, 50, 0).error(), MoveError::Empty);
     EXPECT_EQ(warehouse_move(&world, false, 50, 0, true).error(), MoveError::Empty);
 
-    EXPECT_EQ(store(&world, false, 12, 30)->key, (MoveKey{0, 12, 2, 30}));
-    EXPECT_EQ(warehouse_move(&world, false, 7, 20, true)->key, (MoveKey{2, 7, 0, 20}));
-    EXPECT_EQ(warehouse_move(&world, false, 7, 9, false)->key, (MoveKey{2, 7, 2, 9}));
+    EXPECT_EQ(store(&world, false, 12, 30)->wait, (MoveKey{0, 12, 2, 30}));
+    EXPECT_EQ(warehouse_move(&world, false, 7, 20, true)->wait, (MoveKey{2, 7, 0, 20}));
+    EXPECT_EQ(warehouse_move(&world, false, 7, 9, false)->wait, (MoveKey{2, 7, 2, 9}));
     EXPECT_EQ(lines(), (Lines{"storing E-0D from slot 12 at warehouse 30",
                               "moving 5-05 from warehouse 7 to 20 (place 0)",
                               "moving 5-05 from warehouse 7 to 9 (place 2)"}));
@@ -80,10 +78,10 @@ TEST_F(Moves, ChaosMoveRefusalsInOrder) {
 TEST_F(Moves, ChaosMovePlaces) {
     using items_rules::chaos_move;
     world.chaos_box = items::WindowList{{3, item(14, 41)}};
-    EXPECT_EQ(chaos_move(&world, false, 12, 0, BoxMove::Put)->key, (MoveKey{0, 12, 3, 0}));
-    EXPECT_EQ(chaos_move(&world, false, 3, 20, BoxMove::Take)->key, (MoveKey{3, 3, 0, 20}));
+    EXPECT_EQ(chaos_move(&world, false, 12, 0, BoxMove::Put)->wait, (MoveKey{0, 12, 3, 0}));
+    EXPECT_EQ(chaos_move(&world, false, 3, 20, BoxMove::Take)->wait, (MoveKey{3, 3, 0, 20}));
     world.mix_kind = 2;
-    EXPECT_EQ(chaos_move(&world, false, 3, 9, BoxMove::Shift)->key, (MoveKey{8, 3, 8, 9}));
+    EXPECT_EQ(chaos_move(&world, false, 3, 9, BoxMove::Shift)->wait, (MoveKey{8, 3, 8, 9}));
     EXPECT_EQ(lines(), (Lines{"moving E-0D from 12 (place 0) to 0 (place 3)",
                               "moving E-29 from 3 (place 3) to 20 (place 0)",
                               "moving E-29 from 3 (place 8) to 9 (place 8)"}));
@@ -97,8 +95,8 @@ TEST_F(Moves, UseAndJewelRefusalsInOrder) {
     EXPECT_EQ(use_item(&world, true, 12).error(), UseError::Busy);
     auto used = use_item(&world, false, 12);
     ASSERT_TRUE(used);
-    EXPECT_EQ(used->key, 12);
-    EXPECT_EQ(used->frame.payload, (Bytes{0x00, 0x26, 12, 0x00}));
+    EXPECT_EQ(used->wait, 12);
+    EXPECT_EQ(only_write(used->actions).payload, (Bytes{0x00, 0x26, 12, 0x00}));
 
     EXPECT_EQ(apply_jewel(nullptr, true, 12, 12).error(), UseError::NotInWorld);
     EXPECT_EQ(apply_jewel(&world, true, 12, 12).error(), UseError::Busy);
@@ -107,7 +105,7 @@ TEST_F(Moves, UseAndJewelRefusalsInOrder) {
     EXPECT_EQ(apply_jewel(&world, false, 50, 12).error(), UseError::Empty);
     auto jewel = apply_jewel(&world, false, 13, 0);
     ASSERT_TRUE(jewel);
-    EXPECT_EQ(jewel->key, (items_rules::JewelKey{13, 0}));
+    EXPECT_EQ(jewel->wait, (session::SlotPair{13, 0}));
     EXPECT_EQ(lines(),
               (Lines{"using E-0D in slot 12", "putting E-0E in slot 13 on 0-01 in slot 0"}));
 
@@ -126,8 +124,7 @@ TEST_F(Moves, PickUpRefusalsInOrder) {
     EXPECT_EQ(pick_up(&world, false, 72).error(), PickupError::TooFar);  // another map
     auto r = pick_up(&world, false, 70);                                 // diagonal neighbour
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->key, 70);
-    EXPECT_EQ(r->frame, (proto::frame::Frame{FrameKind::C3, {0x00, 0x22, 0x00, 70}}));
+    EXPECT_EQ(*r, plan::waiting(std::uint16_t{70}, plan::c3({0x00, 0x22, 0x00, 70})));
     world.walk = walking();
     EXPECT_EQ(pick_up(&world, true, 1).error(), PickupError::Walking);
     world.alive = false;

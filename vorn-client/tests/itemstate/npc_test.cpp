@@ -40,9 +40,8 @@ TEST_F(Npc, OpenersClearTheirWindowAndSendTalk) {
         world.chaos_box = items::WindowList{};
         auto r = npc::open(&world, c.opener, 40, false);
         ASSERT_TRUE(r);
-        EXPECT_EQ(r->key, 40);
-        EXPECT_EQ(r->timeout, std::chrono::seconds(2));
-        EXPECT_EQ(r->frame, (proto::frame::Frame{FrameKind::C3, {0x00, 0x30, 0x00, 0x28}}));
+        EXPECT_EQ(r->wait, 40);
+        EXPECT_EQ(only_write(r->actions), plan::c3({0x00, 0x30, 0x00, 0x28}));
         EXPECT_EQ(world.shop.has_value(), c.shop);
         EXPECT_EQ(world.warehouse.has_value(), c.warehouse);
         EXPECT_EQ(world.chaos_box.has_value(), c.box);
@@ -60,11 +59,12 @@ TEST_F(Npc, RefusedOpenerChangesNothing) {
 TEST_F(Npc, ClosersClearAndSendInAnyPhase) {
     world.shop = std::vector<ShopItem>{};
     world.warehouse = items::WindowList{};
-    EXPECT_EQ(npc::close(&world, Closer::CloseNpc), (proto::frame::Frame{FrameKind::C1, {0x31}}));
+    EXPECT_EQ(npc::close(&world, Closer::CloseNpc), (plan::Plan<>{std::nullopt, {plan::c1({0x31})}}));
     EXPECT_FALSE(world.shop);
-    EXPECT_EQ(npc::close(&world, Closer::CloseWarehouse).payload, Bytes{0x82});
+    EXPECT_EQ(npc::close(&world, Closer::CloseWarehouse),
+              (plan::Plan<>{std::nullopt, {plan::Publish{}, plan::c1({0x82})}}));
     EXPECT_FALSE(world.warehouse);
-    EXPECT_EQ(npc::close(nullptr, Closer::CloseChaos).payload, Bytes{0x87});
+    EXPECT_EQ(only_write(npc::close(nullptr, Closer::CloseChaos).actions).payload, Bytes{0x87});
 
     world.chaos_box = items::WindowList{};
     npc::close(&world, Closer::CloseChaos);
@@ -85,12 +85,12 @@ TEST_F(Npc, BuySellRepairChecksInOrder) {
     EXPECT_EQ(npc::buy(&world, false, 1).error(), ShopError::NoSuchItem);
     auto bought = npc::buy(&world, false, 5);
     ASSERT_TRUE(bought);
-    EXPECT_EQ(bought->key, 5);
-    EXPECT_EQ(bought->frame.kind, FrameKind::C3);
+    EXPECT_EQ(bought->wait, 5);
+    EXPECT_EQ(only_write(bought->actions).kind, FrameKind::C3);
 
     EXPECT_EQ(npc::sell(&world, true, 12).error(), ShopError::Busy);
     EXPECT_EQ(npc::sell(&world, false, 20).error(), ShopError::NoSuchItem);
-    EXPECT_EQ(npc::sell(&world, false, 12)->key, 12);
+    EXPECT_EQ(npc::sell(&world, false, 12)->wait, 12);
 
     world.shop.reset();
     EXPECT_EQ(npc::repair(&world, false, true, 0, false).error(), ShopError::NotOpen);
@@ -98,10 +98,10 @@ TEST_F(Npc, BuySellRepairChecksInOrder) {
     EXPECT_EQ(npc::repair(&world, false, false, 20, true).error(), ShopError::NoSuchItem);
     auto all = npc::repair(&world, false, true, 20, true);
     ASSERT_TRUE(all);
-    EXPECT_EQ(all->frame.payload, (Bytes{0x00, 0x34, 0xFF, 0x01}));
+    EXPECT_EQ(only_write(all->actions).payload, (Bytes{0x00, 0x34, 0xFF, 0x01}));
     auto one = npc::repair(&world, false, false, 12, true);
-    EXPECT_EQ(one->key, (npc::RepairKey{false, 12}));
-    EXPECT_EQ(one->frame.payload, (Bytes{0x00, 0x34, 12, 0x01}));
+    EXPECT_EQ(one->wait, (session::SlotPair{12, 1}));
+    EXPECT_EQ(only_write(one->actions).payload, (Bytes{0x00, 0x34, 12, 0x01}));
     world.alive = false;
     EXPECT_EQ(npc::repair(&world, true, true, 0, false).error(), ShopError::Dead);
 }
@@ -137,8 +137,8 @@ TEST_F(Npc, WarehouseGoldSides) {
     EXPECT_EQ(npc::warehouse_gold(&world, 1000, true).error(), ShopError::Refused);
     auto deposit = npc::warehouse_gold(&world, 999, true);
     ASSERT_TRUE(deposit);
-    EXPECT_EQ(*deposit, (proto::frame::Frame{FrameKind::C1, {0x81, 0x00, 0xE7, 0x03, 0, 0}}));
-    EXPECT_EQ(npc::warehouse_gold(&world, 1000, false)->payload,
+    EXPECT_EQ(*deposit, (plan::Plan<>{std::nullopt, {plan::c1({0x81, 0x00, 0xE7, 0x03, 0, 0})}}));
+    EXPECT_EQ(only_write(npc::warehouse_gold(&world, 1000, false)->actions).payload,
               (Bytes{0x81, 0x01, 0xE8, 0x03, 0, 0}));
     world.warehouse_money = 10;
     EXPECT_EQ(npc::warehouse_gold(&world, 11, false).error(), ShopError::Refused);
@@ -152,8 +152,7 @@ TEST_F(Npc, ChaosMixChecksInOrder) {
     EXPECT_EQ(npc::chaos_mix(&world, true, 1).error(), ShopError::Busy);
     auto r = npc::chaos_mix(&world, false, 0x21);
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->timeout, std::chrono::seconds(3));
-    EXPECT_EQ(r->frame, (proto::frame::Frame{FrameKind::C1, {0x86, 0x21}}));
+    EXPECT_EQ(*r, plan::waiting(std::uint8_t{0x21}, plan::c1({0x86, 0x21})));
     EXPECT_EQ(lines(), Lines{"mixing (code 0x21)"});
     world.alive = false;
     EXPECT_EQ(npc::chaos_mix(&world, true, 1).error(), ShopError::Dead);

@@ -272,8 +272,8 @@ TEST_F(Net, AlreadyConnectedWaitsAtLeastTenSeconds) {
 TEST_F(Net, QuitGivesTheServerFiveSecondsToClose) {
     start();
     auto conn = into_world({{"Hero", 1, 0}}, "Hero");
-    // In-world kinds still to be built refuse without sending.
-    EXPECT_EQ(client->sell(3).wait(), std::unexpected(ShopError::Refused));
+    // Refused commands send nothing: a sale with no shop open, a kind still to be built.
+    EXPECT_EQ(client->sell(3).wait(), std::unexpected(ShopError::NotOpen));
     EXPECT_EQ(client->offer_gold(5).wait(), std::unexpected(TradeError::Refused));
     client->halt().wait();
     client->quit().wait();

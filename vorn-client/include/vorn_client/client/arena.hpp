@@ -4,11 +4,12 @@
 // the terrain grid). (The answers to update-chunk requests are the update waits' own:
 // session/updates.hpp.)
 //
-// The handlers change the in-world state and give what to publish, emit and answer; the
-// dispatch calls them only in the world.
+// The handlers change the in-world state and give what to publish and emit (as plan actions,
+// carried out in order) or what to answer; the dispatch calls them only in the world.
 
 #include <vorn_client/client/command.hpp>
 #include <vorn_client/client/event.hpp>
+#include <vorn_client/client/plan.hpp>
 #include <vorn_client/client/session/world.hpp>
 #include <vorn_client/proto/msg/inbound.hpp>
 #include <vorn_client/runtime/locked.hpp>
@@ -20,15 +21,7 @@
 #include <span>
 #include <vector>
 
-
 namespace vorn_client::client::arena {
-
-// What a handler asks of the dispatch: publish when `publish`, then emit the events in order.
-struct Changes {
-    bool publish = false;
-    std::vector<Event> events;
-    bool operator==(const Changes&) const = default;
-};
 
 // The maps of the three events.
 bool castle_map(std::uint8_t map);    // 11 to 17
@@ -49,7 +42,7 @@ std::optional<commands::EventTime::Result> on_event_time(std::optional<std::uint
 bool same_castle(const proto::msg::CastleState& a, const proto::msg::CastleState& b);
 
 // How the castle run stands: 0 begins, 2 over, 3 the bridge lowers, any other a status.
-Changes on_castle_state(session::World& world, const proto::msg::CastleState& state);
+plan::Actions on_castle_state(session::World& world, const proto::msg::CastleState& state);
 
 // The fortress status carried by a fortress state message: its six bytes after the state as
 // three little-endian u16 values.
@@ -58,7 +51,7 @@ FortressStatus fortress_status(const proto::msg::inbound::ChaosState& state);
 // How the fortress run stands: 0, 1, 2 that ring falls, 3 begins, 4 a status, 5 over for us.
 // Ignored off the fortress maps. A falling ring walls its four rectangles off (attribute 8) in
 // the current map's grid, under the terrain lock.
-Changes on_chaos_state(session::World& world, const proto::msg::inbound::ChaosState& state,
-                       runtime::Locked<terrain::Terrain>& terrain);
+plan::Actions on_chaos_state(session::World& world, const proto::msg::inbound::ChaosState& state,
+                             runtime::Locked<terrain::Terrain>& terrain);
 
 }  // namespace vorn_client::client::arena

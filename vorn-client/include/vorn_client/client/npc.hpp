@@ -4,11 +4,12 @@
 // selling, repairing, the warehouse's money and mixing.
 //
 // Each check takes the in-world state (null outside the world) and whether the pending replies
-// that make the command busy are occupied, and gives the first refusal or the request to send.
-// A refusal changes nothing.
+// that make the command busy are occupied, and gives the first refusal or the `Plan` the session
+// carries out (see plan.hpp): a command that waits for the server waits under the key its
+// reply is parked with, in the slot whose deadline applies. A refusal changes nothing.
 
 #include <vorn_client/client/errors.hpp>
-#include <vorn_client/client/request.hpp>
+#include <vorn_client/client/plan.hpp>
 #include <vorn_client/client/session/world.hpp>
 
 #include <cstdint>
@@ -28,34 +29,30 @@ enum class Opener : std::uint8_t { Talk, Speak, OpenWarehouse, OpenChaos, OpenHa
 
 // Checks an opener; when it may go, clears the state the window will fill (the shop list, the
 // warehouse items, the kiln box) and gives the talk request keyed by the NPC id.
-std::expected<Request<std::uint16_t>, ShopError> open(session::World* world, Opener opener,
-                                                      std::uint16_t npc, bool window_pending);
+std::expected<plan::Plan<std::uint16_t>, ShopError> open(session::World* world, Opener opener,
+                                                         std::uint16_t npc, bool window_pending);
 
 // The commands that close a window; never refused.
 enum class Closer : std::uint8_t { CloseNpc, CloseWarehouse, CloseChaos };
 
 // In the world, clears the window's state (closing a kiln box that holds items warns that the
-// server puts them in the bag); gives the close message, sent in any phase.
-proto::frame::Frame close(session::World* world, Closer closer);
+// server puts them in the bag), publishing when the snapshot showed it; gives the close
+// message, sent in any phase.
+plan::Plan<> close(session::World* world, Closer closer);
 
 // `busy`: a talk or a buy reply is pending. Keyed by the shop slot.
-std::expected<Request<std::uint8_t>, ShopError> buy(const session::World* world, bool busy,
-                                                    std::uint8_t shop_slot);
+std::expected<plan::Plan<std::uint8_t>, ShopError> buy(const session::World* world, bool busy,
+                                                       std::uint8_t shop_slot);
 
 // `busy`: a sell, talk or buy reply is pending. Keyed by the inventory slot.
-std::expected<Request<std::uint8_t>, ShopError> sell(const session::World* world, bool busy,
-                                                     std::uint8_t slot);
+std::expected<plan::Plan<std::uint8_t>, ShopError> sell(const session::World* world, bool busy,
+                                                        std::uint8_t slot);
 
-// What a repair asks for: one slot or everything.
-struct RepairKey {
-    bool all = false;
-    std::uint8_t slot = 0;
-    bool operator==(const RepairKey&) const = default;
-};
-
-// `busy`: a repair reply is pending. `by_self` repairs without a shop NPC.
-std::expected<Request<RepairKey>, ShopError> repair(const session::World* world, bool busy,
-                                                    bool all, std::uint8_t slot, bool by_self);
+// `busy`: a repair reply is pending. `by_self` repairs without a shop NPC. Keyed by the slot
+// byte sent (0xFF for everything) and the by-oneself flag.
+std::expected<plan::Plan<session::SlotPair>, ShopError> repair(const session::World* world,
+                                                               bool busy, bool all,
+                                                               std::uint8_t slot, bool by_self);
 
 // The most money that moves in one warehouse transfer, and the bound that neither side may
 // reach.
@@ -67,12 +64,12 @@ inline constexpr std::uint64_t money_bound = 2'120'000'000;
 bool transfer_allowed(std::uint32_t giver, std::uint32_t receiver, std::uint32_t amount);
 
 // A deposit (we give, the warehouse receives) or a withdrawal. Nothing is awaited from the
-// server: the handler answers success once the frame is written.
-std::expected<proto::frame::Frame, ShopError> warehouse_gold(const session::World* world,
-                                                             std::uint32_t amount, bool deposit);
+// server: the handler answers success once the frame is written, and a failed write fails it.
+std::expected<plan::Plan<>, ShopError> warehouse_gold(const session::World* world,
+                                                      std::uint32_t amount, bool deposit);
 
-// `busy`: a mix reply is pending. Keyed by the mix code; 3 seconds.
-std::expected<Request<std::uint8_t>, ShopError> chaos_mix(const session::World* world, bool busy,
-                                                          std::uint8_t code);
+// `busy`: a mix reply is pending. Keyed by the mix code.
+std::expected<plan::Plan<std::uint8_t>, ShopError> chaos_mix(const session::World* world,
+                                                             bool busy, std::uint8_t code);
 
 }  // namespace vorn_client::client::npc

@@ -13,6 +13,7 @@
 #include <vorn_client/client/replies.hpp>
 #include <vorn_client/proto/frame.hpp>
 #include <vorn_client/proto/msg/build.hpp>
+#include <vorn_client/proto/msg/types.hpp>
 
 #include <cstdint>
 #include <expected>
@@ -70,11 +71,38 @@ struct DeleteLetter {
     std::expected<void, FriendError> result;
     bool operator==(const DeleteLetter&) const = default;
 };
+// The item answers: a pickup, a move, a purchase, a sale, a use and a jewel.
+struct PickUp {
+    std::expected<proto::msg::Pickup, PickupError> result;
+    bool operator==(const PickUp&) const = default;
+};
+struct Move {
+    std::expected<void, MoveError> result;
+    bool operator==(const Move&) const = default;
+};
+struct Buy {
+    std::expected<ShopItem, ShopError> result;
+    bool operator==(const Buy&) const = default;
+};
+struct Sell {
+    std::expected<std::uint32_t, ShopError> result;  // our money after the sale
+    bool operator==(const Sell&) const = default;
+};
+struct UseItem {
+    std::expected<std::uint8_t, UseError> result;  // the durability left; 0 used up
+    bool operator==(const UseItem&) const = default;
+};
+struct ApplyJewel {
+    std::expected<items::Item, UseError> result;  // the improved item
+    bool operator==(const ApplyJewel&) const = default;
+};
 }  // namespace complete
 
 using Complete =
     std::variant<complete::OfferGold, complete::GuildMaster, complete::CreateGuild, complete::Speak,
-                 complete::SendLetter, complete::ReadLetter, complete::DeleteLetter>;
+                 complete::SendLetter, complete::ReadLetter, complete::DeleteLetter,
+                 complete::PickUp, complete::Move, complete::Buy, complete::Sell,
+                 complete::UseItem, complete::ApplyJewel>;
 
 using Action = std::variant<Publish, Event, Write, Complete>;
 using Actions = std::vector<Action>;

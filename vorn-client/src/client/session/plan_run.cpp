@@ -11,7 +11,7 @@ namespace vorn_client::client::session {
 
 namespace {
 
-// Completes the pending reply a social or NPC answer names; an empty slot (or, for the letter
+// Completes the pending reply a social, NPC or item answer names; an empty slot (or, for the letter
 // slots, one parked under another number) drops the value.
 void complete(Replies& r, plan::Complete c) {
     std::visit(
@@ -31,6 +31,18 @@ void complete(Replies& r, plan::Complete c) {
                 r.read_letter.complete_if(v.number, std::move(v.text));
             } else if constexpr (std::is_same_v<V, plan::complete::DeleteLetter>) {
                 r.delete_letter.complete_if(v.number, std::move(v.result));
+            } else if constexpr (std::is_same_v<V, plan::complete::PickUp>) {
+                r.pick_up.complete(std::move(v.result));
+            } else if constexpr (std::is_same_v<V, plan::complete::Move>) {
+                r.move.complete(std::move(v.result));
+            } else if constexpr (std::is_same_v<V, plan::complete::Buy>) {
+                r.buy.complete(std::move(v.result));
+            } else if constexpr (std::is_same_v<V, plan::complete::Sell>) {
+                r.sell.complete(std::move(v.result));
+            } else if constexpr (std::is_same_v<V, plan::complete::UseItem>) {
+                r.use_item.complete(std::move(v.result));
+            } else if constexpr (std::is_same_v<V, plan::complete::ApplyJewel>) {
+                r.apply_jewel.complete(std::move(v.result));
             }
         },
         c);

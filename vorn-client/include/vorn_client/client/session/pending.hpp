@@ -4,6 +4,7 @@
 // loop answers `NoReply` when a deadline passes first.
 
 #include <vorn_client/client/command.hpp>
+#include <vorn_client/client/plan.hpp>
 #include <vorn_client/runtime/clock.hpp>
 
 #include <array>
@@ -93,14 +94,8 @@ struct SlotPair {
     std::uint8_t b = 0;
     bool operator==(const SlotPair&) const = default;
 };
-// An item move: from which box and slot to which box and slot.
-struct MoveKey {
-    std::uint8_t from_box = 0;
-    std::uint8_t from_slot = 0;
-    std::uint8_t to_box = 0;
-    std::uint8_t to_slot = 0;
-    bool operator==(const MoveKey&) const = default;
-};
+// An item move: from which place and slot to which place and slot.
+using plan::MoveKey;
 
 // The 29 slots of the in-world state, in their fixed order (the order of expiry).
 struct Replies {

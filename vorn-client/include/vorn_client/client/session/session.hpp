@@ -133,6 +133,26 @@ public:
     asio::awaitable<Flow> on_command(commands::AddPoint& c);
 
     // Item and NPC window commands (items_session.cpp).
+    asio::awaitable<Flow> on_command(commands::Talk& c);
+    asio::awaitable<Flow> on_command(commands::Speak& c);
+    asio::awaitable<Flow> on_command(commands::Buy& c);
+    asio::awaitable<Flow> on_command(commands::CloseNpc& c);
+    asio::awaitable<Flow> on_command(commands::Sell& c);
+    asio::awaitable<Flow> on_command(commands::MoveItem& c);
+    asio::awaitable<Flow> on_command(commands::OpenWarehouse& c);
+    asio::awaitable<Flow> on_command(commands::Store& c);
+    asio::awaitable<Flow> on_command(commands::CloseWarehouse& c);
+    asio::awaitable<Flow> on_command(commands::WarehouseGold& c);
+    asio::awaitable<Flow> on_command(commands::WarehouseMove& c);
+    asio::awaitable<Flow> on_command(commands::OpenChaos& c);
+    asio::awaitable<Flow> on_command(commands::ChaosMove& c);
+    asio::awaitable<Flow> on_command(commands::ChaosMix& c);
+    asio::awaitable<Flow> on_command(commands::CloseChaos& c);
+    asio::awaitable<Flow> on_command(commands::OpenHarmony& c);
+    asio::awaitable<Flow> on_command(commands::Repair& c);
+    asio::awaitable<Flow> on_command(commands::UseItem& c);
+    asio::awaitable<Flow> on_command(commands::ApplyJewel& c);
+    asio::awaitable<Flow> on_command(commands::PickUp& c);
 
     // Trade, party, guild, friend, letter and chat commands (social_session.cpp).
 
@@ -250,6 +270,44 @@ private:
     void relocate(proto::msg::Pos pos, RelocateKind kind);
 
     // Item, NPC window and event arena messages (items_session.cpp, arena_session.cpp).
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::PickedUp& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::Inventory& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::ItemGone& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::Durability& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::ItemPut& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::ItemList& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::MixFailedBox& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::ReviveFailedBox& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::NpcOpened& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::HarmonyOpened& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::Mixed& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::Bought& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::Sold& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::Repaired& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::WarehouseGold& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::ItemMoved& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::ServerCommand& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::CastleEntry& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::CastleState& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::Countdown& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::CastleResult& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::SquareEntry& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::EventTime& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::SquareCountdown& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::SquareResult& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::ChaosTime& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::ChaosEntry& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::ChaosState& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::ChaosResult& m);
+    // A checked item or window command: a refusal is answered at once; a plan that waits parks
+    // the reply in the world's `slot` before its writes (items_session.cpp).
+    template <class Slot, class Key, class E>
+    asio::awaitable<Flow> wait_in(std::expected<plan::Plan<Key>, E> checked,
+                                  typename Slot::Reply reply, Slot Replies::*slot);
+    // A checked command that waits for nothing: answered once its writes succeeded.
+    template <class E>
+    asio::awaitable<Flow> answer_when_sent(std::expected<plan::Plan<>, E> checked,
+                                           ReplyTo<void, E> reply);
 
     // Trade, party, guild, friend and letter messages (social_session.cpp).
 
