@@ -57,6 +57,7 @@ asio::awaitable<Flow> Session::run_social(std::expected<plan::Plan<Key>, E> p,
     if constexpr (std::is_same_v<typename Slot::Reply, ReplyTo<void, E>>) {
         co_return co_await answer_after<E>(std::move(p->actions), std::move(reply));
     } else {
+        // Commands with a value (reading a letter) always wait; nothing reaches this.
         co_return co_await carry_out(std::move(p->actions));
     }
 }
