@@ -272,9 +272,9 @@ TEST_F(Net, AlreadyConnectedWaitsAtLeastTenSeconds) {
 TEST_F(Net, QuitGivesTheServerFiveSecondsToClose) {
     start();
     auto conn = into_world({{"Hero", 1, 0}}, "Hero");
-    // Refused commands send nothing: a sale with no shop open, a kind still to be built.
+    // In-world refusals send nothing: a sale with no shop open, gold with no trade open.
     EXPECT_EQ(client->sell(3).wait(), std::unexpected(ShopError::NotOpen));
-    EXPECT_EQ(client->offer_gold(5).wait(), std::unexpected(TradeError::Refused));
+    EXPECT_EQ(client->offer_gold(5).wait(), std::unexpected(TradeError::NotOpen));
     client->halt().wait();
     client->quit().wait();
     ASSERT_TRUE(lobby::expect(*conn, FrameKind::C3, {0x00, 0xF1, 0x02, 0x00}));

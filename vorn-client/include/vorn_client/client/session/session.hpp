@@ -155,6 +155,32 @@ public:
     asio::awaitable<Flow> on_command(commands::PickUp& c);
 
     // Trade, party, guild, friend, letter and chat commands (social_session.cpp).
+    asio::awaitable<Flow> on_command(commands::Say& c);
+    asio::awaitable<Flow> on_command(commands::Whisper& c);
+    asio::awaitable<Flow> on_command(commands::AskTrade& c);
+    asio::awaitable<Flow> on_command(commands::AnswerTrade& c);
+    asio::awaitable<Flow> on_command(commands::TradeMove& c);
+    asio::awaitable<Flow> on_command(commands::OfferGold& c);
+    asio::awaitable<Flow> on_command(commands::ConfirmTrade& c);
+    asio::awaitable<Flow> on_command(commands::CancelTrade& c);
+    asio::awaitable<Flow> on_command(commands::GuildMaster& c);
+    asio::awaitable<Flow> on_command(commands::CreateGuild& c);
+    asio::awaitable<Flow> on_command(commands::AskGuild& c);
+    asio::awaitable<Flow> on_command(commands::AnswerGuild& c);
+    asio::awaitable<Flow> on_command(commands::GuildList& c);
+    asio::awaitable<Flow> on_command(commands::AskParty& c);
+    asio::awaitable<Flow> on_command(commands::AnswerParty& c);
+    asio::awaitable<Flow> on_command(commands::PartyList& c);
+    asio::awaitable<Flow> on_command(commands::LeaveParty& c);
+    asio::awaitable<Flow> on_command(commands::KickFromParty& c);
+    asio::awaitable<Flow> on_command(commands::FriendList& c);
+    asio::awaitable<Flow> on_command(commands::AddFriend& c);
+    asio::awaitable<Flow> on_command(commands::AnswerFriend& c);
+    asio::awaitable<Flow> on_command(commands::DeleteFriend& c);
+    asio::awaitable<Flow> on_command(commands::Inbox& c);
+    asio::awaitable<Flow> on_command(commands::ReadLetter& c);
+    asio::awaitable<Flow> on_command(commands::DeleteLetter& c);
+    asio::awaitable<Flow> on_command(commands::SendLetter& c);
 
     // Event, pet and update commands (events_session.cpp).
     asio::awaitable<Flow> on_command(commands::EnterCastle& c);
@@ -310,6 +336,45 @@ private:
                                            ReplyTo<void, E> reply);
 
     // Trade, party, guild, friend and letter messages (social_session.cpp).
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::PartyList& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::PartyDissolved& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::PartyLife& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::TradeAsked& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::TradeOpened& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::TheyPut& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::TheyTook& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::GoldTaken& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::TheirGold& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::TheirOk& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::TradeDeclined& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::TradeClosed& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::GuildAssign& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::GuildInfo& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::GuildCleared& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::GuildList& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::GuildMasterAsks& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::GuildCreated& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::GuildCreateClosed& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::GuildAsked& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::GuildAnswered& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::PartyAsked& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::PartyAnswered& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::FriendList& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::FriendAdded& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::FriendAsked& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::FriendRemoved& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::FriendOnline& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::LetterSent& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::LetterArrived& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::Letter& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::LetterDeleted& m);
+    // A social rule's answer to a command: its refusal at once, or its plan carried out (parked
+    // in `slot` when it waits for the server, else answered success after its writes).
+    template <class E>
+    asio::awaitable<Flow> run_social(std::expected<plan::Plan<>, E> plan, ReplyTo<void, E> reply);
+    template <class Key, class E, class Slot>
+    asio::awaitable<Flow> run_social(std::expected<plan::Plan<Key>, E> plan,
+                                     typename Slot::Reply reply, Slot& slot);
 
     // Update messages (events_session.cpp), in any phase.
     asio::awaitable<Flow> on_msg(proto::msg::inbound::Update& m);

@@ -164,6 +164,8 @@ struct World {
     // Item and window state.
 
     // Social state.
+    std::optional<std::string> party_target;  // whom we asked into our party
+    std::optional<std::string> guild_target;  // the guild master we asked to let us in
 
     // Event, pet and update state.
 
