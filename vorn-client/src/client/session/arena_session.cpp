@@ -121,8 +121,8 @@ asio::awaitable<Flow> Session::on_msg(in::CastleResult& m) {
     if (world()) {
         log().info("Vesper Spire result: {} score {} exp {} gold {}", won_or_lost(m.won), m.score,
                    m.experience, m.money);
-        shared_.emit(events::VesperSpireResult{m.name, m.score, m.experience, m.money,
-                                               std::uint8_t{m.won}});
+        shared_.emit(
+            events::VesperSpireResult{m.name, m.score, m.experience, m.money, std::uint8_t{m.won}});
     }
     co_return std::nullopt;
 }

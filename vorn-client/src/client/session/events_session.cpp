@@ -31,30 +31,7 @@ Flow refuse(Reply& reply, E refusal) {
     return std::nullopt;
 }
 
-// Whether a window opener is pending: talking to an NPC waits for these.
-bool window_pending(const Replies& r) {
-    return r.talk.occupied() || r.speak.occupied() || r.open_warehouse.occupied() ||
-           r.buy.occupied() || r.open_chaos.occupied() || r.open_trainer.occupied() ||
-           r.open_harmony.occupied();
-}
-
 }  // namespace
-
-template <class Key, class E, class Slot, class SlotKey>
-asio::awaitable<Flow> Session::park_or_refuse(std::expected<plan::Plan<Key>, E> plan,
-                                              typename Slot::Reply reply, Slot& slot, SlotKey key) {
-    if (!plan)
-        co_return refuse(reply, std::move(plan.error()));
-    co_return co_await park_then(std::move(plan->actions), std::move(reply), slot, std::move(key));
-}
-
-template <class E>
-asio::awaitable<Flow> Session::answer_or_refuse(std::expected<plan::Plan<>, E> plan,
-                                                ReplyTo<void, E> reply) {
-    if (!plan)
-        co_return refuse(reply, std::move(plan.error()));
-    co_return co_await answer_after<E>(std::move(plan->actions), std::move(reply));
-}
 
 // ------------------------------------------------------------------ event entries and times
 
@@ -63,7 +40,7 @@ asio::awaitable<Flow> Session::on_command(commands::EnterCastle& c) {
     if (!w)
         co_return refuse(c.reply, not_in_world<CastleError>());
     auto& slot = w->replies.enter_castle;
-    co_return co_await park_or_refuse(
+    co_return co_await run_checked(
         events_entry::enter_castle(*w, c.castle, c.ticket_slot, slot.occupied()),
         std::move(c.reply), slot, c.castle);
 }
@@ -73,7 +50,7 @@ asio::awaitable<Flow> Session::on_command(commands::EnterSquare& c) {
     if (!w)
         co_return refuse(c.reply, not_in_world<SquareError>());
     auto& slot = w->replies.enter_square;
-    co_return co_await park_or_refuse(
+    co_return co_await run_checked(
         events_entry::enter_square(*w, c.square, c.ticket_slot, slot.occupied()),
         std::move(c.reply), slot, c.square);
 }
@@ -83,8 +60,8 @@ asio::awaitable<Flow> Session::on_command(commands::EnterChaos& c) {
     if (!w)
         co_return refuse(c.reply, not_in_world<ChaosError>());
     auto& slot = w->replies.enter_chaos;
-    co_return co_await park_or_refuse(events_entry::enter_chaos(*w, c.ticket_slot, slot.occupied()),
-                                      std::move(c.reply), slot, c.ticket_slot);
+    co_return co_await run_checked(events_entry::enter_chaos(*w, c.ticket_slot, slot.occupied()),
+                                   std::move(c.reply), slot, c.ticket_slot);
 }
 
 asio::awaitable<Flow> Session::on_command(commands::EventTime& c) {
@@ -92,8 +69,8 @@ asio::awaitable<Flow> Session::on_command(commands::EventTime& c) {
     if (!w)
         co_return refuse(c.reply, TimeError::NotInWorld);
     auto& slot = w->replies.event_time;
-    co_return co_await park_or_refuse(events_entry::event_time(c.level, c.event, slot.occupied()),
-                                      std::move(c.reply), slot, SlotPair{c.level, c.event});
+    co_return co_await run_checked(events_entry::event_time(c.level, c.event, slot.occupied()),
+                                   std::move(c.reply), slot, SlotPair{c.level, c.event});
 }
 
 asio::awaitable<Flow> Session::on_command(commands::ChaosTime& c) {
@@ -101,8 +78,8 @@ asio::awaitable<Flow> Session::on_command(commands::ChaosTime& c) {
     if (!w)
         co_return refuse(c.reply, TimeError::NotInWorld);
     auto& slot = w->replies.chaos_time;
-    co_return co_await park_or_refuse(events_entry::chaos_time(c.level, slot.occupied()),
-                                      std::move(c.reply), slot, c.level);
+    co_return co_await run_checked(events_entry::chaos_time(c.level, slot.occupied()),
+                                   std::move(c.reply), slot, c.level);
 }
 
 // ------------------------------------------------------------------ the pet trainer and pets
@@ -111,7 +88,7 @@ asio::awaitable<Flow> Session::on_command(commands::OpenTrainer& c) {
     auto* w = world();
     if (!w)
         co_return refuse(c.reply, ShopError::NotInWorld);
-    if (auto refusal = npc::may_talk(*w, c.npc, window_pending(w->replies)))
+    if (auto refusal = npc::may_talk(*w, c.npc, w->replies.window_pending()))
         co_return refuse(c.reply, *refusal);
     auto plan = events_entry::open_trainer(*w, c.npc);
     co_return co_await park_then(std::move(plan.actions), std::move(c.reply),
@@ -127,7 +104,7 @@ asio::awaitable<Flow> Session::on_command(commands::RestorePet& c) {
     auto* w = world();
     if (!w)
         co_return refuse(c.reply, ShopError::NotInWorld);
-    co_return co_await answer_or_refuse(events_entry::restore_pet(*w, c.steed), std::move(c.reply));
+    co_return co_await run_checked(events_entry::restore_pet(*w, c.steed), std::move(c.reply));
 }
 
 asio::awaitable<Flow> Session::on_command(commands::Revive& c) {
@@ -135,8 +112,8 @@ asio::awaitable<Flow> Session::on_command(commands::Revive& c) {
     if (!w)
         co_return refuse(c.reply, ShopError::NotInWorld);
     auto& slot = w->replies.revive;
-    co_return co_await park_or_refuse(events_entry::revive(*w, c.code, slot.occupied()),
-                                      std::move(c.reply), slot, c.code);
+    co_return co_await run_checked(events_entry::revive(*w, c.code, slot.occupied()),
+                                   std::move(c.reply), slot, c.code);
 }
 
 asio::awaitable<Flow> Session::on_command(commands::PetMove& c) {
@@ -146,7 +123,7 @@ asio::awaitable<Flow> Session::on_command(commands::PetMove& c) {
     auto& slot = w->replies.move;
     auto plan = events_entry::pet_move(*w, c.from, c.to, c.how, slot.occupied());
     const auto key = plan ? *plan->wait : plan::MoveKey{};
-    co_return co_await park_or_refuse(
+    co_return co_await run_checked(
         std::move(plan), std::move(c.reply), slot,
         MoveKey{key.from_place, key.from_slot, key.to_place, key.to_slot});
 }
@@ -155,8 +132,8 @@ asio::awaitable<Flow> Session::on_command(commands::RavenStance& c) {
     auto* w = world();
     if (!w)
         co_return refuse(c.reply, RavenError::NotInWorld);
-    co_return co_await answer_or_refuse(events_entry::raven_stance(*w, c.stance, c.target),
-                                        std::move(c.reply));
+    co_return co_await run_checked(events_entry::raven_stance(*w, c.stance, c.target),
+                                   std::move(c.reply));
 }
 
 asio::awaitable<Flow> Session::after_frame() {

@@ -131,7 +131,8 @@ asio::awaitable<Sent> Session::write(std::span<const std::uint8_t> frame, std::s
 }
 
 asio::awaitable<Sent> Session::write_encoded(
-    std::expected<std::vector<std::uint8_t>, proto::frame::FrameError> frame, std::string_view kind) {
+    std::expected<std::vector<std::uint8_t>, proto::frame::FrameError> frame,
+    std::string_view kind) {
     // A payload the encoder refuses is a fault of its builder: reconnecting would not mend it.
     if (!frame) {
         co_return std::unexpected(end::SessionEnd(end::SessionEnd::GiveUp{end::EndReason::other(

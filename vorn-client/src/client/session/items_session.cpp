@@ -25,15 +25,6 @@ spdlog::logger& log() {
     return vorn_client::log::logger("vorn_client::client::session");
 }
 
-// Any of the replies that an NPC window request waits with; while one is pending every opener
-// is busy.
-bool window_pending(const World& w) {
-    const auto& r = w.replies;
-    return r.talk.occupied() || r.speak.occupied() || r.open_warehouse.occupied() ||
-           r.buy.occupied() || r.open_chaos.occupied() || r.open_trainer.occupied() ||
-           r.open_harmony.occupied();
-}
-
 template <class Slot>
 std::optional<typename Slot::KeyType> key_of(const Slot& slot) {
     if (const auto* key = slot.key())
@@ -43,97 +34,77 @@ std::optional<typename Slot::KeyType> key_of(const Slot& slot) {
 
 }  // namespace
 
-template <class Slot, class Key, class E>
-asio::awaitable<Flow> Session::wait_in(std::expected<plan::Plan<Key>, E> checked,
-                                       typename Slot::Reply reply, Slot Replies::*slot) {
-    World* w = world();
-    if (!checked || !w || !checked->wait) {
-        // Every check refuses outside the world, and every plan of these commands waits.
-        reply.send(std::unexpected(checked ? E{} : checked.error()));
-        co_return std::nullopt;
-    }
-    co_return co_await park_then(std::move(checked->actions), std::move(reply), w->replies.*slot,
-                                 std::move(*checked->wait));
-}
-
-template <class E>
-asio::awaitable<Flow> Session::answer_when_sent(std::expected<plan::Plan<>, E> checked,
-                                                ReplyTo<void, E> reply) {
-    if (!checked) {
-        reply.send(std::unexpected(checked.error()));
-        co_return std::nullopt;
-    }
-    co_return co_await answer_after<E>(std::move(checked->actions), std::move(reply));
-}
-
 // ------------------------------------------------------------------ NPC windows
 
 namespace {
 std::expected<plan::Plan<std::uint16_t>, ShopError> opening(World* w, npc::Opener opener,
                                                             std::uint16_t id) {
-    return npc::open(w, opener, id, w && window_pending(*w));
+    return npc::open(w, opener, id, w && w->replies.window_pending());
 }
 }  // namespace
 
 asio::awaitable<Flow> Session::on_command(commands::Talk& c) {
-    return wait_in(opening(world(), npc::Opener::Talk, c.npc), std::move(c.reply), &Replies::talk);
+    return run_checked(opening(world(), npc::Opener::Talk, c.npc), std::move(c.reply),
+                       &Replies::talk);
 }
 asio::awaitable<Flow> Session::on_command(commands::Speak& c) {
-    return wait_in(opening(world(), npc::Opener::Speak, c.npc), std::move(c.reply),
-                   &Replies::speak);
+    return run_checked(opening(world(), npc::Opener::Speak, c.npc), std::move(c.reply),
+                       &Replies::speak);
 }
 asio::awaitable<Flow> Session::on_command(commands::OpenWarehouse& c) {
-    return wait_in(opening(world(), npc::Opener::OpenWarehouse, c.npc), std::move(c.reply),
-                   &Replies::open_warehouse);
+    return run_checked(opening(world(), npc::Opener::OpenWarehouse, c.npc), std::move(c.reply),
+                       &Replies::open_warehouse);
 }
 asio::awaitable<Flow> Session::on_command(commands::OpenChaos& c) {
-    return wait_in(opening(world(), npc::Opener::OpenChaos, c.npc), std::move(c.reply),
-                   &Replies::open_chaos);
+    return run_checked(opening(world(), npc::Opener::OpenChaos, c.npc), std::move(c.reply),
+                       &Replies::open_chaos);
 }
 asio::awaitable<Flow> Session::on_command(commands::OpenHarmony& c) {
-    return wait_in(opening(world(), npc::Opener::OpenHarmony, c.npc), std::move(c.reply),
-                   &Replies::open_harmony);
+    return run_checked(opening(world(), npc::Opener::OpenHarmony, c.npc), std::move(c.reply),
+                       &Replies::open_harmony);
 }
 
 asio::awaitable<Flow> Session::on_command(commands::CloseNpc& c) {
-    return answer_after<ShopError>(npc::close(world(), npc::Closer::CloseNpc).actions, std::move(c.reply));
+    return answer_after<ShopError>(npc::close(world(), npc::Closer::CloseNpc).actions,
+                                   std::move(c.reply));
 }
 asio::awaitable<Flow> Session::on_command(commands::CloseWarehouse& c) {
     return answer_after<ShopError>(npc::close(world(), npc::Closer::CloseWarehouse).actions,
-                        std::move(c.reply));
+                                   std::move(c.reply));
 }
 asio::awaitable<Flow> Session::on_command(commands::CloseChaos& c) {
-    return answer_after<ShopError>(npc::close(world(), npc::Closer::CloseChaos).actions, std::move(c.reply));
+    return answer_after<ShopError>(npc::close(world(), npc::Closer::CloseChaos).actions,
+                                   std::move(c.reply));
 }
 
 asio::awaitable<Flow> Session::on_command(commands::Buy& c) {
     const World* w = world();
     const bool busy = w && (w->replies.talk.occupied() || w->replies.buy.occupied());
-    return wait_in(npc::buy(w, busy, c.shop_slot), std::move(c.reply), &Replies::buy);
+    return run_checked(npc::buy(w, busy, c.shop_slot), std::move(c.reply), &Replies::buy);
 }
 
 asio::awaitable<Flow> Session::on_command(commands::Sell& c) {
     const World* w = world();
     const bool busy = w && (w->replies.sell.occupied() || w->replies.talk.occupied() ||
                             w->replies.buy.occupied());
-    return wait_in(npc::sell(w, busy, c.slot), std::move(c.reply), &Replies::sell);
+    return run_checked(npc::sell(w, busy, c.slot), std::move(c.reply), &Replies::sell);
 }
 
 asio::awaitable<Flow> Session::on_command(commands::Repair& c) {
     const World* w = world();
     const bool busy = w && w->replies.repair.occupied();
-    return wait_in(npc::repair(w, busy, c.all, c.slot, c.by_self), std::move(c.reply),
-                   &Replies::repair);
+    return run_checked(npc::repair(w, busy, c.all, c.slot, c.by_self), std::move(c.reply),
+                       &Replies::repair);
 }
 
 asio::awaitable<Flow> Session::on_command(commands::WarehouseGold& c) {
-    return answer_when_sent(npc::warehouse_gold(world(), c.amount, c.deposit), std::move(c.reply));
+    return run_checked(npc::warehouse_gold(world(), c.amount, c.deposit), std::move(c.reply));
 }
 
 asio::awaitable<Flow> Session::on_command(commands::ChaosMix& c) {
     const World* w = world();
     const bool busy = w && w->replies.chaos_mix.occupied();
-    return wait_in(npc::chaos_mix(w, busy, c.code), std::move(c.reply), &Replies::chaos_mix);
+    return run_checked(npc::chaos_mix(w, busy, c.code), std::move(c.reply), &Replies::chaos_mix);
 }
 
 // ------------------------------------------------------------------ item moves, use, pickup
@@ -149,41 +120,41 @@ bool using_item(const World* w) {
 
 asio::awaitable<Flow> Session::on_command(commands::MoveItem& c) {
     const World* w = world();
-    return wait_in(items_rules::move_item(w, moving(w), c.from, c.to), std::move(c.reply),
-                   &Replies::move);
+    return run_checked(items_rules::move_item(w, moving(w), c.from, c.to), std::move(c.reply),
+                       &Replies::move);
 }
 asio::awaitable<Flow> Session::on_command(commands::Store& c) {
     const World* w = world();
-    return wait_in(items_rules::store(w, moving(w), c.slot, c.warehouse_slot), std::move(c.reply),
-                   &Replies::move);
+    return run_checked(items_rules::store(w, moving(w), c.slot, c.warehouse_slot),
+                       std::move(c.reply), &Replies::move);
 }
 asio::awaitable<Flow> Session::on_command(commands::WarehouseMove& c) {
     const World* w = world();
-    return wait_in(items_rules::warehouse_move(w, moving(w), c.from, c.to, c.to_inventory),
-                   std::move(c.reply), &Replies::move);
+    return run_checked(items_rules::warehouse_move(w, moving(w), c.from, c.to, c.to_inventory),
+                       std::move(c.reply), &Replies::move);
 }
 asio::awaitable<Flow> Session::on_command(commands::ChaosMove& c) {
     const World* w = world();
-    return wait_in(items_rules::chaos_move(w, moving(w), c.from, c.to, c.how), std::move(c.reply),
-                   &Replies::move);
+    return run_checked(items_rules::chaos_move(w, moving(w), c.from, c.to, c.how),
+                       std::move(c.reply), &Replies::move);
 }
 
 asio::awaitable<Flow> Session::on_command(commands::UseItem& c) {
     const World* w = world();
-    return wait_in(items_rules::use_item(w, using_item(w), c.slot), std::move(c.reply),
-                   &Replies::use_item);
+    return run_checked(items_rules::use_item(w, using_item(w), c.slot), std::move(c.reply),
+                       &Replies::use_item);
 }
 asio::awaitable<Flow> Session::on_command(commands::ApplyJewel& c) {
     const World* w = world();
-    return wait_in(items_rules::apply_jewel(w, using_item(w), c.jewel_slot, c.target_slot),
-                   std::move(c.reply), &Replies::apply_jewel);
+    return run_checked(items_rules::apply_jewel(w, using_item(w), c.jewel_slot, c.target_slot),
+                       std::move(c.reply), &Replies::apply_jewel);
 }
 
 asio::awaitable<Flow> Session::on_command(commands::PickUp& c) {
     const World* w = world();
     const bool busy = w && w->replies.pick_up.occupied();
-    return wait_in(items_rules::pick_up(w, busy, c.ground_id), std::move(c.reply),
-                   &Replies::pick_up);
+    return run_checked(items_rules::pick_up(w, busy, c.ground_id), std::move(c.reply),
+                       &Replies::pick_up);
 }
 
 // ------------------------------------------------------------------ item answers

@@ -28,8 +28,10 @@ Msg from(proto::msg::MsgVariant&& msg) {
             [](in::LoginResult& m) -> Msg { return LoginResult{m.code}; },
             [](in::CharacterList& m) -> Msg { return CharacterList{std::move(m.characters)}; },
             [](in::CharacterCreated& m) -> Msg {
-                if (m.result) return CharacterCreated{std::move(*m.result)};
-                return CharacterCreated{CreateRefused{m.result.error().code, m.result.error().reason}};
+                if (m.result)
+                    return CharacterCreated{std::move(*m.result)};
+                return CharacterCreated{
+                    CreateRefused{m.result.error().code, m.result.error().reason}};
             },
             [](in::CharacterDeleted& m) -> Msg { return CharacterDeleted{m.code}; },
             [](in::EnterWorld& m) -> Msg {
@@ -52,7 +54,9 @@ Msg from(proto::msg::MsgVariant&& msg) {
                 return out;
             },
             [](in::BackToList&) -> Msg { return BackToList{}; },
-            [](in::Notice& m) -> Msg { return Notice{m.type, std::move(m.text)}; },
+            [](in::Notice& m) -> Msg {
+                return Notice{m.type, std::move(m.text)};
+            },
             [](in::PingEcho& m) -> Msg { return PingEcho{m.tick}; },
             [](auto&) -> Msg { return Other{}; },
         },

@@ -263,7 +263,12 @@ asio::awaitable<Flow> Session::on_frame(const proto::frame::Frame& frame) {
     auto& variant = static_cast<proto::msg::MsgVariant&>(full);
     // The world's messages go to their handlers; the lobby sees the rest through its own view.
     const bool in_world_msg = std::visit(
-        [this](auto& m) { return requires { this->on_msg(m); }; }, variant);
+        [this](auto& m) {
+            return requires {
+                this->on_msg(m);
+            };
+        },
+        variant);
     if (in_world_msg) {
         co_return co_await std::visit(
             [this](auto& m) -> asio::awaitable<Flow> {

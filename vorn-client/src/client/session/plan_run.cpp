@@ -52,14 +52,14 @@ void complete(Replies& r, plan::Complete c) {
 
 asio::awaitable<Sent> Session::send(const plan::Write& w) {
     switch (w.kind) {
-    case proto::frame::FrameKind::C1:
-        co_return co_await send_c1(w.payload);
-    case proto::frame::FrameKind::C3:
-        co_return co_await send_c3(w.payload);
-    case proto::frame::FrameKind::C4:
-        co_return co_await send_c4(w.payload);
-    case proto::frame::FrameKind::C2:
-        break;
+        case proto::frame::FrameKind::C1:
+            co_return co_await send_c1(w.payload);
+        case proto::frame::FrameKind::C3:
+            co_return co_await send_c3(w.payload);
+        case proto::frame::FrameKind::C4:
+            co_return co_await send_c4(w.payload);
+        case proto::frame::FrameKind::C2:
+            break;
     }
     // The client never writes C2 frames: a plan asking for one is a fault of its rule.
     co_return std::unexpected(end::SessionEnd(

@@ -32,36 +32,6 @@ asio::awaitable<Flow> done() {
 
 }  // namespace
 
-template <class E>
-asio::awaitable<Flow> Session::run_social(std::expected<plan::Plan<>, E> p,
-                                          ReplyTo<void, E> reply) {
-    if (!p) {
-        reply.send(std::unexpected(std::move(p.error())));
-        co_return std::nullopt;
-    }
-    co_return co_await answer_after<E>(std::move(p->actions), std::move(reply));
-}
-
-template <class Key, class E, class Slot>
-asio::awaitable<Flow> Session::run_social(std::expected<plan::Plan<Key>, E> p,
-                                          typename Slot::Reply reply, Slot& slot) {
-    if (!p) {
-        reply.send(std::unexpected(std::move(p.error())));
-        co_return std::nullopt;
-    }
-    if (p->wait)
-        co_return co_await park_then(std::move(p->actions), std::move(reply), slot,
-                                     std::move(*p->wait));
-    // A plan that waits for nothing (the amount already offered, leaving the guild master's
-    // window) is answered once its writes went out.
-    if constexpr (std::is_same_v<typename Slot::Reply, ReplyTo<void, E>>) {
-        co_return co_await answer_after<E>(std::move(p->actions), std::move(reply));
-    } else {
-        // Commands with a value (reading a letter) always wait; nothing reaches this.
-        co_return co_await carry_out(std::move(p->actions));
-    }
-}
-
 // ------------------------------------------------------------------ chat
 
 asio::awaitable<Flow> Session::on_command(commands::Say& c) {
@@ -71,7 +41,7 @@ asio::awaitable<Flow> Session::on_command(commands::Say& c) {
     auto said = social::say(*w, c.line);
     if (said)
         ++shared_.stats.chat_lines;
-    return run_social(std::move(said), std::move(c.reply));
+    return run_checked(std::move(said), std::move(c.reply));
 }
 
 asio::awaitable<Flow> Session::on_command(commands::Whisper& c) {
@@ -81,7 +51,7 @@ asio::awaitable<Flow> Session::on_command(commands::Whisper& c) {
     auto said = social::whisper(*w, c.name, c.line);
     if (said)
         ++shared_.stats.chat_lines;
-    return run_social(std::move(said), std::move(c.reply));
+    return run_checked(std::move(said), std::move(c.reply));
 }
 
 // ------------------------------------------------------------------ trade
@@ -90,14 +60,14 @@ asio::awaitable<Flow> Session::on_command(commands::AskTrade& c) {
     auto* w = world();
     if (refused_outside(w, c))
         return done();
-    return run_social(social::ask_trade(*w, c.player), std::move(c.reply));
+    return run_checked(social::ask_trade(*w, c.player), std::move(c.reply));
 }
 
 asio::awaitable<Flow> Session::on_command(commands::AnswerTrade& c) {
     auto* w = world();
     if (refused_outside(w, c))
         return done();
-    return run_social(social::answer_trade(*w, c.accept), std::move(c.reply));
+    return run_checked(social::answer_trade(*w, c.accept), std::move(c.reply));
 }
 
 asio::awaitable<Flow> Session::on_command(commands::TradeMove& c) {
@@ -113,8 +83,8 @@ asio::awaitable<Flow> Session::on_command(commands::TradeMove& c) {
     plan::Plan<MoveKey> moving{std::nullopt, std::move(rule->actions)};
     if (const auto& k = rule->wait)
         moving.wait = MoveKey{k->from_place, k->from_slot, k->to_place, k->to_slot};
-    return run_social(std::expected<plan::Plan<MoveKey>, MoveError>(std::move(moving)),
-                      std::move(c.reply), w->replies.move);
+    return run_checked(std::expected<plan::Plan<MoveKey>, MoveError>(std::move(moving)),
+                       std::move(c.reply), w->replies.move);
 }
 
 asio::awaitable<Flow> Session::on_command(commands::OfferGold& c) {
@@ -122,21 +92,21 @@ asio::awaitable<Flow> Session::on_command(commands::OfferGold& c) {
     if (refused_outside(w, c))
         return done();
     auto& slot = w->replies.offer_gold;
-    return run_social(social::offer_gold(*w, c.amount, slot.occupied()), std::move(c.reply), slot);
+    return run_checked(social::offer_gold(*w, c.amount, slot.occupied()), std::move(c.reply), slot);
 }
 
 asio::awaitable<Flow> Session::on_command(commands::ConfirmTrade& c) {
     auto* w = world();
     if (refused_outside(w, c))
         return done();
-    return run_social(social::confirm_trade(*w, c.flag), std::move(c.reply));
+    return run_checked(social::confirm_trade(*w, c.flag), std::move(c.reply));
 }
 
 asio::awaitable<Flow> Session::on_command(commands::CancelTrade& c) {
     auto* w = world();
     if (refused_outside(w, c))
         return done();
-    return run_social(social::cancel_trade(*w), std::move(c.reply));
+    return run_checked(social::cancel_trade(*w), std::move(c.reply));
 }
 
 // ------------------------------------------------------------------ guild
@@ -147,7 +117,7 @@ asio::awaitable<Flow> Session::on_command(commands::GuildMaster& c) {
         return done();
     auto& r = w->replies;
     const bool pending = r.guild_master.occupied() || r.create_guild.occupied();
-    return run_social(social::guild_master(c.choice, pending), std::move(c.reply), r.guild_master);
+    return run_checked(social::guild_master(c.choice, pending), std::move(c.reply), r.guild_master);
 }
 
 asio::awaitable<Flow> Session::on_command(commands::CreateGuild& c) {
@@ -156,30 +126,30 @@ asio::awaitable<Flow> Session::on_command(commands::CreateGuild& c) {
         return done();
     auto& r = w->replies;
     const bool pending = r.guild_master.occupied() || r.create_guild.occupied();
-    return run_social(social::create_guild(*w, c.name, c.mark, pending), std::move(c.reply),
-                      r.create_guild);
+    return run_checked(social::create_guild(*w, c.name, c.mark, pending), std::move(c.reply),
+                       r.create_guild);
 }
 
 asio::awaitable<Flow> Session::on_command(commands::AskGuild& c) {
     auto* w = world();
     if (refused_outside(w, c))
         return done();
-    return run_social(social::ask_guild(*w, c.player, w->guild_target), std::move(c.reply));
+    return run_checked(social::ask_guild(*w, c.player, w->guild_target), std::move(c.reply));
 }
 
 asio::awaitable<Flow> Session::on_command(commands::AnswerGuild& c) {
     auto* w = world();
     if (refused_outside(w, c))
         return done();
-    return run_social(social::answer_guild(*w, c.accept), std::move(c.reply));
+    return run_checked(social::answer_guild(*w, c.accept), std::move(c.reply));
 }
 
 asio::awaitable<Flow> Session::on_command(commands::GuildList& c) {
     auto* w = world();
     if (refused_outside(w, c))
         return done();
-    return run_social(std::expected<plan::Plan<>, GuildError>(social::guild_list()),
-                      std::move(c.reply));
+    return run_checked(std::expected<plan::Plan<>, GuildError>(social::guild_list()),
+                       std::move(c.reply));
 }
 
 // ------------------------------------------------------------------ party
@@ -188,7 +158,7 @@ asio::awaitable<Flow> Session::on_command(commands::AskParty& c) {
     auto* w = world();
     if (refused_outside(w, c))
         return done();
-    return run_social(
+    return run_checked(
         std::expected<plan::Plan<>, PartyError>(social::ask_party(*w, c.player, w->party_target)),
         std::move(c.reply));
 }
@@ -197,29 +167,29 @@ asio::awaitable<Flow> Session::on_command(commands::AnswerParty& c) {
     auto* w = world();
     if (refused_outside(w, c))
         return done();
-    return run_social(social::answer_party(*w, c.accept), std::move(c.reply));
+    return run_checked(social::answer_party(*w, c.accept), std::move(c.reply));
 }
 
 asio::awaitable<Flow> Session::on_command(commands::PartyList& c) {
     auto* w = world();
     if (refused_outside(w, c))
         return done();
-    return run_social(std::expected<plan::Plan<>, PartyError>(social::party_list()),
-                      std::move(c.reply));
+    return run_checked(std::expected<plan::Plan<>, PartyError>(social::party_list()),
+                       std::move(c.reply));
 }
 
 asio::awaitable<Flow> Session::on_command(commands::LeaveParty& c) {
     auto* w = world();
     if (refused_outside(w, c))
         return done();
-    return run_social(social::leave_party(*w, std::nullopt), std::move(c.reply));
+    return run_checked(social::leave_party(*w, std::nullopt), std::move(c.reply));
 }
 
 asio::awaitable<Flow> Session::on_command(commands::KickFromParty& c) {
     auto* w = world();
     if (refused_outside(w, c))
         return done();
-    return run_social(social::leave_party(*w, c.name), std::move(c.reply));
+    return run_checked(social::leave_party(*w, c.name), std::move(c.reply));
 }
 
 // ------------------------------------------------------------------ friends and letters
@@ -227,37 +197,37 @@ asio::awaitable<Flow> Session::on_command(commands::KickFromParty& c) {
 asio::awaitable<Flow> Session::on_command(commands::FriendList& c) {
     if (refused_outside(world(), c))
         return done();
-    return run_social(std::expected<plan::Plan<>, FriendError>(social::friend_list()),
-                      std::move(c.reply));
+    return run_checked(std::expected<plan::Plan<>, FriendError>(social::friend_list()),
+                       std::move(c.reply));
 }
 
 asio::awaitable<Flow> Session::on_command(commands::AddFriend& c) {
     if (refused_outside(world(), c))
         return done();
-    return run_social(std::expected<plan::Plan<>, FriendError>(social::add_friend(c.name)),
-                      std::move(c.reply));
+    return run_checked(std::expected<plan::Plan<>, FriendError>(social::add_friend(c.name)),
+                       std::move(c.reply));
 }
 
 asio::awaitable<Flow> Session::on_command(commands::AnswerFriend& c) {
     auto* w = world();
     if (refused_outside(w, c))
         return done();
-    return run_social(social::answer_friend(*w, c.accept), std::move(c.reply));
+    return run_checked(social::answer_friend(*w, c.accept), std::move(c.reply));
 }
 
 asio::awaitable<Flow> Session::on_command(commands::DeleteFriend& c) {
     if (refused_outside(world(), c))
         return done();
-    return run_social(std::expected<plan::Plan<>, FriendError>(social::delete_friend(c.name)),
-                      std::move(c.reply));
+    return run_checked(std::expected<plan::Plan<>, FriendError>(social::delete_friend(c.name)),
+                       std::move(c.reply));
 }
 
 asio::awaitable<Flow> Session::on_command(commands::Inbox& c) {
     auto* w = world();
     if (refused_outside(w, c))
         return done();
-    return run_social(std::expected<plan::Plan<>, FriendError>(social::inbox(*w)),
-                      std::move(c.reply));
+    return run_checked(std::expected<plan::Plan<>, FriendError>(social::inbox(*w)),
+                       std::move(c.reply));
 }
 
 asio::awaitable<Flow> Session::on_command(commands::ReadLetter& c) {
@@ -265,7 +235,8 @@ asio::awaitable<Flow> Session::on_command(commands::ReadLetter& c) {
     if (refused_outside(w, c))
         return done();
     auto& slot = w->replies.read_letter;
-    return run_social(social::read_letter(*w, c.letter, slot.occupied()), std::move(c.reply), slot);
+    return run_checked(social::read_letter(*w, c.letter, slot.occupied()), std::move(c.reply),
+                       slot);
 }
 
 asio::awaitable<Flow> Session::on_command(commands::DeleteLetter& c) {
@@ -273,8 +244,8 @@ asio::awaitable<Flow> Session::on_command(commands::DeleteLetter& c) {
     if (refused_outside(w, c))
         return done();
     auto& slot = w->replies.delete_letter;
-    return run_social(social::delete_letter(*w, c.letter, slot.occupied()), std::move(c.reply),
-                      slot);
+    return run_checked(social::delete_letter(*w, c.letter, slot.occupied()), std::move(c.reply),
+                       slot);
 }
 
 asio::awaitable<Flow> Session::on_command(commands::SendLetter& c) {
@@ -282,8 +253,8 @@ asio::awaitable<Flow> Session::on_command(commands::SendLetter& c) {
     if (refused_outside(w, c))
         return done();
     auto& slot = w->replies.send_letter;
-    return run_social(social::send_letter(*w, c.recipient, c.subject, c.text, slot.occupied()),
-                      std::move(c.reply), slot);
+    return run_checked(social::send_letter(*w, c.recipient, c.subject, c.text, slot.occupied()),
+                       std::move(c.reply), slot);
 }
 
 // ------------------------------------------------------------------ messages

@@ -109,8 +109,8 @@ Report World::on_damage(std::uint16_t our_id, std::uint16_t target, std::uint16_
     return {true, events::DamageTaken{attacker, kind, extra, damage}};
 }
 
-bool World::on_pet_info(std::uint8_t pet, std::uint8_t place, std::uint8_t slot,
-                        std::uint8_t level, std::optional<std::uint8_t> durability) {
+bool World::on_pet_info(std::uint8_t pet, std::uint8_t place, std::uint8_t slot, std::uint8_t level,
+                        std::optional<std::uint8_t> durability) {
     bool changed = false;
     if (place == 0 && durability)
         changed = inventory.set_durability(slot, *durability);

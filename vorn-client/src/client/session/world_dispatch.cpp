@@ -227,7 +227,8 @@ asio::awaitable<Flow> Session::on_msg(in::TerrainChanged& m) {
         log().debug("terrain of map {}: attr {} {} over {}", map, m.attribute,
                     m.clear ? "cleared" : "set", debug::form(m.rects));
     }
-    shared_.terrain->with([&](terrain::Terrain& t) { t.change(map, m.attribute, m.clear, m.rects); });
+    shared_.terrain->with(
+        [&](terrain::Terrain& t) { t.change(map, m.attribute, m.clear, m.rects); });
     publish();
     shared_.emit(events::TerrainChanged{std::move(m.rects), std::uint8_t{m.clear},
                                         std::uint8_t{m.form}, map, m.attribute});
@@ -239,8 +240,7 @@ asio::awaitable<Flow> Session::on_msg(in::TerrainChanged& m) {
 namespace {
 // The raven's stances, as the wire numbers them.
 std::string stance_name(std::uint8_t stance) {
-    static constexpr std::array<std::string_view, 4> names{"Rest", "Random", "WithOwner",
-                                                           "Target"};
+    static constexpr std::array<std::string_view, 4> names{"Rest", "Random", "WithOwner", "Target"};
     if (stance < names.size())
         return std::string(names[stance]);
     return fmt::format("Stance({})", stance);

@@ -144,6 +144,13 @@ struct Replies {
         const_cast<Replies*>(this)->each([&](const auto& slot) { fn(slot); });
     }
 
+    // Whether an NPC window request waits for its answer; while one does, every opener and
+    // every talk to an NPC is busy.
+    bool window_pending() const {
+        return talk.occupied() || speak.occupied() || open_warehouse.occupied() || buy.occupied() ||
+               open_chaos.occupied() || open_trainer.occupied() || open_harmony.occupied();
+    }
+
     // The earliest deadline of the occupied slots; none when all are empty.
     std::optional<runtime::Instant> due() const {
         std::optional<runtime::Instant> first;

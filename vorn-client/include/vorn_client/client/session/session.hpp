@@ -9,8 +9,8 @@
 
 #include <vorn_client/client/command.hpp>
 #include <vorn_client/client/end.hpp>
-#include <vorn_client/client/runner.hpp>
 #include <vorn_client/client/plan.hpp>
+#include <vorn_client/client/runner.hpp>
 #include <vorn_client/client/session/phase.hpp>
 #include <vorn_client/client/session/updates.hpp>
 #include <vorn_client/proto/frame.hpp>
@@ -226,6 +226,22 @@ private:
     template <class Slot, class Key>
     asio::awaitable<Flow> park_then(plan::Actions actions, typename Slot::Reply reply, Slot& slot,
                                     Key key);
+    // A command's checked plan. A refusal is answered at once and sends nothing. A plan that
+    // waits parks the reply in `slot` under its key (or `key` when given); one that waits for
+    // nothing is answered success once its writes went out. The slot may be named as a member
+    // of the world's replies, for checks that also run (and refuse) outside the world.
+    template <class E>
+    asio::awaitable<Flow> run_checked(std::expected<plan::Plan<>, E> checked,
+                                      ReplyTo<void, E> reply);
+    template <class Key, class E, class Slot>
+    asio::awaitable<Flow> run_checked(std::expected<plan::Plan<Key>, E> checked,
+                                      typename Slot::Reply reply, Slot& slot);
+    template <class Key, class E, class Slot, class SlotKey>
+    asio::awaitable<Flow> run_checked(std::expected<plan::Plan<Key>, E> checked,
+                                      typename Slot::Reply reply, Slot& slot, SlotKey key);
+    template <class Key, class E, class Slot>
+    asio::awaitable<Flow> run_checked(std::expected<plan::Plan<Key>, E> checked,
+                                      typename Slot::Reply reply, Slot Replies::*slot);
 
     asio::awaitable<Flow> enter(std::string name, std::uint16_t level, std::uint8_t class_);
     void start_edit(Edit edit);
@@ -325,15 +341,6 @@ private:
     asio::awaitable<Flow> on_msg(proto::msg::inbound::ChaosEntry& m);
     asio::awaitable<Flow> on_msg(proto::msg::inbound::ChaosState& m);
     asio::awaitable<Flow> on_msg(proto::msg::inbound::ChaosResult& m);
-    // A checked item or window command: a refusal is answered at once; a plan that waits parks
-    // the reply in the world's `slot` before its writes (items_session.cpp).
-    template <class Slot, class Key, class E>
-    asio::awaitable<Flow> wait_in(std::expected<plan::Plan<Key>, E> checked,
-                                  typename Slot::Reply reply, Slot Replies::*slot);
-    // A checked command that waits for nothing: answered once its writes succeeded.
-    template <class E>
-    asio::awaitable<Flow> answer_when_sent(std::expected<plan::Plan<>, E> checked,
-                                           ReplyTo<void, E> reply);
 
     // Trade, party, guild, friend and letter messages (social_session.cpp).
     asio::awaitable<Flow> on_msg(proto::msg::inbound::PartyList& m);
@@ -368,13 +375,6 @@ private:
     asio::awaitable<Flow> on_msg(proto::msg::inbound::LetterArrived& m);
     asio::awaitable<Flow> on_msg(proto::msg::inbound::Letter& m);
     asio::awaitable<Flow> on_msg(proto::msg::inbound::LetterDeleted& m);
-    // A social rule's answer to a command: its refusal at once, or its plan carried out (parked
-    // in `slot` when it waits for the server, else answered success after its writes).
-    template <class E>
-    asio::awaitable<Flow> run_social(std::expected<plan::Plan<>, E> plan, ReplyTo<void, E> reply);
-    template <class Key, class E, class Slot>
-    asio::awaitable<Flow> run_social(std::expected<plan::Plan<Key>, E> plan,
-                                     typename Slot::Reply reply, Slot& slot);
 
     // Update messages (events_session.cpp), in any phase.
     asio::awaitable<Flow> on_msg(proto::msg::inbound::Update& m);
@@ -383,15 +383,6 @@ private:
     // `expire_updates`, which fails the requests whose deadline has come.
     std::optional<runtime::Instant> update_due() const;
     void expire_updates(runtime::Instant now);
-    // An event or pet command's checks gave a refusal (answered at once) or a plan whose reply
-    // is parked in `slot` under `key` before its writes.
-    template <class Key, class E, class Slot, class SlotKey>
-    asio::awaitable<Flow> park_or_refuse(std::expected<plan::Plan<Key>, E> plan,
-                                         typename Slot::Reply reply, Slot& slot, SlotKey key);
-    // A refusal, or a plan whose reply is answered once its writes succeeded.
-    template <class E>
-    asio::awaitable<Flow> answer_or_refuse(std::expected<plan::Plan<>, E> plan,
-                                           ReplyTo<void, E> reply);
 
     World* world();
     // Publishes, then emits, as a world handler reports.
@@ -453,6 +444,63 @@ asio::awaitable<Flow> Session::park_then(plan::Actions actions, typename Slot::R
                                          Slot& slot, Key key) {
     slot.arm(std::move(reply), typename Slot::KeyType(std::move(key)), now());
     co_return co_await carry_out(std::move(actions));
+}
+
+template <class E>
+asio::awaitable<Flow> Session::run_checked(std::expected<plan::Plan<>, E> checked,
+                                           ReplyTo<void, E> reply) {
+    if (!checked) {
+        reply.send(std::unexpected(std::move(checked.error())));
+        co_return std::nullopt;
+    }
+    co_return co_await answer_after<E>(std::move(checked->actions), std::move(reply));
+}
+
+template <class Key, class E, class Slot>
+asio::awaitable<Flow> Session::run_checked(std::expected<plan::Plan<Key>, E> checked,
+                                           typename Slot::Reply reply, Slot& slot) {
+    if (!checked) {
+        reply.send(std::unexpected(std::move(checked.error())));
+        co_return std::nullopt;
+    }
+    if (checked->wait) {
+        co_return co_await park_then(std::move(checked->actions), std::move(reply), slot,
+                                     std::move(*checked->wait));
+    }
+    if constexpr (std::is_same_v<typename Slot::Reply, ReplyTo<void, E>>) {
+        co_return co_await answer_after<E>(std::move(checked->actions), std::move(reply));
+    } else {
+        // A command with a value always waits for the server: a plan that does not is answered
+        // as unanswered rather than left hanging.
+        auto flow = co_await carry_out(std::move(checked->actions));
+        if (!flow)
+            reply.send(std::unexpected(no_reply_of<E>()));
+        co_return flow;
+    }
+}
+
+template <class Key, class E, class Slot, class SlotKey>
+asio::awaitable<Flow> Session::run_checked(std::expected<plan::Plan<Key>, E> checked,
+                                           typename Slot::Reply reply, Slot& slot, SlotKey key) {
+    if (!checked) {
+        reply.send(std::unexpected(std::move(checked.error())));
+        co_return std::nullopt;
+    }
+    co_return co_await park_then(std::move(checked->actions), std::move(reply), slot,
+                                 std::move(key));
+}
+
+template <class Key, class E, class Slot>
+asio::awaitable<Flow> Session::run_checked(std::expected<plan::Plan<Key>, E> checked,
+                                           typename Slot::Reply reply, Slot Replies::*slot) {
+    World* w = world();
+    if (checked && !w)  // every check refuses outside the world
+        checked = std::unexpected(E{});
+    if (!checked) {
+        reply.send(std::unexpected(std::move(checked.error())));
+        co_return std::nullopt;
+    }
+    co_return co_await run_checked(std::move(checked), std::move(reply), w->replies.*slot);
 }
 
 template <class C>
