@@ -21,11 +21,17 @@ spdlog::logger& log() {
     return log::logger("vorn_client::client::session");
 }
 
+// The first bag slot of the inventory: a ticket's slot is counted from it, as the entry
+// message sends it (the caller's slot plus 12).
+constexpr unsigned bag_start = 12;
+
 // The ticket in the slot, checked after the state a refusal names first.
 template <class E>
 std::expected<items::Item, E> entry_ticket(const World& world, std::uint8_t slot,
                                            const Ticket& ticket, bool pending, E missing) {
-    auto item = world.inventory.get(slot);
+    std::optional<items::Item> item;
+    if (slot + bag_start <= 0xFF)
+        item = world.inventory.get(static_cast<std::uint8_t>(slot + bag_start));
     if (!world.alive)
         return std::unexpected(E(typename E::Dead{}));
     if (pending)
@@ -96,6 +102,7 @@ Plan<std::uint16_t> open_trainer(World& world, std::uint16_t npc) {
 }
 
 Plan<> close_trainer(World* world) {
+    Plan<> out{std::nullopt, {}};
     if (world) {
         auto box = std::exchange(world->pet_box, std::nullopt);
         if (box && !box->empty()) {
@@ -104,8 +111,11 @@ Plan<> close_trainer(World* world) {
                 "the bag",
                 box->size());
         }
+        if (box)
+            out.actions.push_back(plan::Publish{});  // the snapshot showed the box
     }
-    return Plan<>{std::nullopt, {c1({0x31})}};
+    out.actions.push_back(c1({0x31}));
+    return out;
 }
 
 std::expected<Plan<>, ShopError> restore_pet(const World& world, bool steed) {

@@ -1,5 +1,7 @@
 // The session loop driven directly: items put on its queues before it starts show the order in
 // which it serves them.
+#include "test_shared.hpp"
+
 #include <vorn_client/client/session/session.hpp>
 
 #include <vorn_client/monsters.hpp>
@@ -34,16 +36,7 @@ TEST(Serve, ACommandReadyTogetherWithAFrameIsServedFirst) {
     auto seen = events.subscribe();
     config::ClientConfig config;
     config.keys = keys.client;
-    runner::Shared shared{
-        config,
-        clock,
-        std::make_shared<runtime::Locked<terrain::Terrain>>(terrain::Terrain("maps")),
-        std::make_shared<monsters::MonsterBook>(),
-        std::make_shared<std::atomic<std::uint64_t>>(0),
-        std::make_shared<runtime::Locked<PingLog>>(),
-        watch,
-        events,
-        1};
+    runner::Shared shared = test_shared::make(config, clock, watch, events, 1);
     shared.keys = std::make_shared<const vorndec::keys::DecVorn>(keys.client);
 
     asio::io_context io;

@@ -29,14 +29,17 @@ const Write& only_write(const plan::Plan<Key>& p) {
 
 TEST(EventEntries, TheTicketIsCheckedAfterDeathAndPending) {
     World w = world();
-    w.inventory.put(0, item(13, 18));     // the cloak
-    w.inventory.put(1, item(14, 19));     // the ticket
-    w.inventory.put(2, item(13, 29, 3));  // the armour +3
-    w.inventory.put(3, item(13, 17));
+    // Ticket slots count from the bag's first slot, inventory slot 12.
+    w.inventory.put(12, item(13, 18));     // the cloak
+    w.inventory.put(13, item(14, 19));     // the ticket
+    w.inventory.put(14, item(13, 29, 3));  // the armour +3
+    w.inventory.put(15, item(13, 17));
+    w.inventory.put(3, item(13, 18));  // worn slot 3 is not bag slot 3
 
     const CastleError no_cloak = CastleError::NoCloak{};
     EXPECT_EQ(ev::enter_castle(w, 2, 3, false).error(), no_cloak);
-    EXPECT_EQ(ev::enter_castle(w, 2, 9, false).error(), no_cloak);  // an empty slot
+    EXPECT_EQ(ev::enter_castle(w, 2, 9, false).error(), no_cloak);    // an empty slot
+    EXPECT_EQ(ev::enter_castle(w, 2, 250, false).error(), no_cloak);  // past the last slot
     EXPECT_EQ(ev::enter_castle(w, 2, 3, true).error(), CastleError(CastleError::Busy{}));
     w.alive = false;
     EXPECT_EQ(ev::enter_castle(w, 2, 3, true).error(), CastleError(CastleError::Dead{}));
@@ -97,10 +100,15 @@ TEST(PetTrainer, OpeningClosingRestoringReviving) {
     w.alive = false;
     EXPECT_EQ(ev::revive(w, 0x21, true).error(), ShopError::Dead);
 
-    // Closing: the box goes, with a warning only when it held items; written in any phase.
+    // Closing: the box goes from the snapshot, with a warning only when it held items;
+    // written in any phase.
     testkit::LogCapture logs;
-    EXPECT_EQ(only_write(ev::close_trainer(&w)), c1({0x31}));
+    auto closed = ev::close_trainer(&w);
+    ASSERT_EQ(closed.actions.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<plan::Publish>(closed.actions.front()));
+    EXPECT_EQ(std::get<Write>(closed.actions.back()), c1({0x31}));
     EXPECT_FALSE(logs.contains("closing the pet menu"));
+    EXPECT_EQ(only_write(ev::close_trainer(&w)), c1({0x31}));  // already closed
     w.pet_box = items::WindowList{{0, item(13, 31)}, {1, item(12, 15)}};
     ev::close_trainer(&w);
     EXPECT_FALSE(w.pet_box);

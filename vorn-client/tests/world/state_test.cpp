@@ -1,5 +1,7 @@
 // The own character's state: experience, level, points, damage, death, relocation and summons.
 
+#include "../session/test_shared.hpp"
+
 #include <vorn_client/client/runner.hpp>
 #include <vorn_client/client/session/world.hpp>
 #include <vorn_client/monsters.hpp>
@@ -21,15 +23,8 @@ namespace {
 struct Fixture {
     std::shared_ptr<testkit::ManualClock> clock = std::make_shared<testkit::ManualClock>();
     runtime::Watch<Snapshot> watch{Snapshot::empty(ClientState::Connecting{})};
-    runner::Shared shared{
-        config::ClientConfig{},
-        clock,
-        std::make_shared<runtime::Locked<terrain::Terrain>>(terrain::Terrain("maps")),
-        std::make_shared<monsters::MonsterBook>(),
-        std::make_shared<std::atomic<std::uint64_t>>(0),
-        std::make_shared<runtime::Locked<PingLog>>(),
-        watch,
-        runtime::Broadcast<Event>::make(16)};
+    runner::Shared shared =
+        test_shared::make({}, clock, watch, runtime::Broadcast<Event>::make(16));
     session::World world;
     testkit::LogCapture log;
 

@@ -112,9 +112,17 @@ Report World::on_damage(std::uint16_t our_id, std::uint16_t target, std::uint16_
 bool World::on_pet_info(std::uint8_t pet, std::uint8_t place, std::uint8_t slot, std::uint8_t level,
                         std::optional<std::uint8_t> durability) {
     bool changed = false;
-    if (place == 0 && durability)
-        changed = inventory.set_durability(slot, *durability);
     items::LevelMap& levels = pet == 0 ? static_cast<items::LevelMap&>(ravens) : pets;
+    if (place == 0 && durability) {
+        changed = inventory.set_durability(slot, *durability);
+        // The entry follows the durability told with the level, so that the level step does
+        // not take it for another item, drop the level and ask again.
+        const auto entry = levels.entries.find({place, slot});
+        const auto item = inventory.get(slot);
+        if (changed && entry != levels.entries.end() && item &&
+            entry->second.item.group == item->group && entry->second.item.index == item->index)
+            entry->second.item = *item;
+    }
     // The level is recorded whether or not the durability changed.
     changed = levels.told(place, slot, level) || changed;
     return changed;
