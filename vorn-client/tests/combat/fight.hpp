@@ -5,6 +5,7 @@
 // request's answer.
 
 #include "../session/net_fixture.hpp"
+#include "../walk/fixture.hpp"
 
 #include <vorn_client/terrain.hpp>
 
@@ -145,13 +146,8 @@ protected:
 
     config::ClientConfig fight_config() {
         auto c = config();
-        c.terrain_reader = [this](std::uint8_t file) -> std::optional<std::vector<std::uint8_t>> {
-            if (file != 1)
-                return std::nullopt;
-            std::vector<std::uint8_t> bytes(terrain::file_header + terrain::grid_cells, 0);
-            for (const auto& [xy, attr] : cells)
-                bytes[terrain::file_header + xy.second * 256 + xy.first] = attr;
-            return bytes;
+        c.terrain_reader = [this](std::uint8_t file) {
+            return walk_tests::terrain_file(cells, file);
         };
         return c;
     }

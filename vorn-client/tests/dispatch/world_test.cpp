@@ -3,6 +3,8 @@
 
 #include "../session/net_fixture.hpp"
 
+#include <testkit/sight_records.hpp>
+
 #include <vorn_client/client/session/world.hpp>
 
 namespace net_test {
@@ -10,16 +12,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes monster(std::uint16_t id, std::uint16_t kind, std::uint8_t x, std::uint8_t y) {
-    Bytes r(16, 0);
-    r[0] = static_cast<std::uint8_t>(id >> 8);
-    r[1] = static_cast<std::uint8_t>(id);
-    r[2] = static_cast<std::uint8_t>(kind >> 8);
-    r[3] = static_cast<std::uint8_t>(kind);
-    r[10] = x;
-    r[11] = y;
-    return r;
-}
+using testkit::sight::monster;
 
 TEST_F(Net, WorldMessagesChangeTheSnapshotBeforeTheirEvents) {
     start();
@@ -98,7 +91,8 @@ TEST_F(Net, SkillListsPercentAndTerrainChanges) {
 
     // The shown percentage stops at 100.
     conn->send_c1(Bytes{0xF3, 0x20, 150});
-    ASSERT_TRUE(eventually([&] { return client->snapshot().percent == std::optional<std::uint8_t>(100); }));
+    ASSERT_TRUE(
+        eventually([&] { return client->snapshot().percent == std::optional<std::uint8_t>(100); }));
 
     // A terrain change is published, then announced with the own map.
     conn->send_c1(Bytes{0x46, 0, 4, 1, 0});

@@ -4,6 +4,8 @@
 
 #include "../session/net_fixture.hpp"
 
+#include <testkit/sight_records.hpp>
+
 #include <initializer_list>
 #include <optional>
 #include <utility>
@@ -71,14 +73,7 @@ protected:
 
     // An NPC (or, with another kind, a monster) comes into sight.
     void creature(std::uint16_t id, std::uint8_t x, std::uint8_t y, std::uint16_t kind = 226) {
-        Bytes r(16, 0);
-        r[0] = static_cast<std::uint8_t>(id >> 8);
-        r[1] = static_cast<std::uint8_t>(id);
-        r[2] = static_cast<std::uint8_t>(kind >> 8);
-        r[3] = static_cast<std::uint8_t>(kind);
-        r[10] = x;
-        r[11] = y;
-        conn->send_c2(bytes(std::uint8_t{0x13}, std::uint8_t{1}, r));
+        conn->send_c2(testkit::sight::list(0x13, {testkit::sight::monster(id, kind, x, y)}));
         ASSERT_TRUE(eventually([&] {
             for (const auto& m : client->snapshot().monsters)
                 if (m.id == id)

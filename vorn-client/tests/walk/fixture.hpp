@@ -25,16 +25,20 @@ using proto::msg::Pos;
 // A cell's attribute on the grid of map 0 (terrain file 1); every other cell is 0.
 using Cells = std::map<std::pair<int, int>, std::uint8_t>;
 
+// The terrain file `file` as the reader gives it: file 1 holds `cells`, no other exists.
+inline std::optional<std::vector<std::uint8_t>> terrain_file(const Cells& cells,
+                                                             std::uint8_t file) {
+    if (file != 1)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes(terrain::file_header + terrain::grid_cells, 0);
+    for (const auto& [xy, attr] : cells)
+        bytes[terrain::file_header + xy.second * 256 + xy.first] = attr;
+    return bytes;
+}
+
 inline runtime::Locked<terrain::Terrain> terrain_of(Cells cells) {
     return runtime::Locked<terrain::Terrain>(
-        terrain::Terrain([cells](std::uint8_t file) -> std::optional<std::vector<std::uint8_t>> {
-            if (file != 1)
-                return std::nullopt;
-            std::vector<std::uint8_t> bytes(terrain::file_header + terrain::grid_cells, 0);
-            for (const auto& [xy, attr] : cells)
-                bytes[terrain::file_header + xy.second * 256 + xy.first] = attr;
-            return bytes;
-        }));
+        terrain::Terrain([cells](std::uint8_t file) { return terrain_file(cells, file); }));
 }
 
 inline terrain::Grid grid_of(const Cells& cells) {
