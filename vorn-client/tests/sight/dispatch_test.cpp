@@ -347,7 +347,6 @@ TEST_F(Net, WorldMessagesOutsideTheWorldAreDropped) {
     ASSERT_TRUE(std::holds_alternative<events::BottomNotice>(*bottom));
     EXPECT_EQ(std::get<events::BottomNotice>(*bottom).text, "choose");
     EXPECT_EQ(client->snapshot().state, before.state);
-    EXPECT_FALSE(log.contains("not handled yet"));
     EXPECT_FALSE(log.contains("skill keys"));
     EXPECT_FALSE(log.contains("stance"));
 }

@@ -279,12 +279,7 @@ asio::awaitable<Flow> Session::on_frame(const proto::frame::Frame& frame) {
             },
             variant);
     }
-    const auto index = variant.index();
-    const bool unknown = std::holds_alternative<proto::msg::Msg::Unknown>(variant);
     auto msg = lobby_decode::from(std::move(full));
-    // Messages whose handlers are still to come are only logged.
-    if (!unknown && std::holds_alternative<lobby_decode::Other>(msg))
-        logger.debug("message {} not handled yet", index);
     co_return co_await std::visit([this](auto& m) { return on_msg(m); }, msg);
 }
 
@@ -313,8 +308,7 @@ asio::awaitable<Flow> Session::on_msg(lobby_decode::PingEcho& m) {
 }
 
 asio::awaitable<Flow> Session::on_msg(lobby_decode::Other&) {
-    // Messages whose handlers are still to come (items, windows, arenas, trade, social);
-    // on_frame has logged them.
+    // A frame that decodes to no known message: counted, nothing more.
     co_return std::nullopt;
 }
 

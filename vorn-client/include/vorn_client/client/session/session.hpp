@@ -111,15 +111,13 @@ public:
     void publish();
     std::uint16_t oid() const { return oid_; }
 
-    // Command handlers. Kinds without a handler of their own are refused by the generic one.
+    // Command handlers: one per kind of command.
     asio::awaitable<Flow> on_command(commands::EnterCharacter& c);
     asio::awaitable<Flow> on_command(commands::DeleteCharacter& c);
     asio::awaitable<Flow> on_command(commands::CreateCharacter& c);
     asio::awaitable<Flow> on_command(commands::LeaveWorld& c);
     asio::awaitable<Flow> on_command(commands::Halt& c);
     asio::awaitable<Flow> on_command(commands::Quit& c);
-    template <class C>
-    asio::awaitable<Flow> on_command(C& c);
 
     // Movement, combat and character commands (combat.cpp).
     asio::awaitable<Flow> on_command(commands::Walk& c);
@@ -415,22 +413,6 @@ private:
     UpdateWaits updates_;
 };
 
-// The refusal a kind answers while its handler is still to come: `NotInWorld` (the kind's
-// first variant) outside the world, `Refused` in it where the kind has one.
-template <class E>
-E not_built_refusal(bool in_world) {
-    if (in_world) {
-        if constexpr (std::is_enum_v<E>) {
-            if constexpr (requires { E::Refused; })
-                return E::Refused;
-        } else if constexpr (requires { typename E::Refused; }) {
-            if constexpr (std::is_constructible_v<E, typename E::Refused>)
-                return E(typename E::Refused{});
-        }
-    }
-    return E{};
-}
-
 template <class E>
 asio::awaitable<Flow> Session::answer_after(plan::Actions actions, ReplyTo<void, E> reply) {
     auto flow = co_await carry_out(std::move(actions));
@@ -501,13 +483,6 @@ asio::awaitable<Flow> Session::run_checked(std::expected<plan::Plan<Key>, E> che
         co_return std::nullopt;
     }
     co_return co_await run_checked(std::move(checked), std::move(reply), w->replies.*slot);
-}
-
-template <class C>
-asio::awaitable<Flow> Session::on_command(C& c) {
-    using E = typename C::Error;
-    c.reply.send(std::unexpected(not_built_refusal<E>(std::holds_alternative<InWorld>(phase_))));
-    co_return std::nullopt;
 }
 
 }  // namespace vorn_client::client::session
