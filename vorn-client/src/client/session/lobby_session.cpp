@@ -2,8 +2,6 @@
 // creating and deleting while choosing, entering the world and going back to the list.
 #include <vorn_client/client/session/session.hpp>
 
-#include "client/session/lobby_decode.hpp"
-
 #include <vorn_client/client/session/lobby.hpp>
 #include <vorn_client/debug.hpp>
 #include <vorn_client/log.hpp>
@@ -16,6 +14,8 @@
 #include <array>
 
 namespace vorn_client::client::session {
+
+namespace in = proto::msg::inbound;
 
 namespace {
 
@@ -60,7 +60,7 @@ struct Session::Outcome {
 
 // ------------------------------------------------------------------ inbound lobby messages
 
-asio::awaitable<Flow> Session::on_msg(lobby_decode::Greeting& m) {
+asio::awaitable<Flow> Session::on_msg(in::Greeting& m) {
     if (!std::holds_alternative<AwaitGreeting>(phase_))
         co_return std::nullopt;
     oid_ = m.id;
@@ -80,7 +80,7 @@ asio::awaitable<Flow> Session::on_msg(lobby_decode::Greeting& m) {
     co_return std::nullopt;
 }
 
-asio::awaitable<Flow> Session::on_msg(lobby_decode::LoginResult& m) {
+asio::awaitable<Flow> Session::on_msg(in::LoginResult& m) {
     if (!std::holds_alternative<AwaitAuth>(phase_))
         co_return std::nullopt;
     const auto& account = shared_.config.account;
@@ -111,12 +111,12 @@ asio::awaitable<Flow> Session::on_msg(lobby_decode::LoginResult& m) {
     }
 }
 
-asio::awaitable<Flow> Session::on_msg(lobby_decode::CharacterList& m) {
+asio::awaitable<Flow> Session::on_msg(in::CharacterList& m) {
     auto* awaiting = std::get_if<AwaitCharList>(&phase_);
     if (!awaiting)
         co_return std::nullopt;
     auto wanted = std::move(awaiting->wanted);
-    auto& list = m.entries;
+    auto& list = m.characters;
     std::vector<std::string> names;
     names.reserve(list.size());
     for (const auto& e : list)
@@ -160,13 +160,12 @@ asio::awaitable<Flow> Session::on_msg(lobby_decode::CharacterList& m) {
     co_return give_up(end::EndReason::other(std::get<PickGiveUp>(pick).text));
 }
 
-asio::awaitable<Flow> Session::on_msg(lobby_decode::CharacterCreated& m) {
+asio::awaitable<Flow> Session::on_msg(in::CharacterCreated& m) {
     if (std::holds_alternative<Editing>(phase_)) {
-        if (auto* entry = std::get_if<CharEntry>(&m.outcome)) {
-            on_edited(Outcome{Outcome::Created{std::move(*entry)}});
+        if (m.result) {
+            on_edited(Outcome{Outcome::Created{std::move(*m.result)}});
         } else {
-            auto& refused = std::get<lobby_decode::CreateRefused>(m.outcome);
-            on_edited(Outcome{Outcome::Refused{refused.code, refused.reason}});
+            on_edited(Outcome{Outcome::Refused{m.result.error().code, m.result.error().reason}});
         }
         co_return std::nullopt;
     }
@@ -174,7 +173,8 @@ asio::awaitable<Flow> Session::on_msg(lobby_decode::CharacterCreated& m) {
     if (!creating)
         co_return std::nullopt;
     const std::string name = creating->name;
-    if (auto* refused = std::get_if<lobby_decode::CreateRefused>(&m.outcome)) {
+    if (!m.result) {
+        const auto* refused = &m.result.error();
         if (!refused->reason) {
             co_return give_up(end::EndReason::other(
                 fmt::format("creating {} failed (code {}): name taken or invalid",
@@ -191,7 +191,7 @@ asio::awaitable<Flow> Session::on_msg(lobby_decode::CharacterCreated& m) {
     co_return std::nullopt;
 }
 
-asio::awaitable<Flow> Session::on_msg(lobby_decode::CharacterDeleted& m) {
+asio::awaitable<Flow> Session::on_msg(in::CharacterDeleted& m) {
     if (!std::holds_alternative<Editing>(phase_))
         co_return std::nullopt;
     if (m.code == 1) {
@@ -202,7 +202,7 @@ asio::awaitable<Flow> Session::on_msg(lobby_decode::CharacterDeleted& m) {
     co_return std::nullopt;
 }
 
-asio::awaitable<Flow> Session::on_msg(lobby_decode::EnterWorld& m) {
+asio::awaitable<Flow> Session::on_msg(in::EnterWorld& m) {
     if (std::holds_alternative<AwaitEnter>(phase_)) {
         enter_world(m);
     } else if (std::holds_alternative<InWorld>(phase_)) {
@@ -211,7 +211,7 @@ asio::awaitable<Flow> Session::on_msg(lobby_decode::EnterWorld& m) {
     co_return std::nullopt;
 }
 
-asio::awaitable<Flow> Session::on_msg(lobby_decode::BackToList&) {
+asio::awaitable<Flow> Session::on_msg(in::BackToList&) {
     if (!std::holds_alternative<Leaving>(phase_))
         co_return std::nullopt;
     session_log().info("back at the character list");
@@ -284,7 +284,7 @@ void Session::on_edited(Outcome outcome) {
     set_phase(ChoosingCharacter{std::move(list)});
 }
 
-void Session::enter_world(const lobby_decode::EnterWorld& m) {
+void Session::enter_world(const in::EnterWorld& m) {
     auto entering = std::move(std::get<AwaitEnter>(phase_));
     const auto& name = entering.name;
     const auto pos = m.pos;
@@ -306,7 +306,7 @@ void Session::enter_world(const lobby_decode::EnterWorld& m) {
     world.stats.level = entering.level;
     if (m.stats) {
         const auto& s = *m.stats;
-        world.stats.exp = s.exp;
+        world.stats.exp = s.experience;
         world.stats.money = s.money;
         world.stats.points = s.points;
         world.stats.strength = s.strength;

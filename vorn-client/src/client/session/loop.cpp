@@ -3,8 +3,6 @@
 // phase deadline and quitting).
 #include <vorn_client/client/session/session.hpp>
 
-#include "client/session/lobby_decode.hpp"
-
 #include <vorn_client/proto/msg/parse.hpp>
 #include "client/session/timers.hpp"
 
@@ -259,31 +257,13 @@ asio::awaitable<Flow> Session::on_frame(const proto::frame::Frame& frame) {
     auto& logger = session_log();
     if (shared_.config.log_frames && logger.should_log(spdlog::level::trace))
         logger.trace("<- {} {}", frame.kind, hex(frame.payload));
-    auto full = proto::msg::parse(frame);
-    auto& variant = static_cast<proto::msg::MsgVariant&>(full);
-    // The world's messages go to their handlers; the lobby sees the rest through its own view.
-    const bool in_world_msg = std::visit(
-        [this](auto& m) {
-            return requires {
-                this->on_msg(m);
-            };
-        },
-        variant);
-    if (in_world_msg) {
-        co_return co_await std::visit(
-            [this](auto& m) -> asio::awaitable<Flow> {
-                if constexpr (requires { this->on_msg(m); })
-                    return on_msg(m);
-                else
-                    return []() -> asio::awaitable<Flow> { co_return std::nullopt; }();
-            },
-            variant);
-    }
-    auto msg = lobby_decode::from(std::move(full));
-    co_return co_await std::visit([this](auto& m) { return on_msg(m); }, msg);
+    // Every message type has its handler; each checks the phase it acts in.
+    auto msg = proto::msg::parse(frame);
+    co_return co_await std::visit([this](auto& m) { return on_msg(m); },
+                                  static_cast<proto::msg::MsgVariant&>(msg));
 }
 
-asio::awaitable<Flow> Session::on_msg(lobby_decode::Notice& m) {
+asio::awaitable<Flow> Session::on_msg(proto::msg::inbound::Notice& m) {
     if (m.text.empty())
         co_return std::nullopt;
     session_log().info("server message: {}", debug::quoted(m.text));
@@ -302,12 +282,12 @@ asio::awaitable<Flow> Session::on_msg(lobby_decode::Notice& m) {
     co_return std::nullopt;
 }
 
-asio::awaitable<Flow> Session::on_msg(lobby_decode::PingEcho& m) {
+asio::awaitable<Flow> Session::on_msg(proto::msg::inbound::PingEcho& m) {
     on_ping_echo(m.tick);
     co_return std::nullopt;
 }
 
-asio::awaitable<Flow> Session::on_msg(lobby_decode::Other&) {
+asio::awaitable<Flow> Session::on_msg(proto::msg::inbound::Unknown&) {
     // A frame that decodes to no known message: counted, nothing more.
     co_return std::nullopt;
 }
@@ -324,8 +304,9 @@ asio::awaitable<end::SessionEnd> Session::quit() {
         if (auto item = frames_.try_receive()) {
             if (!*item)
                 break;  // the server closed the connection, or the stream broke
-            auto msg = lobby_decode::parse(**item);
-            if (auto* notice = std::get_if<lobby_decode::Notice>(&msg);
+            auto msg = proto::msg::parse(**item);
+            if (auto* notice = std::get_if<proto::msg::inbound::Notice>(
+                    &static_cast<proto::msg::MsgVariant&>(msg));
                 notice && !notice->text.empty()) {
                 if (notice->type == 0) {
                     shared_.emit(events::Announcement{std::move(notice->text)});

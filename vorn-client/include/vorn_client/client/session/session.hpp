@@ -51,18 +51,6 @@ asio::awaitable<void> read_frames(std::shared_ptr<Socket> socket,
                                   std::shared_ptr<const vorndec::keys::DecVorn> keys,
                                   FrameQueue::Sender frames);
 
-namespace lobby_decode {
-struct Greeting;
-struct LoginResult;
-struct CharacterList;
-struct CharacterCreated;
-struct CharacterDeleted;
-struct EnterWorld;
-struct BackToList;
-struct Notice;
-struct PingEcho;
-struct Other;
-}  // namespace lobby_decode
 }  // namespace vorn_client::client::session
 
 namespace vorn_client::client::session {
@@ -245,21 +233,20 @@ private:
     void start_edit(Edit edit);
     struct Outcome;
     void on_edited(Outcome outcome);
-    void enter_world(const lobby_decode::EnterWorld& m);
+    void enter_world(const proto::msg::inbound::EnterWorld& m);
 
-    asio::awaitable<Flow> on_msg(lobby_decode::Greeting& m);
-    asio::awaitable<Flow> on_msg(lobby_decode::LoginResult& m);
-    asio::awaitable<Flow> on_msg(lobby_decode::CharacterList& m);
-    asio::awaitable<Flow> on_msg(lobby_decode::CharacterCreated& m);
-    asio::awaitable<Flow> on_msg(lobby_decode::CharacterDeleted& m);
-    asio::awaitable<Flow> on_msg(lobby_decode::EnterWorld& m);
-    asio::awaitable<Flow> on_msg(lobby_decode::BackToList& m);
-    asio::awaitable<Flow> on_msg(lobby_decode::Notice& m);
-    asio::awaitable<Flow> on_msg(lobby_decode::PingEcho& m);
-    asio::awaitable<Flow> on_msg(lobby_decode::Other& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::Greeting& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::LoginResult& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::CharacterList& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::CharacterCreated& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::CharacterDeleted& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::EnterWorld& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::BackToList& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::Notice& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::PingEcho& m);
+    asio::awaitable<Flow> on_msg(proto::msg::inbound::Unknown& m);
 
     // The messages of the world in sight (world_dispatch.cpp). Each checks the phase itself.
-    // A message type with an `on_msg` overload is routed to it; the rest go to the lobby view.
     asio::awaitable<Flow> on_msg(proto::msg::inbound::Life& m);
     asio::awaitable<Flow> on_msg(proto::msg::inbound::MaxLife& m);
     asio::awaitable<Flow> on_msg(proto::msg::inbound::Mana& m);
