@@ -22,19 +22,30 @@ struct Mix {
     std::uint32_t type, kind;
 };
 // Fires, sparks, flares, flashes and rings, as a busy fight scene makes them.
-constexpr std::array<Mix, 16> MIX{{{2002, 0}, {2002, 1}, {2004, 5}, {1982, 2}, {1982, 0},
-                                   {1957, 7}, {1957, 6}, {1958, 2}, {1983, 5}, {1987, 0},
-                                   {2003, 0}, {2037, 5}, {2041, 1}, {2056, 0}, {2211, 0},
+constexpr std::array<Mix, 16> MIX{{{2002, 0},
+                                   {2002, 1},
+                                   {2004, 5},
+                                   {1982, 2},
+                                   {1982, 0},
+                                   {1957, 7},
+                                   {1957, 6},
+                                   {1958, 2},
+                                   {1983, 5},
+                                   {1987, 0},
+                                   {2003, 0},
+                                   {2037, 5},
+                                   {2041, 1},
+                                   {2056, 0},
+                                   {2211, 0},
                                    {2238, 0}}};
 
 testkit::FakeTextures textures() {
     testkit::FakeTextures t;
     for (const char* name :
-         {"Effect\\Fire01.jpg", "Effect\\Fire03.jpg", "Effect\\Spark02.jpg",
-          "Effect\\flare01.jpg", "Object9\\Impack03.jpg", "Effect\\Spark03.jpg",
-          "Effect\\Thunder01.jpg", "Effect\\Fire02.jpg", "Effect\\Shiny01.jpg",
-          "Effect\\ring.jpg", "Effect\\Flare.jpg", "Skill\\SwordEff.jpg", "Effect\\energy02.jpg",
-          "Effect\\Explotion01.jpg"})
+         {"Effect\\Fire01.jpg", "Effect\\Fire03.jpg", "Effect\\Spark02.jpg", "Effect\\flare01.jpg",
+          "Object9\\Impack03.jpg", "Effect\\Spark03.jpg", "Effect\\Thunder01.jpg",
+          "Effect\\Fire02.jpg", "Effect\\Shiny01.jpg", "Effect\\ring.jpg", "Effect\\Flare.jpg",
+          "Skill\\SwordEff.jpg", "Effect\\energy02.jpg", "Effect\\Explotion01.jpg"})
         t.add(name, 64, 64);
     return t;
 }
@@ -70,8 +81,8 @@ static void BM_MoveAndDrawFullPool(benchmark::State& bench) {
     const effects::OwnerLookup owners = [](std::uint16_t) {
         return std::optional<std::uint64_t>{};
     };
-    const glm::mat4 view = glm::lookAt(glm::vec3(1200, -800, 900), glm::vec3(1200, 1000, 0),
-                                       glm::vec3(0, 0, 1));
+    const glm::mat4 view =
+        glm::lookAt(glm::vec3(1200, -800, 900), glm::vec3(1200, 1000, 0), glm::vec3(0, 0, 1));
     gfx::Frame frame;
     // Warm up: lists reach their working capacity.
     for (int i = 0; i < 50; ++i) {
@@ -106,4 +117,8 @@ static void BM_MoveAndDrawFullPool(benchmark::State& bench) {
         benchmark::Counter(double(allocated), benchmark::Counter::kAvgIterations);
     bench.SetItemsProcessed(bench.iterations() * 3000);
 }
-BENCHMARK(BM_MoveAndDrawFullPool)->ArgName("clustered")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveAndDrawFullPool)
+    ->ArgName("clustered")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);

@@ -28,8 +28,7 @@ public:
              bool decodes = true);
 
     bool exists(std::string_view name) const override;
-    std::optional<vorn_3d::effects::Loaded> load(std::string_view name,
-                                                 vorn_3d::gfx::Filter filter,
+    std::optional<vorn_3d::effects::Loaded> load(std::string_view name, vorn_3d::gfx::Filter filter,
                                                  vorn_3d::gfx::Wrap wrap) override;
 
     // The id a file was given by its first load, if loaded.

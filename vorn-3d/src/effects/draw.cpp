@@ -22,9 +22,9 @@ constexpr State INVERSE_ADD{false, true, false, false, st::BLEND_BRIGHTEN};
 constexpr State SOLID_ALPHA{true, true, true, false, st::BLEND_ALPHA};
 
 // Corner (a, b) of a quad's own plane, in corner order 0..3, with its texture coordinate.
-void emit(const Basis& basis, gfx::Frame& frame, gfx::TexId tex, std::uint8_t additive,
-          State state, glm::vec3 centre, glm::vec3 colour, glm::vec4 uv, float width,
-          float height, bool rotate, float rotation) {
+void emit(const Basis& basis, gfx::Frame& frame, gfx::TexId tex, std::uint8_t additive, State state,
+          glm::vec3 centre, glm::vec3 colour, glm::vec4 uv, float width, float height, bool rotate,
+          float rotation) {
     const float w = width / 2.0f;
     const float h = height / 2.0f;
     std::array<glm::vec2, 4> ab{{{-w, -h}, {w, -h}, {w, h}, {-w, h}}};
@@ -58,9 +58,9 @@ bool one_of(std::uint32_t v, std::initializer_list<std::uint32_t> list) {
 }
 
 bool base_quad_type(std::uint32_t t) {
-    return one_of(t, {133, 134, 1958, 1982, 1983, 1987, 1998, 2003, 2007, 2037, 2041, 2049,
-                      2050, 2051, 2084, 2211, 2228, 2296, 2297, 2298, 2301, 2302, 2303, 2304,
-                      2305, 2358, 2377});
+    return one_of(
+        t, {133,  134,  1958, 1982, 1983, 1987, 1998, 2003, 2007, 2037, 2041, 2049, 2050, 2051,
+            2084, 2211, 2228, 2296, 2297, 2298, 2301, 2302, 2303, 2304, 2305, 2358, 2377});
 }
 
 }  // namespace
@@ -96,90 +96,90 @@ void Effects::render_particles_pass(gfx::Frame& frame, const glm::mat4& view, st
         const std::uint32_t k = p.kind;
         const float spin_sign = n % 2 == 0 ? 0.02f : -0.02f;
         switch (p.type) {
-        case 1957:
-            if (!one_of(k, {1, 6, 7, 9}))
-                continue;
-            break;
-        case 2002:
-        case 2004:
-        case 2005:
-        case 2238: {
-            const int f = p.frame % 4;
-            uv = {static_cast<float>(f) * 0.25f, 0.0f, 0.25f, 1.0f};
-            width *= 0.25f;
-            if (p.type != 2238 && !one_of(k, {5, 7, 8, 11, 12, 13}))
-                rotation = p.angles.x;
-            break;
-        }
-        case 2213: {
-            const int f = p.frame % 8;
-            uv = {0.0f, static_cast<float>(f) * 0.125f, 1.0f, 0.125f};
-            height *= 0.125f;
-            rotation = p.angles.x;
-            break;
-        }
-        case 2013: {
-            const int f = p.frame;
-            uv = {0.5f * static_cast<float>(f % 2), 0.5f * static_cast<float>(f / 2), 0.5f,
-                  0.5f};
-            rotate = false;
-            break;
-        }
-        case 2022: {
-            const int f = p.frame;
-            uv = {0.25f * static_cast<float>(f % 4) + 0.005f,
-                  0.25f * static_cast<float>(f / 4) + 0.005f, 0.24f, 0.24f};
-            rotate = false;
-            break;
-        }
-        case 2048: {
-            const int f = p.frame % 9;
-            uv = {0.25f * static_cast<float>(f % 3) + 0.005f,
-                  0.25f * static_cast<float>(f / 3) + 0.005f, 0.24f, 0.24f};
-            rotate = false;
-            break;
-        }
-        case 2027:
-            if (one_of(k, {2, 5, 12, 14, 15, 20, 21, 29, 37, 38}))
-                state = DARKEN;
-            if (k == 6)
-                rotation = 0.0f;
-            break;
-        case 2028:
-        case 2031:
-            state = SOFT;
-            break;
-        case 2229:
-            if (k == 2)
-                continue;
-            state = SOFT;
-            break;
-        case 2030:
-            state = k == 3 || k == 4 ? DARKEN : SOFT;
-            break;
-        case 2197:
-            if (k == 0)
-                state = DARKEN;
-            break;
-        case 2056:
-            if (k != 4 && p.life == 60)
-                continue;
-            break;
-        case 2075:
-            if (k == 0 || k == 3 || k == 8) {
-                rotation = time * spin_sign * p.base_colour.r + p.origin.y;
-                if (k == 8)
-                    colour *= p.fade;
-            } else if (k == 9) {
-                colour *= p.fade;
-            } else if (!one_of(k, {1, 2, 4, 5, 6, 7, 10, 11, 20})) {
-                continue;
+            case 1957:
+                if (!one_of(k, {1, 6, 7, 9}))
+                    continue;
+                break;
+            case 2002:
+            case 2004:
+            case 2005:
+            case 2238: {
+                const int f = p.frame % 4;
+                uv = {static_cast<float>(f) * 0.25f, 0.0f, 0.25f, 1.0f};
+                width *= 0.25f;
+                if (p.type != 2238 && !one_of(k, {5, 7, 8, 11, 12, 13}))
+                    rotation = p.angles.x;
+                break;
             }
-            break;
-        default:
-            if (!base_quad_type(p.type))
-                continue;
-            break;
+            case 2213: {
+                const int f = p.frame % 8;
+                uv = {0.0f, static_cast<float>(f) * 0.125f, 1.0f, 0.125f};
+                height *= 0.125f;
+                rotation = p.angles.x;
+                break;
+            }
+            case 2013: {
+                const int f = p.frame;
+                uv = {0.5f * static_cast<float>(f % 2), 0.5f * static_cast<float>(f / 2), 0.5f,
+                      0.5f};
+                rotate = false;
+                break;
+            }
+            case 2022: {
+                const int f = p.frame;
+                uv = {0.25f * static_cast<float>(f % 4) + 0.005f,
+                      0.25f * static_cast<float>(f / 4) + 0.005f, 0.24f, 0.24f};
+                rotate = false;
+                break;
+            }
+            case 2048: {
+                const int f = p.frame % 9;
+                uv = {0.25f * static_cast<float>(f % 3) + 0.005f,
+                      0.25f * static_cast<float>(f / 3) + 0.005f, 0.24f, 0.24f};
+                rotate = false;
+                break;
+            }
+            case 2027:
+                if (one_of(k, {2, 5, 12, 14, 15, 20, 21, 29, 37, 38}))
+                    state = DARKEN;
+                if (k == 6)
+                    rotation = 0.0f;
+                break;
+            case 2028:
+            case 2031:
+                state = SOFT;
+                break;
+            case 2229:
+                if (k == 2)
+                    continue;
+                state = SOFT;
+                break;
+            case 2030:
+                state = k == 3 || k == 4 ? DARKEN : SOFT;
+                break;
+            case 2197:
+                if (k == 0)
+                    state = DARKEN;
+                break;
+            case 2056:
+                if (k != 4 && p.life == 60)
+                    continue;
+                break;
+            case 2075:
+                if (k == 0 || k == 3 || k == 8) {
+                    rotation = time * spin_sign * p.base_colour.r + p.origin.y;
+                    if (k == 8)
+                        colour *= p.fade;
+                } else if (k == 9) {
+                    colour *= p.fade;
+                } else if (!one_of(k, {1, 2, 4, 5, 6, 7, 10, 11, 20})) {
+                    continue;
+                }
+                break;
+            default:
+                if (!base_quad_type(p.type))
+                    continue;
+                break;
         }
         emit(basis, frame, tex->tex, tex->additive, state, p.position, colour, uv, width, height,
              rotate, rotation);

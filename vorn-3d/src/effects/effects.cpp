@@ -17,6 +17,7 @@ struct Row {
 
 // The effect textures of every map, in load order. Rows 62 to 64 name the leaf folder; row 65
 // is the rain streak (its own file on map 34); the last row loads on map 38 only.
+// clang-format off
 constexpr std::array<Row, 71> TABLE{{
     {2002, "Effect\\Fire01.jpg", true},
     {2004, "Effect\\Fire03.jpg", true},
@@ -90,6 +91,7 @@ constexpr std::array<Row, 71> TABLE{{
     {2229, "Effect\\fi02.tga", true},
     {2378, "Object39\\k_effect_01.JPG", true},
 }};
+// clang-format on
 
 bool repeats(std::uint32_t id) {
     return id == 2292 || id == 2068 || id == 2069;
@@ -170,8 +172,8 @@ const Bitmap* Effects::bitmap(std::uint32_t id) const {
     return nullptr;
 }
 
-bool Effects::add_sprite(std::uint32_t bitmap, std::uint32_t blend, float scale,
-                         glm::vec3 position, glm::vec3 colour, float rotation) {
+bool Effects::add_sprite(std::uint32_t bitmap, std::uint32_t blend, float scale, glm::vec3 position,
+                         glm::vec3 colour, float rotation) {
     recording.add(recording::Sprite{bitmap, blend, scale, position, colour, rotation});
     for (Sprite& s : sprites)
         if (s.live == 0) {
@@ -182,8 +184,7 @@ bool Effects::add_sprite(std::uint32_t bitmap, std::uint32_t blend, float scale,
 }
 
 void Effects::create_blur(std::uint64_t owner, std::int16_t dark, glm::vec3 a, glm::vec3 b,
-                          glm::vec3 colour, std::int32_t kind, bool short_life,
-                          std::int32_t key) {
+                          glm::vec3 colour, std::int32_t kind, bool short_life, std::int32_t key) {
     recording.add(recording::Blur{owner, dark, a, b, colour, kind, short_life, key});
     const auto who = static_cast<std::uint16_t>(owner & 0xFFFF);
     blurs::Blur* trail = nullptr;

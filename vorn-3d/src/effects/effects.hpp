@@ -43,33 +43,33 @@ inline constexpr std::size_t LEAVES = 200;
 struct Bitmap {
     std::uint32_t id = 0;
     gfx::TexId tex = gfx::WHITE;
-    glm::vec2 size{0.0f};        // storage width and height: a scale-1 quad is this large
-    std::uint8_t additive = 0;   // 1 for images without alpha (JPEG): additive, vertex alpha 1
+    glm::vec2 size{0.0f};       // storage width and height: a scale-1 quad is this large
+    std::uint8_t additive = 0;  // 1 for images without alpha (JPEG): additive, vertex alpha 1
 };
 
 struct Particle {
-    std::uint32_t bound = 0;          // nonzero: tied to a map object (`object`)
-    std::uint64_t object = 0;         // index in the scene's map object list
-    std::uint16_t has_owner = 0;      // nonzero: tied to the actor `owner`
+    std::uint32_t bound = 0;      // nonzero: tied to a map object (`object`)
+    std::uint64_t object = 0;     // index in the scene's map object list
+    std::uint16_t has_owner = 0;  // nonzero: tied to the actor `owner`
     std::uint16_t owner = 0;
-    std::uint32_t type = 0;           // bitmap id given at creation: behaviour and blend
-    std::uint32_t drawn = 0;          // bitmap id whose texture is drawn
+    std::uint32_t type = 0;   // bitmap id given at creation: behaviour and blend
+    std::uint32_t drawn = 0;  // bitmap id whose texture is drawn
     std::uint32_t kind = 0;
     float scale = 0.0f;
     glm::vec3 position{0.0f};
-    glm::vec3 angles{0.0f};           // degrees; turns `velocity`
+    glm::vec3 angles{0.0f};  // degrees; turns `velocity`
     glm::vec3 colour{0.0f};
     float fade = 0.0f;
-    std::int32_t life = 0;            // ticks left
-    float rotation = 0.0f;            // degrees, in the screen plane
+    std::int32_t life = 0;  // ticks left
+    float rotation = 0.0f;  // degrees, in the screen plane
     std::int32_t frame = 0;
     float gravity = 0.0f;
-    glm::vec3 velocity{0.0f};         // per tick, in the particle's own frame
+    glm::vec3 velocity{0.0f};  // per tick, in the particle's own frame
     std::int32_t countdown = 0;
     glm::vec3 base_colour{0.0f};
     glm::vec3 origin{0.0f};
     std::uint8_t live = 0;
-    std::uint8_t moving = 0;          // 1: `velocity` is applied each tick
+    std::uint8_t moving = 0;  // 1: `velocity` is applied each tick
 };
 
 // A quad drawn for one frame.
@@ -124,8 +124,8 @@ struct Effects {
     std::vector<Pointer> pointers;
     std::vector<blurs::Blur> blurs;
     std::vector<leaves::Leaf> leaves;
-    std::vector<Bitmap> bitmaps;               // load order, ids unique
-    std::vector<std::uint16_t> sound_queue;    // clips asked for, the scene plays and empties it
+    std::vector<Bitmap> bitmaps;             // load order, ids unique
+    std::vector<std::uint16_t> sound_queue;  // clips asked for, the scene plays and empties it
     std::vector<joints::Carried> carried;
     glm::vec2 wind{0.0f};
     glm::vec2 wind_rate{0.0f};
@@ -156,8 +156,8 @@ struct Effects {
     // is live (then nothing is drawn or queued).
     std::pair<bool, std::size_t> create_particle(std::uint32_t& rng, std::uint32_t type,
                                                  glm::vec3 position, glm::vec3 angles,
-                                                 glm::vec3 colour, std::uint32_t kind,
-                                                 float clock, float scale);
+                                                 glm::vec3 colour, std::uint32_t kind, float clock,
+                                                 float scale);
     // One step of a burning (what 0) or smoking (1, 2) map object; only the low byte of `what`
     // counts. `light`, when given, gets the flame's light.
     void create_fire(std::uint32_t& rng, Ground* light, std::uint32_t what, glm::vec3 position,

@@ -1,5 +1,5 @@
-#include "effects/effects.hpp"
 #include "effects/joints.hpp"
+#include "effects/effects.hpp"
 #include "effects/rotation.hpp"
 
 #include <cmath>

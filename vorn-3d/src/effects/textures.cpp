@@ -8,8 +8,7 @@ bool CtxTextures::exists(std::string_view name) const {
     return ctx_.data.exists(name);
 }
 
-std::optional<Loaded> CtxTextures::load(std::string_view name, gfx::Filter filter,
-                                        gfx::Wrap wrap) {
+std::optional<Loaded> CtxTextures::load(std::string_view name, gfx::Filter filter, gfx::Wrap wrap) {
     const auto id = ctx_.textures.load(ctx_.gfx, ctx_.data, name, filter, wrap);
     if (!id)
         return std::nullopt;

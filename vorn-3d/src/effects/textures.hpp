@@ -37,8 +37,7 @@ class CtxTextures final : public TextureSource {
 public:
     explicit CtxTextures(Ctx& ctx) : ctx_(ctx) {}
     bool exists(std::string_view name) const override;
-    std::optional<Loaded> load(std::string_view name, gfx::Filter filter,
-                               gfx::Wrap wrap) override;
+    std::optional<Loaded> load(std::string_view name, gfx::Filter filter, gfx::Wrap wrap) override;
 
 private:
     Ctx& ctx_;

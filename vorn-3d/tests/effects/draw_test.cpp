@@ -57,8 +57,8 @@ TEST(EffectsDraw, BillboardCornersRotationAndAlpha) {
     EXPECT_EQ(std::get<gfx::Draw>(frame.cmds[0]).state, state);
 
     // A quarter turn carries corner 0 (−w, −h) to (h, −w); additive gives alpha 1.
-    effects::draw_billboard(basis, frame, 5, 1, state, {0, 0, 0}, {0.25f, 0.5f, 1.0f},
-                            {0, 0, 1, 1}, 4, 2, 90);
+    effects::draw_billboard(basis, frame, 5, 1, state, {0, 0, 0}, {0.25f, 0.5f, 1.0f}, {0, 0, 1, 1},
+                            4, 2, 90);
     EXPECT_NEAR(frame.vertices[6].pos.x, 1.0f, 1e-4f);
     EXPECT_NEAR(frame.vertices[6].pos.z, -2.0f, 1e-4f);
     EXPECT_EQ(frame.vertices[6].color.a, 1.0f);
@@ -133,11 +133,11 @@ TEST(EffectsDraw, FireStripAndAtlasCells) {
 
 TEST(EffectsDraw, KindRulesOfTheTable) {
     Scene s;
-    s.make(1957, 0);                      // kind 0 flares are not drawn
-    s.make(1957, 1);                      // kind 1 is
-    auto& flare = s.make(2056, 0);        // life 60: not drawn yet
+    s.make(1957, 0);                // kind 0 flares are not drawn
+    s.make(1957, 1);                // kind 1 is
+    auto& flare = s.make(2056, 0);  // life 60: not drawn yet
     ASSERT_EQ(flare.life, 60);
-    s.make(2027, 2);                      // smoke kind 2 darkens
+    s.make(2027, 2);  // smoke kind 2 darkens
     s.fx.render_particles_pass(s.frame, IDENTITY, 0, 0);
     ASSERT_EQ(s.quads(), 2u);
     EXPECT_EQ(s.cmd(s.frame.cmds.size() - 1).state.blend, st::BLEND_DARKEN);
@@ -200,8 +200,8 @@ TEST(EffectsDraw, GroundMarkFadesOverItsLastFiftyTicks) {
         alphas.push_back(m.alpha);
     }
     ASSERT_EQ(alphas.size(), 52u);
-    EXPECT_FLOAT_EQ(alphas[0], 0.7f);  // life 51
-    EXPECT_FLOAT_EQ(alphas[1], 0.7f);  // life 50
+    EXPECT_FLOAT_EQ(alphas[0], 0.7f);   // life 51
+    EXPECT_FLOAT_EQ(alphas[1], 0.7f);   // life 50
     EXPECT_FLOAT_EQ(alphas[2], 0.98f);  // life 49
     EXPECT_FLOAT_EQ(alphas[50], 0.02f);
     EXPECT_FLOAT_EQ(alphas[51], 0.0f);  // life 0 ends it

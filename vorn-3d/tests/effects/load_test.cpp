@@ -42,9 +42,8 @@ TEST(EffectsLoad, FreshPoolsAreFreeAndSized) {
     EXPECT_TRUE(std::ranges::none_of(fx.pointers, [](auto& p) { return p.live; }));
     EXPECT_TRUE(std::ranges::none_of(fx.blurs, [](auto& p) { return p.live; }));
     EXPECT_TRUE(std::ranges::none_of(fx.leaves, [](auto& p) { return p.live; }));
-    EXPECT_TRUE(std::ranges::all_of(fx.joints, [](auto& j) {
-        return !j.alive && j.colour == glm::vec3(1.0f);
-    }));
+    EXPECT_TRUE(std::ranges::all_of(
+        fx.joints, [](auto& j) { return !j.alive && j.colour == glm::vec3(1.0f); }));
     EXPECT_TRUE(fx.bitmaps.empty());
     EXPECT_TRUE(fx.sound_queue.empty());
     EXPECT_TRUE(fx.carried.empty());
@@ -77,8 +76,8 @@ TEST(EffectsLoad, MapRulesOfTheRainAndTheMap38Texture) {
         const Effects fx = Effects::load(t, map);
         EXPECT_EQ(fx.bitmap(2378) != nullptr, map == 38) << int(map);
         ASSERT_NE(fx.bitmap(132), nullptr);
-        EXPECT_EQ(fx.bitmap(132)->tex, *t.id_of(map == 34 ? "World1\\rain011.tga"
-                                                          : "World1\\rain01.tga"));
+        EXPECT_EQ(fx.bitmap(132)->tex,
+                  *t.id_of(map == 34 ? "World1\\rain011.tga" : "World1\\rain01.tga"));
         EXPECT_EQ(load_of(t, "World1\\rain01.tga") == nullptr, map == 34);
     }
 }

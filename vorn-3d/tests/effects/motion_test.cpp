@@ -135,7 +135,7 @@ TEST(ParticleMotion, FlareSwitchesWhenItsOwnerEntersAState) {
     const struct {
         std::optional<std::uint64_t> state;
         bool switches;
-    } cases[] = {{20, true},  {13, true},  {33, true},  {56, true},          {60, true},
+    } cases[] = {{20, true},  {13, true},  {33, true},  {56, true},  {60, true},
                  {12, false}, {34, false}, {55, false}, {61, false}, {std::nullopt, false}};
     for (const auto& c : cases) {
         Scene s;

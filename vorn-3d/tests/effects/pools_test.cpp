@@ -41,9 +41,10 @@ TEST(EffectsJoints, HeadingHelpers) {
     const struct {
         float current, target, step, want;
     } turns[] = {
-        {10, 90, 5, 15},   {10, 300, 5, 5},   {2, 300, 5, 357},  {2, 100, 5, 7},
-        {200, 100, 5, 195}, {200, 300, 5, 205}, {358, 10, 5, 3},   {358, 100, 5, 3},
-        {10, 12, 5, 12},   {-10, 340, 5, 345}, {90, 90, 5, 90},   {270, 80, 5, 275}, {270, 100, 5, 265},
+        {10, 90, 5, 15},    {10, 300, 5, 5},    {2, 300, 5, 357}, {2, 100, 5, 7},
+        {200, 100, 5, 195}, {200, 300, 5, 205}, {358, 10, 5, 3},  {358, 100, 5, 3},
+        {10, 12, 5, 12},    {-10, 340, 5, 345}, {90, 90, 5, 90},  {270, 80, 5, 275},
+        {270, 100, 5, 265},
     };
     for (const auto& t : turns)
         EXPECT_FLOAT_EQ(turn_angle(t.current, t.target, t.step), t.want)
@@ -53,10 +54,10 @@ TEST(EffectsJoints, HeadingHelpers) {
 TEST(EffectsJoints, CreationTakesTheLowestFreeSlot) {
     Effects fx = fx_test::loaded();
     std::uint32_t rng = 5;
-    const auto a = fx.create_joint(rng, 2061, {1, 2, 3}, {4, 5, 6}, {0, 0, 90}, 7,
-                                   Owner::actor(12), 20);
-    const auto b = fx.create_joint(rng, 2061, {1, 2, 3}, {4, 5, 6}, {0, 0, 0}, 7,
-                                   Owner::none(), 20);
+    const auto a =
+        fx.create_joint(rng, 2061, {1, 2, 3}, {4, 5, 6}, {0, 0, 90}, 7, Owner::actor(12), 20);
+    const auto b =
+        fx.create_joint(rng, 2061, {1, 2, 3}, {4, 5, 6}, {0, 0, 0}, 7, Owner::none(), 20);
     EXPECT_EQ(a.second, 0u);
     EXPECT_EQ(b.second, 1u);
     const auto& j = fx.joints[0];
@@ -90,7 +91,7 @@ TEST(EffectsBlurs, TrailsByOwnerAndKey) {
     Effects fx = fx_test::loaded();
     const glm::vec3 c{1, 0.5f, 0.25f};
     fx.create_blur(0x10007, 0, {0, 0, 0}, {0, 0, 1}, c, 1, false, 3);
-    fx.create_blur(8, 0, {0, 0, 0}, {0, 0, 1}, c, 1, true, 3);  // same key, other owner
+    fx.create_blur(8, 0, {0, 0, 0}, {0, 0, 1}, c, 1, true, 3);   // same key, other owner
     fx.create_blur(7, 0, {1, 0, 0}, {1, 0, 1}, c, 2, false, 0);  // key 0: the first trail
     fx.create_blur(7, 0, {0, 0, 0}, {0, 0, 1}, c, 1, false, 4);  // another key: a new trail
     const auto& t0 = fx.blurs[0];
@@ -165,9 +166,9 @@ TEST(EffectsRecording, JointFieldsWrittenAfterCreation) {
     ASSERT_TRUE(ok);
     auto& j = fx.joints[slot];
     j.colour = {0.2f, 0.3f, 0.4f};
-    j.variant = 1;   // turn the other way
-    j.phase = 12;    // orbit divisor
-    j.life = 300;    // lifetime
+    j.variant = 1;  // turn the other way
+    j.phase = 12;   // orbit divisor
+    j.life = 300;   // lifetime
     EXPECT_EQ(fx.joints[slot].phase, 12);
     EXPECT_EQ(fx.weather_kind(), 2);
     fx.set_weather_kind(1);
