@@ -37,8 +37,7 @@ model::Model make_model() {
             const float t = static_cast<float>(v);
             b.vertex(mesh, {std::sin(t) * 30.0f, std::cos(t) * 30.0f, t * 0.1f},
                      static_cast<std::int16_t>((v * 7 + m) % BONES),
-                     glm::normalize(glm::vec3(std::sin(t), std::cos(t), 0.3f)),
-                     {t / per, 0.5f});
+                     glm::normalize(glm::vec3(std::sin(t), std::cos(t), 0.3f)), {t / per, 0.5f});
         }
         // Quads over consecutive vertices, so about as many triangles as vertices.
         for (std::size_t v = 0; v + 3 < per; v += 2) {

@@ -8,8 +8,7 @@ namespace testkit {
 
 using namespace vorn_3d::gfx;
 
-state::State st(bool alpha_test, bool depth_test, bool depth_write, bool cull,
-                std::uint8_t blend) {
+state::State st(bool alpha_test, bool depth_test, bool depth_write, bool cull, std::uint8_t blend) {
     return {alpha_test, depth_test, depth_write, cull, blend};
 }
 

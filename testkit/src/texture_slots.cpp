@@ -4,8 +4,8 @@
 
 namespace testkit {
 
-std::optional<vorn_3d::model::Loaded> TextureSlots::load(std::string_view path,
-                                                         std::uint8_t filter, std::uint8_t wrap) {
+std::optional<vorn_3d::model::Loaded> TextureSlots::load(std::string_view path, std::uint8_t filter,
+                                                         std::uint8_t wrap) {
     loads.push_back({std::string(path), filter, wrap});
     const std::string key = vorn_3d::data::ascii_lower(path);
     for (const auto& m : missing)

@@ -10,10 +10,11 @@ std::pair<std::optional<glm::vec3>, std::optional<glm::vec3>> hand_points(
                  figure.head_angles, 0.0f);
     std::pair<std::optional<glm::vec3>, std::optional<glm::vec3>> out;
     if (bones.size() >= 38)
-        out.first = figure.position +
-                    figure.scale * math::transform({-10.0f, 0.0f, 10.0f}, bones[37]);
+        out.first =
+            figure.position + figure.scale * math::transform({-10.0f, 0.0f, 10.0f}, bones[37]);
     if (bones.size() >= 43)
-        out.second = figure.position + figure.scale * math::transform({0.0f, 0.0f, 0.0f}, bones[42]);
+        out.second =
+            figure.position + figure.scale * math::transform({0.0f, 0.0f, 0.0f}, bones[42]);
     return out;
 }
 

@@ -15,8 +15,8 @@ namespace vorn_3d::character {
 // What the hand points read of a figure.
 struct HandFigure {
     model::Anim anim;
-    float facing = 0.0f;           // degrees about z
-    glm::vec2 head_angles{0.0f};   // degrees
+    float facing = 0.0f;          // degrees about z
+    glm::vec2 head_angles{0.0f};  // degrees
     float scale = 1.0f;
     glm::vec3 position{0.0f};
 };

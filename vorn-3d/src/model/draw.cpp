@@ -125,8 +125,7 @@ void Model::transform_inflated(Posed& posed, const glm::vec3& origin, bool lit, 
     posed.positions.resize(n);
     posed.normals.resize(n);
     posed.intensities.resize(n);
-    const glm::vec3 light =
-        rotate_back(rotation_of(light_angles), glm::vec3(0.0f, -1.5f, 0.0f));
+    const glm::vec3 light = rotate_back(rotation_of(light_angles), glm::vec3(0.0f, -1.5f, 0.0f));
     for (std::size_t m = 0; m < n; ++m) {
         const bmd::Mesh& mesh = bmd.meshes[m];
         auto& pos = posed.positions[m];
@@ -142,8 +141,8 @@ void Model::transform_inflated(Posed& posed, const glm::vec3& origin, bool lit, 
         in.resize(mesh.normals.size());
         for (std::size_t k = 0; k < mesh.normals.size(); ++k) {
             // A normal's bone is as untrusted as a vertex's: out of range, it is not turned.
-            nor[k] = rotate(bone_or_identity(posed.bones, mesh.normals[k].bone),
-                            mesh.normals[k].normal);
+            nor[k] =
+                rotate(bone_or_identity(posed.bones, mesh.normals[k].bone), mesh.normals[k].normal);
             in[k] = lit ? std::max(glm::dot(nor[k], light) * 0.8f + 0.4f, 0.2f) : 1.0f;
         }
     }
@@ -230,50 +229,51 @@ void Model::mesh_vertices(gfx::Frame& frame, Posed& posed, std::size_t m, const 
     if (is_stream)
         carry.colour = glm::vec4(light, 1.0f);
     switch (row) {
-    case Row::Flat: {
-        const bool glow_or_darken = (f & (GLOW | DARKEN)) != 0;
-        const std::uint8_t mode = translucent   ? st::BLEND_ALPHA
-                                  : (f & GLOW)   ? st::BLEND_ADD
-                                  : (f & DARKEN) ? st::BLEND_DARKEN
-                                                 : st::BLEND_NONE;
-        carry.state = {translucent, !nd, true, !translucent && !glow_or_darken, mode};
-        carry.colour = glm::vec4(light, alpha_or_one);
-        break;
-    }
-    case Row::Sheen:
-        if (f & SHEEN_ADDITIVE) {
-            carry.state = {false, !nd, false, false, st::BLEND_ADD};
-            if (translucent)
-                light *= draw.alpha;
-        } else if (f & DARKEN) {
-            carry.state = {false, !nd, false, false, st::BLEND_DARKEN};
-        } else if (f & MULTIPLY) {
-            carry.state = {false, !nd, true, true, st::BLEND_MULTIPLY};
-        } else {
-            carry.state = {translucent, !nd, true, !translucent,
-                           translucent ? st::BLEND_ALPHA : st::BLEND_NONE};
+        case Row::Flat: {
+            const bool glow_or_darken = (f & (GLOW | DARKEN)) != 0;
+            const std::uint8_t mode = translucent    ? st::BLEND_ALPHA
+                                      : (f & GLOW)   ? st::BLEND_ADD
+                                      : (f & DARKEN) ? st::BLEND_DARKEN
+                                                     : st::BLEND_NONE;
+            carry.state = {translucent, !nd, true, !translucent && !glow_or_darken, mode};
+            carry.colour = glm::vec4(light, alpha_or_one);
+            break;
         }
-        carry.colour = glm::vec4(light, alpha_or_one);
-        break;
-    case Row::Blend:
-        carry.state = {false, !nd, false, false, (f & DARKEN) ? st::BLEND_DARKEN : st::BLEND_ADD};
-        carry.colour = glm::vec4(light * draw.blend_light, 1.0f);
-        break;
-    case Row::Textured:
-        if (f & GLOW) {
+        case Row::Sheen:
+            if (f & SHEEN_ADDITIVE) {
+                carry.state = {false, !nd, false, false, st::BLEND_ADD};
+                if (translucent)
+                    light *= draw.alpha;
+            } else if (f & DARKEN) {
+                carry.state = {false, !nd, false, false, st::BLEND_DARKEN};
+            } else if (f & MULTIPLY) {
+                carry.state = {false, !nd, true, true, st::BLEND_MULTIPLY};
+            } else {
+                carry.state = {translucent, !nd, true, !translucent,
+                               translucent ? st::BLEND_ALPHA : st::BLEND_NONE};
+            }
+            carry.colour = glm::vec4(light, alpha_or_one);
+            break;
+        case Row::Blend:
+            carry.state = {false, !nd, false, false,
+                           (f & DARKEN) ? st::BLEND_DARKEN : st::BLEND_ADD};
+            carry.colour = glm::vec4(light * draw.blend_light, 1.0f);
+            break;
+        case Row::Textured:
+            if (f & GLOW) {
+                carry.state = {false, !nd, false, false, st::BLEND_ADD};
+            } else if (f & DARKEN) {
+                carry.state = {false, !nd, false, false, st::BLEND_DARKEN};
+            } else {
+                const bool a = translucent || tex_alpha;
+                carry.state = {a, !nd, true, !a, a ? st::BLEND_ALPHA : st::BLEND_NONE};
+            }
+            break;
+        case Row::Glow:
             carry.state = {false, !nd, false, false, st::BLEND_ADD};
-        } else if (f & DARKEN) {
-            carry.state = {false, !nd, false, false, st::BLEND_DARKEN};
-        } else {
-            const bool a = translucent || tex_alpha;
-            carry.state = {a, !nd, true, !a, a ? st::BLEND_ALPHA : st::BLEND_NONE};
-        }
-        break;
-    case Row::Glow:
-        carry.state = {false, !nd, false, false, st::BLEND_ADD};
-        break;
-    case Row::Plain:
-        break;
+            break;
+        case Row::Plain:
+            break;
     }
 
     const bool sheen_uv = row == Row::Sheen;
@@ -306,7 +306,8 @@ void Model::mesh_vertices(gfx::Frame& frame, Posed& posed, std::size_t m, const 
             gfx::Vertex v;
             v.pos = positions[vi];
             if (ripple) {
-                const auto phase = static_cast<float>(ripple_time + static_cast<std::int64_t>(vi) * 931);
+                const auto phase =
+                    static_cast<float>(ripple_time + static_cast<std::int64_t>(vi) * 931);
                 v.pos += normal * 28.0f * std::sin(phase * 0.007f);
             }
             const glm::vec2 tc = at_or(mesh.tex_coords, poly.tex_coords[k], glm::vec2(0.0f));
@@ -342,7 +343,8 @@ void Model::render_body_lit(gfx::Frame& frame, Posed& posed, const Draw& draw,
     carry.colour = glm::vec4(light, !draw.lit && draw.alpha < OPAQUE_FROM ? draw.alpha : 1.0f);
     for (std::size_t i = 0; i < bmd.meshes.size(); ++i) {
         const bmd::Mesh& mesh = bmd.meshes[i];
-        const bool hidden = draw.hidden_mesh >= 0 && static_cast<std::size_t>(draw.hidden_mesh) == i;
+        const bool hidden =
+            draw.hidden_mesh >= 0 && static_cast<std::size_t>(draw.hidden_mesh) == i;
         if (hidden || (mesh.script && mesh.script->h))
             continue;
         const std::int32_t blend =

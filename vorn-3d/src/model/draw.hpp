@@ -63,16 +63,16 @@ struct Draw {
     std::optional<gfx::TexId> still_texture;
     std::optional<std::pair<gfx::TexId, bool>> texture;  // replaces every mesh's, with its alpha
     std::uint32_t flags = 0;
-    float alpha = 1.0f;              // from 0.99 up: opaque
-    std::int32_t blend_mesh = -1;    // texture index of the additive mesh; below -1 every mesh
-    float blend_light = 1.0f;        // light factor of the blend mesh
-    float blend_u = 0.0f;            // texture offsets
+    float alpha = 1.0f;            // from 0.99 up: opaque
+    std::int32_t blend_mesh = -1;  // texture index of the additive mesh; below -1 every mesh
+    float blend_light = 1.0f;      // light factor of the blend mesh
+    float blend_u = 0.0f;          // texture offsets
     float blend_v = 0.0f;
-    std::int32_t hidden_mesh = -1;   // mesh left out of body draws
-    glm::vec3 light{1.0f};           // light colour of the body
-    float time = 0.0f;               // the scene's time in milliseconds
-    std::uint32_t marks = 0;         // tint marks of the item looks; drawing ignores them
-    bool lit = false;                // colour each vertex by its normal's intensity
+    std::int32_t hidden_mesh = -1;  // mesh left out of body draws
+    glm::vec3 light{1.0f};          // light colour of the body
+    float time = 0.0f;              // the scene's time in milliseconds
+    std::uint32_t marks = 0;        // tint marks of the item looks; drawing ignores them
+    bool lit = false;               // colour each vertex by its normal's intensity
 };
 
 // The time values of one sheen pass.

@@ -51,9 +51,8 @@ std::string texture_file(std::string_view name) {
     return fmt::format("{}{}", part.substr(0, dot), tga ? ".tga" : ".jpg");
 }
 
-Model Model::with_textures(bmd::Bmd bmd, TextureSource& textures,
-                           std::string_view texture_folder, std::uint8_t wrap,
-                           std::uint8_t filter) {
+Model Model::with_textures(bmd::Bmd bmd, TextureSource& textures, std::string_view texture_folder,
+                           std::uint8_t wrap, std::uint8_t filter) {
     Model m;
     m.bmd = std::move(bmd);
     const std::size_t n = m.bmd.meshes.size();

@@ -61,8 +61,8 @@ public:
 struct Model {
     bmd::Bmd bmd;
     std::vector<std::optional<gfx::TexId>> textures;  // per mesh; absent: hidden, unnamed, failed
-    std::vector<bool> alpha;                           // per mesh: the texture has alpha
-    std::vector<TexKind> kinds;                        // per mesh
+    std::vector<bool> alpha;                          // per mesh: the texture has alpha
+    std::vector<TexKind> kinds;                       // per mesh
     std::int32_t stream_mesh = -1;  // drawn at full light with scrolled coordinates
     std::int32_t head_bone = -1;    // turned by the head angles when posing
     glm::vec3 light_angles{0.0f};   // degrees; turn the shading light
@@ -100,8 +100,7 @@ struct Model {
 
     // Draws every mesh but the hidden ones in one pass; `light` may be scaled in place by
     // translucent sheen passes.
-    void render_body_lit(gfx::Frame& frame, Posed& posed, const Draw& draw,
-                         glm::vec3& light) const;
+    void render_body_lit(gfx::Frame& frame, Posed& posed, const Draw& draw, glm::vec3& light) const;
     // Draws one mesh; an index beyond the meshes draws nothing.
     void render_mesh_lit(gfx::Frame& frame, Posed& posed, std::size_t mesh, const Draw& draw,
                          glm::vec3& light, std::optional<glm::vec4> colour) const;

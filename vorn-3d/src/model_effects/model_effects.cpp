@@ -29,8 +29,8 @@ Created ModelEffects::create_owned(std::uint32_t& rng, const terrain::Terrain* t
                                    std::int32_t sub_kind, std::uint16_t monster,
                                    std::uint16_t model) {
     const std::size_t at = calls.size();
-    calls.emplace_back(CreateOwnedCall{rng, kind, position, angles, colour, sub_kind, monster,
-                                       model, {}});
+    calls.emplace_back(
+        CreateOwnedCall{rng, kind, position, angles, colour, sub_kind, monster, model, {}});
     Request r;
     r.owner = {1, monster};
     r.position = position;

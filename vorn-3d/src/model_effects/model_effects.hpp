@@ -89,8 +89,8 @@ using Call = std::variant<CreateCall, CreateOwnedCall>;
 class ModelEffects {
 public:
     // Takes the first free slot for the request; with every slot live nothing is made.
-    Created create(std::uint32_t& rng, const terrain::Terrain* terrain,
-                   effects::Effects* effects, const Request& request);
+    Created create(std::uint32_t& rng, const terrain::Terrain* terrain, effects::Effects* effects,
+                   const Request& request);
     // `create` for an effect owned by a monster: owner (1, monster) and its model id. The
     // callers always have a terrain; the stand-in only records whether one came.
     Created create_owned(std::uint32_t& rng, const terrain::Terrain* terrain, std::int32_t kind,

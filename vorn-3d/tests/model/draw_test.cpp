@@ -73,7 +73,8 @@ TEST(Passes, TexturedStateFollowsAlphaAndTheTexturesChannel) {
     const auto a = f.tex("a.jpg");
     EXPECT_EQ(f.body(pass(TEXTURED, 0.5f)),
               (std::vector<Command>{{a, st(true, true, true, false, ALPHA), 6}}));
-    EXPECT_EQ(f.body(pass(TEXTURED)), (std::vector<Command>{{a, st(false, true, true, true, OPAQUE), 6}}));
+    EXPECT_EQ(f.body(pass(TEXTURED)),
+              (std::vector<Command>{{a, st(false, true, true, true, OPAQUE), 6}}));
     EXPECT_EQ(f.body(pass(TEXTURED | GLOW)),
               (std::vector<Command>{{a, st(false, true, false, false, ADD), 6}}));
     EXPECT_EQ(f.body(pass(TEXTURED | DARKEN | NO_DEPTH)),
@@ -124,8 +125,9 @@ TEST(Passes, BlendMeshBelowMinusOneMakesEveryTexturedMeshAdditive) {
     Draw d = pass(TEXTURED);
     d.blend_mesh = -2;
     d.blend_light = 2.0f;
-    EXPECT_EQ(f.body(d), (std::vector<Command>{{f.tex("a.jpg"), st(false, true, false, false, ADD), 6},
-                                               {f.tex("b.jpg"), st(false, true, false, false, ADD), 6}}));
+    EXPECT_EQ(f.body(d),
+              (std::vector<Command>{{f.tex("a.jpg"), st(false, true, false, false, ADD), 6},
+                                    {f.tex("b.jpg"), st(false, true, false, false, ADD), 6}}));
     EXPECT_EQ(f.vertices(1)[0].color, glm::vec4(1.0f, 1.2f, 1.4f, 1.0f));
     d.flags |= DARKEN;
     EXPECT_EQ(f.body(d)[0].state, st(false, true, false, false, DARK));
@@ -136,9 +138,10 @@ TEST(Passes, BodyCarriesColourAndStateFromMeshToMesh) {
     Draw d = pass(0);
     d.blend_mesh = 1;
     d.blend_light = 0.5f;
-    EXPECT_EQ(f.body(d), (std::vector<Command>{{f.tex("a.jpg"), st(false, true, true, true, OPAQUE), 6},
-                                               {f.tex("b.jpg"), st(false, true, false, false, ADD), 6},
-                                               {f.tex("c.jpg"), st(false, true, false, false, ADD), 6}}));
+    EXPECT_EQ(f.body(d),
+              (std::vector<Command>{{f.tex("a.jpg"), st(false, true, true, true, OPAQUE), 6},
+                                    {f.tex("b.jpg"), st(false, true, false, false, ADD), 6},
+                                    {f.tex("c.jpg"), st(false, true, false, false, ADD), 6}}));
     EXPECT_EQ(f.vertices(0)[0].color, glm::vec4(0.5f, 0.6f, 0.7f, 1.0f));
     EXPECT_EQ(f.vertices(2)[0].color, glm::vec4(0.25f, 0.3f, 0.35f, 1.0f));
 
@@ -291,7 +294,7 @@ TEST(Skinning, BonesInflateScaleAndUntrustedBoneIndices) {
     b.key(0, 0, 0, {100.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.5707964f});
     const auto m0 = b.mesh("a.jpg", 0);
     b.vertex(m0, {10.0f, 0.0f, 0.0f}, 0, {1.0f, 0.0f, 0.0f});
-    b.vertex(m0, {10.0f, 0.0f, 0.0f}, 5, {1.0f, 0.0f, 0.0f});   // no bone 5: not turned
+    b.vertex(m0, {10.0f, 0.0f, 0.0f}, 5, {1.0f, 0.0f, 0.0f});    // no bone 5: not turned
     b.vertex(m0, {10.0f, 0.0f, 0.0f}, -1, {0.0f, -1.0f, 0.0f});  // nor bone -1
     testkit::TextureSlots slots;
     auto m = model::Model::with_textures(b.build(), slots, "", 1, 1);
@@ -343,7 +346,8 @@ TEST(Shadow, LeansAwayFlattensAndOnMapSevenIsTranslucent) {
         return commands(f.frame);
     };
     // The untextured mesh has texture index 2, not −1: every mesh casts a shadow.
-    EXPECT_EQ(shadow(0), (std::vector<Command>{{gfx::WHITE, st(false, true, false, true, OPAQUE), 18}}));
+    EXPECT_EQ(shadow(0),
+              (std::vector<Command>{{gfx::WHITE, st(false, true, false, true, OPAQUE), 18}}));
     auto v = testkit::command_vertices(f.frame, 0);
     EXPECT_NEAR(v[1].pos.x, 10.0f + 2010.0f * 100.0f / -3900.0f, 1e-3f);
     EXPECT_EQ(v[1].pos.z, 5.0f);
@@ -354,7 +358,8 @@ TEST(Shadow, LeansAwayFlattensAndOnMapSevenIsTranslucent) {
     EXPECT_NEAR(v[1].pos.x, 10.0f + 2510.0f * 100.0f / -3900.0f, 1e-3f);
     EXPECT_LT(v[1].pos.x, x0);
 
-    EXPECT_EQ(shadow(7), (std::vector<Command>{{gfx::WHITE, st(false, true, false, false, ALPHA), 18}}));
+    EXPECT_EQ(shadow(7),
+              (std::vector<Command>{{gfx::WHITE, st(false, true, false, false, ALPHA), 18}}));
     EXPECT_FLOAT_EQ(testkit::command_vertices(f.frame, 0)[0].color.a, 0.2f);
     EXPECT_EQ(shadow(0, 1, 0)[0].vertices, 6u);  // blend mesh and hidden mesh left out
 }

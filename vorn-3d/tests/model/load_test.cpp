@@ -87,18 +87,18 @@ TEST_F(LoadTest, EachMeshGetsItsTextureAlphaFlagAndKind) {
     EXPECT_EQ(slots.loads[3].path, "Data\\Item\\Tex\\Edge");
 
     const auto id = [&](const char* p) { return slots.id_of(p); };
-    const std::vector<std::optional<gfx::TexId>> textures = {
-        id("Data\\Item\\Tex\\Axe01.jpg"), id("Data\\Item\\Tex\\Hair_R.tga"),
-        std::nullopt,
-        std::nullopt,
-        std::nullopt,
-        id("Data\\Item\\Tex\\LevelSkin.jpg"),
-        std::nullopt};
+    const std::vector<std::optional<gfx::TexId>> textures = {id("Data\\Item\\Tex\\Axe01.jpg"),
+                                                             id("Data\\Item\\Tex\\Hair_R.tga"),
+                                                             std::nullopt,
+                                                             std::nullopt,
+                                                             std::nullopt,
+                                                             id("Data\\Item\\Tex\\LevelSkin.jpg"),
+                                                             std::nullopt};
     EXPECT_EQ(m->textures, textures);
     EXPECT_EQ(m->alpha, (std::vector<bool>{false, true, false, false, false, false, false}));
-    EXPECT_EQ(m->kinds, (std::vector<TexKind>{TexKind::Plain, TexKind::Hair, TexKind::Plain,
-                                              TexKind::Plain, TexKind::Plain, TexKind::Skin,
-                                              TexKind::Plain}));
+    EXPECT_EQ(m->kinds,
+              (std::vector<TexKind>{TexKind::Plain, TexKind::Hair, TexKind::Plain, TexKind::Plain,
+                                    TexKind::Plain, TexKind::Skin, TexKind::Plain}));
     EXPECT_EQ(m->stream_mesh, -1);
     EXPECT_EQ(m->head_bone, -1);
     EXPECT_EQ(m->light_angles, glm::vec3(0.0f));

@@ -43,8 +43,8 @@ TEST(ModelEffects, FillsTheFirstFreeSlotUntilFull) {
 TEST(ModelEffects, OwnedEffectsCarryTheMonsterAndModel) {
     ModelEffects fx;
     std::uint32_t rng = 1;
-    const Created c = fx.create_owned(rng, nullptr, 0x10123, {1, 2, 3}, {0, 0, 90}, {1, 0.5f, 0},
-                                      4, 42, 615);
+    const Created c =
+        fx.create_owned(rng, nullptr, 0x10123, {1, 2, 3}, {0, 0, 90}, {1, 0.5f, 0}, 4, 42, 615);
     ASSERT_TRUE(c.created);
     const Request& r = fx.made[c.slot].request;
     EXPECT_EQ(r.owner, (Owner{1, 42}));

@@ -115,8 +115,8 @@ TEST(Pose, DummiesAndParentsAndTheTransform) {
     m.pose(bones, {0, 0, 1.0f, 1.0f}, moved, {0, 0}, 0.0f);
     ASSERT_EQ(bones.size(), 4u);
     const glm::mat4 l0 = local(pos_of(0, 1), rot_of(0, 1));
-    EXPECT_TRUE(near(bones[0], rows(glm::translate(glm::mat4(1.0f), {100.0f, -50.0f, 7.0f}) * l0),
-                     1e-4f));
+    EXPECT_TRUE(
+        near(bones[0], rows(glm::translate(glm::mat4(1.0f), {100.0f, -50.0f, 7.0f}) * l0), 1e-4f));
     // The dummy stays identity, so its child is its local matrix alone.
     EXPECT_TRUE(near(bones[1], IDENTITY, 0.0f));
     EXPECT_TRUE(near(bones[3], rows(local(pos_of(0, 1) * 4.0f, rot_of(0, 1))), 1e-4f));
@@ -125,7 +125,7 @@ TEST(Pose, DummiesAndParentsAndTheTransform) {
 TEST(Pose, ParentsLaterOrOutsideTheListAndMissingKeys) {
     testkit::ModelBuilder b("Odd");
     b.action(2);
-    b.bone(1);   // parent comes later: identity at that moment
+    b.bone(1);  // parent comes later: identity at that moment
     b.bone(-1);
     b.bone(40);  // no such parent: the local matrix alone
     for (std::size_t bone = 0; bone < 3; ++bone)
@@ -166,9 +166,9 @@ TEST(Pose, LockedRootKeepsTheFirstKeysGroundPosition) {
     const glm::vec3 p2 = 0.5f * pos_of(1, 0) * 3.0f + 0.5f * pos_of(1, 1) * 3.0f;
     const glm::quat q = math::quaternion_slerp(math::euler_to_quaternion(rot_of(1, 0)),
                                                math::euler_to_quaternion(rot_of(1, 1)), 0.5f);
-    const glm::mat4 root = glm::translate(glm::mat4(1.0f), glm::vec3(pos_of(1, 0).x, pos_of(1, 0).y,
-                                                                     bones[0][2][3])) *
-                           glm::mat4_cast(q);
+    const glm::mat4 root =
+        glm::translate(glm::mat4(1.0f), glm::vec3(pos_of(1, 0).x, pos_of(1, 0).y, bones[0][2][3])) *
+        glm::mat4_cast(q);
     EXPECT_TRUE(near(bones[2], rows(root * glm::translate(glm::mat4(1.0f), p2) * glm::mat4_cast(q)),
                      1e-3f));
 
@@ -191,10 +191,9 @@ TEST(Pose, HeadBoneTurnsByTheHeadAngles) {
 
 TEST(Rotation, TurnsAboutXThenYThenZ) {
     const glm::vec3 deg(30.0f, -45.0f, 120.0f);
-    const glm::mat4 want =
-        glm::rotate(glm::mat4(1.0f), deg.z * 0.0174533f, {0, 0, 1}) *
-        glm::rotate(glm::mat4(1.0f), deg.y * 0.0174533f, {0, 1, 0}) *
-        glm::rotate(glm::mat4(1.0f), deg.x * 0.0174533f, {1, 0, 0});
+    const glm::mat4 want = glm::rotate(glm::mat4(1.0f), deg.z * 0.0174533f, {0, 0, 1}) *
+                           glm::rotate(glm::mat4(1.0f), deg.y * 0.0174533f, {0, 1, 0}) *
+                           glm::rotate(glm::mat4(1.0f), deg.x * 0.0174533f, {1, 0, 0});
     EXPECT_TRUE(near(model::rotation_of(deg), rows(want)));
 }
 
@@ -211,8 +210,8 @@ TEST(BonePoints, PointsOnBones) {
 
     std::array<model::BonePoint, 8> records{};
     for (std::size_t i = 0; i < 8; ++i)
-        records[i] = {{static_cast<float>(i), 0.0f, 0.0f}, 100u + static_cast<std::uint32_t>(i),
-                      -3, 4, 5};
+        records[i] = {
+            {static_cast<float>(i), 0.0f, 0.0f}, 100u + static_cast<std::uint32_t>(i), -3, 4, 5};
     const glm::vec3 base(0.0f, 0.0f, 50.0f);
     const std::vector<Mat34> four(4, IDENTITY);
     const auto few = model::bone_points(records, four, 2.0f, base);

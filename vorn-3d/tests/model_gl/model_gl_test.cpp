@@ -43,10 +43,12 @@ protected:
         // A small TGA-textured mesh under the box, to see the alpha flag come from the GPU layer.
         b.rectangle(b.mesh("Mark.tga", 1), -5.0f, -5.0f, 5.0f, 5.0f, 1.0f);
         testkit::write_file(dir / "Item/Box.bmd", b.file());
-        testkit::write_file(dir / "Item/Box.ozj",
-                            testkit::ozj_file(16, 16, testkit::solid_rgba(16, 16, {200, 150, 100, 255})));
-        testkit::write_file(dir / "Item/Mark.ozt",
-                            testkit::ozt_file(4, 4, testkit::solid_rgba(4, 4, {255, 255, 255, 255})));
+        testkit::write_file(
+            dir / "Item/Box.ozj",
+            testkit::ozj_file(16, 16, testkit::solid_rgba(16, 16, {200, 150, 100, 255})));
+        testkit::write_file(
+            dir / "Item/Mark.ozt",
+            testkit::ozt_file(4, 4, testkit::solid_rgba(4, 4, {255, 255, 255, 255})));
         auto data = data::DataDir::open(dir.path());
         ASSERT_TRUE(data) << data.error();
         auto made = gfx::headless_ctx(*data);
@@ -58,7 +60,8 @@ protected:
     glm::ivec2 pixel(const glm::vec3& p) const {
         const glm::vec4 c = matrix * glm::vec4(p, 1.0f);
         const glm::vec2 ndc = glm::vec2(c) / c.w;
-        return {static_cast<int>((ndc.x * 0.5f + 0.5f) * W), static_cast<int>((0.5f - ndc.y * 0.5f) * H)};
+        return {static_cast<int>((ndc.x * 0.5f + 0.5f) * W),
+                static_cast<int>((0.5f - ndc.y * 0.5f) * H)};
     }
     testkit::Rgba at(const testkit::Picture& pic, const glm::vec3& p) const {
         const auto q = pixel(p);
@@ -68,14 +71,15 @@ protected:
     testkit::TempDir dir;
     std::optional<Ctx> ctx;
     glm::mat4 matrix = glm::perspectiveRH_ZO(glm::radians(45.0f), float(W) / H, 20.0f, 3000.0f) *
-                       glm::lookAtRH(glm::vec3(-150.0f, -400.0f, 300.0f), glm::vec3(0.0f, 0.0f, 40.0f),
-                                     glm::vec3(0.0f, 0.0f, 1.0f));
+                       glm::lookAtRH(glm::vec3(-150.0f, -400.0f, 300.0f),
+                                     glm::vec3(0.0f, 0.0f, 40.0f), glm::vec3(0.0f, 0.0f, 1.0f));
 };
 
 }  // namespace
 
 TEST_F(ModelPicture, LitBodyShadowAndOutline) {
-    auto loaded = model::Model::load_textured(*ctx, "Data\\Item\\", "Box.bmd", "Data\\Item\\", 1, 0);
+    auto loaded =
+        model::Model::load_textured(*ctx, "Data\\Item\\", "Box.bmd", "Data\\Item\\", 1, 0);
     ASSERT_TRUE(loaded) << loaded.error();
     const model::Model& m = *loaded;
     ASSERT_TRUE(m.textures[0] && m.textures[1]);
