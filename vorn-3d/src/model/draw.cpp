@@ -1,0 +1,432 @@
+#include "model/model.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vorn_3d::model {
+
+namespace {
+
+using namespace DrawFlags;
+using gfx::state::State;
+namespace st = gfx::state;
+
+constexpr float OPAQUE_FROM = 0.99f;
+
+// The game's float-to-integer conversion of a time, saturated at the range of an i32.
+std::int32_t trunc_i32(float v) {
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483647.0f)
+        return std::numeric_limits<std::int32_t>::max();
+    if (v <= -2147483648.0f)
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+}
+
+// The no-glow flag of a mesh: set on some item meshes after loading; a mesh record without
+// the field never has it.
+template <typename M>
+bool no_glow(const M& mesh) {
+    if constexpr (requires { mesh.no_glow; })
+        return mesh.no_glow;
+    else
+        return false;
+}
+
+const math::Mat34& bone_or_identity(const std::vector<math::Mat34>& bones, std::int16_t b) {
+    if (b < 0 || static_cast<std::size_t>(b) >= bones.size())
+        return IDENTITY;
+    return bones[static_cast<std::size_t>(b)];
+}
+
+glm::vec3 rotate(const math::Mat34& m, const glm::vec3& v) {
+    return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z,
+            m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
+            m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
+}
+
+// The transpose of the rotation part times v: the inverse rotation.
+glm::vec3 rotate_back(const math::Mat34& m, const glm::vec3& v) {
+    return {m[0][0] * v.x + m[1][0] * v.y + m[2][0] * v.z,
+            m[0][1] * v.x + m[1][1] * v.y + m[2][1] * v.z,
+            m[0][2] * v.x + m[1][2] * v.y + m[2][2] * v.z};
+}
+
+template <typename T>
+T at_or(const std::vector<T>& list, std::size_t i, T fallback) {
+    return i < list.size() ? list[i] : fallback;
+}
+
+// Which row of the pass table a mesh takes.
+enum class Row { Flat, Sheen, Blend, Textured, Glow, Plain };
+
+// Hands the instance's scratch list to a builder and back, so a draw allocates nothing once
+// the list has grown to the largest mesh.
+struct Scratch {
+    explicit Scratch(Posed& p) : posed(p), list(std::move(p.scratch)) { list.clear(); }
+    ~Scratch() { posed.scratch = std::move(list); }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    Posed& posed;
+    std::vector<gfx::Vertex> list;
+};
+
+// The triangles of a polygon as corner numbers; a three-cornered one has one triangle.
+constexpr std::array<std::uint8_t, 6> CORNERS{0, 1, 2, 0, 2, 3};
+std::size_t corner_count(const bmd::Triangle& t) {
+    return t.corners == 4 ? 6 : 3;
+}
+
+}  // namespace
+
+ChromeTime ChromeTime::at(float time) {
+    const std::int32_t whole = trunc_i32(time);
+    ChromeTime c;
+    c.time = time;
+    c.wave = static_cast<float>(whole % 10000) * 0.0001f;
+    c.wave2 = static_cast<float>(whole % 5000) * 0.00024f - 0.4f;
+    c.light = {static_cast<float>(std::cos(static_cast<double>(time) * 0.001)),
+               static_cast<float>(std::sin(static_cast<double>(time) * 0.002)), 1.0f};
+    return c;
+}
+
+glm::vec2 ChromeTime::uv(std::uint32_t flags, const glm::vec3& n) const {
+    const float d = glm::dot(light, n);
+    if (flags & SHEEN_SWIRL)
+        return {(n.z + n.x) * 0.8f + 2 * wave2, (n.x + n.y) + 3 * wave2};
+    if (flags & SHEEN_LIT) {
+        const float e = -0.1f * n.y - 0.8f * n.z;
+        return {e, 1 - e};
+    }
+    if (flags & SHEEN_ORBIT)
+        return {3 * light.y + 0.5f * n.y + d, 1 - d - (0.5f * n.z + 3 * wave)};
+    if (flags & SHEEN_WIDE)
+        return {5 * light.y + 3 * n.y + d, 1 - d - (2.5f * n.z + wave)};
+    if (flags & SHEEN_BAND) {
+        const float u = (n.z + n.x) * 0.8f + 2 * wave2;
+        return {u, u};
+    }
+    if (flags & SHEEN_DRIFT) {
+        const float u = (n.z + n.x) * 0.8f + time * 0.00006f;
+        return {u, u};
+    }
+    if (flags & SHEEN_MAPPED)
+        return {n.x, n.y};
+    if (flags & SHEEN)
+        return {0.5f * n.z + wave, 2 * wave + 0.5f * n.y};
+    return {0.5f * n.z + 0.2f, 0.5f * n.y + 0.5f};
+}
+
+void Model::transform_inflated(Posed& posed, const glm::vec3& origin, bool lit, float inflate,
+                               float scale) const {
+    const std::size_t n = bmd.meshes.size();
+    posed.positions.resize(n);
+    posed.normals.resize(n);
+    posed.intensities.resize(n);
+    const glm::vec3 light = rotate_back(rotation_of(light_angles), glm::vec3(0.0f, -1.5f, 0.0f));
+    for (std::size_t m = 0; m < n; ++m) {
+        const bmd::Mesh& mesh = bmd.meshes[m];
+        auto& pos = posed.positions[m];
+        pos.resize(mesh.vertices.size());
+        for (std::size_t v = 0; v < mesh.vertices.size(); ++v) {
+            const math::Mat34& b = bone_or_identity(posed.bones, mesh.vertices[v].bone);
+            const glm::vec3 r = rotate(b, mesh.vertices[v].position);
+            pos[v] = origin + scale * (inflate * r + glm::vec3(b[0][3], b[1][3], b[2][3]));
+        }
+        auto& nor = posed.normals[m];
+        auto& in = posed.intensities[m];
+        nor.resize(mesh.normals.size());
+        in.resize(mesh.normals.size());
+        for (std::size_t k = 0; k < mesh.normals.size(); ++k) {
+            // A normal's bone is as untrusted as a vertex's: out of range, it is not turned.
+            nor[k] =
+                rotate(bone_or_identity(posed.bones, mesh.normals[k].bone), mesh.normals[k].normal);
+            in[k] = lit ? std::max(glm::dot(nor[k], light) * 0.8f + 0.4f, 0.2f) : 1.0f;
+        }
+    }
+}
+
+void Model::mesh_vertices(gfx::Frame& frame, Posed& posed, std::size_t m, const Draw& draw,
+                          std::int32_t blend, glm::vec3& light, Carry& carry) const {
+    if (m >= bmd.meshes.size())
+        return;
+    const bmd::Mesh& mesh = bmd.meshes[m];
+    if (mesh.triangles.empty())
+        return;
+    const auto t = static_cast<std::int16_t>(mesh.texture);
+    const std::uint32_t f = draw.flags;
+    const bool nd = (f & NO_DEPTH) != 0;
+    const bool translucent = draw.alpha < OPAQUE_FROM;
+    const float alpha_or_one = translucent ? draw.alpha : 1.0f;
+
+    // The texture of the mesh.
+    std::optional<gfx::TexId> tex;
+    bool tex_alpha = false;
+    if (draw.texture) {
+        tex = draw.texture->first;
+        tex_alpha = draw.texture->second;
+    } else if (t >= 0) {
+        const auto ti = static_cast<std::size_t>(t);
+        tex = ti < textures.size() ? textures[ti] : std::nullopt;
+        tex_alpha = ti < alpha.size() && alpha[ti];
+        const TexKind kind = at_or(kinds, ti, TexKind{});
+        if (kind == TexKind::Skin && draw.skin)
+            tex = draw.skin;
+        else if (kind == TexKind::Hair && draw.hair)
+            tex = draw.hair;
+    }
+
+    const std::int32_t stream = draw.stream_mesh.value_or(stream_mesh);
+    const bool is_stream = stream >= 0 && static_cast<std::size_t>(stream) == m;
+    const bool scroll_mesh = is_stream || (blend >= 0 && static_cast<std::size_t>(blend) == m) ||
+                             (mesh.script && mesh.script->s);
+    const bool scroll = scroll_mesh && (draw.blend_u != 0.0f || draw.blend_v != 0.0f);
+
+    // The row of the pass table, what it draws with and whether it skips the mesh.
+    Row row;
+    gfx::TexId draw_tex = gfx::WHITE;
+    bool lighting = false;
+    if (f & FLAT) {
+        row = Row::Flat;
+    } else if (f & SHEEN_ANY) {
+        row = Row::Sheen;
+        std::optional<gfx::TexId> sheen;
+        if (draw.texture)
+            sheen = draw.texture->first;
+        else if (f & SHEEN_SWIRLED)
+            sheen = draw.swirl_texture;
+        else if (f & SHEEN_BAND)
+            sheen = draw.band_texture;
+        else if (f & SHEEN)
+            sheen = draw.sheen_texture;
+        else if (f & SHEEN_STILL)
+            sheen = draw.still_texture;
+        else
+            sheen = tex;
+        if (no_glow(mesh) || (mesh.script && mesh.script->n) || !sheen)
+            return;
+        draw_tex = *sheen;
+    } else if (blend < -1 || blend == t) {
+        row = Row::Blend;
+    } else if (f & TEXTURED) {
+        row = Row::Textured;
+    } else if (f & GLOW) {
+        row = Row::Glow;
+        if (tex_alpha)
+            return;
+    } else {
+        row = Row::Plain;
+    }
+    if (row == Row::Blend || row == Row::Textured || row == Row::Plain) {
+        if (!tex)
+            return;
+        draw_tex = *tex;
+        lighting = row != Row::Blend && draw.lit && !is_stream;
+    }
+
+    if (is_stream)
+        carry.colour = glm::vec4(light, 1.0f);
+    switch (row) {
+        case Row::Flat: {
+            const bool glow_or_darken = (f & (GLOW | DARKEN)) != 0;
+            const std::uint8_t mode = translucent    ? st::BLEND_ALPHA
+                                      : (f & GLOW)   ? st::BLEND_ADD
+                                      : (f & DARKEN) ? st::BLEND_DARKEN
+                                                     : st::BLEND_NONE;
+            carry.state = {translucent, !nd, true, !translucent && !glow_or_darken, mode};
+            carry.colour = glm::vec4(light, alpha_or_one);
+            break;
+        }
+        case Row::Sheen:
+            if (f & SHEEN_ADDITIVE) {
+                carry.state = {false, !nd, false, false, st::BLEND_ADD};
+                if (translucent)
+                    light *= draw.alpha;
+            } else if (f & DARKEN) {
+                carry.state = {false, !nd, false, false, st::BLEND_DARKEN};
+            } else if (f & MULTIPLY) {
+                carry.state = {false, !nd, true, true, st::BLEND_MULTIPLY};
+            } else {
+                carry.state = {translucent, !nd, true, !translucent,
+                               translucent ? st::BLEND_ALPHA : st::BLEND_NONE};
+            }
+            carry.colour = glm::vec4(light, alpha_or_one);
+            break;
+        case Row::Blend:
+            carry.state = {false, !nd, false, false,
+                           (f & DARKEN) ? st::BLEND_DARKEN : st::BLEND_ADD};
+            carry.colour = glm::vec4(light * draw.blend_light, 1.0f);
+            break;
+        case Row::Textured:
+            if (f & GLOW) {
+                carry.state = {false, !nd, false, false, st::BLEND_ADD};
+            } else if (f & DARKEN) {
+                carry.state = {false, !nd, false, false, st::BLEND_DARKEN};
+            } else {
+                const bool a = translucent || tex_alpha;
+                carry.state = {a, !nd, true, !a, a ? st::BLEND_ALPHA : st::BLEND_NONE};
+            }
+            break;
+        case Row::Glow:
+            carry.state = {false, !nd, false, false, st::BLEND_ADD};
+            break;
+        case Row::Plain:
+            break;
+    }
+
+    const bool sheen_uv = row == Row::Sheen;
+    const bool zero_uv = row == Row::Flat || row == Row::Glow;
+    const ChromeTime chrome = ChromeTime::at(draw.time);
+    const std::int64_t ripple_time = trunc_i32(draw.time);
+    const bool ripple = (f & RIPPLE) != 0;
+    // A mesh that was never skinned has no vertices to draw.
+    static const std::vector<glm::vec3> no_vectors;
+    static const std::vector<float> no_floats;
+    const auto& positions = posed.positions.size() > m ? posed.positions[m] : no_vectors;
+    const auto& normals = posed.normals.size() > m ? posed.normals[m] : no_vectors;
+    const auto& intensities = posed.intensities.size() > m ? posed.intensities[m] : no_floats;
+    const std::size_t skinned = positions.size();
+    const glm::vec2 offset = scroll ? glm::vec2(draw.blend_u, draw.blend_v) : glm::vec2(0.0f);
+
+    Scratch out(posed);
+    for (const bmd::Triangle& poly : mesh.triangles) {
+        const std::size_t start = out.list.size();
+        const std::size_t corners = corner_count(poly);
+        for (std::size_t c = 0; c < corners; ++c) {
+            const std::size_t k = CORNERS[c];
+            const std::size_t vi = poly.vertices[k];
+            if (vi >= skinned) {
+                out.list.resize(start);
+                break;
+            }
+            const std::size_t ni = poly.normals[k];
+            const glm::vec3 normal = at_or(normals, ni, glm::vec3(0.0f));
+            gfx::Vertex v;
+            v.pos = positions[vi];
+            if (ripple) {
+                const auto phase =
+                    static_cast<float>(ripple_time + static_cast<std::int64_t>(vi) * 931);
+                v.pos += normal * 28.0f * std::sin(phase * 0.007f);
+            }
+            const glm::vec2 tc = at_or(mesh.tex_coords, poly.tex_coords[k], glm::vec2(0.0f));
+            if (zero_uv) {
+                v.uv = {0.0f, 0.0f};
+            } else if (sheen_uv) {
+                if (f & SHEEN_MAPPED) {
+                    const glm::vec2 u = chrome.uv(f, at_or(normals, vi, glm::vec3(0.0f)));
+                    v.uv = {draw.blend_u + u.x * tc.x, draw.blend_v + u.y * tc.y};
+                } else if (f & SHEEN_ORBIT) {
+                    v.uv = glm::vec2(draw.blend_u, draw.blend_v) + chrome.uv(f, normal);
+                } else {
+                    v.uv = chrome.uv(f, normal);
+                }
+            } else {
+                v.uv = tc + offset;
+            }
+            if (lighting) {
+                const float i = at_or(intensities, ni, 1.0f);
+                v.color = {i * light.r, i * light.g, i * light.b, alpha_or_one};
+            } else {
+                v.color = carry.colour;
+            }
+            out.list.push_back(v);
+        }
+    }
+    frame.draw(draw_tex, carry.state, out.list);
+}
+
+void Model::render_body_lit(gfx::Frame& frame, Posed& posed, const Draw& draw,
+                            glm::vec3& light) const {
+    Carry carry;
+    carry.colour = glm::vec4(light, !draw.lit && draw.alpha < OPAQUE_FROM ? draw.alpha : 1.0f);
+    for (std::size_t i = 0; i < bmd.meshes.size(); ++i) {
+        const bmd::Mesh& mesh = bmd.meshes[i];
+        const bool hidden =
+            draw.hidden_mesh >= 0 && static_cast<std::size_t>(draw.hidden_mesh) == i;
+        if (hidden || (mesh.script && mesh.script->h))
+            continue;
+        const std::int32_t blend =
+            mesh.script && mesh.script->r ? static_cast<std::int32_t>(i) : draw.blend_mesh;
+        mesh_vertices(frame, posed, i, draw, blend, light, carry);
+    }
+}
+
+void Model::render_mesh_lit(gfx::Frame& frame, Posed& posed, std::size_t m, const Draw& draw,
+                            glm::vec3& light, std::optional<glm::vec4> colour) const {
+    if (m >= bmd.meshes.size())
+        return;
+    Carry carry;
+    carry.colour = colour.value_or(
+        glm::vec4(light, !draw.lit && draw.alpha < OPAQUE_FROM ? draw.alpha : 1.0f));
+    const bmd::Mesh& mesh = bmd.meshes[m];
+    const std::int32_t blend =
+        mesh.script && mesh.script->r ? static_cast<std::int32_t>(m) : draw.blend_mesh;
+    mesh_vertices(frame, posed, m, draw, blend, light, carry);
+}
+
+void Model::render_mesh_alone(gfx::Frame& frame, Posed& posed, std::size_t m,
+                              const Draw& draw) const {
+    glm::vec3 light = draw.light;
+    render_mesh_lit(frame, posed, m, draw, light, std::nullopt);
+}
+
+void Model::render_outline(gfx::Frame& frame, Posed& posed, const Outline& outline,
+                           const glm::vec3& origin, const Draw& draw, float scale) const {
+    transform_inflated(posed, origin, false, outline.inflate, scale);
+    Draw glow = draw;
+    glow.flags = GLOW;
+    glow.lit = false;
+    glow.light = outline.colour;
+    glm::vec3 light = outline.colour;
+    render_body_lit(frame, posed, glow, light);
+}
+
+void Model::shadow_vertices(gfx::Frame& frame, Posed& posed, std::size_t m, std::int32_t blend,
+                            const glm::vec3& origin, std::uint8_t map) const {
+    if (m >= bmd.meshes.size() || m >= posed.positions.size())
+        return;
+    const bmd::Mesh& mesh = bmd.meshes[m];
+    if (mesh.triangles.empty() || static_cast<std::int16_t>(mesh.texture) == blend)
+        return;
+    const float reach = map == 30 ? 2500.0f : 2000.0f;
+    const bool translucent = map == 7;
+    const glm::vec4 colour(0.0f, 0.0f, 0.0f, translucent ? 0.2f : 1.0f);
+    const State state = translucent ? State{false, true, false, false, st::BLEND_ALPHA}
+                                    : State{false, true, false, true, st::BLEND_NONE};
+    const auto& positions = posed.positions[m];
+
+    Scratch out(posed);
+    for (const bmd::Triangle& poly : mesh.triangles) {
+        const std::size_t start = out.list.size();
+        const std::size_t corners = corner_count(poly);
+        for (std::size_t c = 0; c < corners; ++c) {
+            const std::size_t vi = poly.vertices[CORNERS[c]];
+            if (vi >= positions.size()) {
+                out.list.resize(start);
+                break;
+            }
+            const glm::vec3 p = positions[vi];
+            const float px = p.x - origin.x, pz = p.z - origin.z;
+            gfx::Vertex v;
+            v.pos = {origin.x + px + (reach + px) * pz / (pz - 4000.0f), p.y, origin.z + 5.0f};
+            v.uv = {0.0f, 0.0f};
+            v.color = colour;
+            out.list.push_back(v);
+        }
+    }
+    frame.draw(gfx::WHITE, state, out.list);
+}
+
+void Model::render_body_shadow(gfx::Frame& frame, Posed& posed, std::int32_t blend,
+                               std::int32_t hidden_mesh, const glm::vec3& origin,
+                               std::uint8_t map) const {
+    for (std::size_t i = 0; i < bmd.meshes.size(); ++i) {
+        if (hidden_mesh >= 0 && static_cast<std::size_t>(hidden_mesh) == i)
+            continue;
+        shadow_vertices(frame, posed, i, blend, origin, map);
+    }
+}
+
+}  // namespace vorn_3d::model

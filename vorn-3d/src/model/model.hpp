@@ -1,0 +1,127 @@
+#pragma once
+// The drawable form of one model file: the parsed file plus, per mesh, the texture that draws
+// it. Posing fills a `Posed` instance's bones from the keys, skinning fills its vertices, and the
+// render operations turn one pass over the meshes into draw commands of a frame.
+
+#include "bmd.hpp"
+#include "data/data.hpp"
+#include "gfx/frame.hpp"
+#include "math.hpp"
+#include "model/draw.hpp"
+#include "model/pose.hpp"
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorn_3d {
+class Ctx;
+}
+
+namespace vorn_3d::model {
+
+// What a mesh's texture stands for, by its file name.
+struct TexKind {
+    enum Value : std::uint8_t { Plain = 0, Skin = 1, Hair = 2 };
+    Value value = Plain;
+
+    constexpr TexKind() = default;
+    constexpr TexKind(Value v) : value(v) {}  // NOLINT: a kind is its value
+    friend constexpr bool operator==(TexKind, TexKind) = default;
+
+    // "ski…" and "level…" are skin, "hair…" hair, in any letter case; anything else plain.
+    static TexKind of(std::string_view name);
+};
+
+// The file name a mesh's texture is looked up under: the part after the last path separator,
+// its extension made ".tga" when it starts with 't' or 'T' and ".jpg" otherwise.
+std::string texture_file(std::string_view name);
+
+// A loaded texture as the model keeps it.
+struct Loaded {
+    gfx::TexId id = gfx::WHITE;
+    bool alpha = false;  // the picture has its own alpha channel
+};
+
+// Where a model's textures come from: the scene's texture cache, or a stand-in in tests.
+class TextureSource {
+public:
+    virtual ~TextureSource() = default;
+    // The texture of a data file; none when it cannot be loaded (the source says why itself).
+    virtual std::optional<Loaded> load(std::string_view path, std::uint8_t filter,
+                                       std::uint8_t wrap) = 0;
+};
+
+struct Model {
+    bmd::Bmd bmd;
+    std::vector<std::optional<gfx::TexId>> textures;  // per mesh; absent: hidden, unnamed, failed
+    std::vector<bool> alpha;                          // per mesh: the texture has alpha
+    std::vector<TexKind> kinds;                       // per mesh
+    std::int32_t stream_mesh = -1;  // drawn at full light with scrolled coordinates
+    std::int32_t head_bone = -1;    // turned by the head angles when posing
+    glm::vec3 light_angles{0.0f};   // degrees; turn the shading light
+
+    // Reads `folder` + `file` and loads each mesh's texture from `texture_folder` + its file
+    // name. Fails with "{path}: {reason}" when the file cannot be read or parsed; a texture
+    // that does not load never fails the model.
+    static std::expected<Model, std::string> load_textured(Ctx& ctx, std::string_view folder,
+                                                           std::string_view file,
+                                                           std::string_view texture_folder,
+                                                           std::uint8_t wrap, std::uint8_t filter);
+    static std::expected<Model, std::string> load_textured(const data::DataDir& data,
+                                                           TextureSource& textures,
+                                                           std::string_view folder,
+                                                           std::string_view file,
+                                                           std::string_view texture_folder,
+                                                           std::uint8_t wrap, std::uint8_t filter);
+    // The textures of an already parsed file.
+    static Model with_textures(bmd::Bmd bmd, TextureSource& textures,
+                               std::string_view texture_folder, std::uint8_t wrap,
+                               std::uint8_t filter);
+
+    // Fills `bones` (one matrix per bone, previous contents discarded) from the keys of the
+    // anim's actions, blended by the fraction of its frame, under `transform`.
+    void pose(std::vector<math::Mat34>& bones, const Anim& anim, const math::Mat34& transform,
+              glm::vec2 head_angles, float body_height) const;
+    // `pose` under the rotation of `angles` (degrees) and no translation.
+    void animate(std::vector<math::Mat34>& bones, const Anim& anim, const glm::vec3& angles,
+                 glm::vec2 head_angles, float body_height) const;
+
+    // Skins every mesh into the instance's buffers: positions at origin + scale × (inflate ×
+    // rotated vertex + bone translation), rotated normals and, when `lit`, their intensities.
+    void transform_inflated(Posed& posed, const glm::vec3& origin, bool lit, float inflate,
+                            float scale) const;
+
+    // Draws every mesh but the hidden ones in one pass; `light` may be scaled in place by
+    // translucent sheen passes.
+    void render_body_lit(gfx::Frame& frame, Posed& posed, const Draw& draw, glm::vec3& light) const;
+    // Draws one mesh; an index beyond the meshes draws nothing.
+    void render_mesh_lit(gfx::Frame& frame, Posed& posed, std::size_t mesh, const Draw& draw,
+                         glm::vec3& light, std::optional<glm::vec4> colour) const;
+    // Draws one mesh lit by a copy of the draw's light.
+    void render_mesh_alone(gfx::Frame& frame, Posed& posed, std::size_t mesh,
+                           const Draw& draw) const;
+    // Skins again, blown up by the outline's factor, and draws the body as additive colour.
+    void render_outline(gfx::Frame& frame, Posed& posed, const Outline& outline,
+                        const glm::vec3& origin, const Draw& draw, float scale) const;
+    // The body flattened onto the ground below `origin`, leaning away from the light.
+    void render_body_shadow(gfx::Frame& frame, Posed& posed, std::int32_t blend,
+                            std::int32_t hidden_mesh, const glm::vec3& origin,
+                            std::uint8_t map) const;
+
+    // Builds and submits one mesh for one pass. `blend` is the mesh's blend argument; `carry`
+    // holds the colour and state the previous mesh left and receives what this one sets.
+    void mesh_vertices(gfx::Frame& frame, Posed& posed, std::size_t mesh, const Draw& draw,
+                       std::int32_t blend, glm::vec3& light, Carry& carry) const;
+    // Builds and submits the shadow of one mesh.
+    void shadow_vertices(gfx::Frame& frame, Posed& posed, std::size_t mesh, std::int32_t blend,
+                         const glm::vec3& origin, std::uint8_t map) const;
+};
+
+}  // namespace vorn_3d::model

@@ -1,0 +1,131 @@
+// A textured model loaded through the scene context, drawn windowless on the ground with its
+// shadow and hover outline, and probed at pixels. The picture goes to build/pictures/.
+
+#include "ctx.hpp"
+#include "model/model.hpp"
+
+#include <gtest/gtest.h>
+#include <testkit/model_builder.hpp>
+#include <testkit/render.hpp>
+#include <testkit/temp_dir.hpp>
+#include <testkit/texture_writer.hpp>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <filesystem>
+
+using namespace vorn_3d;
+using namespace vorn_3d::model::DrawFlags;
+
+namespace {
+
+constexpr std::uint32_t W = 320, H = 240;
+
+// build/pictures/ beside the build folder of this test program (build/dev/...).
+std::filesystem::path pictures() {
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe");
+    const auto dir = exe.parent_path().parent_path() / "pictures";
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+int brightness(testkit::Rgba c) {
+    return c[0] + c[1] + c[2];
+}
+
+class ModelPicture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testkit::ModelBuilder b("Box");
+        b.action(1);
+        b.bone(-1);
+        b.box(b.mesh("Data\\Item\\Box.jpg", 0), {-50.0f, -50.0f, 0.0f}, {50.0f, 50.0f, 100.0f});
+        // A small TGA-textured mesh under the box, to see the alpha flag come from the GPU layer.
+        b.rectangle(b.mesh("Mark.tga", 1), -5.0f, -5.0f, 5.0f, 5.0f, 1.0f);
+        testkit::write_file(dir / "Item/Box.bmd", b.file());
+        testkit::write_file(
+            dir / "Item/Box.ozj",
+            testkit::ozj_file(16, 16, testkit::solid_rgba(16, 16, {200, 150, 100, 255})));
+        testkit::write_file(
+            dir / "Item/Mark.ozt",
+            testkit::ozt_file(4, 4, testkit::solid_rgba(4, 4, {255, 255, 255, 255})));
+        auto data = data::DataDir::open(dir.path());
+        ASSERT_TRUE(data) << data.error();
+        auto made = gfx::headless_ctx(*data);
+        ASSERT_TRUE(made) << "no windowless GL context: " << made.error();
+        ctx.emplace(*std::move(made));
+    }
+
+    // Pixel of a world point under the view.
+    glm::ivec2 pixel(const glm::vec3& p) const {
+        const glm::vec4 c = matrix * glm::vec4(p, 1.0f);
+        const glm::vec2 ndc = glm::vec2(c) / c.w;
+        return {static_cast<int>((ndc.x * 0.5f + 0.5f) * W),
+                static_cast<int>((0.5f - ndc.y * 0.5f) * H)};
+    }
+    testkit::Rgba at(const testkit::Picture& pic, const glm::vec3& p) const {
+        const auto q = pixel(p);
+        return pic.at(static_cast<std::uint32_t>(q.x), static_cast<std::uint32_t>(q.y));
+    }
+
+    testkit::TempDir dir;
+    std::optional<Ctx> ctx;
+    glm::mat4 matrix = glm::perspectiveRH_ZO(glm::radians(45.0f), float(W) / H, 20.0f, 3000.0f) *
+                       glm::lookAtRH(glm::vec3(-150.0f, -400.0f, 300.0f),
+                                     glm::vec3(0.0f, 0.0f, 40.0f), glm::vec3(0.0f, 0.0f, 1.0f));
+};
+
+}  // namespace
+
+TEST_F(ModelPicture, LitBodyShadowAndOutline) {
+    auto loaded =
+        model::Model::load_textured(*ctx, "Data\\Item\\", "Box.bmd", "Data\\Item\\", 1, 0);
+    ASSERT_TRUE(loaded) << loaded.error();
+    const model::Model& m = *loaded;
+    ASSERT_TRUE(m.textures[0] && m.textures[1]);
+    EXPECT_EQ(m.alpha, (std::vector<bool>{false, true}));
+    EXPECT_EQ(ctx->gfx.texture(*m.textures[1]).filter, gfx::Filter::Nearest);
+
+    gfx::Frame f = testkit::blank_frame(W, H, {0.05f, 0.05f, 0.15f, 1.0f});
+    f.view({0.0f, 0.0f, float(W), float(H)}, matrix);
+    // The ground: a grey square at z = 0.
+    const glm::vec4 grey(0.45f, 0.45f, 0.45f, 1.0f);
+    const auto g = [&](float x, float y) { return gfx::Vertex{{x, y, 0.0f}, {0, 0}, grey}; };
+    const gfx::Vertex ground[] = {g(-300, -300), g(300, -300), g(300, 300),
+                                  g(-300, -300), g(300, 300),  g(-300, 300)};
+    f.draw(gfx::WHITE, {false, true, true, false, gfx::state::BLEND_NONE}, ground);
+
+    model::Posed posed;
+    const glm::vec3 origin(0.0f);
+    m.animate(posed.bones, {}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f}, 0.0f);
+    m.transform_inflated(posed, origin, true, 1.0f, 1.0f);
+    m.render_body_shadow(f, posed, -1, -1, origin, 0);
+
+    model::Draw outline;
+    m.render_outline(f, posed, {{0.2f, 0.6f, 1.0f}, 1.15f}, origin, outline, 1.0f);
+
+    m.transform_inflated(posed, origin, true, 1.0f, 1.0f);
+    model::Draw body;
+    body.flags = TEXTURED;
+    body.lit = true;
+    glm::vec3 light(1.0f);
+    m.render_body_lit(f, posed, body, light);
+
+    auto pic = testkit::render_png(ctx->gfx, f, pictures() / "model_body_shadow_outline.png");
+    ASSERT_TRUE(pic) << pic.error();
+
+    // The face toward the light (−y) against the side face (−x).
+    const auto lit_face = at(*pic, {0.0f, -50.0f, 50.0f});
+    const auto side_face = at(*pic, {-50.0f, 0.0f, 50.0f});
+    EXPECT_GT(brightness(lit_face), brightness(side_face) + 100);
+    EXPECT_GT(lit_face[0], lit_face[2]);  // the texture's orange shows
+    // The shadow on the ground beside the box against open ground.
+    const auto shadow = at(*pic, {-80.0f, 0.0f, 0.0f});
+    const auto ground_px = at(*pic, {-200.0f, 0.0f, 0.0f});
+    EXPECT_LT(brightness(shadow) + 100, brightness(ground_px));
+    // The rim of the outline behind the box's top against the background further out.
+    const auto rim = at(*pic, {0.0f, 53.0f, 108.0f});
+    const auto beyond = at(*pic, {0.0f, 90.0f, 160.0f});
+    EXPECT_GT(brightness(rim), brightness(beyond) + 100);
+    EXPECT_GT(rim[2], rim[0]);  // the outline's blue
+}
