@@ -58,6 +58,9 @@ struct Mesh {
     std::uint16_t texture = 0;
     std::string texture_name;
     std::optional<TextureScript> script;
+    // False after parsing; the item model loader sets it on some meshes to keep them out of
+    // every sheen pass.
+    bool no_glow = false;
 };
 
 struct Action {

@@ -25,16 +25,6 @@ std::int32_t trunc_i32(float v) {
     return static_cast<std::int32_t>(v);
 }
 
-// The no-glow flag of a mesh: set on some item meshes after loading; a mesh record without
-// the field never has it.
-template <typename M>
-bool no_glow(const M& mesh) {
-    if constexpr (requires { mesh.no_glow; })
-        return mesh.no_glow;
-    else
-        return false;
-}
-
 const math::Mat34& bone_or_identity(const std::vector<math::Mat34>& bones, std::int16_t b) {
     if (b < 0 || static_cast<std::size_t>(b) >= bones.size())
         return IDENTITY;
@@ -205,7 +195,7 @@ void Model::mesh_vertices(gfx::Frame& frame, Posed& posed, std::size_t m, const 
             sheen = draw.still_texture;
         else
             sheen = tex;
-        if (no_glow(mesh) || (mesh.script && mesh.script->n) || !sheen)
+        if (mesh.no_glow || (mesh.script && mesh.script->n) || !sheen)
             return;
         draw_tex = *sheen;
     } else if (blend < -1 || blend == t) {

@@ -190,6 +190,12 @@ TEST(Passes, SheenTexturesByBitAndSkips) {
 
     // The N mesh still takes the other passes.
     EXPECT_EQ(f.body(pass(TEXTURED)).size(), 2u);
+
+    // The no-glow flag keeps the plain mesh out of the sheen pass too, and out of nothing else.
+    f.m.bmd.meshes[0].no_glow = true;
+    d.texture.reset();
+    EXPECT_TRUE(f.body(d).empty());
+    EXPECT_EQ(f.body(pass(TEXTURED)).size(), 2u);
 }
 
 TEST(Passes, TranslucentAdditiveSheenDimsTheLightPerMesh) {
