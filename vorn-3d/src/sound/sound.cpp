@@ -378,6 +378,11 @@ std::optional<std::string> Sound::music_path() const {
     return music_->path;
 }
 
+const Sound::Voice* Sound::voice(std::uint16_t id) const {
+    const auto it = voices_.find(id);
+    return it == voices_.end() ? nullptr : &it->second;
+}
+
 bool Sound::music_playing() const { return music_ && music_->player; }
 
 void Sound::update(float now_ms) {

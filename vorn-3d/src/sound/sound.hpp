@@ -99,8 +99,14 @@ public:
     std::optional<std::string> music_path() const;
     // Whether the current music has a player on the output (not silent, not none).
     bool music_playing() const;
-    // Whether `id` has a voice (sounding, or waiting for `update` to retire it).
-    bool has_voice(std::uint16_t id) const { return voices_.contains(id); }
+    // One voice per clip id: when it counts as finished on the game clock (never for a looped
+    // one) and its mixer channel (-1 without an output).
+    struct Voice {
+        std::optional<float> until;
+        int channel = -1;
+    };
+    // The voice of `id` (sounding, or waiting for `update` to retire it), if any.
+    const Voice* voice(std::uint16_t id) const;
 
     // Applied by the game and the window; `apply_volume` makes volume and focus take effect.
     float volume = 0.5f;
@@ -110,12 +116,6 @@ public:
 
     struct Clip;
     struct Music;
-    // One voice per clip id: when it counts as finished on the game clock (never for a looped
-    // one) and its mixer channel (-1 without an output).
-    struct Voice {
-        std::optional<float> until;
-        int channel = -1;
-    };
 
 private:
     void start_music(const std::string& path);
