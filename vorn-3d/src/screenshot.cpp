@@ -88,9 +88,10 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_jpeg(std::span<cons
     return std::vector<std::uint8_t>(out, out + size);
 }
 
-std::expected<void, std::string> write_new_file(const fs::path& path,
-                                                std::span<const std::uint8_t> bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+std::expected<void, std::string> write_file(const fs::path& path,
+                                            std::span<const std::uint8_t> bytes, Create create) {
+    const int mode = create == Create::Fresh ? O_EXCL : O_TRUNC;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | mode | O_CLOEXEC, 0666);
     if (fd < 0)
         return std::unexpected(fmt::format("{}: {}", path.string(), os_error(errno)));
     std::size_t written = 0;
@@ -115,7 +116,7 @@ std::expected<void, std::string> save_jpeg(const fs::path& path, std::span<const
     auto jpeg = encode_jpeg(rgba, width, height, 100);
     if (!jpeg)
         return std::unexpected(fmt::format("{}: {}", path.string(), jpeg.error()));
-    return write_new_file(path, *jpeg);
+    return write_file(path, *jpeg, Create::Fresh);
 }
 
 bool readable(gfx::Format format) {

@@ -53,10 +53,12 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_jpeg(std::span<cons
                                                                   std::uint32_t height,
                                                                   int quality);
 
-// Writes `bytes` to a new file at `path` (permissions 0666 before the umask); an existing file
-// is an error, never replaced. The error is "{path}: {system error}".
-std::expected<void, std::string> write_new_file(const std::filesystem::path& path,
-                                                std::span<const std::uint8_t> bytes);
+// Writes `bytes` to a file at `path` (permissions 0666 before the umask). `Fresh` makes an
+// existing file an error, never replaced; `Replace` truncates it. The error is
+// "{path}: {system error}".
+enum class Create { Fresh, Replace };
+std::expected<void, std::string> write_file(const std::filesystem::path& path,
+                                            std::span<const std::uint8_t> bytes, Create create);
 
 // Encodes at quality 100 and writes a new file; the error is "{path}: {error}".
 std::expected<void, std::string> save_jpeg(const std::filesystem::path& path,
