@@ -57,7 +57,7 @@ std::expected<std::vector<std::uint8_t>, std::string> encode(const std::string& 
                                                              std::span<const std::uint8_t> rgba,
                                                              std::uint32_t w, std::uint32_t h) {
     if (ext == ".jpg" || ext == ".jpeg")
-        return screenshot::encode_jpeg(rgba, w, h, 75);
+        return vorn_3d::screenshot::encode_jpeg(rgba, w, h, 75);
     if (ext != ".png" && ext != ".tga" && ext != ".bmp")
         return std::unexpected(
             std::string("the picture format could not be told from the file's extension"));
@@ -175,7 +175,7 @@ std::expected<void, std::string> write_picture(const fs::path& path,
     auto bytes = encode(lower_ascii(path.extension().string()), rgba, width, height);
     if (!bytes)
         return std::unexpected(fmt::format("{}: {}", path.string(), bytes.error()));
-    return screenshot::write_file(path, *bytes, screenshot::Create::Replace);
+    return vorn_3d::screenshot::write_file(path, *bytes, vorn_3d::screenshot::Create::Replace);
 }
 
 std::string bench_line(std::uint64_t frames, double seconds) {
@@ -223,7 +223,7 @@ std::expected<void, std::string> run(FrameMaker& game, gfx::Gfx& gfx, const Opti
         Script::clear_one_frame(input);
 
         if (auto shot = game.take_screenshot())
-            screenshot::save_frame(gfx, frame, *shot);
+            vorn_3d::screenshot::save_frame(gfx, frame, *shot);
         game.capture(frame);
         ++frames_run;
 
@@ -252,6 +252,23 @@ std::expected<void, std::string> run(FrameMaker& game, gfx::Gfx& gfx, const Opti
         else if (clock.real_time())
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+}  // namespace vorn_3d::headless
+
+namespace vorn_3d::headless {
+
+std::expected<void, std::string> screenshot(const data::DataDir& data, const Options& options,
+                                            bool real_time, const MakeGame& make_game) {
+    auto context = gfx::headless_ctx(data);
+    if (!context)
+        return std::unexpected(context.error());
+    auto made = make_game(std::move(*context));
+    if (!made)
+        return std::unexpected(made.error());
+    if (!made->game || !made->gfx)
+        return std::unexpected(std::string("the game was not made"));
+    return run(*made->game, *made->gfx, options, real_time);
 }
 
 }  // namespace vorn_3d::headless

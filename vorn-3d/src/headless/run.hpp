@@ -7,6 +7,7 @@
 // in tests. Without a log-in every frame advances the game by exactly 20 ms, so the same
 // script gives the same pictures on any machine.
 
+#include "ctx.hpp"
 #include "gfx/frame.hpp"
 #include "gfx/gfx.hpp"
 #include "headless/script.hpp"
@@ -18,6 +19,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -127,5 +129,18 @@ std::expected<void, std::string> run(FrameMaker& game, gfx::Gfx& gfx, const Opti
                                      bool real_time);
 std::expected<void, std::string> run(FrameMaker& game, gfx::Gfx& gfx, const Options& options,
                                      RunClock clock);
+
+// What the whole windowless run builds its game with: the game over the windowless context,
+// and the GPU layer it draws with (the context's, wherever the game keeps it).
+struct Made {
+    std::unique_ptr<FrameMaker> game;
+    gfx::Gfx* gfx = nullptr;
+};
+using MakeGame = std::function<std::expected<Made, std::string>(Ctx context)>;
+
+// The windowless run from start-up: a context without a window (its sound stays silent), the
+// game made from it, then `run`. The error is the run's or the context's.
+std::expected<void, std::string> screenshot(const data::DataDir& data, const Options& options,
+                                            bool real_time, const MakeGame& make_game);
 
 }  // namespace vorn_3d::headless

@@ -316,3 +316,32 @@ TEST(RunClock, RealTimeCountsFromTheStartAndFrameToFrame) {
     EXPECT_EQ(tick.t, 25.0f * 0.02f);
     EXPECT_EQ(tick.elapsed_ms, 20.0f);
 }
+
+TEST(Screenshot, RunsTheMadeGameOnAWindowlessContext) {
+    // The game keeps the context, and with it the GPU layer it draws with.
+    struct ContextGame : FakeGame {
+        explicit ContextGame(Ctx c) : ctx(std::move(c)) {}
+        Ctx ctx;
+    };
+    testkit::TempDir dir;
+    auto data = data::DataDir::open(dir.path());
+    ASSERT_TRUE(data);
+    Options options;
+    options.picture = dir / "final.bmp";
+    options.after = 0.1f;
+    bool silent = false;
+    const auto done = headless::screenshot(*data, options, false, [&](Ctx ctx) {
+        silent = ctx.sound.silent();
+        auto game = std::make_unique<ContextGame>(std::move(ctx));
+        gfx::Gfx* gfx = &game->ctx.gfx;
+        return std::expected<Made, std::string>(Made{std::move(game), gfx});
+    });
+    ASSERT_TRUE(done) << done.error();
+    EXPECT_TRUE(silent);
+    EXPECT_EQ(red_at(dir / "final.bmp", 5, 590), static_cast<int>(first_frame_at(0.1f)));
+
+    const auto refused = headless::screenshot(*data, options, false, [](Ctx) {
+        return std::expected<Made, std::string>(std::unexpected(std::string("no game today")));
+    });
+    EXPECT_EQ(refused.error(), "no game today");
+}
