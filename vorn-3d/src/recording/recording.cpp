@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <system_error>
 
@@ -234,12 +235,19 @@ std::expected<fs::path, std::string> find_ffmpeg(std::string_view path_var,
 }
 
 std::string video_codec(const fs::path& program) {
+    // Asked once per program: a recording's start should not wait for a second child.
+    static std::mutex lock;
+    static std::map<fs::path, std::string> known;
+    std::lock_guard guard(lock);
+    if (auto it = known.find(program); it != known.end())
+        return it->second;
     Spawn probe{program, {"-hide_banner", "-encoders"}, false, true};
     probe.output_to_error = true;
     auto listed = run(std::move(probe));
-    if (listed && listed->error.find(" libx264 ") != std::string::npos)
-        return "libx264";
-    return "mpeg4";
+    if (!listed)
+        return "mpeg4";
+    const bool x264 = listed->error.find(" libx264 ") != std::string::npos;
+    return known.emplace(program, x264 ? "libx264" : "mpeg4").first->second;
 }
 
 std::vector<std::string> encode_args(std::uint32_t width, std::uint32_t height,

@@ -182,7 +182,7 @@ void Sound::drop_voice(const Voice& voice) {
     free_channels_.push_back(voice.channel);
 }
 
-std::shared_ptr<Sound::Clip> Sound::load_clip(std::uint16_t, const std::string& path) const {
+std::shared_ptr<Sound::Clip> Sound::load_clip(const std::string& path) const {
     auto bytes = source_.read(path);
     if (!bytes) {
         log().warn("sound {} not loaded: {}", path, bytes.error().message);
@@ -240,7 +240,7 @@ void Sound::play(std::uint16_t id, bool looped) {
         return;
     auto clip = clips_.find(id);
     if (clip == clips_.end())
-        clip = clips_.emplace(id, load_clip(id, path->second)).first;
+        clip = clips_.emplace(id, load_clip(path->second)).first;
     if (!clip->second)
         return;
 

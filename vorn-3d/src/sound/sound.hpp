@@ -124,7 +124,7 @@ private:
     void reset();
     int take_channel();
     int voice_level() const;
-    std::shared_ptr<Clip> load_clip(std::uint16_t id, const std::string& path) const;
+    std::shared_ptr<Clip> load_clip(const std::string& path) const;
 
     std::unique_ptr<output::Output> output_;  // first: outlives every player
     data::DataDir source_;
