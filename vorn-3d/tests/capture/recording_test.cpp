@@ -373,3 +373,37 @@ TEST(Recording, TheSoundPartIsRawLittleEndianFloats) {
     EXPECT_EQ(recording::write_audio(none, dir / "no/such/a.f32").error(),
               (dir / "no/such/a.f32").string() + ": No such file or directory");
 }
+
+TEST(Recording, ASoundProblemKeepsTheVideoAndNamesTheProblem) {
+    // The mux fails; the first run stores its frames.
+    const FakeEncoder fake(R"(for a in "$@"; do last="$a"; done
+case " $* " in *" f32le "*) echo "no audio today" >&2; exit 1;; esac
+exec /bin/cat > "$last"
+)");
+    struct Case {
+        bool audio_part_blocked;
+        std::string problem;
+    };
+    testkit::TempDir dir;
+    const fs::path blocked = dir / "b.mp4";
+    fs::create_directories(recording::audio_part(blocked));  // the sound file cannot be made
+    for (const Case& c :
+         {Case{false, "ffmpeg exit status: 1: no audio today"},
+          Case{true, recording::audio_part(blocked).string() + ": Is a directory"}}) {
+        const testkit::LogCapture log;
+        const fs::path out = c.audio_part_blocked ? blocked : dir / "a.mp4";
+        sound::output::Tap tap;
+        auto rec = Recorder::start(out, PW, PH, sound::output::Capture{tap.start(), 8000, 1}, 0.0f);
+        ASSERT_TRUE(rec) << rec.error();
+        tap.feed(std::vector<float>(sound::output::BLOCK_SAMPLES * 3, 0.5f));
+        ASSERT_TRUE(rec->grab(PW, PH, [] { return picture(3); }, 0.0f));
+        tap.stop();
+        ASSERT_TRUE(recording::report(rec->stop(80.0f)));
+        EXPECT_TRUE(log.contains("video saved without sound: " + c.problem)) << c.problem;
+        EXPECT_EQ(frames_in(out), (std::vector<int>{3, 3}));  // the video part, renamed
+        EXPECT_FALSE(fs::exists(recording::video_part(out)));
+        if (!c.audio_part_blocked) {
+            EXPECT_FALSE(fs::exists(recording::audio_part(out)));
+        }
+    }
+}
