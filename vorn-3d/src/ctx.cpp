@@ -11,6 +11,8 @@ namespace vorn_3d {
 Ctx::Ctx(data::DataDir data_dir, gfx::Gfx renderer)
     : sound(data_dir), gfx(std::move(renderer)), data(std::move(data_dir)) {}
 
+void Ctx::open_sound() { sound = sound::Sound::open(data); }
+
 void Ctx::end_scene() {
     std::uint64_t freed = 0, freed_bytes = 0;
     auto& entries = textures.entries;

@@ -22,6 +22,10 @@ public:
     // too, so their names are tried again), and the log tells what was freed and what is left.
     void end_scene();
 
+    // Replaces the silent sound with one on the default output device (still silent, with the
+    // warning "no sound output: {}", when it cannot open). The window does this once it exists.
+    void open_sound();
+
     sound::Sound sound;
     gfx::Gfx gfx;
     texture::Textures textures;

@@ -1,5 +1,6 @@
 #include "startup.hpp"
 
+#include "headless/game_run.hpp"
 #include "key_families.hpp"
 
 #include "paths.hpp"
@@ -134,15 +135,15 @@ headless::Options windowless_options(const cli::Args& args, WindowSize size, boo
     return o;
 }
 
-// Stand-ins until the windowed and windowless runs exist: start-up is complete without them.
+// A stand-in until the windowed run exists: start-up is complete without it.
 std::expected<void, std::string> run_windowed(const data::DataDir&, const run_options::Builder&) {
     return std::unexpected(std::string("not built yet"));
 }
 
-std::expected<void, std::string> run_windowless(const data::DataDir&,
-                                                const run_options::RunOptions&,
-                                                const headless::Options&) {
-    return std::unexpected(std::string("not built yet"));
+std::expected<void, std::string> run_windowless(const data::DataDir& data,
+                                                const run_options::RunOptions& options,
+                                                const headless::Options& script) {
+    return headless::run_game(data, options, script);
 }
 
 int main(std::span<const std::string> argv) {

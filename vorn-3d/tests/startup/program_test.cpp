@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -80,6 +82,18 @@ void place_program(const fs::path& at) {
     fs::create_hard_link(VORN_3D_PROGRAM, at, ec);
     if (ec)
         fs::copy_file(VORN_3D_PROGRAM, at);
+}
+
+// The width and height a PNG file's header gives.
+std::pair<std::uint32_t, std::uint32_t> png_size(const fs::path& path) {
+    const auto bytes = testkit::read_file(path);
+    if (bytes.size() < 24)
+        return {0, 0};
+    const auto be = [&](std::size_t at) {
+        return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
+               std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+    };
+    return {be(16), be(20)};
 }
 
 class Program : public ::testing::Test {
@@ -170,16 +184,18 @@ TEST_F(Program, StartUpFailuresAreFatal) {
 }
 
 TEST_F(Program, FoundDataReachesTheRun) {
-    // Until the runs exist, reaching one ends with its stand-in's message.
+    // Until the windowed run exists, reaching it ends with its stand-in's message; the
+    // windowless run writes its picture.
     for (const char* logo : {"data/Logo", "data/logo"}) {
         fs::remove_all(work_ / "data");
+        fs::remove(work_ / "x.png");
         fs::create_directories(work_ / logo);
-        for (const std::vector<std::string>& args :
-             {std::vector<std::string>{}, {"--screenshot", "x.png"}}) {
-            const Ended e = start(args);
-            EXPECT_EQ(e.status, 1) << logo;
-            EXPECT_EQ(e.err, message("not built yet")) << logo;
-        }
+        Ended e = start({});
+        EXPECT_EQ(e.status, 1) << logo;
+        EXPECT_EQ(e.err, message("not built yet")) << logo;
+        e = start({"--screenshot", "x.png"});
+        EXPECT_EQ(e.status, 0) << logo << "\n" << e.err;
+        EXPECT_TRUE(fs::exists(work_ / "x.png")) << logo;
     }
     // Beside the executable, from any working folder.
     fs::remove_all(work_ / "data");
@@ -206,9 +222,43 @@ TEST_F(Program, TheWindowIsNeverBelow800By600) {
         std::vector<std::string> args{"--screenshot", (tmp_ / "x.png").string()};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const Ended e = start(args, "vorn_3d::startup=debug");
-        EXPECT_EQ(e.status, 1);
+        EXPECT_EQ(e.status, 0) << e.err;
         EXPECT_NE(e.err.find(c.window), std::string::npos) << c.window << "\n" << e.err;
+        EXPECT_EQ(fmt::format("window {}x{}", png_size(tmp_ / "x.png").first,
+                              png_size(tmp_ / "x.png").second),
+                  c.window);
     }
+}
+
+TEST_F(Program, TheWindowlessRunTimesItsFramesWithTheBenchFlag) {
+    fs::create_directories(work_ / "data/Logo");
+    const std::vector<std::string> args{"--screenshot", "shot", "--every", "0.2", "--scale", "9"};
+    const Ended e = run(program_, args, work_,
+                        {"HOME=" + home_.string(), "PATH=/usr/bin:/bin", "VORN3D_LOG=off",
+                         "SDL_AUDIODRIVER=dummy", "VORN3D_BENCH="});
+    // A picture path without an extension is an error once every frame has run.
+    EXPECT_EQ(e.status, 1);
+    EXPECT_TRUE(e.err.starts_with("26 frames in ")) << e.err;
+    EXPECT_NE(e.err.find(" ms a frame\nvorn-3d: shot: "), std::string::npos) << e.err;
+    EXPECT_EQ(png_size(work_ / "shot-001.png"), std::pair(4096u, 3072u));  // scale at most 4
+    EXPECT_EQ(png_size(work_ / "shot-002.png"), std::pair(4096u, 3072u));
+    EXPECT_FALSE(fs::exists(work_ / "shot-003.png"));
+}
+
+TEST_F(Program, TheWindowlessRunRecordsVideoOnTheRecordKey) {
+    fs::create_directories(work_ / "data/Logo");
+    const Ended e = start({"--screenshot", "x.png", "--press", "shift+f3@0.1", "--after", "1"},
+                          "vorn_3d::recording=info");
+    EXPECT_EQ(e.status, 0) << e.err;
+    EXPECT_NE(e.err.find("recording stopped: 22 frames, 0.9 s"), std::string::npos) << e.err;
+    std::vector<fs::path> videos;
+    for (const fs::path& root : {work_, home_})
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            if (entry.path().filename().string().starts_with("vid-kelvor-"))
+                videos.push_back(entry.path());
+    ASSERT_EQ(videos.size(), 1u) << e.err;
+    EXPECT_NE(e.err.find("video saved: "), std::string::npos) << e.err;
+    EXPECT_EQ(videos[0].extension(), ".mp4");
 }
 
 // From a bundle the program writes nothing and never stops on its command line: a command line

@@ -1,0 +1,22 @@
+#pragma once
+// Waits, with a real-time limit, until a condition holds: for tests of work that other threads
+// finish.
+
+#include <chrono>
+#include <thread>
+
+namespace testkit {
+
+// True once `pred` holds; false when `limit` passes first.
+template <class P>
+bool eventually(P pred, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+}  // namespace testkit

@@ -1,0 +1,130 @@
+#include "scenes/stand_in.hpp"
+
+namespace vorn_3d::ui::server_list {
+
+void ServerList::set_names(std::vector<std::string> list) {
+    if (list.size() > 10)
+        list.resize(10);
+    names = std::move(list);
+    confirmed.reset();
+}
+
+}  // namespace vorn_3d::ui::server_list
+
+namespace vorn_3d::ui::login_win {
+
+LoginUi::LoginUi(Ctx&, std::vector<std::string> server_names) {
+    servers.set_names(std::move(server_names));
+}
+
+void LoginUi::set_account(std::string a, std::string p) {
+    account = std::move(a);
+    password = std::move(p);
+}
+
+void LoginUi::show_account(std::string text) {
+    server_text = std::move(text);
+    account_shown = true;
+}
+
+Answer LoginUi::frame(text::Text&, const texts::Texts&, const input::Input&, gfx::Frame&, Ctx&,
+                      float) {
+    if (servers.confirmed)
+        return Server{true, *servers.confirmed};
+    return std::exchange(next_answer, std::monostate{});
+}
+
+}  // namespace vorn_3d::ui::login_win
+
+namespace vorn_3d::ui::interface {
+
+std::optional<std::pair<float, float>> Interface::caret(const text::Text&,
+                                                        const gfx::Frame&) const {
+    return focus_caret;
+}
+
+void Interface::give_talk(Talk t) {
+    talk = std::move(t);
+}
+
+Talk Interface::take_talk() {
+    return std::exchange(talk, {});
+}
+
+}  // namespace vorn_3d::ui::interface
+
+namespace vorn_3d::scenes::login {
+
+LoginScene::LoginScene(Ctx&) {}
+
+void LoginScene::tick(float) {
+    ++ticks;
+}
+
+void LoginScene::render(Ctx&, gfx::Frame&, float) {}
+
+}  // namespace vorn_3d::scenes::login
+
+namespace vorn_3d::scenes::character {
+
+CharacterScene::CharacterScene(Ctx&) {}
+
+void CharacterScene::tick(float) {
+    ++ticks;
+}
+
+std::optional<Request> CharacterScene::frame(Ctx&, text::Text&, const texts::Texts&,
+                                             const input::Input&, gfx::Frame&,
+                                             const std::vector<vorn_client::proto::msg::CharEntry>&,
+                                             const std::vector<session::ListAnswer>& answers,
+                                             float) {
+    answers_seen.insert(answers_seen.end(), answers.begin(), answers.end());
+    return std::exchange(next_request, std::nullopt);
+}
+
+}  // namespace vorn_3d::scenes::character
+
+namespace vorn_3d::scenes::world {
+
+WorldScene::WorldScene(Ctx&, std::uint8_t m) : map(m) {}
+
+void WorldScene::tick(float) {
+    ++ticks;
+}
+
+void WorldScene::frame(Ctx&, const input::Input&, gfx::Frame&, text::Text&, const texts::Texts&,
+                       const vorn_client::client::Snapshot* snapshot,
+                       const std::vector<vorn_client::client::Event>& events, float, app::Game&) {
+    ++frames;
+    last_events = events;
+    if (snapshot)
+        last_snapshot = *snapshot;
+    else
+        last_snapshot.reset();
+}
+
+std::uint8_t WorldScene::cursor(const input::Input&) const {
+    return 0;
+}
+
+void WorldScene::spawn(Ctx&, std::uint16_t number, std::uint16_t class_, std::uint8_t x,
+                       std::uint8_t y, std::string name) {
+    spawned.push_back({number, class_, x, y, std::move(name)});
+}
+
+void WorldScene::put_player(Ctx&, std::uint16_t id, const app::Dressed& dressed) {
+    players.push_back({id, dressed, {}});
+}
+
+void WorldScene::name_player(std::uint16_t id, std::string name) {
+    for (auto& p : players)
+        if (p.id == id)
+            p.name = name;
+}
+
+void WorldScene::stop_ambience(sound::Sound& sound) {
+    if (auto clip = std::exchange(ambience, std::nullopt))
+        sound.stop(*clip);
+}
+
+}  // namespace vorn_3d::scenes::world

@@ -1,0 +1,620 @@
+// The game object's frame loop, windowless, against stand-in fronts: snapshots and events come
+// from a scripted feed (or a real client for the login flow), lookups and capture are fakes.
+
+#include "app/game.hpp"
+
+#include "data/data.hpp"
+#include "records.hpp"
+
+#include <vorn_client/text/gbk.hpp>
+
+#include <testkit/eventually.hpp>
+#include <testkit/fake_server.hpp>
+#include <testkit/log_capture.hpp>
+#include <testkit/sample_data.hpp>
+#include <testkit/table_writer.hpp>
+#include <testkit/temp_dir.hpp>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fstream>
+
+namespace {
+
+using namespace vorn_3d;
+using namespace vorn_3d::app;
+namespace lib = vorn_client::client;
+using input::Input;
+using input::Key;
+using testkit::eventually;
+
+// What the frame loop sees in place of a running client.
+class Script : public session::Feed {
+public:
+    lib::Snapshot snapshot() override { return now; }
+    std::vector<lib::Event> events() override { return std::exchange(queued, {}); }
+
+    lib::Snapshot now = lib::Snapshot::empty(lib::ClientState::Connecting{});
+    std::vector<lib::Event> queued;
+};
+
+lib::Snapshot choosing(std::vector<std::string> names) {
+    std::vector<vorn_client::proto::msg::CharEntry> list;
+    for (auto& n : names)
+        list.push_back({std::move(n), 1, std::nullopt, 0, 0});
+    return lib::Snapshot::empty(lib::ClientState::Choosing{std::move(list)});
+}
+
+lib::Snapshot in_world(std::uint8_t map, std::string name = "Hero") {
+    auto s = lib::Snapshot::empty(lib::ClientState::InWorld{});
+    lib::Me me;
+    me.name = std::move(name);
+    me.pos = {map, 130, 45};
+    me.skills = {0x11, 0x12};
+    s.me = me;
+    return s;
+}
+
+lib::Snapshot stopped(std::optional<lib::end::EndReason> reason = std::nullopt) {
+    return lib::Snapshot::empty(lib::ClientState::Stopped{std::move(reason)});
+}
+
+// Lookups whose answers the test sends.
+struct FakeLookups {
+    std::optional<server_ip::Sender<std::optional<std::string>>> lookup, refetch;
+    std::optional<server_ip::Sender<std::expected<std::string, pserver::QueryError>>> query;
+    std::vector<std::string> uuids;
+    std::vector<std::string> queried;
+    int refetches = 0;
+
+    Lookups make() {
+        Lookups l;
+        l.lookup = [this] {
+            auto [tx, rx] = server_ip::channel<std::optional<std::string>>();
+            lookup.emplace(std::move(tx));
+            return std::move(rx);
+        };
+        l.refetch = [this] {
+            ++refetches;
+            auto [tx, rx] = server_ip::channel<std::optional<std::string>>();
+            refetch.emplace(std::move(tx));
+            return std::move(rx);
+        };
+        l.refetch_private = [this](std::string) { return l_refetch(); };
+        l.query = [this](std::string uuid) {
+            queried.push_back(uuid);
+            auto [tx, rx] = server_ip::channel<std::expected<std::string, pserver::QueryError>>();
+            query.emplace(std::move(tx));
+            return std::move(rx);
+        };
+        l.uuids = [this] { return uuids; };
+        return l;
+    }
+    server_ip::Receiver<std::optional<std::string>> l_refetch() {
+        ++refetches;
+        auto [tx, rx] = server_ip::channel<std::optional<std::string>>();
+        refetch.emplace(std::move(tx));
+        return std::move(rx);
+    }
+};
+
+// What the fake capture was asked and how it answers; the test owns it, so it outlives the game.
+struct Counts {
+    bool start_fails = false;
+    bool grab_fails = false;
+    bool encoder_done = false;
+    bool saves = true;
+    int grabbed = 0, stopped = 0, reported = 0, shots = 0;
+};
+
+// Capture that records and saves nothing but counts what it was asked.
+struct FakeCapture : capture::Capture {
+    explicit FakeCapture(Counts& c) : counts(c) {}
+    struct Done : capture::Finishing {
+        Done(Counts& c, fs::path p) : counts(c), file(std::move(p)) {}
+        bool ended() const override { return counts.encoder_done; }
+        bool report() override {
+            ++counts.reported;
+            return counts.saves;
+        }
+        const fs::path& path() const override { return file; }
+        Counts& counts;
+        fs::path file;
+    };
+    struct Rec : capture::Recorder {
+        Rec(Counts& c, fs::path p) : counts(c), file(std::move(p)) {}
+        std::expected<void, std::string> grab(gfx::Gfx&, const gfx::Frame&, std::uint32_t,
+                                              std::uint32_t, float) override {
+            ++counts.grabbed;
+            if (counts.grab_fails)
+                return std::unexpected(std::string("pipe closed"));
+            return {};
+        }
+        std::unique_ptr<capture::Finishing> stop(float) override {
+            ++counts.stopped;
+            return std::make_unique<Done>(counts, file);
+        }
+        Counts& counts;
+        fs::path file;
+    };
+    fs::path next_video(const fs::path& dir) override { return dir / "rec-1.mp4"; }
+    std::expected<std::unique_ptr<capture::Recorder>, std::string> start(
+        const fs::path& path, std::uint32_t, std::uint32_t, std::optional<sound::output::Capture>,
+        float) override {
+        if (counts.start_fails)
+            return std::unexpected(std::string("no encoder"));
+        return std::make_unique<Rec>(counts, path);
+    }
+    fs::path next_shot(const fs::path& dir) override {
+        return dir / fmt::format("shot-{}.jpg", counts.shots++);
+    }
+    void save_frame(gfx::Gfx&, const gfx::Frame&, const fs::path&) override {}
+
+    Counts& counts;
+};
+
+std::vector<std::string> texts_of(const std::vector<lib::Event>& events) {
+    std::vector<std::string> out;
+    for (const auto& e : events)
+        if (const auto* n = std::get_if<lib::events::Notice>(&e))
+            out.push_back(n->text);
+    return out;
+}
+
+class GameTest : public ::testing::Test {
+protected:
+    GameTest() {
+        EXPECT_TRUE(testkit::write_sample_data(dir.path()));
+        std::vector<std::string> t(472, "");
+        t[459] = "截图 %s";
+        t[461] = "服务器 %s 第%d区 %s";
+        t[470] = "正在连接";
+        t[471] = "请稍候";
+        // The table holds GBK bytes.
+        for (auto& text : t) {
+            auto bytes = vorn_client::text::gbk::encode(text).value();
+            text.assign(bytes.begin(), bytes.end());
+        }
+        std::vector<std::string_view> views(t.begin(), t.end());
+        fs::create_directories(dir / "Local");
+        std::ofstream(dir / "Local" / "Text.bmd", std::ios::binary) << [&] {
+            auto bytes = testkit::text_file(views, data::default_table_key());
+            return std::string(bytes.begin(), bytes.end());
+        }();
+    }
+
+    std::unique_ptr<Game> make(run_options::RunOptions o = {}) {
+        o.windowed = false;
+        auto data = data::DataDir::open(dir.path());
+        EXPECT_TRUE(data) << data.error();
+        auto ctx = gfx::headless_ctx(*data);
+        EXPECT_TRUE(ctx) << ctx.error();
+        Deps deps;
+        deps.lookups = lookups.make();
+        deps.capture = std::make_unique<FakeCapture>(counts);
+        deps.kept = kept::Kept::in_memory();
+        auto g = std::make_unique<Game>(std::move(*ctx), std::move(o), std::move(deps));
+        return g;
+    }
+
+    void step(Game& g, float ms = 16.0f) {
+        frame = gfx::Frame{};
+        frame.base = {800.0f, 600.0f};
+        frame.size = {800, 600};
+        g.frame(input, frame, ms);
+        input.end_frame();
+    }
+
+    std::shared_ptr<Script> script(Game& g) {
+        auto s = std::make_shared<Script>();
+        g.session.feed(s);
+        return s;
+    }
+
+    testkit::LogCapture log{"info"};
+    testkit::TempDir dir;
+    FakeLookups lookups;
+    Counts counts;
+    Input input;
+    gfx::Frame frame;
+};
+
+TEST_F(GameTest, TicksOf40MsFromACappedAccumulator) {
+    auto g = make();
+    auto* login = std::get_if<front::Login>(&g->front);
+    ASSERT_TRUE(login);
+    std::vector<std::uint64_t> seen;
+    for (int i = 0; i < 3; ++i) {
+        step(*g, 16.0f);
+        seen.push_back(login->scene->ticks);
+    }
+    EXPECT_EQ(seen, (std::vector<std::uint64_t>{0, 0, 1}));
+    EXPECT_FLOAT_EQ(g->tick_accumulator, 8.0f);
+
+    auto fresh = make();
+    auto* f = std::get_if<front::Login>(&fresh->front);
+    step(*fresh, 1000.0f);
+    EXPECT_EQ(f->scene->ticks, 12u);
+    EXPECT_FLOAT_EQ(fresh->tick_accumulator, 20.0f);
+    EXPECT_FLOAT_EQ(fresh->clock, 1000.0f);
+
+    // A time that is not a number counts as 500 for the ticks and leaves the clock alone; a
+    // negative one only lowers the accumulator.
+    step(*fresh, std::nanf(""));
+    EXPECT_EQ(f->scene->ticks, 25u);  // 20 + 500
+    EXPECT_FLOAT_EQ(fresh->clock, 1000.0f);
+    step(*fresh, -30.0f);
+    EXPECT_EQ(f->scene->ticks, 25u);
+    EXPECT_FLOAT_EQ(fresh->clock, 970.0f);
+    step(*fresh, std::numeric_limits<float>::infinity());
+    EXPECT_EQ(f->scene->ticks, 36u);
+    EXPECT_FLOAT_EQ(fresh->clock, 970.0f);
+}
+
+TEST_F(GameTest, FrontsFollowTheSessionState) {
+    auto g = make();
+    auto s = script(*g);
+    step(*g);
+    EXPECT_TRUE(g->login_ui());  // connecting: nothing changes
+
+    s->now = choosing({"Ann"});
+    step(*g);
+    ASSERT_TRUE(g->character());
+    EXPECT_TRUE(log.contains("at the character list"));
+
+    s->now = in_world(3);
+    step(*g);
+    auto* first = g->world();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->map, 3);
+    EXPECT_TRUE(log.contains("in the world, map 3"));
+    EXPECT_EQ(first->skill_restore, (std::optional<std::pair<bool, std::uint8_t>>{{false, 0}}));
+    step(*g);
+    EXPECT_EQ(g->world(), first);  // the same map builds the scene once
+    EXPECT_EQ(first->frames, 2u);
+
+    // A map change builds a new scene that keeps the chat lines.
+    first->interface.talk.chat = {"hello"};
+    s->now = in_world(4);
+    step(*g);
+    ASSERT_TRUE(g->world());
+    EXPECT_EQ(g->world()->map, 4);
+    EXPECT_EQ(g->world()->interface.talk.chat, std::vector<std::string>{"hello"});
+
+    s->now = choosing({"Ann"});
+    step(*g);
+    EXPECT_TRUE(g->character());
+
+    // A stop without a reason or a menu action goes back to the login screen.
+    s->now = stopped();
+    step(*g);
+    ASSERT_TRUE(g->login_ui());
+    EXPECT_EQ(g->login_ui()->message,
+              ui::login_win::Message(ui::login_win::Notice{{"和服务器的连接中断了"}}));
+    EXPECT_EQ(g->login_ui()->server_text, "服务器 凯尔沃 第1区 %s");
+    EXPECT_FALSE(g->session.running());
+
+    // A stop with a reason shows the reason's message.
+    s = script(*g);
+    s->now = stopped(lib::end::EndReason::wrong_password());
+    step(*g);
+    EXPECT_EQ(g->login_ui()->message, ui::login_win::Message(ui::login_win::Notice{{"密码错误"}}));
+    EXPECT_TRUE(log.contains("client stopped: "));
+}
+
+TEST_F(GameTest, BacklogKeepsTheNewest50TextsForTheNextWorld) {
+    auto g = make();
+    auto s = script(*g);
+    s->now = choosing({"Ann"});
+    step(*g);
+    for (int i = 0; i < 60; ++i)
+        s->queued.push_back(lib::events::Notice{fmt::format("n{}", i)});
+    s->queued.push_back(lib::events::Died{});
+    s->queued.push_back(lib::events::Chat{"Bob", "hi"});
+    step(*g);
+    EXPECT_EQ(g->event_backlog.size(), 50u);
+
+    s->now = in_world(0);
+    s->queued.push_back(lib::events::Notice{"now"});
+    step(*g);
+    const auto& got = g->world()->last_events;
+    ASSERT_EQ(got.size(), 51u);
+    EXPECT_EQ(std::get<lib::events::Notice>(got[0]).text, "n11");
+    EXPECT_TRUE(std::holds_alternative<lib::events::Chat>(got[49]));
+    EXPECT_EQ(std::get<lib::events::Notice>(got[50]).text, "now");
+    EXPECT_TRUE(g->event_backlog.empty());
+}
+
+TEST_F(GameTest, MenuActions) {
+    // Without a session, exit ends at once and the others do nothing.
+    auto idle = make();
+    idle->menu_action(1);
+    EXPECT_FALSE(idle->quit);
+    idle->menu_action(0);
+    EXPECT_TRUE(idle->quit);
+
+    auto g = make();
+    auto s = script(*g);
+    s->now = in_world(0);
+    step(*g);
+    g->world()->menu_action = 2;
+    step(*g);
+    EXPECT_TRUE(log.contains("menu: back to the character list"));
+    EXPECT_EQ(g->menu_choice, 2);
+    ASSERT_TRUE(g->leaving_snapshot);
+    // While logging in again the world shows the leaving snapshot.
+    s->now = lib::Snapshot::empty(lib::ClientState::Connected{});
+    step(*g);
+    ASSERT_TRUE(g->world()->last_snapshot);
+    EXPECT_TRUE(g->world()->last_snapshot->state.is<lib::ClientState::InWorld>());
+    // Exit still turns the return into the end of the game.
+    g->menu_action(0);
+    EXPECT_EQ(g->menu_choice, 0);
+    EXPECT_TRUE(log.contains("menu: exit game"));
+    g->menu_action(2);
+    EXPECT_EQ(g->menu_choice, 0);
+    EXPECT_FALSE(g->quit);
+    s->now = stopped();
+    step(*g);
+    EXPECT_TRUE(log.contains("the game ends"));
+    EXPECT_TRUE(g->quit);
+    EXPECT_EQ(g->menu_choice, 255);
+}
+
+TEST_F(GameTest, WorldRequestsApplyOptions) {
+    auto g = make();
+    auto s = script(*g);
+    s->now = in_world(0);
+    step(*g);
+    auto* w = g->world();
+    w->video_options = scenes::world::VideoOptions{1024, 768, false, true, 1200.0f, 3.0f};
+    w->sound_options = scenes::world::SoundOptions{true, false, true, 12};
+    w->auto_attack_request = false;
+    step(*g);
+    EXPECT_TRUE(log.contains(
+        "options: camera distance 1200, window 1024x768, camera drag on, view range 3"));
+    EXPECT_EQ(g->window_request, (Game::WindowRequest{1024, 768, false}));
+    EXPECT_EQ(g->options.width, 1024u);
+    EXPECT_TRUE(log.contains("options: music off, sound on, volume 120%, whisper sound on"));
+    EXPECT_FLOAT_EQ(g->ctx.sound.volume, 1.0f);
+    EXPECT_FALSE(g->ctx.sound.music_on);
+    EXPECT_TRUE(log.contains("options: auto attack off"));
+    EXPECT_FALSE(g->options.auto_attack);
+    EXPECT_FALSE(log.contains("settings written"));  // the windowless run saves nothing
+    EXPECT_FALSE(w->video_options);
+}
+
+TEST_F(GameTest, CharacterListRequests) {
+    auto g = make();
+    auto s = script(*g);
+    s->now = choosing({"Ann"});
+    step(*g);
+    g->character()->next_request = scenes::character::Enter{"Ann"};
+    step(*g);
+    EXPECT_TRUE(g->character()->entering);
+    g->character()->next_request = scenes::character::Other{};
+    step(*g);
+    EXPECT_TRUE(log.contains("menu: back to the server list"));
+    EXPECT_EQ(g->menu_choice, 1);
+    g->character()->next_request = scenes::character::Exit{};
+    step(*g);
+    EXPECT_TRUE(g->quit);
+    EXPECT_TRUE(log.contains("the game ends"));
+}
+
+TEST_F(GameTest, VideoAndScreenshotNotices) {
+    auto g = make();
+    auto s = script(*g);
+    s->now = in_world(0);
+    step(*g);
+    // F3 without Shift does nothing.
+    input.keys = {Key::named(Key::Kind::F3)};
+    step(*g);
+    EXPECT_FALSE(g->recorder);
+
+    input.shift = true;
+    input.keys = {Key::named(Key::Kind::F3)};
+    step(*g);
+    ASSERT_TRUE(g->recorder);
+    EXPECT_EQ(texts_of(g->world()->last_events), std::vector<std::string>{"开始录像"});
+    g->capture(frame);
+    EXPECT_EQ(counts.grabbed, 1);
+    input.keys = {Key::named(Key::Kind::F3)};
+    step(*g);
+    EXPECT_FALSE(g->recorder);
+    EXPECT_EQ(g->finishing.size(), 1u);
+    step(*g);
+    EXPECT_TRUE(texts_of(g->world()->last_events).empty());  // still encoding
+    counts.encoder_done = true;
+    step(*g);
+    EXPECT_EQ(texts_of(g->world()->last_events), std::vector<std::string>{"rec-1.mp4:录像已储存"});
+    EXPECT_TRUE(g->finishing.empty());
+
+    // A grab failure stops the recording.
+    input.keys = {Key::named(Key::Kind::F3)};
+    step(*g);
+    counts.grab_fails = true;
+    g->capture(frame);
+    EXPECT_TRUE(log.contains("video stopped: pipe closed"));
+    EXPECT_FALSE(g->recorder);
+    counts.saves = false;
+    step(*g);
+    EXPECT_EQ(texts_of(g->world()->last_events), std::vector<std::string>{"无法录像"});
+    counts.start_fails = true;
+    input.keys = {Key::named(Key::Kind::F3)};
+    step(*g);
+    EXPECT_TRUE(log.contains("video not started: no encoder"));
+    EXPECT_EQ(texts_of(g->world()->last_events), std::vector<std::string>{"无法录像"});
+
+    // F2 and Print Screen in one frame take one screenshot, shown at once; Shift defers it.
+    input.shift = false;
+    input.keys = {Key::named(Key::Kind::F2), Key::named(Key::Kind::PrintScreen)};
+    step(*g);
+    EXPECT_EQ(counts.shots, 1);
+    EXPECT_EQ(texts_of(g->world()->last_events), std::vector<std::string>{"截图 shot-0.jpg [Hero]"});
+    ASSERT_TRUE(g->screenshot_request);
+    EXPECT_EQ(g->screenshot_request->filename(), "shot-0.jpg");
+    input.shift = true;
+    input.keys = {Key::named(Key::Kind::F2)};
+    step(*g);
+    EXPECT_TRUE(texts_of(g->world()->last_events).empty());
+    step(*g);
+    EXPECT_EQ(texts_of(g->world()->last_events), std::vector<std::string>{"截图 shot-1.jpg [Hero]"});
+}
+
+TEST_F(GameTest, DroppingTheGameFinishesItsRecordings) {
+    auto g = make();
+    auto s = script(*g);
+    s->now = in_world(0);
+    step(*g);
+    input.shift = true;
+    input.keys = {Key::named(Key::Kind::F3)};
+    step(*g);
+    input.keys = {Key::named(Key::Kind::F3)};
+    step(*g);  // one stopped, still encoding
+    input.keys = {Key::named(Key::Kind::F3)};
+    step(*g);  // and one running
+    ASSERT_TRUE(g->recorder);
+    EXPECT_EQ(counts.stopped, 1);
+    g.reset();
+    EXPECT_EQ(counts.stopped, 2);
+    EXPECT_EQ(counts.reported, 2);
+}
+
+TEST_F(GameTest, OfflineWorldAtOnce) {
+    run_options::RunOptions o;
+    o.offline = scenario::MapPoint{0, 120.0f, 130.0f};
+    o.spawn = {{7, 121, 131}};
+    o.dress = {app::Dressed{}, app::Dressed{}};
+    o.kill_at = 2.5f;
+    o.stroll = {{1, 0, 1.5f}};
+    auto g = make(o);
+    auto* w = g->world();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->map, 0);
+    EXPECT_EQ(w->hero_tile, (std::optional<std::pair<float, float>>{{120.0f, 130.0f}}));
+    ASSERT_EQ(w->spawned.size(), 1u);
+    EXPECT_EQ(w->spawned[0], (scenes::world::Spawned{0, 7, 121, 131, ""}));
+    ASSERT_EQ(w->players.size(), 2u);
+    EXPECT_EQ(w->players[0].id, 0x4000);
+    EXPECT_EQ(w->players[1].id, 0x4001);
+    EXPECT_EQ(w->scenario.kill_at, 2500.0f);
+    EXPECT_EQ(w->scenario.stroll.at(0).seconds, 1500.0f);
+    EXPECT_FALSE(g->address_lookup);
+}
+
+TEST_F(GameTest, LoginFlowWithLookups) {
+    run_options::RunOptions o;
+    o.look_up_server = true;
+    auto g = make(o);
+    ASSERT_TRUE(g->address_lookup);
+    auto* ui = g->login_ui();
+    ASSERT_TRUE(ui);
+    EXPECT_EQ(ui->server_text, "服务器 凯尔沃 第1区 %s");
+
+    // Too early: asked to wait; after a failed lookup: told it failed.
+    ui->next_answer = ui::login_win::Login{"acct", "pw"};
+    step(*g);
+    EXPECT_EQ(ui->message, ui::login_win::Message(ui::login_win::Notice{{"正在获取服务器地址，请稍候"}}));
+    lookups.lookup->send(std::nullopt);
+    ui->next_answer = ui::login_win::Login{"acct", "pw"};
+    step(*g);
+    EXPECT_TRUE(g->lookup_failed);
+    EXPECT_EQ(ui->message, ui::login_win::Message(ui::login_win::Notice{
+                               {"无法获取服务器地址，请检查网络，稍后再试"}}));
+    EXPECT_FALSE(g->session.running());
+
+    // An address nobody answers at: the login starts, the connection fails, one renewed lookup.
+    testkit::FakeServer gone{testkit::ServerCodec(testkit::generate_keys(3))};
+    const std::string dead = [] {
+        testkit::FakeServer s{testkit::ServerCodec(testkit::generate_keys(4))};
+        return s.address();
+    }();
+    lookups.lookup->send(dead);
+    step(*g);
+    EXPECT_TRUE(log.contains("server at " + dead));
+    EXPECT_EQ(g->options.server, dead);
+    EXPECT_FALSE(g->address_lookup);
+    ui->next_answer = ui::login_win::Login{"acct", "pw"};
+    step(*g);
+    ASSERT_TRUE(g->session.running());
+    EXPECT_EQ(ui->message, ui::login_win::Message(ui::login_win::Waiting{{"正在连接", "请稍候"}}));
+    ASSERT_TRUE(eventually([&] {
+        step(*g);
+        return lookups.refetches == 1;
+    }));
+    EXPECT_TRUE(g->refetched);
+    EXPECT_TRUE(log.contains("; fetching the server's address again"));
+    EXPECT_FALSE(g->session.running());
+
+    // The renewed lookup answers a new address: the same login is tried there.
+    lookups.refetch->send(gone.address());
+    step(*g);
+    EXPECT_TRUE(log.contains("server moved to " + gone.address()));
+    EXPECT_TRUE(g->session.running());
+    EXPECT_TRUE(gone.accept());
+
+    // The same address again would go back with the connection message.
+    g->refetch.emplace(lookups.make().refetch());
+    lookups.refetch->send(gone.address());
+    step(*g);
+    EXPECT_EQ(g->login_ui()->message,
+              ui::login_win::Message(ui::login_win::Notice{{"无法连接服务器"}}));
+}
+
+TEST_F(GameTest, PrivateServerChoice) {
+    run_options::RunOptions o;
+    o.choose_server = true;
+    o.server = "127.0.0.1:9";
+    lookups.uuids = {"u1", "u2"};
+    auto g = make(o);
+    auto* ui = g->login_ui();
+    ASSERT_TRUE(ui);
+    EXPECT_EQ(ui->servers.names, (std::vector<std::string>{"凯尔沃", "u1", "u2"}));
+    EXPECT_FALSE(ui->account_shown);
+
+    ui->next_answer = ui::login_win::Server{false, 1};
+    step(*g);
+    EXPECT_EQ(lookups.queried, std::vector<std::string>{"u1"});
+    EXPECT_EQ(ui->message,
+              ui::login_win::Message(ui::login_win::Waiting{{"正在获取服务器信息", "请稍候片刻"}}));
+    lookups.query->send("10.0.0.2:5000");
+    step(*g);  // the answer confirms the choice...
+    EXPECT_TRUE(log.contains("pserver u1 at 10.0.0.2:5000"));
+    step(*g);  // ...which the window answers as a pick
+    EXPECT_EQ(g->options.server, "10.0.0.2:5000");
+    EXPECT_EQ(g->private_server, std::optional<std::string>("u1"));
+    EXPECT_TRUE(log.contains("server chosen: Some(\"u1\")"));
+    EXPECT_EQ(ui->server_text, "服务器 u1 第1区 %s");
+    EXPECT_EQ(g->server_key(), "pserver u1");
+
+    ui->next_answer = ui::login_win::Server{false, 2};
+    step(*g);
+    lookups.query->send(std::unexpected(pserver::QueryError::NotRunning));
+    step(*g);
+    EXPECT_TRUE(log.contains("pserver u2: NotRunning"));
+    EXPECT_EQ(ui->message, ui::login_win::Message(ui::login_win::Notice{
+                               {"这个服当前没有运行 请到服务器页面先开机"}}));
+}
+
+TEST(GameTables, ItemSpeedsKeyAndServerLine) {
+    std::vector<std::uint8_t> records(84 * 600, 0);
+    records[300 * 84 + 43] = 9;
+    records[512 * 84 + 43] = 3;
+    const auto speeds = item_speeds(records);
+    EXPECT_EQ(speeds.get(0, 44), 9);
+    EXPECT_EQ(speeds.get(1, 0), 3);
+    EXPECT_EQ(speeds.size(), 2u);
+
+    std::vector<std::string> few(461, "x");
+    EXPECT_EQ(server_line(texts::Texts(few), std::nullopt), "");
+    few.push_back("%s-%d-%s-%d");
+    EXPECT_EQ(server_line(texts::Texts(few), std::nullopt), "凯尔沃-1-%s-%d");
+    EXPECT_EQ(server_line(texts::Texts(few), std::string("abc")), "abc-1-%s-%d");
+    EXPECT_EQ(server_names({"a", "b"}), (std::vector<std::string>{"凯尔沃", "a", "b"}));
+    EXPECT_EQ(end_message(lib::end::EndKind::ConnectFailed), "无法连接服务器");
+    EXPECT_EQ(end_message(lib::end::EndKind::Other), "和服务器的连接中断了");
+}
+
+}  // namespace
