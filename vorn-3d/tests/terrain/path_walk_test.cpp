@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using vorn_3d::path::Cell;
 using vorn_3d::path::PathFinder;
@@ -93,21 +94,29 @@ TEST(PathFinder, SearchesDoNotLeakAndResultsAreShort) {
     EXPECT_EQ(finder.find(g, 100, 100, 120, 100), first);
 }
 
+// Runs the walk as an actor's tick does: steer, then move `speed` units along the facing; calls
+// `each` after every move. Gives the ticks taken, or −1 past `limit`.
+int walk_through(walk::Walker& w, float speed, int limit, const std::function<void(const walk::Walker&)>& each) {
+    int ticks = 0;
+    while (!w.move_path()) {
+        if (++ticks > limit)
+            return -1;
+        const float h = w.facing * 3.1415927f / 180.0f;
+        w.position.x += speed * std::sin(h);
+        w.position.y -= speed * std::cos(h);
+        each(w);
+    }
+    return ticks;
+}
+
 TEST(Walk, TwoCellPathEndsAtTheCentre) {
     walk::Walker w;
     w.path = {{10, 10}, {11, 10}};
     w.position = {1050.0f, 1050.0f, 0.0f};
     w.facing = 90.0f;
     w.walking = true;
-    int ticks = 0;
-    while (!w.move_path()) {
-        ASSERT_LT(++ticks, 100);
-        // The actor's tick: forward along the facing, 10 units a tick.
-        const float h = w.facing * 3.1415927f / 180.0f;
-        w.position.x += 10.0f * std::sin(h);
-        w.position.y -= 10.0f * std::cos(h);
-        EXPECT_EQ(w.cell, (walk::Cell{11, 10}));
-    }
+    EXPECT_GT(walk_through(w, 10.0f, 100, [](const walk::Walker& on) { EXPECT_EQ(on.cell, (walk::Cell{11, 10})); }),
+              0);
     EXPECT_EQ(w.position.x, 1150.0f);
     EXPECT_EQ(w.position.y, 1050.0f);
     EXPECT_EQ(w.cell, (walk::Cell{11, 10}));
@@ -117,6 +126,30 @@ TEST(Walk, TwoCellPathEndsAtTheCentre) {
     walk::Walker empty;
     EXPECT_TRUE(empty.move_path());
     EXPECT_EQ(empty.position, glm::vec3(0.0f));
+}
+
+TEST(Walk, WalksAFoundPathAroundAWall) {
+    auto g = grid();
+    for (int y = 5; y <= 15; ++y)
+        g[at(15, y)] = 0x04;
+    PathFinder finder;
+    const auto path = finder.find(g, 12, 10, 18, 11);
+    ASSERT_TRUE(path);
+    walk::Walker w;
+    w.path = *path;
+    w.position = {1250.0f, 1050.0f, 0.0f};
+    w.walking = true;
+    EXPECT_GT(walk_through(w, 12.0f, 1000,
+                           [&](const walk::Walker& on) {
+                               // Never through the wall's cells.
+                               const int cx = static_cast<int>(on.position.x / 100.0f);
+                               const int cy = static_cast<int>(on.position.y / 100.0f);
+                               EXPECT_FALSE(g[at(cx, cy)] & 0x04) << cx << "," << cy;
+                           }),
+              0);
+    EXPECT_EQ(w.cell, path->back());
+    EXPECT_EQ(glm::vec2(w.position), glm::vec2((path->back().first + 0.5f) * 100.0f,
+                                                (path->back().second + 0.5f) * 100.0f));
 }
 
 TEST(Walk, FacingSnapsOrEases) {
