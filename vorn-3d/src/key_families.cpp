@@ -114,4 +114,20 @@ std::expected<vk::KeyTables, std::string> packet_tables(const Keys& keys) {
     return out;
 }
 
+std::expected<terrain::Scramble, std::string> terrain_scramble(const Keys& keys) {
+    const terrain::Scramble builtin = terrain::default_scramble();
+    if (auto known = keys.check_keys("terrain", {"table", "start", "mask"}); !known)
+        return std::unexpected(known.error());
+    auto table = keys.bytes("terrain", "table", builtin.table);
+    if (!table)
+        return std::unexpected(table.error());
+    auto start = keys.u64("terrain", "start", builtin.start, 255);
+    if (!start)
+        return std::unexpected(start.error());
+    auto mask = keys.bytes("terrain", "mask", builtin.mask);
+    if (!mask)
+        return std::unexpected(mask.error());
+    return terrain::Scramble{.table = *table, .start = static_cast<std::uint8_t>(*start), .mask = *mask};
+}
+
 }  // namespace vorn_3d::keys

@@ -9,9 +9,11 @@
 //   [packet]  chain (32 bytes), inbound_modulus, inbound_multiplier, inbound_xor,
 //             outbound_modulus, outbound_multiplier, outbound_xor (4 × u32 each),
 //             check, length_mask (0..255), login_mask (3 bytes), serial (16 characters)
+//   [terrain] table (16 bytes), start (0..255), mask (3 bytes)    terrain files, object lists
 
 #include "data/keys.hpp"
 #include "keys.hpp"
+#include "terrain/scramble.hpp"
 
 #include <vorn_client/vorndec/keys.hpp>
 
@@ -25,5 +27,6 @@ std::expected<data::FileCipher, std::string> file_cipher(const Keys& keys);
 std::expected<data::TableKey, std::string> table_key(const Keys& keys);
 // Also checks the form of the key sets (moduli, multipliers, XOR words) and the serial.
 std::expected<vorn_client::vorndec::keys::KeyTables, std::string> packet_tables(const Keys& keys);
+std::expected<terrain::Scramble, std::string> terrain_scramble(const Keys& keys);
 
 }  // namespace vorn_3d::keys
