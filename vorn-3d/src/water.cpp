@@ -1,7 +1,7 @@
 #include "water.hpp"
 
 #include "ctx.hpp"
-#include "terrain/random.hpp"
+#include "game_random.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,6 @@
 namespace vorn_3d::water {
 
 namespace {
-
-using terrain::next_random;
 
 std::int32_t narrow(std::int64_t v) {
     return static_cast<std::int32_t>(v);  // wraps like the 32-bit grid it is stored in
@@ -41,13 +39,13 @@ void Water::add_wave(std::uint32_t& rng, std::int32_t x_in, std::int32_t y_in, s
         const std::int64_t span = 255 - 2 * std::int64_t{rx};
         if (span <= 0)
             return;  // no position lies clear of the border
-        x = rx + next_random(rng) % span + 1;
+        x = rx + vorn_3d::draw(rng) % span + 1;
     }
     if (y < 0) {
         const std::int64_t span = 255 - 2 * std::int64_t{ry};
         if (span <= 0)
             return;
-        y = ry + next_random(rng) % span + 1;
+        y = ry + vorn_3d::draw(rng) % span + 1;
     }
     const std::int64_t dx_lo = std::max<std::int64_t>(-rx, 1 - x), dx_hi = std::min<std::int64_t>(rx, 255 - x);
     const std::int64_t dy_lo = std::max<std::int64_t>(-ry, 1 - y), dy_hi = std::min<std::int64_t>(ry, 255 - y);
@@ -74,7 +72,7 @@ void Water::add_wave(std::uint32_t& rng, std::int32_t x_in, std::int32_t y_in, s
 
 void Water::update(std::int32_t tick, std::int32_t hx, std::int32_t hy, std::uint32_t& rng, float time) {
     if (tick % 40 == 0) {
-        const std::uint32_t r = next_random(rng);
+        const std::int32_t r = vorn_3d::draw(rng);
         add_wave(rng, narrow(2 * std::int64_t{hx} + r % 30 - 15), narrow(2 * std::int64_t{hy} + 25), 20, 2,
                  2000);
     }

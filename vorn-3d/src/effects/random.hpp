@@ -1,29 +1,11 @@
 #pragma once
-// The effects' random draw. Effects never own a generator: every creation and motion step takes
-// the owning scene's 32-bit state by reference and draws from it in a fixed order, so the same
-// state always replays the same effects.
+// The effects draw from the scene's random state through the game's one generator.
 
-#include <cstdint>
+#include "game_random.hpp"
 
 namespace vorn_3d::effects {
 
-// Draws from a scene's random state: each call steps the state and gives a number 0..32767.
-class Rand {
-public:
-    explicit Rand(std::uint32_t& state) : state_(state) {}
-
-    std::int32_t operator()() {
-        state_ = state_ * 214013u + 2531011u;
-        return static_cast<std::int32_t>((state_ >> 16) & 0x7FFF);
-    }
-
-private:
-    std::uint32_t& state_;
-};
-
-// One draw from `state`.
-inline std::int32_t draw(std::uint32_t& state) {
-    return Rand(state)();
-}
+using vorn_3d::draw;
+using vorn_3d::Rand;
 
 }  // namespace vorn_3d::effects

@@ -3,7 +3,7 @@
 #include "terrain/terrain.hpp"
 
 #include "ctx.hpp"
-#include "terrain/random.hpp"
+#include "game_random.hpp"
 #include "texture.hpp"
 
 #include <vorn_client/log.hpp>
@@ -171,7 +171,7 @@ std::expected<Terrain, LoadError> Terrain::read(const data::DataDir& data, std::
     t.jitter.resize(POINTS);
     std::uint32_t state = 1;
     for (float& j : t.jitter) {
-        next_random(state);
+        vorn_3d::draw(state);
         j = static_cast<float>((state >> 16) & 3) / 4.0f;
     }
     t.water_frame = 0;
