@@ -401,12 +401,16 @@ PassSpec LookCtx::spec(std::uint32_t flags, float alpha) const {
 void body_pass(const model::Model& model, gfx::Frame& frame, model::Posed& posed, LookCtx& ctx,
                const PassSpec& spec) {
     const model::Draw d = pass_draw(ctx, spec);
+    if (ctx.trace)
+        ctx.trace->push_back({std::nullopt, spec, d.texture, ctx.light, std::nullopt});
     model.render_body_lit(frame, posed, d, ctx.light);
 }
 
 void mesh_pass(const model::Model& model, gfx::Frame& frame, model::Posed& posed, LookCtx& ctx,
                std::size_t mesh, const PassSpec& spec) {
     const model::Draw d = pass_draw(ctx, spec);
+    if (ctx.trace)
+        ctx.trace->push_back({mesh, spec, d.texture, ctx.light, ctx.colour});
     model.render_mesh_lit(frame, posed, mesh, d, ctx.light, ctx.colour);
 }
 
@@ -440,9 +444,9 @@ GlowRecord glow_record(std::uint32_t model_id) {
 
 void render_by_level(const model::Model& model, std::uint32_t id, gfx::Frame& frame,
                      model::Posed& posed, const model::Draw& draw, std::uint32_t look,
-                     const passes::ItemMaps& maps, fx::ItemFx* fx) {
+                     const passes::ItemMaps& maps, fx::ItemFx* fx, Trace* trace) {
     std::int32_t level = shown_level(id, look);
-    LookCtx ctx{draw, draw.light, maps, std::nullopt};
+    LookCtx ctx{draw, draw.light, maps, std::nullopt, trace};
     if (id == 655)
         ctx.copy.stream_mesh = 1;
     if (fx)

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace vorn_3d::items::look {
 
@@ -41,12 +43,23 @@ struct PassSpec {
     std::int32_t source = Source::NONE;
 };
 
+// One pass as drawn: what a look asked for, for tests and tools that read looks back.
+struct TracedPass {
+    std::optional<std::size_t> mesh;  // none: the whole body
+    PassSpec spec;
+    std::optional<std::pair<gfx::TexId, bool>> texture;  // the override the source chose
+    glm::vec3 light{1.0f};                               // the light it was drawn in
+    std::optional<glm::vec4> colour;                     // mesh passes: the colour override
+};
+using Trace = std::vector<TracedPass>;
+
 // What the passes of one call share.
 struct LookCtx {
     model::Draw copy;
     glm::vec3 light{1.0f};
     const passes::ItemMaps& maps;
     std::optional<glm::vec4> colour;  // vertex colour of the mesh passes
+    Trace* trace = nullptr;           // when set, every pass is appended
 
     // A spec with the copy's blend values as they stand now, no hidden mesh, no source.
     PassSpec spec(std::uint32_t flags, float alpha) const;
@@ -69,7 +82,7 @@ void base_passes(const model::Model& model, std::uint32_t model_id, gfx::Frame& 
 // sprites, trails and particles are made too.
 void render_by_level(const model::Model& model, std::uint32_t model_id, gfx::Frame& frame,
                      model::Posed& posed, const model::Draw& draw, std::uint32_t look,
-                     const passes::ItemMaps& maps, fx::ItemFx* fx);
+                     const passes::ItemMaps& maps, fx::ItemFx* fx, Trace* trace = nullptr);
 
 // The level an item of `model_id` shows for its stored level.
 std::int32_t shown_level(std::uint32_t model_id, std::uint32_t stored);
