@@ -26,7 +26,9 @@ Attributes object_attribute(std::uint32_t m, std::uint32_t& rng, float t) {
         case 639:
         case 647:
         case 3203:
-        case 7290: a.blend_mesh = 1; break;
+        case 7290:
+            a.blend_mesh = 1;
+            break;
         case 644:
         case 1664:
         case 2170:
@@ -45,7 +47,9 @@ Attributes object_attribute(std::uint32_t m, std::uint32_t& rng, float t) {
         }
         case 665:
         case 1665:
-        case 3722: a.hidden_mesh = 2; break;
+        case 3722:
+            a.hidden_mesh = 2;
+            break;
         case 1662:
             a.blend_mesh = 1;
             a.blend_light = pulse(0.2f, 0.8f);
@@ -56,9 +60,15 @@ Attributes object_attribute(std::uint32_t m, std::uint32_t& rng, float t) {
         case 6787:
         case 6788:
         case 6789:
-        case 6798: a.blend_mesh = 0; break;
-        case 2179: a.blend_u = static_cast<float>(whole_ms(t) % 2000) * -0.0005f; break;
-        case 2180: a.hidden_mesh = 1; break;
+        case 6798:
+            a.blend_mesh = 0;
+            break;
+        case 2179:
+            a.blend_u = static_cast<float>(whole_ms(t) % 2000) * -0.0005f;
+            break;
+        case 2180:
+            a.hidden_mesh = 1;
+            break;
         case 2688:
         case 2695:
         case 2696:
@@ -71,7 +81,9 @@ Attributes object_attribute(std::uint32_t m, std::uint32_t& rng, float t) {
             a.blend_mesh = -2;
             a.blend_light = pulse(0.2f, 0.9f);
             break;
-        case 3194: a.blend_mesh = 2; break;
+        case 3194:
+            a.blend_mesh = 2;
+            break;
         case 3199:
             a.blend_mesh = 2;
             random_offsets(a, rng);
@@ -91,15 +103,24 @@ Attributes object_attribute(std::uint32_t m, std::uint32_t& rng, float t) {
             random_offsets(a, rng);
             break;
         case 4242:
-        case 5266: a.blend_light = 0.4f * wave(t, 0.001) + 0.6f; break;
+        case 5266:
+            a.blend_light = 0.4f * wave(t, 0.001) + 0.6f;
+            break;
         case 6781:
             a.scale = 0.5f;
             a.blend_mesh = 0;
             break;
-        case 7803: a.scale = 1.0f; break;
-        case 7823: a.scale = 0.5f; break;
-        case 8314: a.scale = 0.7f; break;
-        default: break;
+        case 7803:
+            a.scale = 1.0f;
+            break;
+        case 7823:
+            a.scale = 0.5f;
+            break;
+        case 8314:
+            a.scale = 0.7f;
+            break;
+        default:
+            break;
     }
     return a;
 }

@@ -20,12 +20,30 @@ struct Steps {
     LookCtx& ctx;
 
     struct Spec : PassSpec {
-        Spec& bm(std::int32_t v) { blend_mesh = v; return *this; }
-        Spec& bl(float v) { blend_light = v; return *this; }
-        Spec& u(float v) { blend_u = v; return *this; }
-        Spec& v(float x) { blend_v = x; return *this; }
-        Spec& hid(std::int32_t v) { hidden_mesh = v; return *this; }
-        Spec& src(std::int32_t v) { source = v; return *this; }
+        Spec& bm(std::int32_t v) {
+            blend_mesh = v;
+            return *this;
+        }
+        Spec& bl(float v) {
+            blend_light = v;
+            return *this;
+        }
+        Spec& u(float v) {
+            blend_u = v;
+            return *this;
+        }
+        Spec& v(float x) {
+            blend_v = x;
+            return *this;
+        }
+        Spec& hid(std::int32_t v) {
+            hidden_mesh = v;
+            return *this;
+        }
+        Spec& src(std::int32_t v) {
+            source = v;
+            return *this;
+        }
     };
 
     Spec spec(std::uint32_t flags, float alpha) const { return Spec{ctx.spec(flags, alpha)}; }
@@ -175,7 +193,8 @@ void base_passes(const model::Model& model, std::uint32_t id, gfx::Frame& frame,
             const float k = static_cast<float>(energy ? k2000 : k4000) * 0.0002f - 0.3f;
             copy.stream_mesh = 0;
             s.M(0, s.spec(TEXTURED, A));
-            s.M(0, s.spec(TEXTURED | GLOW, A).u(k).v(k).src(energy ? Source::ENERGY : Source::BAND));
+            s.M(0,
+                s.spec(TEXTURED | GLOW, A).u(k).v(k).src(energy ? Source::ENERGY : Source::BAND));
             copy.stream_mesh = -1;
             break;
         }
@@ -273,7 +292,9 @@ void base_passes(const model::Model& model, std::uint32_t id, gfx::Frame& frame,
         case 4766:
         case 5273:
         case 5278:
-        case 5790: s.B(s.spec(TEXTURED, A).hid(s.h())); break;
+        case 5790:
+            s.B(s.spec(TEXTURED, A).hid(s.h()));
+            break;
         case 6784:
             s.light({0.8f, 0.6f, 1.0f});
             s.B(s.spec(SHEEN | GLOW, A).bl(0.5f).hid(s.h()).src(Source::BAB));
@@ -287,7 +308,8 @@ void base_passes(const model::Model& model, std::uint32_t id, gfx::Frame& frame,
             s.M(0, s.spec(TEXTURED | GLOW, A));
             posed.counter = posed.counter + 1 > 15 ? 0 : posed.counter + 1;
             s.light({0.9f, 0.6f, 0.3f});
-            s.M(1, s.spec(TEXTURED | GLOW, A).bm(1).u(0.25f * static_cast<float>(posed.counter / 4)));
+            s.M(1,
+                s.spec(TEXTURED | GLOW, A).bm(1).u(0.25f * static_cast<float>(posed.counter / 4)));
             s.light(white);
             break;
         case 6817: {
@@ -344,7 +366,9 @@ void base_passes(const model::Model& model, std::uint32_t id, gfx::Frame& frame,
             s.light({0.0f, 0.5f, 1.0f});
             s.M(1, s.spec(SHEEN | GLOW, 1.0f));
             break;
-        default: s.B(s.spec(F, A)); break;
+        default:
+            s.B(s.spec(F, A));
+            break;
     }
 }
 

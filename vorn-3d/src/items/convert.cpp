@@ -166,8 +166,8 @@ Converted convert(const ItemTable& table, std::uint8_t group, std::uint8_t index
     if ((level_byte & 0x80) != 0 && r[35] != 0)
         line(r[35], 0);
     if ((level_byte & 4) != 0) {
-        const bool luck = group < 12 ? !ammunition(d)
-                                     : (d <= 6150 || in(d, 6180, 6184) || d == 6686);
+        const bool luck =
+            group < 12 ? !ammunition(d) : (d <= 6150 || in(d, 6180, 6184) || d == 6686);
         if (luck)
             line(84, 0);
     }
@@ -210,10 +210,9 @@ Converted convert(const ItemTable& table, std::uint8_t group, std::uint8_t index
                 bit(5) ? line(80, 4 * o) : line(81, 4 * o);
         }
     }
-    const bool defensive = one_of(d, {6664, 6665, 6920, 6921}) || in(d, 6677, 6680) ||
-                           (group >= 6 && group <= 11);
-    const bool offensive =
-        one_of(d, {6668, 6669, 6924, 6925}) || in(d, 6681, 6684) || group <= 5;
+    const bool defensive =
+        one_of(d, {6664, 6665, 6920, 6921}) || in(d, 6677, 6680) || (group >= 6 && group <= 11);
+    const bool offensive = one_of(d, {6668, 6669, 6924, 6925}) || in(d, 6681, 6684) || group <= 5;
     if (defensive) {
         for (unsigned b = 6; b-- > 0;)
             if (bit(b))

@@ -67,9 +67,8 @@ void wings_6(ItemFx& fx, const Bones& bones, float t) {
 
 void wings_36(ItemFx& fx, const Bones& bones, float t) {
     const auto c = static_cast<float>(0.4 * std::abs(sine(t, 0.0004)) + 0.5);
-    sprites(fx, bones,
-            {9,  20, 19, 10, 18, 28, 27, 36, 35, 38, 37, 53, 48,
-             62, 70, 72, 71, 78, 79, 80, 87, 90, 91, 106, 102},
+    sprites(fx, bones, {9,  20, 19, 10, 18, 28, 27, 36, 35, 38, 37,  53, 48,
+                        62, 70, 72, 71, 78, 79, 80, 87, 90, 91, 106, 102},
             2197, 1, 0.5f, {c, c, c}, 0.01f * t);
     for (std::uint32_t tick = 0; tick < fx.ticks; ++tick) {
         effects::draw(fx.rng);
@@ -84,8 +83,8 @@ void wings_36(ItemFx& fx, const Bones& bones, float t) {
         }
     }
     const auto a = static_cast<float>(0.2 * std::abs(sine(t, 0.003)));
-    for (const std::size_t b : {64, 61, 69, 77, 86, 98, 97, 99, 104, 103, 105, 12, 8, 17, 26, 34,
-                                52, 44, 51, 50, 49, 45}) {
+    for (const std::size_t b : {64, 61, 69, 77, 86, 98, 97, 99, 104, 103, 105,
+                                12, 8,  17, 26, 34, 52, 44, 51, 50,  49,  45}) {
         const bool red = b == 12 || b == 52 || b == 64 || b == 98;
         sprites(fx, bones, {b}, 1957, 0, red ? a + 1.4f : a + 0.3f,
                 red ? glm::vec3(0.9f, 0.0f, 0.0f) : glm::vec3(0.8f, 0.5f, 0.2f), 0.0f);
@@ -144,19 +143,34 @@ void jewel(ItemFx& fx, std::span<const math::Mat34> bones, std::size_t first, fl
 void ItemFx::make(std::uint32_t model, std::span<const math::Mat34> bones, float time) {
     const Bones b{bones, *this};
     switch (model) {
-        case 6784: wings_6(*this, b, time); break;
-        case 6814: wings_36(*this, b, time); break;
-        case 6815: wings_37(*this, b, time); break;
-        case 6816: wings_38(*this, b, time); break;
-        case 6817: wings_39(*this, b, time); break;
-        case 7820: jewel(*this, bones, 1, time); break;
-        case 7821: jewel(*this, bones, 9, time); break;
+        case 6784:
+            wings_6(*this, b, time);
+            break;
+        case 6814:
+            wings_36(*this, b, time);
+            break;
+        case 6815:
+            wings_37(*this, b, time);
+            break;
+        case 6816:
+            wings_38(*this, b, time);
+            break;
+        case 6817:
+            wings_39(*this, b, time);
+            break;
+        case 7820:
+            jewel(*this, bones, 1, time);
+            break;
+        case 7821:
+            jewel(*this, bones, 9, time);
+            break;
         case 7823: {
             const auto q = static_cast<float>(0.25 * sine(time, 0.002) + 0.75);
             effects.add_sprite(1983, 0, 2.5f, position, {q, 0.5f * q, 0.5f * q}, 0.0f);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

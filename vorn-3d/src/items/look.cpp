@@ -36,37 +36,63 @@ struct LevelRule {
 
 constexpr std::int8_t apply(Rule rule, std::int8_t constant, int n) {
     switch (rule) {
-        case Rule::Odd: return static_cast<std::int8_t>(n == 0 ? 0 : 2 * n + 1);
-        case Rule::Double: return static_cast<std::int8_t>(2 * n);
-        case Rule::TwiceLessFifteen: return static_cast<std::int8_t>(2 * n - 15);
-        case Rule::LessOne: return static_cast<std::int8_t>(n - 1);
-        case Rule::PlusSeven: return static_cast<std::int8_t>(n + 7);
-        case Rule::Steps: return static_cast<std::int8_t>(n >= 1 && n <= 5 ? 7 : 9);
-        case Rule::NineOr13: return static_cast<std::int8_t>(n == 13 ? 13 : 9);
-        case Rule::Constant: return constant;
+        case Rule::Odd:
+            return static_cast<std::int8_t>(n == 0 ? 0 : 2 * n + 1);
+        case Rule::Double:
+            return static_cast<std::int8_t>(2 * n);
+        case Rule::TwiceLessFifteen:
+            return static_cast<std::int8_t>(2 * n - 15);
+        case Rule::LessOne:
+            return static_cast<std::int8_t>(n - 1);
+        case Rule::PlusSeven:
+            return static_cast<std::int8_t>(n + 7);
+        case Rule::Steps:
+            return static_cast<std::int8_t>(n >= 1 && n <= 5 ? 7 : 9);
+        case Rule::NineOr13:
+            return static_cast<std::int8_t>(n == 13 ? 13 : 9);
+        case Rule::Constant:
+            return constant;
     }
     return 0;
 }
 
 constexpr LevelRule LEVEL_RULES[] = {
-    {4, 7, 7, Rule::Odd},         {4, 15, 15, Rule::Odd},
-    {14, 17, 19, Rule::Double},   {16, 110, 110, Rule::TwiceLessFifteen},
-    {16, 111, 111, Rule::LessOne}, {16, 114, 114, Rule::PlusSeven},
-    {14, 20, 20, Rule::Steps},    {16, 106, 106, Rule::NineOr13},
-    {12, 0, 6, Rule::Constant, 0}, {12, 11, 11, Rule::Constant, 0},
-    {12, 36, 40, Rule::Constant, 0}, {13, 30, 30, Rule::Constant, 0},
-    {13, 50, 50, Rule::Constant, 0}, {13, 52, 53, Rule::Constant, 0},
-    {14, 41, 44, Rule::Constant, 0}, {14, 64, 64, Rule::Constant, 0},
-    {16, 104, 105, Rule::Constant, 0}, {16, 107, 108, Rule::Constant, 0},
-    {16, 112, 113, Rule::Constant, 0}, {16, 116, 117, Rule::Constant, 0},
-    {12, 15, 15, Rule::Constant, 8}, {12, 30, 31, Rule::Constant, 8},
-    {13, 3, 3, Rule::Constant, 8},  {13, 10, 10, Rule::Constant, 8},
-    {14, 12, 14, Rule::Constant, 8}, {14, 16, 16, Rule::Constant, 8},
-    {14, 22, 22, Rule::Constant, 8}, {14, 25, 26, Rule::Constant, 8},
-    {14, 31, 31, Rule::Constant, 8}, {16, 100, 101, Rule::Constant, 8},
-    {16, 109, 109, Rule::Constant, 8}, {16, 115, 115, Rule::Constant, 8},
-    {12, 7, 7, Rule::Constant, 9},  {12, 12, 14, Rule::Constant, 9},
-    {12, 16, 19, Rule::Constant, 9}, {13, 40, 42, Rule::Constant, 13},
+    {4, 7, 7, Rule::Odd},
+    {4, 15, 15, Rule::Odd},
+    {14, 17, 19, Rule::Double},
+    {16, 110, 110, Rule::TwiceLessFifteen},
+    {16, 111, 111, Rule::LessOne},
+    {16, 114, 114, Rule::PlusSeven},
+    {14, 20, 20, Rule::Steps},
+    {16, 106, 106, Rule::NineOr13},
+    {12, 0, 6, Rule::Constant, 0},
+    {12, 11, 11, Rule::Constant, 0},
+    {12, 36, 40, Rule::Constant, 0},
+    {13, 30, 30, Rule::Constant, 0},
+    {13, 50, 50, Rule::Constant, 0},
+    {13, 52, 53, Rule::Constant, 0},
+    {14, 41, 44, Rule::Constant, 0},
+    {14, 64, 64, Rule::Constant, 0},
+    {16, 104, 105, Rule::Constant, 0},
+    {16, 107, 108, Rule::Constant, 0},
+    {16, 112, 113, Rule::Constant, 0},
+    {16, 116, 117, Rule::Constant, 0},
+    {12, 15, 15, Rule::Constant, 8},
+    {12, 30, 31, Rule::Constant, 8},
+    {13, 3, 3, Rule::Constant, 8},
+    {13, 10, 10, Rule::Constant, 8},
+    {14, 12, 14, Rule::Constant, 8},
+    {14, 16, 16, Rule::Constant, 8},
+    {14, 22, 22, Rule::Constant, 8},
+    {14, 25, 26, Rule::Constant, 8},
+    {14, 31, 31, Rule::Constant, 8},
+    {16, 100, 101, Rule::Constant, 8},
+    {16, 109, 109, Rule::Constant, 8},
+    {16, 115, 115, Rule::Constant, 8},
+    {12, 7, 7, Rule::Constant, 9},
+    {12, 12, 14, Rule::Constant, 9},
+    {12, 16, 19, Rule::Constant, 9},
+    {13, 40, 42, Rule::Constant, 13},
     {14, 51, 51, Rule::Constant, 13},
 };
 
@@ -90,13 +116,13 @@ constexpr auto LEVEL_MAP = [] {
 // ---- Glow colours: 29 colours, tables A and B (model id → colour) and C (→ record). ----
 
 constexpr std::array<glm::vec3, 29> COLOURS{{
-    {1.0f, 0.5f, 0.0f},   {1.0f, 0.2f, 0.0f},   {0.0f, 0.5f, 1.0f},   {0.0f, 0.5f, 1.0f},
-    {0.0f, 0.8f, 0.4f},   {1.0f, 1.0f, 1.0f},   {0.6f, 0.8f, 0.4f},   {0.9f, 0.8f, 1.0f},
-    {0.8f, 0.8f, 1.0f},   {0.5f, 0.5f, 0.8f},   {0.75f, 0.65f, 0.5f}, {0.35f, 0.35f, 0.6f},
-    {0.47f, 0.67f, 0.6f}, {0.0f, 0.3f, 0.6f},   {0.65f, 0.65f, 0.55f}, {0.2f, 0.3f, 0.6f},
-    {0.8f, 0.46f, 0.25f}, {0.65f, 0.45f, 0.3f}, {0.5f, 0.4f, 0.3f},   {0.37f, 0.37f, 1.0f},
-    {0.3f, 0.7f, 0.3f},   {0.5f, 0.4f, 1.0f},   {0.45f, 0.45f, 0.23f}, {0.3f, 0.3f, 0.45f},
-    {0.6f, 0.5f, 0.2f},   {0.6f, 0.6f, 0.6f},   {0.3f, 0.7f, 0.3f},   {0.5f, 0.6f, 0.7f},
+    {1.0f, 0.5f, 0.0f},    {1.0f, 0.2f, 0.0f},   {0.0f, 0.5f, 1.0f},    {0.0f, 0.5f, 1.0f},
+    {0.0f, 0.8f, 0.4f},    {1.0f, 1.0f, 1.0f},   {0.6f, 0.8f, 0.4f},    {0.9f, 0.8f, 1.0f},
+    {0.8f, 0.8f, 1.0f},    {0.5f, 0.5f, 0.8f},   {0.75f, 0.65f, 0.5f},  {0.35f, 0.35f, 0.6f},
+    {0.47f, 0.67f, 0.6f},  {0.0f, 0.3f, 0.6f},   {0.65f, 0.65f, 0.55f}, {0.2f, 0.3f, 0.6f},
+    {0.8f, 0.46f, 0.25f},  {0.65f, 0.45f, 0.3f}, {0.5f, 0.4f, 0.3f},    {0.37f, 0.37f, 1.0f},
+    {0.3f, 0.7f, 0.3f},    {0.5f, 0.4f, 1.0f},   {0.45f, 0.45f, 0.23f}, {0.3f, 0.3f, 0.45f},
+    {0.6f, 0.5f, 0.2f},    {0.6f, 0.6f, 0.6f},   {0.3f, 0.7f, 0.3f},    {0.5f, 0.6f, 0.7f},
     {0.45f, 0.45f, 0.23f},
 }};
 
@@ -223,20 +249,29 @@ std::optional<std::pair<gfx::TexId, bool>> source_texture(const LookCtx& ctx, st
             return std::nullopt;
         return std::pair{p.id, p.alpha != 0};
     };
-    const auto sheen = [](std::optional<gfx::TexId> t) -> std::optional<std::pair<gfx::TexId, bool>> {
+    const auto sheen =
+        [](std::optional<gfx::TexId> t) -> std::optional<std::pair<gfx::TexId, bool>> {
         if (!t)
             return std::nullopt;
         return std::pair{*t, false};
     };
     switch (code) {
-        case Source::SHEEN: return sheen(ctx.copy.sheen_texture);
-        case Source::BAND: return sheen(ctx.copy.band_texture);
-        case Source::BAB: return map(0);
-        case Source::SWORD: return map(1);
-        case Source::CHROME: return map(2);
-        case Source::ENERGY: return map(3);
-        case Source::LAVA: return map(4);
-        default: return std::nullopt;
+        case Source::SHEEN:
+            return sheen(ctx.copy.sheen_texture);
+        case Source::BAND:
+            return sheen(ctx.copy.band_texture);
+        case Source::BAB:
+            return map(0);
+        case Source::SWORD:
+            return map(1);
+        case Source::CHROME:
+            return map(2);
+        case Source::ENERGY:
+            return map(3);
+        case Source::LAVA:
+            return map(4);
+        default:
+            return std::nullopt;
     }
 }
 
@@ -284,8 +319,8 @@ bool special(const model::Model& model, std::uint32_t id, gfx::Frame& frame, mod
     model::Draw& copy = ctx.copy;
     const float t = base.time;
     const auto base_spec = [&](std::uint32_t flags, std::int32_t source) {
-        PassSpec s{flags,          base.alpha,   base.blend_mesh,  base.blend_light,
-                   base.blend_u,   base.blend_v, base.hidden_mesh, source};
+        PassSpec s{flags,        base.alpha,   base.blend_mesh,  base.blend_light,
+                   base.blend_u, base.blend_v, base.hidden_mesh, source};
         return s;
     };
     switch (id) {
@@ -295,12 +330,20 @@ bool special(const model::Model& model, std::uint32_t id, gfx::Frame& frame, mod
             body_pass(model, frame, posed, ctx, base_spec(TEXTURED, Source::SHEEN));
             copy.stream_mesh = -1;
             return true;
-        case 3205: copy.blend_light = 0.3f * wave(t, 0.004) + 0.7f; return true;
+        case 3205:
+            copy.blend_light = 0.3f * wave(t, 0.004) + 0.7f;
+            return true;
         case 4237:
         case 5773:
-        case 6285: copy.blend_light = 1.0f; return true;
-        case 6782: copy.blend_light = wave(t, 0.001) + 1.1f; return true;
-        case 6783: copy.blend_light = (wave(t, 0.001) + 1.0f) * 0.25f; return true;
+        case 6285:
+            copy.blend_light = 1.0f;
+            return true;
+        case 6782:
+            copy.blend_light = wave(t, 0.001) + 1.1f;
+            return true;
+        case 6783:
+            copy.blend_light = (wave(t, 0.001) + 1.0f) * 0.25f;
+            return true;
         case 6799:
         case 6800:
         case 6801:
@@ -330,7 +373,9 @@ bool special(const model::Model& model, std::uint32_t id, gfx::Frame& frame, mod
             else if (level == 1)
                 copy.hidden_mesh = 0;
             return true;
-        case 7301: copy.hidden_mesh = 1; return true;
+        case 7301:
+            copy.hidden_mesh = 1;
+            return true;
         case 7305: {
             static constexpr glm::vec3 lights[] = {
                 {0.0f, 0.5f, 1.0f}, {1.0f, 0.2f, 0.0f}, {1.0f, 0.8f, 0.0f}, {0.6f, 0.8f, 0.4f}};
@@ -394,8 +439,8 @@ bool special(const model::Model& model, std::uint32_t id, gfx::Frame& frame, mod
 }  // namespace
 
 PassSpec LookCtx::spec(std::uint32_t flags, float alpha) const {
-    return {flags, alpha, copy.blend_mesh, copy.blend_light, copy.blend_u, copy.blend_v, -1,
-            Source::NONE};
+    return {flags,        alpha, copy.blend_mesh, copy.blend_light, copy.blend_u,
+            copy.blend_v, -1,    Source::NONE};
 }
 
 void body_pass(const model::Model& model, gfx::Frame& frame, model::Posed& posed, LookCtx& ctx,
@@ -418,9 +463,8 @@ std::int32_t shown_level(std::uint32_t model_id, std::uint32_t stored) {
     const auto level = static_cast<std::int32_t>(stored & 15);
     if (model_id >= 65536)
         return level;
-    const auto it = std::lower_bound(
-        LEVEL_MAP.begin(), LEVEL_MAP.end(), model_id,
-        [](const LevelRow& r, std::uint32_t v) { return r.id < v; });
+    const auto it = std::lower_bound(LEVEL_MAP.begin(), LEVEL_MAP.end(), model_id,
+                                     [](const LevelRow& r, std::uint32_t v) { return r.id < v; });
     if (it == LEVEL_MAP.end() || it->id != model_id)
         return level;
     return it->shown[static_cast<std::size_t>(level)];
@@ -457,7 +501,7 @@ void render_by_level(const model::Model& model, std::uint32_t id, gfx::Frame& fr
 
     const std::uint32_t marks = draw.marks & 3;
     if (marks != 0) {
-        ctx.light = marks == 3 ? glm::vec3(0.3f, 1.0f, 1.0f)
+        ctx.light = marks == 3   ? glm::vec3(0.3f, 1.0f, 1.0f)
                     : marks == 1 ? glm::vec3(0.3f, 1.0f, 0.5f)
                                  : glm::vec3(0.3f, 0.5f, 1.0f);
         base_passes(model, id, frame, posed, ctx, draw.flags, draw.alpha);

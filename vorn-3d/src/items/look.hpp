@@ -24,11 +24,11 @@ namespace Source {
 inline constexpr std::int32_t NONE = 0;
 inline constexpr std::int32_t SHEEN = 1977;
 inline constexpr std::int32_t BAND = 2235;
-inline constexpr std::int32_t BAB = 1978;       // item map 0
-inline constexpr std::int32_t SWORD = 2239;     // item map 1
-inline constexpr std::int32_t CHROME = 2236;    // item map 2
-inline constexpr std::int32_t ENERGY = 2237;    // item map 3
-inline constexpr std::int32_t LAVA = 2093;      // item map 4
+inline constexpr std::int32_t BAB = 1978;     // item map 0
+inline constexpr std::int32_t SWORD = 2239;   // item map 1
+inline constexpr std::int32_t CHROME = 2236;  // item map 2
+inline constexpr std::int32_t ENERGY = 2237;  // item map 3
+inline constexpr std::int32_t LAVA = 2093;    // item map 4
 }  // namespace Source
 
 // The parameters of one item pass.

@@ -59,8 +59,7 @@ struct Special {
 };
 
 std::optional<Special> special(std::uint32_t d, std::uint32_t l, std::uint64_t e, std::uint32_t V,
-                               std::span<const std::uint8_t> r,
-                               std::span<const Option> lines) {
+                               std::span<const std::uint8_t> r, std::span<const Option> lines) {
     const auto H = [](std::uint64_t g) { return Special{Special::H, g}; };
     const auto W = [](std::uint64_t g) { return Special{Special::W, g}; };
     const auto by_level = [&](std::uint64_t at0, std::uint64_t at1) {
@@ -75,31 +74,40 @@ std::optional<Special> special(std::uint32_t d, std::uint32_t l, std::uint64_t e
             const std::uint64_t D = r[45];
             return H(D == 0 || l >= 3 ? 0 : e * per[l] / D);
         }
-        case 6159: return H(810'000);
-        case 6174: return H((l + 1) * std::uint64_t{90'000'000});
-        case 6175: return H((l + 1) * std::uint64_t{60'000'000});
+        case 6159:
+            return H(810'000);
+        case 6174:
+            return H((l + 1) * std::uint64_t{90'000'000});
+        case 6175:
+            return H((l + 1) * std::uint64_t{60'000'000});
         case 6659: {
             const auto k = std::count_if(lines.begin(), lines.end(), [](const Option& o) {
                 return o.first == 97 || o.first == 103 || o.first == 104;
             });
             return W(300'000 * static_cast<std::uint64_t>(k) + 960'000);
         }
-        case 6663: return by_level(1'500'000, 1'200'000);
-        case 6667: return by_level(100'000, 2'400'000);
-        case 6670: return by_level(180'000, 7'500'000);
-        case 6671: return H(33'000'000);
+        case 6663:
+            return by_level(1'500'000, 1'200'000);
+        case 6667:
+            return by_level(100'000, 2'400'000);
+        case 6670:
+            return by_level(180'000, 7'500'000);
+        case 6671:
+            return H(33'000'000);
         case 6672:
         case 6673: {
             static constexpr std::uint64_t per[] = {15'000, 21'000, 30'000, 39'000,
                                                     48'000, 60'000, 75'000};
             return W(l >= 1 && l <= 7 ? per[l - 1] : 0);
         }
-        case 6674: return H(l == 1 ? 150'000 : 540'000 + 60'000 * std::uint64_t{l});
+        case 6674:
+            return H(l == 1 ? 150'000 : 540'000 + 60'000 * std::uint64_t{l});
         case 6676:
             if (V == 0)
                 return H(l == 0 ? 30'000 : 0);
             return std::nullopt;
-        case 6685: return H(5000);
+        case 6685:
+            return H(5000);
         case 6687:
             if (V == 0)
                 return by_level(30'000'000, 15'000'000);
@@ -109,15 +117,20 @@ std::optional<Special> special(std::uint32_t d, std::uint32_t l, std::uint64_t e
             if (V == 0)
                 return W(3'000'000);
             return std::nullopt;
-        case 7175: return by_level(900'000 * e, 450'000 * e);
+        case 7175:
+            return by_level(900'000 * e, 450'000 * e);
         case 7177:
             if (l == 1)
                 return H(1000);
             return std::nullopt;
-        case 7178: return H(750);
-        case 7181: return H(9'000'000);
-        case 7182: return H(6'000'000);
-        case 7184: return H(45'000'000);
+        case 7178:
+            return H(750);
+        case 7181:
+            return H(9'000'000);
+        case 7182:
+            return H(6'000'000);
+        case 7184:
+            return H(45'000'000);
         case 7185:
         case 7186: {
             static constexpr std::uint64_t per[] = {30'000, 15'000, 21'000, 30'000,
@@ -128,7 +141,8 @@ std::optional<Special> special(std::uint32_t d, std::uint32_t l, std::uint64_t e
             static constexpr std::uint64_t per[] = {120'000, 60'000, 84'000, 120'000, 180'000};
             return H(per[std::min<std::uint32_t>(l, 4)]);
         }
-        case 7188: return H(900);
+        case 7188:
+            return H(900);
         case 7189:
             if (l == 3)
                 return H(3900 * e);
@@ -137,17 +151,22 @@ std::optional<Special> special(std::uint32_t d, std::uint32_t l, std::uint64_t e
             if (l <= 1)
                 return W(9000);
             return std::nullopt;
-        case 7190: return H(36'000'000);
+        case 7190:
+            return H(36'000'000);
         case 7191:
         case 7192:
         case 7193:
         case 7194:
         case 7233:
         case 7234:
-        case 7235: return W(9000);
-        case 7196: return H(600'000);
-        case 7197: return H(30'000 * e);
-        case 7199: return H(60'000'000);
+        case 7235:
+            return W(9000);
+        case 7196:
+            return H(600'000);
+        case 7197:
+            return H(30'000 * e);
+        case 7199:
+            return H(60'000'000);
         case 7203:
         case 7204:
         case 7205:
@@ -158,9 +177,12 @@ std::optional<Special> special(std::uint32_t d, std::uint32_t l, std::uint64_t e
             return H(e * per[d - 7203]);
         }
         case 7219:
-        case 7231: return W(200'000);
-        case 7220: return H(99);
-        default: return std::nullopt;
+        case 7231:
+            return W(200'000);
+        case 7220:
+            return H(99);
+        default:
+            return std::nullopt;
     }
 }
 
@@ -229,8 +251,7 @@ std::uint64_t price(const ItemTable& table, const vorn_client::items::Item& item
             }
             found = Special{Special::W, w};
         } else {
-            found = Special{Special::W,
-                            base_value(d, item.group, v, l, r[30], conv.options)};
+            found = Special{Special::W, base_value(d, item.group, v, l, r[30], conv.options)};
         }
     }
 
@@ -251,8 +272,8 @@ std::uint64_t price(const ItemTable& table, const vorn_client::items::Item& item
         worn = !one_of(d, {6666, 6676, 6685, 2055, 2063});
     }
 
-    if (worn && sell && item.group < 14 && !in(d, 6670, 6675) && !in(d, 6151, 6163) &&
-        d != 6663 && d != 6667 && !in(d, 6688, 6693)) {
+    if (worn && sell && item.group < 14 && !in(d, 6670, 6675) && !in(d, 6151, 6163) && d != 6663 &&
+        d != 6667 && !in(d, 6688, 6693)) {
         const std::uint32_t K = max_durability(conv.durability, d, flags);
         if (d != 6687 && K != 0) {
             // A durability above the full one is no reason to pay more: no wear then.
@@ -324,8 +345,8 @@ std::uint32_t max_durability(std::uint8_t base, std::uint32_t d, std::uint32_t f
     const std::uint32_t set_mark = (flags >> 16) & 3;
     if (set_mark == 1 || set_mark == 2)
         return r + 20;
-    const bool unmarked = one_of(d, {19, 1037, 2066, 2570, 6686}) || in(d, 6147, 6150) ||
-                          in(d, 6180, 6184);
+    const bool unmarked =
+        one_of(d, {19, 1037, 2066, 2570, 6686}) || in(d, 6147, 6150) || in(d, 6180, 6184);
     if (((flags >> 8) & 0x3F) != 0 && !unmarked)
         r += 15;
     return r;

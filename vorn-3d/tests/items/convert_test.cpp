@@ -18,7 +18,14 @@ namespace {
 // stat base of 100.
 ItemTable sword(std::uint16_t rank) {
     items_test::Table t;
-    t.at(0, 3).u8(38, 10).u8(39, 20).u16(32, rank).u16(48, 100).u16(52, 100).u16(58, 50).u8(35, 44)
+    t.at(0, 3)
+        .u8(38, 10)
+        .u8(39, 20)
+        .u16(32, rank)
+        .u16(48, 100)
+        .u16(52, 100)
+        .u16(58, 50)
+        .u8(35, 44)
         .u8(45, 40);
     return t.build();
 }
@@ -88,9 +95,10 @@ TEST(Convert, OptionLinesInOrder) {
     const ItemTable t = sword(40);
     // Skill, luck, option level 1, every excellent bit; c = 100 shows as 5.
     const auto r = convert(t, 0, 3, flags(0, 0x85, 0x3F), 100);
-    EXPECT_EQ(r.options, (std::vector<Option>{
-                             {44, 0}, {84, 0}, {80, 4}, {92, 0}, {93, 5}, {94, 2}, {97, 7},
-                             {98, 0}, {99, 0}}));
+    EXPECT_EQ(
+        r.options,
+        (std::vector<Option>{
+            {44, 0}, {84, 0}, {80, 4}, {92, 0}, {93, 5}, {94, 2}, {97, 7}, {98, 0}, {99, 0}}));
 
     items_test::Table tb;
     tb.at(5, 2);

@@ -37,8 +37,8 @@ struct Table {
 };
 
 // The options word of an item: level byte | excellent byte << 8 | set byte << 16.
-inline std::uint32_t flags(std::uint8_t level, std::uint8_t level_low = 0, std::uint8_t excellent = 0,
-                           std::uint8_t set = 0) {
+inline std::uint32_t flags(std::uint8_t level, std::uint8_t level_low = 0,
+                           std::uint8_t excellent = 0, std::uint8_t set = 0) {
     return std::uint32_t(level << 3 | level_low) | std::uint32_t(excellent) << 8 |
            std::uint32_t(set) << 16;
 }
@@ -51,8 +51,10 @@ inline vorn_client::items::Item item(std::uint8_t group, std::uint8_t index, std
     it.index = index;
     it.level = level;
     it.durability = durability;
-    it.wire = {index, static_cast<std::uint8_t>(level << 3 | level_low), durability, excellent,
-               set, static_cast<std::uint8_t>(group << 4), 0};
+    it.wire = {index,      static_cast<std::uint8_t>(level << 3 | level_low),
+               durability, excellent,
+               set,        static_cast<std::uint8_t>(group << 4),
+               0};
     return it;
 }
 

@@ -115,8 +115,8 @@ TEST(ItemFx, ParticlesPerTickAndUnscaledJewelGlints) {
     fx.make(6817, bones(64), 0.0f);
     const auto particles = f.pools.recording.of<rec::Particle>();
     ASSERT_EQ(particles.size(), 3u * 38u);
-    EXPECT_EQ(particles[0], (rec::Particle{2238, point(7), {0, 0, 0}, {0.6f, 0.4f, 0.7f}, 0, 0.0f,
-                                           0.1f}));
+    EXPECT_EQ(particles[0],
+              (rec::Particle{2238, point(7), {0, 0, 0}, {0.6f, 0.4f, 0.7f}, 0, 0.0f, 0.1f}));
 
     f.pools.recording.calls.clear();
     ItemFx jewel = f.fx(0);

@@ -166,8 +166,8 @@ TEST(Look, TintsReplaceLevelLightButKeepTheFinalPass) {
         std::uint32_t marks;
         glm::vec3 light;
     };
-    for (const Case c : {Case{1, {0.3f, 1.0f, 0.5f}}, Case{3, {0.3f, 1.0f, 1.0f}},
-                         Case{2, {0.3f, 0.5f, 1.0f}}}) {
+    for (const Case c :
+         {Case{1, {0.3f, 1.0f, 0.5f}}, Case{3, {0.3f, 1.0f, 1.0f}}, Case{2, {0.3f, 0.5f, 1.0f}}}) {
         f.draw.marks = c.marks;
         const auto t = f.look(item_id(8, 9), 9 | SET1);
         ASSERT_EQ(t.size(), 2u) << c.marks;  // no level glows
@@ -263,7 +263,12 @@ TEST(BasePasses, EdgeRows) {
         {"588 with sheen: plain, lit and textured sheens", 588, TEXTURED | SHEEN, L, -1, 3, white},
         {"(13, 7) hiding mesh 0 draws mesh 1", item_id(13, 7), TEXTURED, L, 0, 1, white},
         {"(13, 7) without a hidden mesh draws nothing", item_id(13, 7), TEXTURED, L, -1, 0, L},
-        {"(14, 7) hiding mesh 1 draws mesh 0 three times", item_id(14, 7), TEXTURED, L, 1, 3,
+        {"(14, 7) hiding mesh 1 draws mesh 0 three times",
+         item_id(14, 7),
+         TEXTURED,
+         L,
+         1,
+         3,
          {0.1f, 0.5f, 1.0f}},
     };
     for (const Row& r : rows) {
@@ -322,7 +327,8 @@ TEST(BasePasses, RowsThatChangeTheCopy) {
         ASSERT_EQ(trace.size(), 3u);
     }
     // (0, 22), (2, 14), (4, 21) and (5, 12) leave stream mesh −1.
-    for (const std::uint32_t id : {item_id(0, 22), item_id(2, 14), item_id(4, 21), item_id(5, 12)}) {
+    for (const std::uint32_t id :
+         {item_id(0, 22), item_id(2, 14), item_id(4, 21), item_id(5, 12)}) {
         items::look::Trace trace;
         auto ctx = f.ctx(trace);
         items::look::base_passes(f.m, id, f.frame, f.posed, ctx, TEXTURED, 1.0f);
@@ -345,8 +351,9 @@ TEST(BasePasses, RowsThatChangeTheCopy) {
         float v, alpha;
         std::int32_t mesh1_blend;
     };
-    for (const Scroll s : {Scroll{item_id(0, 19), 0.1f, 0.5f, 0}, Scroll{item_id(4, 18), -0.1f, 1.0f, -1},
-                           Scroll{item_id(5, 10), -0.1f, 1.0f, -1}}) {
+    for (const Scroll s :
+         {Scroll{item_id(0, 19), 0.1f, 0.5f, 0}, Scroll{item_id(4, 18), -0.1f, 1.0f, -1},
+          Scroll{item_id(5, 10), -0.1f, 1.0f, -1}}) {
         items::look::Trace trace;
         auto ctx = f.ctx(trace);
         items::look::base_passes(f.m, s.id, f.frame, f.posed, ctx, TEXTURED, 0.5f);

@@ -1,8 +1,8 @@
 // Item prices, the value formula, full durability, what a shop buys back, and the per-item
 // drawing attributes.
 
-#include "items/attribute.hpp"
 #include "items/value.hpp"
+#include "items/attribute.hpp"
 
 #include "effects/random.hpp"
 #include "fixture.hpp"
@@ -78,22 +78,18 @@ TEST(Price, SpecialTableRows) {
         std::uint64_t gold;
     };
     const Case cases[] = {
-        {12, 15, 0, 1, 0, 810'000},    // 6159: a fixed H
-        {12, 15, 0, 1, 1, 270'000},    // sold: divided, no wear for 6151–6163
-        {13, 7, 1, 1, 0, 1'200'000},   // 6663: H by level
-        {13, 7, 1, 1, 1, 400'000},
-        {13, 16, 3, 1, 0, 30'000},     // 6672: W from the level list
-        {13, 16, 3, 1, 1, 10'000},
-        {13, 3, 0, 1, 0, 960'000},     // 6659: W with no counted lines
-        {14, 29, 0, 10, 0, 300'000},   // 7197: H × durability
-        {14, 29, 0, 10, 1, 100'000},
-        {14, 52, 0, 10, 0, 99},        // 7220
-        {13, 20, 0, 5, 1, 10'000},     // 6676 with no value byte: H at level 0, no wear
-        {13, 49, 0, 5, 0, 3000},       // 6705: always 3000
-        {13, 33, 0, 7, 1, 700},        // 6689: 100 × durability
-        {4, 7, 1, 50, 0, 600},         // arrows: e × 1200 / D
-        {4, 7, 1, 50, 1, 200},
-        {4, 7, 3, 50, 0, 0},
+        {12, 15, 0, 1, 0, 810'000},   // 6159: a fixed H
+        {12, 15, 0, 1, 1, 270'000},   // sold: divided, no wear for 6151–6163
+        {13, 7, 1, 1, 0, 1'200'000},  // 6663: H by level
+        {13, 7, 1, 1, 1, 400'000},   {13, 16, 3, 1, 0, 30'000},  // 6672: W from the level list
+        {13, 16, 3, 1, 1, 10'000},   {13, 3, 0, 1, 0, 960'000},  // 6659: W with no counted lines
+        {14, 29, 0, 10, 0, 300'000},                             // 7197: H × durability
+        {14, 29, 0, 10, 1, 100'000}, {14, 52, 0, 10, 0, 99},     // 7220
+        {13, 20, 0, 5, 1, 10'000},  // 6676 with no value byte: H at level 0, no wear
+        {13, 49, 0, 5, 0, 3000},    // 6705: always 3000
+        {13, 33, 0, 7, 1, 700},     // 6689: 100 × durability
+        {4, 7, 1, 50, 0, 600},      // arrows: e × 1200 / D
+        {4, 7, 1, 50, 1, 200},       {4, 7, 3, 50, 0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(price(t, item(c.group, c.index, c.level, c.durability), c.selling), c.gold)
@@ -128,7 +124,7 @@ TEST(MaxDurability, LevelAndMarks) {
     const std::uint32_t by_level[16] = {0, 1, 2, 3, 4, 6, 8, 10, 12, 14, 17, 21, 26, 32, 38, 44};
     for (std::uint8_t l = 0; l < 16; ++l)
         EXPECT_EQ(max_durability(20, 3, flags(l)), 20 + by_level[l]) << int(l);
-    EXPECT_EQ(max_durability(20, 6707, flags(9)), 20u);  // no level share from 6707
+    EXPECT_EQ(max_durability(20, 6707, flags(9)), 20u);           // no level share from 6707
     EXPECT_EQ(max_durability(20, 3, flags(0, 0, 0x01, 1)), 40u);  // a set item: 20 and stop
     EXPECT_EQ(max_durability(20, 3, flags(0, 0, 0x01)), 35u);
     EXPECT_EQ(max_durability(20, 19, flags(0, 0, 0x01)), 20u);
@@ -136,13 +132,13 @@ TEST(MaxDurability, LevelAndMarks) {
 
 TEST(Sellable, ListedItemsAreNot) {
     EXPECT_TRUE(value::sellable(item(0, 3, 0, 1)));
-    EXPECT_TRUE(value::sellable(item(14, 86, 0, 1)));    // 7254
-    EXPECT_FALSE(value::sellable(item(14, 70, 0, 1)));   // 7238
-    EXPECT_FALSE(value::sellable(item(13, 19, 0, 1)));   // 6675
-    EXPECT_FALSE(value::sellable(item(13, 61, 0, 1)));   // 6717
+    EXPECT_TRUE(value::sellable(item(14, 86, 0, 1)));   // 7254
+    EXPECT_FALSE(value::sellable(item(14, 70, 0, 1)));  // 7238
+    EXPECT_FALSE(value::sellable(item(13, 19, 0, 1)));  // 6675
+    EXPECT_FALSE(value::sellable(item(13, 61, 0, 1)));  // 6717
     EXPECT_TRUE(value::sellable(item(13, 20, 0, 1)));
-    EXPECT_FALSE(value::sellable(item(14, 11, 0, 1)));   // 7179
-    EXPECT_FALSE(value::sellable(item(14, 20, 3, 1)));   // 7188 at level 3
+    EXPECT_FALSE(value::sellable(item(14, 11, 0, 1)));  // 7179
+    EXPECT_FALSE(value::sellable(item(14, 20, 3, 1)));  // 7188 at level 3
     EXPECT_TRUE(value::sellable(item(14, 20, 0, 1)));
     EXPECT_TRUE(value::sellable(item(14, 20, 6, 1)));
 }

@@ -44,8 +44,9 @@ TEST(ItemLookPicture, GlowingLevelsAreBrighter) {
     b.bone(-1);
     b.box(b.mesh("Sword.jpg", 0), {-40.0f, -40.0f, 0.0f}, {40.0f, 40.0f, 80.0f});
     testkit::write_file(dir / "Item/Sword.bmd", b.file());
-    testkit::write_file(dir / "Item/Sword.ozj",
-                        testkit::ozj_file(16, 16, testkit::solid_rgba(16, 16, {110, 110, 120, 255})));
+    testkit::write_file(
+        dir / "Item/Sword.ozj",
+        testkit::ozj_file(16, 16, testkit::solid_rgba(16, 16, {110, 110, 120, 255})));
     // A sheen picture with some structure, so the glows show as streaks.
     std::vector<std::uint8_t> chrome = testkit::solid_rgba(32, 32, {60, 60, 60, 255});
     for (std::size_t y = 0; y < 32; ++y)
@@ -60,7 +61,8 @@ TEST(ItemLookPicture, GlowingLevelsAreBrighter) {
     ASSERT_TRUE(made) << "no windowless GL context: " << made.error();
     Ctx ctx(*std::move(made));
 
-    auto loaded = model::Model::load_textured(ctx, "Data\\Item\\", "Sword.bmd", "Data\\Item\\", 1, 0);
+    auto loaded =
+        model::Model::load_textured(ctx, "Data\\Item\\", "Sword.bmd", "Data\\Item\\", 1, 0);
     ASSERT_TRUE(loaded) << loaded.error();
     const auto sheen = ctx.textures.load(ctx.gfx, ctx.data, "Effect\\Chrome01.jpg",
                                          gfx::Filter::Linear, gfx::Wrap::Repeat);
