@@ -386,3 +386,24 @@ TEST(BasePasses, RandomRowsAdvanceTheInstanceStateTwice) {
         EXPECT_FLOAT_EQ(trace[at].spec.blend_v, 0.1f * float(r1 % 10)) << id;
     }
 }
+
+TEST(Look, GlowPassesDrawAdditiveSheenAndSeeTheChangedCopy) {
+    Fixture f;
+    f.draw.still_texture = f.bab;
+    f.look(item_id(4, 7), 4);  // shown as level 9
+    const auto cmds = testkit::commands(f.frame);
+    // Four opaque meshes, then each glow: four additive meshes over its sheen texture.
+    ASSERT_EQ(cmds.size(), 6u);
+    EXPECT_EQ(cmds[4],
+              (testkit::Command{
+                  f.sheen, testkit::st(false, true, false, false, gfx::state::BLEND_ADD), 24}));
+    EXPECT_EQ(cmds[5].state, cmds[4].state);
+    EXPECT_EQ(cmds[5].tex, f.bab);
+
+    // (14, 17) doubles its alpha for the rest of the call: its glow is twice colour 0.
+    const auto t = f.look(item_id(14, 17), 4);  // stored 4 shows 8
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t[1].spec.alpha, 2.0f);
+    expect_light(t[1], {2.0f, 1.0f, 0.0f}, "colour 0 × 2");
+    EXPECT_EQ(t[1].spec.blend_mesh, 1);
+}
