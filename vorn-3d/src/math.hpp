@@ -1,12 +1,25 @@
 #pragma once
-// Small maths shared by the model reader and the model code.
+// Small maths shared by the model reader, the model code, the items and the effects.
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
 #include <array>
+#include <cstdint>
 
 namespace vorn_3d::math {
+
+// A float cut toward zero into an i32, as the game converts times and sizes; NaN gives 0 and
+// values beyond the range saturate instead of being undefined.
+inline std::int32_t trunc_i32(float v) {
+    if (v != v)
+        return 0;
+    if (v >= 2147483648.0f)
+        return INT32_MAX;
+    if (v <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<std::int32_t>(v);
+}
 
 // A bone matrix: three rows of four floats (rotation and translation).
 using Mat34 = std::array<std::array<float, 4>, 3>;

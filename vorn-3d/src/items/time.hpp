@@ -1,6 +1,8 @@
 #pragma once
 // The time values the item looks pulse and scroll by.
 
+#include "math.hpp"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -14,13 +16,7 @@ inline float wave(float time, double rate) {
 
 // A time cut toward zero to whole milliseconds, saturated at the i32 range; NaN gives 0.
 inline std::int32_t whole_ms(float t) {
-    if (!(t == t))
-        return 0;
-    if (t >= 2147483647.0f)
-        return std::numeric_limits<std::int32_t>::max();
-    if (t <= -2147483648.0f)
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(t);
+    return math::trunc_i32(t);
 }
 
 }  // namespace vorn_3d::items

@@ -1,5 +1,7 @@
 #include "mix/check.hpp"
 
+#include "math.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -121,17 +123,6 @@ Variables variables(const Recipe& recipe, const std::vector<Info>& infos,
         .first_level = static_cast<float>(static_cast<std::int32_t>(first_level)),
         .luck = luck ? 25.0f : 0.0f,
     };
-}
-
-// Truncation toward zero into 32 bits, saturating; not a number gives 0.
-std::int32_t saturating_int(float v) {
-    if (std::isnan(v))
-        return 0;
-    if (v >= 2147483648.0f)
-        return std::numeric_limits<std::int32_t>::max();
-    if (v < -2147483648.0f)
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(v);
 }
 
 bool is_factor_end(std::int32_t kind) {
@@ -320,7 +311,7 @@ Outcome check(std::span<const Recipe> recipes, const Tables& tables, std::span<c
         const Recipe& recipe = recipes[out.matched_index];
         const Variables vars = variables(recipe, list, first_level);
         std::int64_t rate =
-            std::min(saturating_int(evaluate(recipe.tokens, vars)), recipe.rate_cap);
+            std::min(math::trunc_i32(evaluate(recipe.tokens, vars)), recipe.rate_cap);
         if (recipe.bonus_mode == 'A') {
             for (const Info& info : list)
                 if (info.bonus)

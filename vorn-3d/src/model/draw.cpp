@@ -1,5 +1,7 @@
 #include "model/model.hpp"
 
+#include "math.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -10,20 +12,10 @@ namespace {
 
 using namespace DrawFlags;
 using gfx::state::State;
+using math::trunc_i32;
 namespace st = gfx::state;
 
 constexpr float OPAQUE_FROM = 0.99f;
-
-// The game's float-to-integer conversion of a time, saturated at the range of an i32.
-std::int32_t trunc_i32(float v) {
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0f)
-        return std::numeric_limits<std::int32_t>::max();
-    if (v <= -2147483648.0f)
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(v);
-}
 
 const math::Mat34& bone_or_identity(const std::vector<math::Mat34>& bones, std::int16_t b) {
     if (b < 0 || static_cast<std::size_t>(b) >= bones.size())

@@ -16,7 +16,7 @@ namespace vorn_3d::terrain {
 class Terrain;
 }
 namespace vorn_3d::effects {
-class Effects;
+struct Effects;
 }
 
 namespace vorn_3d::model_effects {
