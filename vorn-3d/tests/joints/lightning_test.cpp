@@ -160,3 +160,23 @@ TEST(JointLightning, SpiralPushesZeroTwoFourAfterItsDelay) {
         }
     }
 }
+
+TEST(JointLightning, HomingLightningReachesItsActor) {
+    Scene s;
+    s.fx.recording.on = true;
+    s.world.actors[3] = {0, 2000, 0};
+    auto& j = s.at(s.make(2061, 0, {0, 0, 0}, {0, 0, 0}, {}, Owner::actor(3), 50));
+    int ticks = 0;
+    while (j.alive && particles_made(s.fx, 1987) == 0) {
+        s.tick();
+        ++ticks;
+    }
+    EXPECT_LE(ticks, 2);
+    EXPECT_EQ(j.target, glm::vec3(0, 2000, 80));
+    EXPECT_LT(glm::length(j.position - j.target), 75.0f);  // 1.5 × speed
+    EXPECT_NEAR(j.angles.z, 180.0f, 25.0f);                // heading +y
+    EXPECT_LT(j.trail_used, 49);                           // stopped walking on arrival
+    const auto flash = s.fx.recording.of<rec::Particle>().at(0);
+    EXPECT_EQ(flash.position, j.position);
+    EXPECT_EQ(flash.kind, 0u);
+}
