@@ -420,12 +420,7 @@ std::pair<bool, std::size_t> Effects::create_joint(std::uint32_t& rng, std::uint
     j.variant = 0;
     if (!init_row(j, rng, scale))
         j.alive = false;
-    // Section 0 at the head, across the local x and z axes.
-    const math::Mat34 axes = rotation_matrix(j.angles);
-    const float h = j.scale / 2.0f;
-    const glm::vec3 x = column(axes, 0) * h;
-    const glm::vec3 z = column(axes, 2) * h;
-    j.trail[0].corners = {j.position - x, j.position + x, j.position - z, j.position + z};
+    joints::set_head_section(j, rotation_matrix(j.angles));
     if (j.trail_len > joints::TRAIL)
         j.trail_len = joints::TRAIL;
     return {j.alive, slot};

@@ -68,6 +68,10 @@ void push_point(Joint& joint, const math::Mat34& axes) {
     joint.trail_used = static_cast<std::int32_t>(n);
     for (std::int64_t i = n; i >= 1; --i)
         joint.trail[static_cast<std::size_t>(i)] = joint.trail[static_cast<std::size_t>(i - 1)];
+    set_head_section(joint, axes);
+}
+
+void set_head_section(Joint& joint, const math::Mat34& axes) {
     const float h = joint.scale / 2.0f;
     const glm::vec3 x = column(axes, 0) * h;
     const glm::vec3 z = column(axes, 2) * h;
@@ -84,9 +88,12 @@ void lay_line(Joint& joint, glm::vec3 target, float scale) {
     joint.colour = {0.3f, 0.3f, 1.0f};
     if (joint.bitmap == 2061)
         joint.speed = 50.0f;
+    const math::Mat34 identity = rotation_matrix(glm::vec3(0.0f));
+    // The start is the section the nine pushes shift to the end of the line (the trail is
+    // blank here: left as it is, the line's last segment would run to the world's origin).
+    set_head_section(joint, identity);
     const glm::vec3 d = (target - joint.position) / 10.0f;
     joint.position += d;
-    const math::Mat34 identity = rotation_matrix(glm::vec3(0.0f));
     for (int i = 0; i < 9; ++i) {
         push_point(joint, identity);
         joint.position += d;

@@ -155,6 +155,9 @@ float home(glm::vec3 position, glm::vec3& angles, glm::vec3 target, float step);
 // oldest falling off once `trail_len` sections are held.
 void push_point(Joint& joint, const math::Mat34& axes);
 
+// Writes section 0 at the joint's head across the given axes, shifting nothing.
+void set_head_section(Joint& joint, const math::Mat34& axes);
+
 // The joint's set-up replaced by a straight line of sections from its position to `target`.
 void lay_line(Joint& joint, glm::vec3 target, float scale);
 

@@ -56,16 +56,22 @@ TEST(JointGeometry, LayLineFromPositionToTarget) {
     EXPECT_EQ(j.trail_used, 9);
     EXPECT_NEAR(j.trail[0].corners[0].x, 900.0f - 4.0f, 1e-3f);
     EXPECT_NEAR(j.trail[8].corners[1].x, 100.0f + 4.0f, 1e-3f);
+    EXPECT_NEAR(j.trail[9].corners[1].x, 0.0f + 4.0f, 1e-3f);  // the start ends the line
     EXPECT_EQ(j.position, j.target);
     EXPECT_EQ(j.life, 0);
     EXPECT_EQ(j.speed, 50.0f);
     EXPECT_EQ(j.trail_len, 10u);
     EXPECT_EQ(j.colour, glm::vec3(0.3f, 0.3f, 1.0f));
 
-    // Made as 2060/4 it has no speed, shows for one tick and is freed.
+    // Made as 2060/4 it has no speed, runs from its start to its target until its first tick,
+    // and is freed then.
     Scene s;
-    const auto slot = s.make(2060, 4, {0, 0, 0}, {0, 1000, 0});
+    const auto slot = s.make(2060, 4, {0, 50, 0}, {0, 1050, 0}, {}, Owner::none(), 8);
     EXPECT_EQ(s.at(slot).speed, 0.0f);
+    EXPECT_EQ(s.at(slot).trail_used, 9);
+    EXPECT_NEAR(s.at(slot).trail[0].corners[2].y, 1050.0f, 1e-3f);
+    EXPECT_NEAR(s.at(slot).trail[1].corners[2].y, 850.0f, 1e-3f);
+    EXPECT_NEAR(s.at(slot).trail[9].corners[2].y, 50.0f, 1e-3f);
     s.tick();
     EXPECT_FALSE(s.at(slot).alive);
 }
