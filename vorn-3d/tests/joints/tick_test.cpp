@@ -82,3 +82,63 @@ TEST(JointTick, WithoutTerrainNoLightAndNothingElseChanges) {
     EXPECT_GT(ground.lights.size(), 20u);
     EXPECT_EQ(run(nullptr), lit);
 }
+
+TEST(JointTick, EveryRowRunsItsLifeWithFinitePositions) {
+    struct Row {
+        std::uint32_t bitmap;
+        std::vector<std::uint32_t> subs;
+    };
+    const Row rows[] = {
+        {300, {0, 2, 4}},
+        {1957, {1}},
+        {1973, {0, 1, 3}},
+        {2068, {0, 1, 2, 3}},
+        {2027, {0}},
+        {2056, {0, 2, 7, 11, 12, 18}},
+        {2057, {0, 1, 2, 3, 5, 6, 7, 12, 14, 15}},
+        {2060, {0, 1, 2, 3, 4, 6, 7, 8, 9, 13, 14, 15, 18}},
+        {2299, {3, 8, 9, 13, 14, 15, 18}},
+        {2061, {0, 1, 2, 3, 6, 7, 8, 14, 16, 18, 19, 21}},
+        {2062, {0, 2, 5, 6, 8, 9, 10, 11}},
+        {2064, {0, 3}},
+        {2065, {0, 5, 10, 11, 16}},
+        {2066, {1, 2, 3, 8, 9}},
+        {2069, {0}},
+        {2084, {19}},
+        {2085, {0, 1, 2, 3, 4}},
+        {2292, {0}},
+    };
+    for (const Row& row : rows)
+        for (const std::uint32_t sub : row.subs)
+            for (const Owner owner : {Owner::actor(4), Owner::made(2), Owner::none()}) {
+                Scene s;
+                testkit::FakeGround ground;
+                s.world.terrain = &ground;
+                s.world.actors[4] = {900, 900, 0};
+                s.world.points[4] = {1000, 1000, 200};
+                s.world.flags[4] = 8;
+                fx::joints::MadeView m;
+                m.position = {600, 300, 100};
+                m.point_a = {500, 300, 100};
+                s.world.made[2] = m;
+                const auto slot =
+                    s.make(row.bitmap, sub, {500, 500, 100}, {700, 700, 0}, {0, 0, 45}, owner, 50);
+                SCOPED_TRACE(testing::Message()
+                             << row.bitmap << "/" << sub << " owner " << owner.tag);
+                for (int t = 0; t < 150 && s.live() > 0; ++t) {
+                    s.tick();
+                    s.fx.carried.clear();
+                    for (const Joint& j : s.fx.joints)
+                        if (j.alive) {
+                            ASSERT_TRUE(std::isfinite(j.position.x) &&
+                                        std::isfinite(j.position.y) && std::isfinite(j.position.z));
+                            ASSERT_LE(j.trail_used, 49);
+                        }
+                }
+                // Only the auras and glued beams outlive 150 ticks, as long as their owner.
+                const Joint& j = s.at(slot);
+                if (j.alive) {
+                    EXPECT_GE(j.life, 99);
+                }
+            }
+}
