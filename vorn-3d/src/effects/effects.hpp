@@ -181,8 +181,9 @@ struct Effects {
     // Ages the ground marks by one tick, lit from the terrain when there is one.
     void move_pointers(const Ground* terrain);
 
-    // Starts a joint in the lowest free slot: (true, slot), or (false, 500) when every slot is
-    // live (then no number is drawn).
+    // Starts a joint of (bitmap, sub kind) in the lowest free slot: (true, slot); (false, slot)
+    // when the pair is not a joint (the slot stays free); (false, 500) when every slot is live.
+    // Neither refusal draws a number.
     std::pair<bool, std::size_t> create_joint(std::uint32_t& rng, std::uint32_t bitmap,
                                               glm::vec3 position, glm::vec3 target,
                                               glm::vec3 angles, std::uint32_t sub_kind,
