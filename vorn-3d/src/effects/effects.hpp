@@ -181,12 +181,26 @@ struct Effects {
     // Ages the ground marks by one tick, lit from the terrain when there is one.
     void move_pointers(const Ground* terrain);
 
-    // Starts a joint in the lowest free slot: (true, slot), or (false, 500) when every slot is
-    // live (then no number is drawn).
+    // Starts a joint of (bitmap, sub kind) in the lowest free slot: (true, slot); (false, slot)
+    // when the pair is not a joint (the slot stays free); (false, 500) when every slot is live.
+    // Neither refusal draws a number.
     std::pair<bool, std::size_t> create_joint(std::uint32_t& rng, std::uint32_t bitmap,
                                               glm::vec3 position, glm::vec3 target,
                                               glm::vec3 angles, std::uint32_t sub_kind,
                                               joints::Owner owner, float scale);
+    // `create_joint`, then the new joint's life; whether a joint was created.
+    bool create_joint_living(std::uint32_t& rng, std::uint32_t bitmap, glm::vec3 position,
+                             glm::vec3 target, glm::vec3 angles, std::uint32_t sub_kind,
+                             joints::Owner owner, float scale, std::int32_t life);
+    // Frees the live joints of `bitmap` (and `sub_kind` when matched) whose owner matches;
+    // an owner of tag 2 matches any.
+    void delete_joints(std::uint32_t bitmap, joints::Owner owner, bool match_sub_kind,
+                       std::uint32_t sub_kind);
+    // Advances every live joint by one 40 ms tick, in slot order; gives the model effects the
+    // scene is to create. Also fills `sound_queue` and `carried`.
+    std::vector<joints::MadeRequest> move_joints(joints::JointWorld& world);
+    // Draws every live joint's ribbons; `clock` (milliseconds) scrolls their textures.
+    void render_joints(gfx::Frame& frame, float clock) const;
 
     // Appends the pair (a, b) to the owner's trail (the low 16 bits of `owner` count; a `key`
     // above 0 must match too), starting a trail of life 15 (short) or 30 when it has none.

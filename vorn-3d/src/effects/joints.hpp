@@ -1,12 +1,18 @@
 #pragma once
 // Joint records: chained ribbons (lightning, lasers, spirits, flares) with a head point and a
 // trail of cross sections, kept in the effects' pool of 500. This file holds the record, its
-// owner and carried follow-up, and the homing turn the joints and the ravens steer with.
+// owner and carried follow-up, the queries a scene answers for the joint motion, and the
+// geometry shared by creation and motion (sections, the homing turn, the laid trails).
+
+#include "effects/ground.hpp"
+#include "math.hpp"
 
 #include <glm/vec3.hpp>
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 namespace vorn_3d::effects::joints {
 
@@ -37,31 +43,31 @@ inline constexpr std::size_t TRAIL = 50;
 struct Joint {
     Owner owner;
     std::uint64_t trail_len = 0;
-    std::array<TrailPoint, TRAIL> trail{};
-    std::uint32_t bitmap = 0;
-    std::uint32_t texture = 0;
+    std::array<TrailPoint, TRAIL> trail{};  // 0 is the newest
+    std::uint32_t bitmap = 0;               // selects the behaviour
+    std::uint32_t texture = 0;              // the bitmap drawn
     std::uint32_t sub_kind = 0;
-    float scale = 0.0f;
+    float scale = 0.0f;  // ribbon width
     glm::vec3 position{0.0f};
     glm::vec3 origin{0.0f};
-    glm::vec3 angles{0.0f};
+    glm::vec3 angles{0.0f};  // degrees
     glm::vec3 colour{1.0f};  // multiplied into every vertex
     glm::vec3 target{0.0f};
-    std::int32_t trail_used = 0;
-    std::int32_t life = 0;  // ticks left
-    float speed = 0.0f;
+    std::int32_t trail_used = 0;  // sections 0..trail_used are valid
+    std::int32_t life = 0;        // ticks left
+    float speed = 0.0f;           // units per tick along local −y
     glm::vec3 jitter{0.0f};
     std::int32_t turn = 0;
     float orbit = 0.0f;
     float climb = 0.0f;
     std::int16_t phase = 0;  // orbit divisor of the orbiting flares; −1 the default speed
     bool alive = false;
-    bool auto_trail = false;
-    bool scroll = false;
-    std::uint8_t mode = 0;
-    std::uint8_t strips = 0;
+    bool auto_trail = false;  // the tick's common step pushes one section
+    bool scroll = false;      // the texture scrolls along the ribbon with the clock
+    std::uint8_t mode = 0;    // draw mode
+    std::uint8_t strips = 0;  // bit 0: strip through corners 2, 3; bit 1: through 0, 1
     std::uint8_t delay = 0;
-    std::uint8_t variant = 0;  // 1 turns an orbiting sub kind 18 flare the other way
+    std::uint8_t variant = 0;  // 1 turns an orbiting flare the other way
 };
 
 // A joint's request to the scene about a model effect it carries.
@@ -75,14 +81,98 @@ struct Carried {
     friend bool operator==(const Carried&, const Carried&) = default;
 };
 
+// The fields of a live model effect that joints read.
+struct MadeView {
+    std::optional<std::uint16_t> actor;  // the actor the model effect belongs to
+    glm::vec3 position{0.0f};
+    glm::vec3 point_a{0.0f};
+    glm::vec3 angles2{0.0f};
+    glm::vec3 point_b{0.0f};
+    glm::vec3 point_c{0.0f};
+    std::int32_t sub_kind = 0;
+    std::uint16_t kind = 0;
+    std::uint8_t piercing = 0;
+};
+
+// A model effect the scene creates for the joint motion (no parent, no actor, parameter 0).
+struct MadeRequest {
+    std::uint16_t kind = 0;
+    glm::vec3 position{0.0f};
+    glm::vec3 angles{0.0f};
+    glm::vec3 light{0.0f};
+    std::uint32_t sub_kind = 0;
+
+    friend bool operator==(const MadeRequest&, const MadeRequest&) = default;
+};
+
+// What a scene hands to one joint tick: its random state, its answers about actors and model
+// effects this tick, its terrain (absent: no light, the ground 200 below a joint), its clock in
+// milliseconds and its tick number. The queries answer "nothing there" unless a scene
+// overrides them.
+class JointWorld {
+public:
+    JointWorld(std::uint32_t& rng, Ground* terrain, float clock, std::int32_t tick_count)
+        : rng(rng), terrain(terrain), clock(clock), tick_count(tick_count) {}
+    virtual ~JointWorld() = default;
+    JointWorld(const JointWorld&) = delete;
+    JointWorld& operator=(const JointWorld&) = delete;
+
+    // Where an actor (tag 0) or a live model effect (tag 1) is now; never asked for tag 2.
+    virtual std::optional<glm::vec3> owner_position(const Owner&) const { return std::nullopt; }
+    // The second point the scene keeps for an actor this tick.
+    virtual std::optional<glm::vec3> actor_point(std::uint16_t) const { return std::nullopt; }
+    // The model effect in a slot, when the slot is in range and alive.
+    virtual std::optional<MadeView> made_state(std::uint64_t) const { return std::nullopt; }
+    // The action (animation) an actor is playing.
+    virtual std::optional<std::uint64_t> actor_action(std::uint16_t) const { return std::nullopt; }
+    // An actor's state bits; 0 when it is not in sight.
+    virtual std::uint32_t actor_flags(std::uint16_t) const { return 0; }
+    // Whether an actor other than `excluded` stands within `radius` of the point (x and y).
+    virtual bool anyone_near(glm::vec3, std::optional<std::uint16_t>, float) const { return false; }
+
+    std::uint32_t& rng;
+    Ground* terrain = nullptr;
+    float clock = 0.0f;
+    std::int32_t tick_count = 0;
+};
+
+// The heading helpers the joints steer with: private copies of the walking module's, until
+// that module lands; `joints::walk` is then replaced by an alias of it.
+namespace walk {
+// The direction in degrees from point 1 to point 2 in the ground plane.
+float create_angle(float x1, float y1, float x2, float y2);
+// `current` turned toward `target` by `step` the shorter way, or `target` once nearer.
+float turn_angle(float current, float target, float step);
+}  // namespace walk
+using walk::create_angle;
+using walk::turn_angle;
+
 // Turns `angles` toward `target` by at most `step` degrees on the heading (z) and the pitch
 // (x), the shorter way round, and gives the straight distance from `position` to `target`.
 float home(glm::vec3 position, glm::vec3& angles, glm::vec3 target, float step);
 
-// The heading helpers `home` is built on (degrees, as the walking code computes them).
-// The direction from point 1 to point 2 in the ground plane.
-float create_angle(float x1, float y1, float x2, float y2);
-// `current` turned toward `target` by `step`, or `target` once nearer than the step.
-float turn_angle(float current, float target, float step);
+// Pushes a section at the joint's head across the given axes: the trail shifts by one, the
+// oldest falling off once `trail_len` sections are held.
+void push_point(Joint& joint, const math::Mat34& axes);
+
+// Writes section 0 at the joint's head across the given axes, shifting nothing.
+void set_head_section(Joint& joint, const math::Mat34& axes);
+
+// The joint's set-up replaced by a straight line of sections from its position to `target`.
+void lay_line(Joint& joint, glm::vec3 target, float scale);
+
+// Rebuilds a falling bolt's trail from its origin down to its target; gives the target and
+// the colour of the flash there.
+std::pair<glm::vec3, glm::vec3> lay_bolt(Joint& joint, std::uint32_t& rng);
+
+// The set-up of the growing spiral (bitmap 2085).
+void arc_setup(Joint& joint, std::uint32_t& rng, float scale);
+
+// A unit direction that drifts smoothly as `h` changes.
+glm::vec3 wander(std::int32_t h, float fa, float fb, float fc);
+
+// A joint's wander input for its slot at a tick: slot × 53731 plus the tick for odd slots,
+// minus it for even ones.
+std::int32_t wander_input(std::size_t slot, std::int32_t tick_count);
 
 }  // namespace vorn_3d::effects::joints

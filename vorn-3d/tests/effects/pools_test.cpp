@@ -55,9 +55,9 @@ TEST(EffectsJoints, CreationTakesTheLowestFreeSlot) {
     Effects fx = fx_test::loaded();
     std::uint32_t rng = 5;
     const auto a =
-        fx.create_joint(rng, 2061, {1, 2, 3}, {4, 5, 6}, {0, 0, 90}, 7, Owner::actor(12), 20);
+        fx.create_joint(rng, 2061, {1, 2, 3}, {4, 5, 6}, {0, 0, 90}, 0, Owner::actor(12), 20);
     const auto b =
-        fx.create_joint(rng, 2061, {1, 2, 3}, {4, 5, 6}, {0, 0, 0}, 7, Owner::none(), 20);
+        fx.create_joint(rng, 2061, {1, 2, 3}, {4, 5, 6}, {0, 0, 0}, 0, Owner::none(), 20);
     EXPECT_EQ(a.second, 0u);
     EXPECT_EQ(b.second, 1u);
     const auto& j = fx.joints[0];

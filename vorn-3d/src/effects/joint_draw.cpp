@@ -1,0 +1,130 @@
+// Joints drawn as textured ribbons through their trail sections: strip A through corners 2 and
+// 3, strip B through corners 0 and 1, each segment one run of two triangles.
+
+#include "effects/joint_tick.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace vorn_3d::effects {
+
+namespace {
+
+using gfx::state::State;
+namespace st = gfx::state;
+
+State state_of(const joints::Joint& j) {
+    State s{false, true, false, false, st::BLEND_ADD};
+    if (j.mode == 2)
+        s = {true, true, true, false, st::BLEND_ADD};
+    else if (j.mode == 3)
+        s.blend = st::BLEND_DARKEN;
+    else if (j.mode == 4)
+        s.blend = st::BLEND_BRIGHTEN;
+    // The fast flare shows through everything.
+    if (j.bitmap == 2066 && j.sub_kind == 8) {
+        s.depth_test = false;
+        s.depth_write = false;
+    }
+    return s;
+}
+
+bool aura_faded(const joints::Joint& j) {
+    if (j.bitmap != 300)
+        return false;
+    switch (j.sub_kind) {
+        case 0:
+        case 1:
+        case 2:
+        case 4:
+        case 9:
+        case 10:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Two triangles from the near pair (a, b) to the far pair (c, d); v runs from `va` at a and d
+// to `vb` at b and c.
+void segment(gfx::Frame& frame, gfx::TexId tex, State state, glm::vec3 a, glm::vec3 b, glm::vec3 c,
+             glm::vec3 d, float u0, float u1, float va, float vb, glm::vec3 colour) {
+    const glm::vec4 rgba{colour, 1.0f};
+    const gfx::Vertex va0{a, {u0, va}, rgba};
+    const gfx::Vertex vb0{b, {u0, vb}, rgba};
+    const gfx::Vertex vc1{c, {u1, vb}, rgba};
+    const gfx::Vertex vd1{d, {u1, va}, rgba};
+    const std::array<gfx::Vertex, 6> run{va0, vb0, vc1, va0, vc1, vd1};
+    frame.draw(tex, state, run);
+}
+
+}  // namespace
+
+void Effects::render_joints(gfx::Frame& frame, float clock) const {
+    const float V = static_cast<float>(joints::tick::clock_phase(clock)) * 0.001f;
+    for (const joints::Joint& j : joints) {
+        const std::int32_t b = std::min<std::int32_t>(j.trail_used, joints::TRAIL - 1);
+        if (!j.alive || b <= 0 || j.strips == 0)
+            continue;
+        const Bitmap* tex = bitmap(j.texture);
+        if (!tex)
+            continue;
+        glm::vec3 base = j.colour;
+        if (aura_faded(j))
+            base *= static_cast<float>(std::min(j.life, 20)) * 0.05f;
+        const State state = state_of(j);
+        const float len = static_cast<float>(j.trail_len);
+        const bool thunder = j.bitmap == 2061 || j.bitmap == 2062;
+        const bool sweep = j.bitmap == 2069 && j.sub_kind == 0;
+        const bool spiral = j.bitmap == 2085 && j.sub_kind <= 4;
+        const bool counter = j.bitmap == 2062 && j.sub_kind == 0;
+        const bool strip_a = (j.strips & 1) != 0 && !sweep;
+        const bool strip_b = (j.strips & 2) != 0 || sweep;
+        for (std::int32_t i = 0; i < b; ++i) {
+            if (j.bitmap == 2066 && (j.sub_kind == 9 || j.sub_kind == 10) && i == b - 1)
+                continue;
+            const auto d0 = static_cast<float>(b - i);
+            const auto d1 = static_cast<float>(b - i - 1);
+            float u0, u1;
+            if (j.scroll) {
+                u0 = d0 * 0.125f - 2.0f * V;
+                u1 = d1 * 0.125f - 2.0f * V;
+            } else {
+                const float L = j.trail_len < 3 ? 1.0f : len - 1.0f;
+                u0 = d0 / L;
+                u1 = d1 / L;
+            }
+            if (thunder) {
+                u0 = 2.0f * u0 - V;
+                u1 = 2.0f * u1 - V;
+            }
+            glm::vec3 colour = base;
+            if (sweep) {
+                colour = glm::vec3((len - static_cast<float>(i)) / len * 2.0f * j.colour.r);
+            } else if (spiral) {
+                const float H = static_cast<float>(
+                    std::max<std::int64_t>((static_cast<std::int64_t>(j.trail_len) - 1) / 2, 1));
+                u0 = d0 / H - V;
+                u1 = d1 / H - V;
+                colour = base * (d1 / len * 2.0f);
+            } else if (counter) {
+                const float n = j.colour.b;
+                const float whole = std::trunc(n);
+                const auto fi = static_cast<float>(i);
+                colour = glm::vec3(whole == fi ? n - fi : fi < whole ? 0.7f : 0.0f);
+            }
+            const auto& c0 = j.trail[static_cast<std::size_t>(i)].corners;
+            const auto& c1 = j.trail[static_cast<std::size_t>(i) + 1].corners;
+            if (strip_a)
+                segment(frame, tex->tex, state, c0[2], c0[3], c1[3], c1[2], u0, u1, 1.0f, 0.0f,
+                        colour);
+            if (strip_b) {
+                const float shift = thunder ? 2.0f * V : 0.0f;
+                segment(frame, tex->tex, state, c0[0], c0[1], c1[1], c1[0], u0 + shift, u1 + shift,
+                        0.0f, 1.0f, colour);
+            }
+        }
+    }
+}
+
+}  // namespace vorn_3d::effects
