@@ -10,43 +10,6 @@
 
 namespace vorn_3d::effects::joints {
 
-namespace walk {
-
-float create_angle(float x1, float y1, float x2, float y2) {
-    const float dx = x2 - x1;
-    const float dy = y2 - y1;
-    if (std::fabs(dx) < 0.0001f)
-        return dy < 0.0f ? 0.0f : 180.0f;
-    if (std::fabs(dy) < 0.0001f)
-        return dx < 0.0f ? 270.0f : 90.0f;
-    float angle = std::atan(dy / dx) * 180.0f / 3.14159265358979f + 90.0f;
-    if (dx < 0.0f)
-        angle += 180.0f;
-    return angle;
-}
-
-float turn_angle(float current, float target, float step) {
-    const float c = current < 0.0f ? current + 360.0f : current;
-    const float t = target < 0.0f ? target + 360.0f : target;
-    const float up = c + step;
-    const float down = c - step;
-    if (c < 180.0f) {
-        if (up <= t && t < c + 180.0f)
-            return up;
-        if (down >= 0.0f)
-            return (t < down || t >= c + 180.0f) ? down : t;
-        return (c + 180.0f <= t && t < down + 360.0f) ? down + 360.0f : t;
-    }
-    const float h = c - 180.0f;
-    if (h <= t && t < down)
-        return down;
-    if (up < 360.0f)
-        return (t >= up || t < h) ? up : t;
-    return (up - 360.0f <= t && t < h) ? up - 360.0f : t;
-}
-
-}  // namespace walk
-
 float home(glm::vec3 position, glm::vec3& angles, glm::vec3 target, float step) {
     const float yaw = create_angle(position.x, position.y, target.x, target.y);
     angles.z = turn_angle(angles.z, yaw, step);

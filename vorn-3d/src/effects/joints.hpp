@@ -6,6 +6,7 @@
 
 #include "effects/ground.hpp"
 #include "math.hpp"
+#include "walk.hpp"
 
 #include <glm/vec3.hpp>
 
@@ -138,14 +139,10 @@ public:
 
 // The heading helpers the joints steer with: private copies of the walking module's, until
 // that module lands; `joints::walk` is then replaced by an alias of it.
-namespace walk {
-// The direction in degrees from point 1 to point 2 in the ground plane.
-float create_angle(float x1, float y1, float x2, float y2);
-// `current` turned toward `target` by `step` the shorter way, or `target` once nearer.
-float turn_angle(float current, float target, float step);
-}  // namespace walk
-using walk::create_angle;
-using walk::turn_angle;
+// The heading helpers of the walking code: the ground-plane direction between two points and
+// a turn by at most a step the shorter way.
+using vorn_3d::walk::create_angle;
+using vorn_3d::walk::turn_angle;
 
 // Turns `angles` toward `target` by at most `step` degrees on the heading (z) and the pitch
 // (x), the shorter way round, and gives the straight distance from `position` to `target`.
