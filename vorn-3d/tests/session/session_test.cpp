@@ -317,6 +317,40 @@ TEST_F(Bridge, EveryMethodLogsItsTemplateAndAnswers) {
     EXPECT_TRUE(s.answers().empty());  // a second take is empty
 }
 
+// In the world the library's own refusals come back with their fields: a blocked walk, moves
+// refused for the items (settled), a jewel refused (no answer), an entry refused before sending.
+TEST_F(Bridge, InTheWorldRefusalsKeepTheirFieldsAndAnswers) {
+    Session s;
+    auto c = config();
+    c.ask_pick = false;
+    c.terrain_reader = [](std::uint8_t) -> std::optional<std::vector<std::uint8_t>> {
+        std::vector<std::uint8_t> grid(3 + vorn_client::terrain::grid_cells, 0);
+        grid[3 + 45 * 256 + 131] = 0xFF;
+        return grid;
+    };
+    ASSERT_TRUE(s.start(std::move(c)));
+    auto conn = server.accept();
+    ASSERT_TRUE(conn);
+    ASSERT_TRUE(lobby::log_in(*conn, 0x1234, {{"Hero", 12, 1}}));
+    ASSERT_TRUE(lobby::place(*conn, "Hero", {0, 130, 45}, 3, lobby::WorldStats{1, 2, 50, 60}));
+    ASSERT_TRUE(eventually([&] { return s.snapshot()->state.is<lib::ClientState::InWorld>(); }));
+    log.clear();
+
+    s.walk_paced(130, 45, {3, 3}, 10);
+    ASSERT_TRUE(logged("walk from (130, 45): Blocked { step: 0, x: 131, y: 45 }"));
+    s.move_item(12, 40);
+    ASSERT_TRUE(logged("move item 12 to 40: Empty"));
+    ASSERT_TRUE(eventually([&] { return s.answers() == std::vector<Answer>{Answer::Settled}; }));
+    s.apply_jewel(12, 13);
+    ASSERT_TRUE(logged("jewel 12 on 13: Empty"));
+    s.enter_castle(1, 20);
+    ASSERT_TRUE(eventually([&] { return session_lines().size() == 4; }));
+    EXPECT_NE(session_lines().back().find("enter castle 1 with slot 20: "), std::string::npos);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(s.answers().empty());
+    EXPECT_TRUE(s.npc_answers().empty());
+}
+
 TEST_F(Bridge, CharacterRequestsAnswerTheList) {
     Session s;
     auto conn = to_choosing(s, {{"Ann", 3, 0}, {"Bob", 5, 0x20}});
