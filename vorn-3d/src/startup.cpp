@@ -3,6 +3,7 @@
 #include "key_families.hpp"
 
 #include "paths.hpp"
+#include "window/window.hpp"
 
 #include <vorn_client/log.hpp>
 
@@ -134,11 +135,13 @@ headless::Options windowless_options(const cli::Args& args, WindowSize size, boo
     return o;
 }
 
-// Stand-ins until the windowed and windowless runs exist: start-up is complete without them.
-std::expected<void, std::string> run_windowed(const data::DataDir&, const run_options::Builder&) {
-    return std::unexpected(std::string("not built yet"));
+std::expected<void, std::string> run_windowed(const data::DataDir& data,
+                                              const run_options::Builder& options) {
+    return window::run(data, options.window.width, options.window.height,
+                       options.window.full_screen, options);
 }
 
+// The windowless scripted run's one call point; it stands in until that run exists.
 std::expected<void, std::string> run_windowless(const data::DataDir&,
                                                 const run_options::RunOptions&,
                                                 const headless::Options&) {

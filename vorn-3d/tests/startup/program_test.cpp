@@ -170,16 +170,19 @@ TEST_F(Program, StartUpFailuresAreFatal) {
 }
 
 TEST_F(Program, FoundDataReachesTheRun) {
-    // Until the runs exist, reaching one ends with its stand-in's message.
+    // Reaching a run: the windowed one finds no display here, the windowless one is not built
+    // yet; both end through the fatal path.
     for (const char* logo : {"data/Logo", "data/logo"}) {
         fs::remove_all(work_ / "data");
         fs::create_directories(work_ / logo);
-        for (const std::vector<std::string>& args :
-             {std::vector<std::string>{}, {"--screenshot", "x.png"}}) {
-            const Ended e = start(args);
-            EXPECT_EQ(e.status, 1) << logo;
-            EXPECT_EQ(e.err, message("not built yet")) << logo;
-        }
+        const Ended windowed = start({});
+        EXPECT_EQ(windowed.status, 1) << logo;
+        EXPECT_NE(windowed.err.find("vorn-3d: the event loop could not be built: no display"),
+                  std::string::npos)
+            << windowed.err;
+        const Ended windowless = start({"--screenshot", "x.png"});
+        EXPECT_EQ(windowless.status, 1) << logo;
+        EXPECT_EQ(windowless.err, message("not built yet")) << logo;
     }
     // Beside the executable, from any working folder.
     fs::remove_all(work_ / "data");
