@@ -320,7 +320,8 @@ TEST_F(Bridge, EveryMethodLogsItsTemplateAndAnswers) {
 // In the world the library's own refusals come back with their fields: a blocked walk, moves
 // refused for the items (settled), a jewel refused (no answer), an entry refused before sending.
 TEST_F(Bridge, InTheWorldRefusalsKeepTheirFieldsAndAnswers) {
-    Session s;
+    auto owned = std::make_unique<Session>();
+    auto& s = *owned;
     auto c = config();
     c.ask_pick = false;
     c.terrain_reader = [](std::uint8_t) -> std::optional<std::vector<std::uint8_t>> {
@@ -349,6 +350,16 @@ TEST_F(Bridge, InTheWorldRefusalsKeepTheirFieldsAndAnswers) {
     std::this_thread::sleep_for(20ms);
     EXPECT_TRUE(s.answers().empty());
     EXPECT_TRUE(s.npc_answers().empty());
+
+    // Dropped in the world, the session closes the connection without saying goodbye.
+    owned.reset();
+    for (;;) {
+        auto f = conn->recv(2s);
+        if (!f)
+            break;
+        EXPECT_FALSE(f->payload.size() >= 3 && f->payload[1] == 0xF1 && f->payload[2] == 0x02)
+            << "a leaving message";
+    }
 }
 
 TEST_F(Bridge, CharacterRequestsAnswerTheList) {
