@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -57,12 +58,21 @@ struct Child {
     }
 };
 
-// Starts `argv` with `env` added to the environment; `pipe_fd` (1 or 3) is connected to `out`.
+// Starts `argv` with `env` added to the environment; `pipe_fd` (1 or 3) is connected to `out`,
+// and standard error goes to `err` when given.
 std::optional<Child> spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                           std::optional<int> pipe_fd) {
+                           std::optional<int> pipe_fd, const fs::path& err = {}) {
+    // The inherited environment, less the variables given (a duplicate would not replace).
     std::vector<std::string> envs;
-    for (char** e = environ; *e; ++e)
-        envs.emplace_back(*e);
+    for (char** e = environ; *e; ++e) {
+        const std::string_view inherited(*e);
+        const bool replaced = std::any_of(env.begin(), env.end(), [&](const std::string& v) {
+            const auto key = v.substr(0, v.find('=') + 1);
+            return inherited.starts_with(key);
+        });
+        if (!replaced)
+            envs.emplace_back(inherited);
+    }
     for (const auto& e : env)
         envs.push_back(e);
     std::vector<char*> a, v;
@@ -81,6 +91,9 @@ std::optional<Child> spawn(const std::vector<std::string>& argv, const std::vect
             return std::nullopt;
         posix_spawn_file_actions_adddup2(&actions, fds[1], *pipe_fd);
     }
+    if (!err.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
     Child c;
     const int rc = posix_spawnp(&c.pid, a[0], &actions, nullptr, a.data(), v.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -181,7 +194,7 @@ TEST(Window, OpensTakesInputDrawsAndCloses) {
     auto game = spawn({program.string(), "--data-dir", (dir / "data").string(), "--offline",
                        "0,120,130"},
                       {display, "SDL_AUDIODRIVER=dummy", "VORN3D_LOG=info", "HOME=" + dir.path().string()},
-                      std::nullopt);
+                      std::nullopt, dir / "err");
     ASSERT_TRUE(game);
 
     std::string id;
@@ -244,6 +257,12 @@ TEST(Window, OpensTakesInputDrawsAndCloses) {
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     xvfb->stop(SIGTERM);
+
+    // The log shows the window's scale and that F2 reached the game as a screenshot key.
+    std::ifstream err_file(dir / "err");
+    const std::string err((std::istreambuf_iterator<char>(err_file)), {});
+    EXPECT_NE(err.find("vorn_3d::window: display scale: 1"), std::string::npos) << err;
+    EXPECT_NE(err.find("screenshot not saved"), std::string::npos) << err;
 }
 
 }  // namespace
