@@ -351,6 +351,26 @@ TEST_F(Bridge, InTheWorldRefusalsKeepTheirFieldsAndAnswers) {
     EXPECT_TRUE(s.answers().empty());
     EXPECT_TRUE(s.npc_answers().empty());
 
+    // A creature in reach: of two attacks one supersedes the other, which writes nothing.
+    std::vector<std::uint8_t> sight{0x13, 1};
+    std::vector<std::uint8_t> record(16, 0);
+    record[0] = 0x01, record[1] = 0x01, record[3] = 3, record[10] = 131, record[11] = 45;
+    sight.insert(sight.end(), record.begin(), record.end());
+    conn->send_c2(sight);
+    ASSERT_TRUE(eventually([&] { return s.snapshot()->monsters.size() == 1; }));
+    log.clear();
+    (void)s.events();
+    s.attack(0x0101);
+    s.attack(0x0101);
+    ASSERT_TRUE(eventually([&] {
+        for (const auto& e : s.events())
+            if (std::holds_alternative<lib::events::OwnAttack>(e))
+                return true;
+        return false;
+    }));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(session_lines().empty()) << session_lines().front();
+
     // Dropped in the world, the session closes the connection without saying goodbye.
     owned.reset();
     for (;;) {
