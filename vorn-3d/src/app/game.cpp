@@ -842,7 +842,6 @@ void Game::server_choice(bool picked, std::size_t index) {
         private_server.reset();
         log().info("server chosen: {}", form(private_server));
         ui->show_account(server_line(texts, std::nullopt));
-        ui->servers.confirmed.reset();
         return;
     }
     if (picked) {
@@ -851,7 +850,6 @@ void Game::server_choice(bool picked, std::size_t index) {
             private_server = names[index];
             log().info("server chosen: {}", form(private_server));
             ui->show_account(server_line(texts, private_server));
-            ui->servers.confirmed.reset();
         }
         return;
     }
