@@ -4,6 +4,7 @@
 #include "key_families.hpp"
 
 #include "paths.hpp"
+#include "window/window.hpp"
 
 #include <vorn_client/log.hpp>
 
@@ -135,9 +136,10 @@ headless::Options windowless_options(const cli::Args& args, WindowSize size, boo
     return o;
 }
 
-// A stand-in until the windowed run exists: start-up is complete without it.
-std::expected<void, std::string> run_windowed(const data::DataDir&, const run_options::Builder&) {
-    return std::unexpected(std::string("not built yet"));
+std::expected<void, std::string> run_windowed(const data::DataDir& data,
+                                              const run_options::Builder& options) {
+    return window::run(data, options.window.width, options.window.height,
+                       options.window.full_screen, options);
 }
 
 std::expected<void, std::string> run_windowless(const data::DataDir& data,

@@ -4,6 +4,7 @@
 #include "keys.hpp"
 #include "paths.hpp"
 #include "records.hpp"
+#include "recording/game_capture.hpp"
 #include "settings.hpp"
 
 #include <vorn_client/debug.hpp>
@@ -188,7 +189,7 @@ Lookups Lookups::real() {
 Deps Deps::real() {
     Deps d;
     d.lookups = Lookups::real();
-    d.capture = capture::stand_in();
+    d.capture = recording::game_capture();
     return d;
 }
 
@@ -842,7 +843,6 @@ void Game::server_choice(bool picked, std::size_t index) {
         private_server.reset();
         log().info("server chosen: {}", form(private_server));
         ui->show_account(server_line(texts, std::nullopt));
-        ui->servers.confirmed.reset();
         return;
     }
     if (picked) {
@@ -851,7 +851,6 @@ void Game::server_choice(bool picked, std::size_t index) {
             private_server = names[index];
             log().info("server chosen: {}", form(private_server));
             ui->show_account(server_line(texts, private_server));
-            ui->servers.confirmed.reset();
         }
         return;
     }

@@ -130,8 +130,8 @@ public:
     scenes::world::WorldScene* world();
     scenes::character::CharacterScene* character();
 
-    session::Session session;
-    Front front;
+    // The context first and the session last: members go in reverse, so the session (and its
+    // connection) ends first and the scenes before the context they drew with.
     Ctx ctx;
     std::optional<Lookups::Address> address_lookup;
     std::optional<Lookups::Address> refetch;
@@ -176,6 +176,8 @@ public:
     std::uint8_t menu_choice = 255;
     Lookups lookups;
     std::unique_ptr<capture::Capture> captures;
+    Front front;
+    session::Session session;
 
 private:
     void login_flow();

@@ -29,8 +29,8 @@ void LoginUi::show_account(std::string text) {
 
 Answer LoginUi::frame(text::Text&, const texts::Texts&, const input::Input&, gfx::Frame&, Ctx&,
                       float) {
-    if (servers.confirmed)
-        return Server{true, *servers.confirmed};
+    if (auto chosen = std::exchange(servers.confirmed, std::nullopt))
+        return Server{true, *chosen};
     return std::exchange(next_answer, std::monostate{});
 }
 

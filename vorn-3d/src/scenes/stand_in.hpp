@@ -82,7 +82,7 @@ public:
     void set_account(std::string account, std::string password);
     // The server line above the account boxes; the boxes are shown instead of the list.
     void show_account(std::string server_text);
-    // One frame: draws and handles the window; a confirmed choice answers as a pick.
+    // One frame: draws and handles the window; a confirmed choice answers once as a pick.
     Answer frame(text::Text& text, const texts::Texts& texts, const input::Input& input,
                  gfx::Frame& frame, Ctx& ctx, float clock);
 

@@ -101,7 +101,11 @@ Session::Session()
     }
 }
 
-Session::~Session() = default;
+// The runtime goes before the client: its tasks, the library's runner among them, end where they
+// wait, so the connection closes without the leaving message a dropped client would send.
+Session::~Session() {
+    runtime_.reset();
+}
 
 std::expected<void, std::string> Session::start(lib::config::ClientConfig config) {
     auto started = lib::Client::start(std::move(config), runtime_->io);

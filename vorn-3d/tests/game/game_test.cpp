@@ -598,6 +598,71 @@ TEST_F(GameTest, PrivateServerChoice) {
                                {"这个服当前没有运行 请到服务器页面先开机"}}));
 }
 
+TEST_F(GameTest, RemembersTheSkillInHandAndTheNameSwitch) {
+    auto g = make();
+    auto s = script(*g);
+    s->now = in_world(0);
+    step(*g);
+    auto* w = g->world();
+    // A restore still pending keeps the skill from being remembered.
+    w->skill_slot = 1;
+    step(*g);
+    EXPECT_EQ(g->kept.skill_in_hand(g->server_key(), "Hero"), std::nullopt);
+    w->skill_restore.reset();
+    w->show_names = true;
+    step(*g);
+    EXPECT_EQ(g->kept.skill_in_hand(g->server_key(), "Hero"), std::optional<std::uint8_t>(0x12));
+    EXPECT_TRUE(g->kept.state.show_names);
+    // The next world entered from the list is told what to restore and shows names as kept.
+    s->now = choosing({"Hero"});
+    step(*g);
+    s->now = in_world(5);
+    step(*g);
+    EXPECT_EQ(g->world()->skill_restore,
+              (std::optional<std::pair<bool, std::uint8_t>>{{true, 0x12}}));
+    EXPECT_TRUE(g->world()->show_names);
+}
+
+TEST_F(GameTest, CommandLineCharacterOptionsAreUsedOnce) {
+    run_options::RunOptions o;
+    o.create = "Ann";
+    o.character = "Ann";
+    auto g = make(o);
+    auto s = script(*g);
+    s->now = choosing({"Bob"});
+    step(*g);
+    step(*g);
+    EXPECT_FALSE(g->options.create);  // taken (no client here to send it)
+    EXPECT_EQ(g->options.character, std::optional<std::string>("Ann"));
+    EXPECT_FALSE(g->character()->entering);
+    s->now = choosing({"Bob", "Ann"});
+    step(*g);
+    EXPECT_FALSE(g->options.character);
+    EXPECT_TRUE(g->character()->entering);
+}
+
+TEST_F(GameTest, BackToTheServerListOpensTheList) {
+    run_options::RunOptions o;
+    o.choose_server = true;
+    o.server = "127.0.0.1:9";
+    lookups.uuids = {"u1"};
+    auto g = make(o);
+    auto s = script(*g);
+    s->now = in_world(0);
+    step(*g);
+    lookups.uuids = {"u1", "u2"};
+    g->world()->menu_action = 1;
+    step(*g);
+    EXPECT_TRUE(log.contains("menu: back to the server list"));
+    s->now = stopped();
+    step(*g);
+    auto* ui = g->login_ui();
+    ASSERT_TRUE(ui);
+    EXPECT_EQ(ui->servers.names, (std::vector<std::string>{"凯尔沃", "u1", "u2"}));
+    EXPECT_FALSE(ui->account_shown);
+    EXPECT_EQ(ui->message, ui::login_win::Message(std::monostate{}));
+}
+
 TEST(GameTables, ItemSpeedsKeyAndServerLine) {
     std::vector<std::uint8_t> records(84 * 600, 0);
     records[300 * 84 + 43] = 9;

@@ -317,6 +317,71 @@ TEST_F(Bridge, EveryMethodLogsItsTemplateAndAnswers) {
     EXPECT_TRUE(s.answers().empty());  // a second take is empty
 }
 
+// In the world the library's own refusals come back with their fields: a blocked walk, moves
+// refused for the items (settled), a jewel refused (no answer), an entry refused before sending.
+TEST_F(Bridge, InTheWorldRefusalsKeepTheirFieldsAndAnswers) {
+    auto owned = std::make_unique<Session>();
+    auto& s = *owned;
+    auto c = config();
+    c.ask_pick = false;
+    c.terrain_reader = [](std::uint8_t) -> std::optional<std::vector<std::uint8_t>> {
+        std::vector<std::uint8_t> grid(3 + vorn_client::terrain::grid_cells, 0);
+        grid[3 + 45 * 256 + 131] = 0xFF;
+        return grid;
+    };
+    ASSERT_TRUE(s.start(std::move(c)));
+    auto conn = server.accept();
+    ASSERT_TRUE(conn);
+    ASSERT_TRUE(lobby::log_in(*conn, 0x1234, {{"Hero", 12, 1}}));
+    ASSERT_TRUE(lobby::place(*conn, "Hero", {0, 130, 45}, 3, lobby::WorldStats{1, 2, 50, 60}));
+    ASSERT_TRUE(eventually([&] { return s.snapshot()->state.is<lib::ClientState::InWorld>(); }));
+    log.clear();
+
+    s.walk_paced(130, 45, {3, 3}, 10);
+    ASSERT_TRUE(logged("walk from (130, 45): Blocked { step: 0, x: 131, y: 45 }"));
+    s.move_item(12, 40);
+    ASSERT_TRUE(logged("move item 12 to 40: Empty"));
+    ASSERT_TRUE(eventually([&] { return s.answers() == std::vector<Answer>{Answer::Settled}; }));
+    s.apply_jewel(12, 13);
+    ASSERT_TRUE(logged("jewel 12 on 13: Empty"));
+    s.enter_castle(1, 20);
+    ASSERT_TRUE(eventually([&] { return session_lines().size() == 4; }));
+    EXPECT_NE(session_lines().back().find("enter castle 1 with slot 20: "), std::string::npos);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(s.answers().empty());
+    EXPECT_TRUE(s.npc_answers().empty());
+
+    // A creature in reach: of two attacks one supersedes the other, which writes nothing.
+    std::vector<std::uint8_t> sight{0x13, 1};
+    std::vector<std::uint8_t> record(16, 0);
+    record[0] = 0x01, record[1] = 0x01, record[3] = 3, record[10] = 131, record[11] = 45;
+    sight.insert(sight.end(), record.begin(), record.end());
+    conn->send_c2(sight);
+    ASSERT_TRUE(eventually([&] { return s.snapshot()->monsters.size() == 1; }));
+    log.clear();
+    (void)s.events();
+    s.attack(0x0101);
+    s.attack(0x0101);
+    ASSERT_TRUE(eventually([&] {
+        for (const auto& e : s.events())
+            if (std::holds_alternative<lib::events::OwnAttack>(e))
+                return true;
+        return false;
+    }));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(session_lines().empty()) << session_lines().front();
+
+    // Dropped in the world, the session closes the connection without saying goodbye.
+    owned.reset();
+    for (;;) {
+        auto f = conn->recv(2s);
+        if (!f)
+            break;
+        EXPECT_FALSE(f->payload.size() >= 3 && f->payload[1] == 0xF1 && f->payload[2] == 0x02)
+            << "a leaving message";
+    }
+}
+
 TEST_F(Bridge, CharacterRequestsAnswerTheList) {
     Session s;
     auto conn = to_choosing(s, {{"Ann", 3, 0}, {"Bob", 5, 0x20}});

@@ -184,17 +184,19 @@ TEST_F(Program, StartUpFailuresAreFatal) {
 }
 
 TEST_F(Program, FoundDataReachesTheRun) {
-    // Until the windowed run exists, reaching it ends with its stand-in's message; the
-    // windowless run writes its picture.
+    // Reaching a run: the windowed one finds no display here and ends through the fatal path;
+    // the windowless one writes its picture.
     for (const char* logo : {"data/Logo", "data/logo"}) {
         fs::remove_all(work_ / "data");
         fs::remove(work_ / "x.png");
         fs::create_directories(work_ / logo);
-        Ended e = start({});
-        EXPECT_EQ(e.status, 1) << logo;
-        EXPECT_EQ(e.err, message("not built yet")) << logo;
-        e = start({"--screenshot", "x.png"});
-        EXPECT_EQ(e.status, 0) << logo << "\n" << e.err;
+        const Ended windowed = start({});
+        EXPECT_EQ(windowed.status, 1) << logo;
+        EXPECT_NE(windowed.err.find("vorn-3d: the event loop could not be built: no display"),
+                  std::string::npos)
+            << windowed.err;
+        const Ended windowless = start({"--screenshot", "x.png"});
+        EXPECT_EQ(windowless.status, 0) << logo << "\n" << windowless.err;
         EXPECT_TRUE(fs::exists(work_ / "x.png")) << logo;
     }
     // Beside the executable, from any working folder.
