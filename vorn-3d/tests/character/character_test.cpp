@@ -1,0 +1,1 @@
+// Characters driven by seeded tick scripts over generated terrain.
