@@ -5,8 +5,8 @@
 
 namespace vorn_3d::character::attack {
 
-std::uint32_t attack_action(const gear::Gear& gear, std::uint8_t swings,
-                            const PlayerModels& models, std::uint32_t& random) {
+std::uint32_t attack_action(const gear::Gear& gear, std::uint8_t swings, const PlayerModels& models,
+                            std::uint32_t& random) {
     const auto& R = gear[gear::RIGHT];
     const auto& L = gear[gear::LEFT];
     if (!R && !L)
@@ -42,41 +42,42 @@ std::uint32_t attack_action(const gear::Gear& gear, std::uint8_t swings,
 
 bool lands_now(std::uint8_t kind, std::uint32_t action, std::uint8_t timer, float frame) {
     switch (kind) {
-    case 40:
-        return action == 69 && frame >= 14.0f;
-    case 43:
-        return timer > 11;
-    case 48:
-        return action == 63 && timer > 9;
-    case 52:
-        return timer >= 4 && timer <= 254;
-    case 55:
-        return action == 61 && frame >= 3.0f;
-    case 56:
-        return action == 141;
-    case 60:
-    case 61:
-        return (action == 76 || action == 78 || action == 88) && frame >= 3.0f;
-    case 65:
-        return (action == 81 || action == 91 || action == 148) && frame >= 5.5f;
-    case 44:
-    case 47:
-    case 49:
-    case 53:
-    case 57:
-    case 62:
-    case 63:
-    case 67:
-    case 68:
-    case 69:
-    case 70:
-    case 71:
-    case 72:
-    case 73:
-    case 74:
-        return false;
-    default:
-        return (action == 62 && frame >= 1.0f) || (action >= 34 && action <= 151 && frame >= 5.0f);
+        case 40:
+            return action == 69 && frame >= 14.0f;
+        case 43:
+            return timer > 11;
+        case 48:
+            return action == 63 && timer > 9;
+        case 52:
+            return timer >= 4 && timer <= 254;
+        case 55:
+            return action == 61 && frame >= 3.0f;
+        case 56:
+            return action == 141;
+        case 60:
+        case 61:
+            return (action == 76 || action == 78 || action == 88) && frame >= 3.0f;
+        case 65:
+            return (action == 81 || action == 91 || action == 148) && frame >= 5.5f;
+        case 44:
+        case 47:
+        case 49:
+        case 53:
+        case 57:
+        case 62:
+        case 63:
+        case 67:
+        case 68:
+        case 69:
+        case 70:
+        case 71:
+        case 72:
+        case 73:
+        case 74:
+            return false;
+        default:
+            return (action == 62 && frame >= 1.0f) ||
+                   (action >= 34 && action <= 151 && frame >= 5.0f);
     }
 }
 

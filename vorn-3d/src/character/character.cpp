@@ -256,8 +256,8 @@ void Character::walk_step(const PlayerModels& models, const terrain::Terrain* te
     walker.position.x += speed * std::sin(rad);
     walker.position.y -= speed * std::cos(rad);
     if (terrain) {
-        const float lift = (gear.pet_is(13, 3) && !safe) ? ((map == 8 || map == 10) ? 90.0f : 30.0f)
-                                                         : 0.0f;
+        const float lift =
+            (gear.pet_is(13, 3) && !safe) ? ((map == 8 || map == 10) ? 90.0f : 30.0f) : 0.0f;
         walker.position.z = terrain->height(walker.position.x, walker.position.y) + lift;
     }
 }
@@ -379,7 +379,8 @@ std::uint32_t Character::walk_ticks(std::span<const walk::Cell> cells, const Pla
                                     std::uint32_t run_levels) const {
     Character copy = *this;
     if (copy.dying == 0 && cells.size() >= 2) {
-        copy.walker.path.assign(cells.begin(), cells.begin() + std::min<std::size_t>(15, cells.size()));
+        copy.walker.path.assign(cells.begin(),
+                                cells.begin() + std::min<std::size_t>(15, cells.size()));
         copy.walker.path_index = 0;
         copy.walker.step = 0;
         copy.walker.walking = true;
@@ -449,59 +450,117 @@ void Character::cast(std::uint8_t skill, bool area, const PlayerModels& models,
     bool changed = true;
     if (area) {
         switch (skill) {
-        case 24:
-        case 52:
-        case 54: attack(models, random); break;
-        case 10: set_action(150); break;
-        case 12:
-        case 65: set_action(148); break;
-        case 14: set_action(149); break;
-        case 41:
-        case 55: set_action(61); break;
-        case 42: set_action(62); break;
-        case 43: set_action(67); break;
-        case 47: set_action(66); break;
-        case 56: set_action(141); break;
-        default: spell_motion(random); break;
+            case 24:
+            case 52:
+            case 54:
+                attack(models, random);
+                break;
+            case 10:
+                set_action(150);
+                break;
+            case 12:
+            case 65:
+                set_action(148);
+                break;
+            case 14:
+                set_action(149);
+                break;
+            case 41:
+            case 55:
+                set_action(61);
+                break;
+            case 42:
+                set_action(62);
+                break;
+            case 43:
+                set_action(67);
+                break;
+            case 47:
+                set_action(66);
+                break;
+            case 56:
+                set_action(141);
+                break;
+            default:
+                spell_motion(random);
+                break;
         }
     } else {
         switch (skill) {
-        case 1: case 2: case 3: case 4: case 7: case 11: case 16: case 17: case 26: case 27:
-        case 28: case 30: case 31: case 32: case 33: case 34: case 35: case 36: case 45:
-            spell_motion(random);
-            break;
-        case 23:
-            set_action(swings % 2 == 0 ? 60 : 41);
-            ++swings;
-            break;
-        case 24:
-        case 51:
-        case 52:
-        case 54:
-            if (gear.has_bow())
-                set_action(winged_woman ? 48 : 46);
-            else if (gear.has_crossbow())
-                set_action(winged_woman ? 49 : 47);
-            else
+            case 1:
+            case 2:
+            case 3:
+            case 4:
+            case 7:
+            case 11:
+            case 16:
+            case 17:
+            case 26:
+            case 27:
+            case 28:
+            case 30:
+            case 31:
+            case 32:
+            case 33:
+            case 34:
+            case 35:
+            case 36:
+            case 45:
+                spell_motion(random);
+                break;
+            case 23:
+                set_action(swings % 2 == 0 ? 60 : 41);
+                ++swings;
+                break;
+            case 24:
+            case 51:
+            case 52:
+            case 54:
+                if (gear.has_bow())
+                    set_action(winged_woman ? 48 : 46);
+                else if (gear.has_crossbow())
+                    set_action(winged_woman ? 49 : 47);
+                else
+                    changed = false;
+                break;
+            case 19:
+            case 20:
+            case 21:
+            case 22:
+                set_action(skill + 37u);
+                break;
+            case 40:
+                set_action(69);
+                break;
+            case 43:
+                set_action(67);
+                break;
+            case 44:
+                set_action(133);
+                break;
+            case 48:
+                set_action(63);
+                break;
+            case 56:
+                set_action(141);
+                break;
+            case 57:
+                set_action(132);
+                break;
+            case 73:
+                set_action(134);
+                break;
+            case 58:
+                set_action(68);
+                attack_kind = 58;
+                return;
+            case 60:
+            case 61:
+                set_action(!safe && (gear.riding() || gear.pet_is(13, 4)) ? 78 : 76);
+                break;
+            default:
                 changed = false;
-            break;
-        case 19: case 20: case 21: case 22: set_action(skill + 37u); break;
-        case 40: set_action(69); break;
-        case 43: set_action(67); break;
-        case 44: set_action(133); break;
-        case 48: set_action(63); break;
-        case 56: set_action(141); break;
-        case 57: set_action(132); break;
-        case 73: set_action(134); break;
-        case 58:
-            set_action(68);
-            attack_kind = 58;
-            return;
-        case 60:
-        case 61:
-            set_action(!safe && (gear.riding() || gear.pet_is(13, 4)) ? 78 : 76);
-            break;
-        default: changed = false; break;
+                break;
         }
     }
     if (changed) {
@@ -545,33 +604,53 @@ ServerMotion Character::server_action(std::uint8_t direction, std::uint8_t code,
 
     const bool f = female();
     switch (code) {
-    case 120:
-    case 121: return Motion{};
-    case 122:
-    case 123:
-        run_count = 0;
-        stand(models);
-        return Motion{};
-    case 128: set_action(f ? 201 : 199); return Motion{};
-    case 129: set_action(f ? 206 : 205); return Motion{};
-    case 130: set_action(f ? 204 : 203); return Motion{};
-    case 18: set_action(152); return MotionWithSound{111};
-    case 126: set_action(5); return Motion{};
-    case 156:
-        set_action(192);
-        return MotionWithSound{static_cast<std::uint16_t>(722 + draw(random) % 6)};
-    case 157: set_action(193); return Motion{};
-    case 158: set_action(207); return Motion{};
-    case 159: set_action(208); return Motion{};
-    case 160:
-    case 161:
-    case 162:
-        set_action(209);
-        return MotionWithSound{static_cast<std::uint16_t>(728 + (code - 160))};
-    case 163:
-    case 164:
-    case 165: set_action(210); return MotionWithSound{731};
-    default: break;
+        case 120:
+        case 121:
+            return Motion{};
+        case 122:
+        case 123:
+            run_count = 0;
+            stand(models);
+            return Motion{};
+        case 128:
+            set_action(f ? 201 : 199);
+            return Motion{};
+        case 129:
+            set_action(f ? 206 : 205);
+            return Motion{};
+        case 130:
+            set_action(f ? 204 : 203);
+            return Motion{};
+        case 18:
+            set_action(152);
+            return MotionWithSound{111};
+        case 126:
+            set_action(5);
+            return Motion{};
+        case 156:
+            set_action(192);
+            return MotionWithSound{static_cast<std::uint16_t>(722 + draw(random) % 6)};
+        case 157:
+            set_action(193);
+            return Motion{};
+        case 158:
+            set_action(207);
+            return Motion{};
+        case 159:
+            set_action(208);
+            return Motion{};
+        case 160:
+        case 161:
+        case 162:
+            set_action(209);
+            return MotionWithSound{static_cast<std::uint16_t>(728 + (code - 160))};
+        case 163:
+        case 164:
+        case 165:
+            set_action(210);
+            return MotionWithSound{731};
+        default:
+            break;
     }
     if (in(code, 131, 155))
         set_action(EMOTES[code - 131][f ? 1 : 0]);

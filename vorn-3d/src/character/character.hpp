@@ -118,9 +118,8 @@ struct Character {
                                const PlayerModels& models, std::uint32_t& random);
 
     // A point on a posed bone in world space, or none without the player model or the bone.
-    std::optional<glm::vec3> bone_point(const PlayerModels& models,
-                                        std::vector<math::Mat34>& bones, std::size_t bone,
-                                        const glm::vec3& offset) const;
+    std::optional<glm::vec3> bone_point(const PlayerModels& models, std::vector<math::Mat34>& bones,
+                                        std::size_t bone, const glm::vec3& offset) const;
     std::optional<glm::vec3> right_hand_point(const PlayerModels& models,
                                               std::vector<math::Mat34>& bones,
                                               const glm::vec3& offset) const;

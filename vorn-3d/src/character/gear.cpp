@@ -58,9 +58,9 @@ bool is_crossbow(std::uint16_t c) {
 Gear Gear::from_list_wear(std::uint8_t class_byte, std::span<const std::uint8_t, 16> w) {
     Gear g;
     if (!bit(w[11], 4))
-        g[RIGHT] = Worn{static_cast<std::uint8_t>(w[11] >> 5), w[0], LV[w[7] & 7],
-                        static_cast<std::uint8_t>(bit(w[9], 2)),
-                        static_cast<std::uint8_t>(bit(w[10], 2))};
+        g[RIGHT] =
+            Worn{static_cast<std::uint8_t>(w[11] >> 5), w[0], LV[w[7] & 7],
+                 static_cast<std::uint8_t>(bit(w[9], 2)), static_cast<std::uint8_t>(bit(w[10], 2))};
     if (!bit(w[12], 4)) {
         std::uint8_t group = static_cast<std::uint8_t>(w[12] >> 5);
         if (group == 5 && w[1] == 5 && bit(class_byte, 7))
@@ -68,16 +68,16 @@ Gear Gear::from_list_wear(std::uint8_t class_byte, std::span<const std::uint8_t,
         g[LEFT] = Worn{group, w[1], LV[(w[7] >> 3) & 7], static_cast<std::uint8_t>(bit(w[9], 1)),
                        static_cast<std::uint8_t>(bit(w[10], 1))};
     }
-    g[HELM] = body(bit(w[12], 3), 7, w[2] >> 4, bit(w[8], 7), w[12] & 15u,
-                   static_cast<std::uint8_t>((w[7] >> 6) + 4 * (w[6] & 1)), bit(w[9], 7),
-                   bit(w[10], 7));
+    g[HELM] =
+        body(bit(w[12], 3), 7, w[2] >> 4, bit(w[8], 7), w[12] & 15u,
+             static_cast<std::uint8_t>((w[7] >> 6) + 4 * (w[6] & 1)), bit(w[9], 7), bit(w[10], 7));
     g[ARMOUR] = body(bit(w[13], 7), 8, w[2] & 15u, bit(w[8], 6), w[13] >> 4,
                      static_cast<std::uint8_t>((w[6] >> 1) & 7), bit(w[9], 6), bit(w[10], 6));
     g[PANTS] = body(bit(w[13], 3), 9, w[3] >> 4, bit(w[8], 5), w[13] & 15u,
                     static_cast<std::uint8_t>((w[6] >> 4) & 7), bit(w[9], 5), bit(w[10], 5));
-    g[GLOVES] = body(bit(w[14], 7), 10, w[3] & 15u, bit(w[8], 4), w[14] >> 4,
-                     static_cast<std::uint8_t>((w[6] >> 7) + 2 * (w[5] & 3)), bit(w[9], 4),
-                     bit(w[10], 4));
+    g[GLOVES] =
+        body(bit(w[14], 7), 10, w[3] & 15u, bit(w[8], 4), w[14] >> 4,
+             static_cast<std::uint8_t>((w[6] >> 7) + 2 * (w[5] & 3)), bit(w[9], 4), bit(w[10], 4));
     g[BOOTS] = body(bit(w[14], 3), 11, w[4] >> 4, bit(w[8], 3), w[14] & 15u,
                     static_cast<std::uint8_t>((w[5] >> 2) & 7), bit(w[9], 3), bit(w[10], 3));
 

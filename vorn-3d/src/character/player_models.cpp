@@ -46,9 +46,9 @@ constexpr PlayRange PLAY[] = {
 constexpr std::array<std::string_view, 5> PART_STEMS{"Helm", "Armor", "Pant", "Glove", "Boot"};
 
 constexpr std::array<std::string_view, 9> SKINS{
-    "skin_barbarian_01.jpg", "level_man022.jpg", "skin_wizard_01.jpg",
-    "level_man01.jpg",       "skin_archer_01.jpg", "level_man033.jpg",
-    "skin_special_01.jpg",   "",                   "level_man02.jpg"};
+    "skin_barbarian_01.jpg", "level_man022.jpg", "skin_wizard_01.jpg",  "level_man01.jpg",
+    "skin_archer_01.jpg",    "level_man033.jpg", "skin_special_01.jpg", "",
+    "level_man02.jpg"};
 constexpr std::array<std::string_view, 9> HAIRS{"", "", "", "", "", "", "", "", "hair_r.jpg"};
 
 struct Sheen {
@@ -157,8 +157,8 @@ PlayerModels PlayerModels::load(const data::DataDir& data, model::TextureSource&
     for (std::uint8_t c = 0; c < 5; ++c) {
         for (std::uint8_t k = 0; k < 5; ++k) {
             const std::string file = fmt::format("{}Class{:02}.bmd", PART_STEMS[k], c + 1);
-            if (auto part = model_or_warn(
-                    model::Model::load_textured(data, textures, "Player\\", file, "Player\\", 1, 0)))
+            if (auto part = model_or_warn(model::Model::load_textured(data, textures, "Player\\",
+                                                                      file, "Player\\", 1, 0)))
                 m.parts.emplace(std::pair{k, c}, *std::move(part));
         }
     }
@@ -218,8 +218,8 @@ void PlayerModels::load_item(const data::DataDir& data, model::TextureSource& te
     ChargeSource charge(data, textures);
     model::TextureSource& source =
         texture_folder == CHARGE_TEXTURES ? static_cast<model::TextureSource&>(charge) : textures;
-    auto loaded =
-        model_or_warn(model::Model::load_textured(data, source, folder, file, texture_folder, 1, 0));
+    auto loaded = model_or_warn(
+        model::Model::load_textured(data, source, folder, file, texture_folder, 1, 0));
     if (loaded) {
         const auto no_glow = [&](std::size_t mesh) {
             if (mesh < loaded->bmd.meshes.size())

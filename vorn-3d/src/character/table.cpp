@@ -535,10 +535,11 @@ std::span<const Row> rows() {
 
 std::optional<std::string_view> name_in(std::span<const Row> rows, std::uint8_t group,
                                         std::uint8_t index) {
-    const auto at = std::lower_bound(rows.begin(), rows.end(), std::pair{group, index},
-                                     [](const Row& r, const std::pair<std::uint8_t, std::uint8_t>& k) {
-                                         return std::pair{r.group, r.index} < k;
-                                     });
+    const auto at =
+        std::lower_bound(rows.begin(), rows.end(), std::pair{group, index},
+                         [](const Row& r, const std::pair<std::uint8_t, std::uint8_t>& k) {
+                             return std::pair{r.group, r.index} < k;
+                         });
     if (at == rows.end() || at->group != group || at->index != index)
         return std::nullopt;
     return at->name;

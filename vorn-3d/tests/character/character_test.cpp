@@ -1,7 +1,7 @@
 // Characters driven by seeded tick scripts over generated terrain.
 
-#include "character/attack.hpp"
 #include "character/character.hpp"
+#include "character/attack.hpp"
 #include "character/hand_points.hpp"
 #include "fixture.hpp"
 #include "path.hpp"
@@ -93,8 +93,8 @@ TEST(CharacterWalk, BootsOfLevelFiveRunAfterFortyTicksUntilASafeCell) {
     EXPECT_EQ(c.anim.action, 13u);
 
     // Level 4 boots never run; the inventory's boots of level 5 do, once known to be there.
-    for (const auto& [levels, runs] : {std::pair{0u, false}, std::pair{0x0500u, false},
-                                       std::pair{0x0501u, true}}) {
+    for (const auto& [levels, runs] :
+         {std::pair{0u, false}, std::pair{0x0500u, false}, std::pair{0x0501u, true}}) {
         auto open = flat(0);
         Character d(0, 10, 10, 3, 0, &open);
         gear::Gear low;
@@ -196,8 +196,8 @@ TEST(CharacterWalk, OffTheGridIsNotWater) {
     const auto& m = shared_models();
     Character c(0, 255, 128, 3, 7, &t);
     EXPECT_TRUE(c.swim);
-    for (const glm::vec2 p : {glm::vec2(25650.0f, 12850.0f), glm::vec2(-5.0f, 12850.0f),
-                              glm::vec2(12850.0f, 1e9f)}) {
+    for (const glm::vec2 p :
+         {glm::vec2(25650.0f, 12850.0f), glm::vec2(-5.0f, 12850.0f), glm::vec2(12850.0f, 1e9f)}) {
         c.walker.position = glm::vec3(p, 0.0f);
         c.refresh_zone(&t);
         EXPECT_FALSE(c.swim) << p.x << " " << p.y;
@@ -335,10 +335,10 @@ TEST(CharacterAttack, CastMotions) {
         std::uint8_t timer;
     };
     const Case cases[] = {
-        {10, true, 0, 150, 1},  {65, true, 0, 148, 1}, {55, true, 0, 61, 1},
+        {10, true, 0, 150, 1},    {65, true, 0, 148, 1}, {55, true, 0, 61, 1},
         {1, false, 0x40, 146, 1}, {20, false, 0, 57, 1}, {44, false, 0, 133, 1},
-        {58, false, 0, 68, 0},  {60, false, 0, 76, 1}, {23, false, 0, 60, 1},
-        {24, false, 0, 1, 0},   {99, false, 0, 1, 0},
+        {58, false, 0, 68, 0},    {60, false, 0, 76, 1}, {23, false, 0, 60, 1},
+        {24, false, 0, 1, 0},     {99, false, 0, 1, 0},
     };
     for (const auto& k : cases) {
         Character c(k.klass, 10, 10, 1, 0, &t);
@@ -397,7 +397,8 @@ TEST(CharacterHurt, ShockAndDeathSounds) {
             }
             if (i == 14) {
                 EXPECT_EQ(c.anim.action, 197u);
-                EXPECT_EQ(c.sounds, (std::vector<std::uint16_t>{static_cast<std::uint16_t>(sound)}));
+                EXPECT_EQ(c.sounds,
+                          (std::vector<std::uint16_t>{static_cast<std::uint16_t>(sound)}));
             }
             died += r.died;
         }

@@ -2,9 +2,9 @@
 // What the character tests share: flat generated terrain, an in-memory player skeleton and worn
 // items.
 
+#include "../terrain/fixture.hpp"
 #include "character/character.hpp"
 #include "character/player_models.hpp"
-#include "../terrain/fixture.hpp"
 
 #include <testkit/model_builder.hpp>
 #include <testkit/texture_slots.hpp>

@@ -8,8 +8,8 @@
 #include <array>
 
 using namespace vorn_3d::character;
-using gear::Gear;
 using character_test::worn;
+using gear::Gear;
 
 namespace {
 
@@ -62,14 +62,14 @@ TEST(GearActions, ChoicesByHandsPlaceAndMap) {
         std::uint32_t want;
     };
     const Stop stops[] = {
-        {&bare, false, false, false, 0, 1},     {&bare, true, false, false, 0, 2},
-        {&bare, false, true, false, 12, 1},     {&sword, false, true, false, 0, 1},
-        {&sword, false, true, false, 12, 3},    {&sword, false, false, false, 0, 3},
-        {&big, false, false, false, 0, 138},    {&bow, false, false, false, 0, 7},
-        {&spear, false, false, false, 0, 5},    {&winged, false, false, false, 0, 9},
-        {&winged, false, true, false, 12, 3},   {&winged_crossbow, false, false, false, 0, 10},
-        {&sword, false, true, true, 7, 9},      {&raven, false, true, false, 0, 72},
-        {&horse, false, false, false, 0, 74},   {&mount, false, false, false, 0, 12},
+        {&bare, false, false, false, 0, 1},   {&bare, true, false, false, 0, 2},
+        {&bare, false, true, false, 12, 1},   {&sword, false, true, false, 0, 1},
+        {&sword, false, true, false, 12, 3},  {&sword, false, false, false, 0, 3},
+        {&big, false, false, false, 0, 138},  {&bow, false, false, false, 0, 7},
+        {&spear, false, false, false, 0, 5},  {&winged, false, false, false, 0, 9},
+        {&winged, false, true, false, 12, 3}, {&winged_crossbow, false, false, false, 0, 10},
+        {&sword, false, true, true, 7, 9},    {&raven, false, true, false, 0, 72},
+        {&horse, false, false, false, 0, 74}, {&mount, false, false, false, 0, 12},
     };
     for (const auto& s : stops)
         EXPECT_EQ(s.g->stop_action(s.female, s.safe, s.swim, s.map, items_table()), s.want)
@@ -83,14 +83,14 @@ TEST(GearActions, ChoicesByHandsPlaceAndMap) {
         std::uint32_t want;
     };
     const Walk walks[] = {
-        {&bare, false, false, 0, false, 13},  {&bare, true, false, 0, false, 14},
-        {&bare, false, true, 15, false, 13},  {&bare, false, false, 0, true, 22},
-        {&winged, false, false, 0, false, 30}, {&winged_crossbow, false, false, 0, false, 31},
-        {&sword, false, false, 0, false, 15}, {&sword, false, false, 0, true, 23},
-        {&big, false, false, 0, false, 139},  {&big, false, false, 0, true, 140},
+        {&bare, false, false, 0, false, 13},      {&bare, true, false, 0, false, 14},
+        {&bare, false, true, 15, false, 13},      {&bare, false, false, 0, true, 22},
+        {&winged, false, false, 0, false, 30},    {&winged_crossbow, false, false, 0, false, 31},
+        {&sword, false, false, 0, false, 15},     {&sword, false, false, 0, true, 23},
+        {&big, false, false, 0, false, 139},      {&big, false, false, 0, true, 140},
         {&two_swords, false, false, 0, true, 24}, {&bow, false, false, 0, false, 19},
-        {&sword, false, false, 7, true, 29},  {&sword, false, true, 0, false, 13},
-        {&raven, false, true, 0, false, 73},  {&horse, false, false, 0, false, 75},
+        {&sword, false, false, 7, true, 29},      {&sword, false, true, 0, false, 13},
+        {&raven, false, true, 0, false, 73},      {&horse, false, false, 0, false, 75},
         {&mount, false, false, 0, false, 33},
     };
     for (const auto& w : walks)

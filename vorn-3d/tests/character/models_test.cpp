@@ -18,7 +18,8 @@ using character::PlayerModels;
 
 namespace {
 
-testkit::ModelBuilder textured(const std::string& name, std::initializer_list<const char*> textures) {
+testkit::ModelBuilder textured(const std::string& name,
+                               std::initializer_list<const char*> textures) {
     testkit::ModelBuilder b(name);
     b.bone(-1);
     b.action(2);
@@ -144,8 +145,8 @@ TEST_F(ModelsTest, ItemModelsLoadOncePerPair) {
     testkit::write_file(dir / "Item/Charge.ozj", std::string_view("x"));
     testkit::write_file(dir / "Item/partCharge2/Own.ozj", std::string_view("x"));
     const character::table::Row rows[] = {
-        {0, 10, "Sword01"}, {0, 32, "partCharge2\\Sword33"}, {0, 33, "Absent"},
-        {5, 6, "Staff07"},  {7, 0, "HelmMale01"},
+        {0, 10, "Sword01"},   {0, 32, "partCharge2\\Sword33"}, {0, 33, "Absent"}, {5, 6, "Staff07"},
+        {7, 0, "HelmMale01"},
     };
     PlayerModels m = load();
     m.names = rows;

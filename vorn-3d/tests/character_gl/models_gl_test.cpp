@@ -31,8 +31,10 @@ void picture(const testkit::TempDir& dir, const std::string& name) {
 
 TEST(PlayerModelsGl, LoadsThroughTheSceneContext) {
     testkit::TempDir dir;
-    testkit::write_file(dir / "Player/Player.bmd", one_mesh("Player", "skin_barbarian_01.jpg").file());
-    testkit::write_file(dir / "Item/partCharge2/Sword33.bmd", one_mesh("Sword33", "Charge.jpg").file());
+    testkit::write_file(dir / "Player/Player.bmd",
+                        one_mesh("Player", "skin_barbarian_01.jpg").file());
+    testkit::write_file(dir / "Item/partCharge2/Sword33.bmd",
+                        one_mesh("Sword33", "Charge.jpg").file());
     picture(dir, "Player/skin_barbarian_01.ozj");
     picture(dir, "Effect/Chrome01.ozj");
     picture(dir, "Effect/bab2.ozj");
