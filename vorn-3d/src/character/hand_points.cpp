@@ -1,5 +1,7 @@
 #include "character/hand_points.hpp"
 
+#include "character/character.hpp"
+
 namespace vorn_3d::character {
 
 std::pair<std::optional<glm::vec3>, std::optional<glm::vec3>> hand_points(
@@ -16,6 +18,15 @@ std::pair<std::optional<glm::vec3>, std::optional<glm::vec3>> hand_points(
         out.second =
             figure.position + figure.scale * math::transform({0.0f, 0.0f, 0.0f}, bones[42]);
     return out;
+}
+
+HandFigure HandFigure::of(const Character& c) {
+    return HandFigure{c.anim, c.walker.facing, c.head, c.scale, c.walker.position};
+}
+
+std::pair<std::optional<glm::vec3>, std::optional<glm::vec3>> hand_points(
+    const Character& character, const PlayerModels& models, std::vector<math::Mat34>& bones) {
+    return hand_points(HandFigure::of(character), models.player ? &*models.player : nullptr, bones);
 }
 
 }  // namespace vorn_3d::character

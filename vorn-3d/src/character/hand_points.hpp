@@ -12,6 +12,9 @@
 
 namespace vorn_3d::character {
 
+struct Character;
+struct PlayerModels;
+
 // What the hand points read of a figure.
 struct HandFigure {
     model::Anim anim;
@@ -19,6 +22,8 @@ struct HandFigure {
     glm::vec2 head_angles{0.0f};  // degrees
     float scale = 1.0f;
     glm::vec3 position{0.0f};
+
+    static HandFigure of(const Character& character);
 };
 
 // Poses the player model (null when it failed to load: both points absent) into `bones` and
@@ -26,5 +31,8 @@ struct HandFigure {
 // a point whose bone the model lacks is absent.
 std::pair<std::optional<glm::vec3>, std::optional<glm::vec3>> hand_points(
     const HandFigure& figure, const model::Model* player, std::vector<math::Mat34>& bones);
+// The same for a character, posed with the player skeleton of `models`.
+std::pair<std::optional<glm::vec3>, std::optional<glm::vec3>> hand_points(
+    const Character& character, const PlayerModels& models, std::vector<math::Mat34>& bones);
 
 }  // namespace vorn_3d::character
