@@ -64,24 +64,6 @@ constexpr std::array<Sheen, 4> SHEENS{{{"Effect\\Chrome01.jpg", 1, 1},
 constexpr std::string_view CHARGE = "partCharge2\\";
 constexpr std::string_view CHARGE_TEXTURES = "Item\\partCharge2\\";
 
-// The scene's texture cache as a texture source.
-class CtxSource final : public model::TextureSource {
-public:
-    explicit CtxSource(Ctx& ctx) : ctx_(ctx) {}
-    std::optional<model::Loaded> load(std::string_view path, std::uint8_t filter,
-                                      std::uint8_t wrap) override {
-        const auto id = ctx_.textures.load(ctx_.gfx, ctx_.data, path,
-                                           filter == 0 ? gfx::Filter::Nearest : gfx::Filter::Linear,
-                                           wrap == 0 ? gfx::Wrap::Clamp : gfx::Wrap::Repeat);
-        if (!id)
-            return std::nullopt;
-        return model::Loaded{*id, ctx_.gfx.texture(*id).alpha};
-    }
-
-private:
-    Ctx& ctx_;
-};
-
 // Textures of a "partCharge2\" item: a texture missing from its own folder is taken from
 // "Item\" instead.
 class ChargeSource final : public model::TextureSource {
@@ -183,7 +165,7 @@ PlayerModels PlayerModels::load(const data::DataDir& data, model::TextureSource&
 }
 
 PlayerModels PlayerModels::load(Ctx& ctx, const data::TableKey& key) {
-    CtxSource source(ctx);
+    model::CacheSource source(ctx);
     PlayerModels m = load(ctx.data, source, key);
     m.item_maps = items::passes::ItemMaps::load(ctx);
     return m;
@@ -234,7 +216,7 @@ void PlayerModels::load_item(const data::DataDir& data, model::TextureSource& te
 }
 
 void PlayerModels::load_item(Ctx& ctx, std::uint8_t group, std::uint8_t index) {
-    CtxSource source(ctx);
+    model::CacheSource source(ctx);
     load_item(ctx.data, source, group, index);
 }
 

@@ -10,27 +10,15 @@
 
 namespace vorn_3d::model {
 
-namespace {
-
-// The scene's texture cache, with the alpha flag the GPU layer keeps for the texture.
-class CacheSource final : public TextureSource {
-public:
-    explicit CacheSource(Ctx& ctx) : ctx_(ctx) {}
-    std::optional<Loaded> load(std::string_view path, std::uint8_t filter,
-                               std::uint8_t wrap) override {
-        const auto id = ctx_.textures.load(ctx_.gfx, ctx_.data, path,
-                                           filter == 0 ? gfx::Filter::Nearest : gfx::Filter::Linear,
-                                           wrap == 0 ? gfx::Wrap::Clamp : gfx::Wrap::Repeat);
-        if (!id)
-            return std::nullopt;
-        return Loaded{*id, ctx_.gfx.texture(*id).alpha};
-    }
-
-private:
-    Ctx& ctx_;
-};
-
-}  // namespace
+std::optional<Loaded> CacheSource::load(std::string_view path, std::uint8_t filter,
+                                        std::uint8_t wrap) {
+    const auto id = ctx_.textures.load(ctx_.gfx, ctx_.data, path,
+                                       filter == 0 ? gfx::Filter::Nearest : gfx::Filter::Linear,
+                                       wrap == 0 ? gfx::Wrap::Clamp : gfx::Wrap::Repeat);
+    if (!id)
+        return std::nullopt;
+    return Loaded{*id, ctx_.gfx.texture(*id).alpha};
+}
 
 TexKind TexKind::of(std::string_view name) {
     const std::string l = data::ascii_lower(name);

@@ -58,6 +58,18 @@ public:
                                        std::uint8_t wrap) = 0;
 };
 
+// The scene's texture cache, with the alpha flag the GPU layer keeps for each texture; filter
+// and wrap 0 are nearest and clamp, anything else linear and repeat.
+class CacheSource final : public TextureSource {
+public:
+    explicit CacheSource(Ctx& ctx) : ctx_(ctx) {}
+    std::optional<Loaded> load(std::string_view path, std::uint8_t filter,
+                               std::uint8_t wrap) override;
+
+private:
+    Ctx& ctx_;
+};
+
 struct Model {
     bmd::Bmd bmd;
     std::vector<std::optional<gfx::TexId>> textures;  // per mesh; absent: hidden, unnamed, failed
