@@ -244,8 +244,12 @@ void spawn(Leaf& l, Step& s, Spawn kind, std::size_t index) {
             falling_flake(l, s);
             return;
         case Spawn::Slant:
+            // Records beyond the ramp stay free, so that each becomes a drop once the ramp
+            // reaches it (a live record with no drop in it would never end).
             if (index < 2 * std::size_t{s.fx.leaf_state[0]})
                 slanting_drop(l, s);
+            else
+                l.live = 0;
             return;
         case Spawn::Rain:
             rain_drop(l, s);
