@@ -5,8 +5,20 @@
 #include "effects/effects.hpp"
 
 #include <array>
+#include <limits>
 
 namespace vorn_3d::effects {
+
+namespace {
+
+// v − d, held at the bottom of the range (a record written from outside may hold anything).
+std::int32_t less(std::int32_t v, std::int32_t d) {
+    const std::int64_t r = std::int64_t{v} - d;
+    return r < std::numeric_limits<std::int32_t>::min() ? std::numeric_limits<std::int32_t>::min()
+                                                        : static_cast<std::int32_t>(r);
+}
+
+}  // namespace
 
 namespace blurs {
 
@@ -32,14 +44,14 @@ void Effects::move_blurs() {
         if (t.live == 0)
             continue;
         const std::int32_t old = t.count;
-        t.life -= 1;
-        const std::int32_t n = old - 1;
+        t.life = less(t.life, 1);
+        const std::int32_t n = less(old, 1);
         t.count = n;
         // The newest pair then fills places 0 and 1; the two oldest are gone.
         if (n >= 1 && n <= blurs::MAX_COUNT)
             blurs::shift(t, n - 1);
         if (t.life < 1) {
-            t.count = old - 2;
+            t.count = less(old, 2);
             if (t.count < 1)
                 t.live = 0;
         }
