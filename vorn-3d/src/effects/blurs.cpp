@@ -71,8 +71,7 @@ void Effects::render_blurs(gfx::Frame& frame) const {
                                       constant ? gfx::state::BLEND_DARKEN : gfx::state::BLEND_ADD};
         const float cf = static_cast<float>(c);
         const auto colour = [&](std::int32_t i) {
-            const glm::vec3 rgb =
-                constant ? t.colour : t.colour * (static_cast<float>(c - i) / cf);
+            const glm::vec3 rgb = constant ? t.colour : t.colour * (static_cast<float>(c - i) / cf);
             return glm::vec4(rgb, 1.0f);
         };
         for (std::int32_t k = 0; k + 1 < c; ++k) {

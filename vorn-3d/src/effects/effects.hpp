@@ -201,8 +201,8 @@ struct Effects {
     // One tick of the map's weather around the hero: spawns, moves and ends the leaf records
     // and makes the rain splashes and cloud puffs. `camera_y` is the camera's y, `clock` the
     // scene clock in milliseconds.
-    void move_leaves(std::uint32_t& rng, const leaves::HeroView& hero,
-                     const leaves::Land* terrain, float camera_y, float clock);
+    void move_leaves(std::uint32_t& rng, const leaves::HeroView& hero, const leaves::Land* terrain,
+                     float camera_y, float clock);
     // Draws the live leaf records (nothing on map 31, nor on map 34 unless it rains).
     void render_leaves(gfx::Frame& frame, const glm::mat4& view) const;
 };

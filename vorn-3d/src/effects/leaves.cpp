@@ -174,8 +174,8 @@ glm::vec2 point_near(Step& s, bool far) {
     const std::int32_t k = r() & 7;
     if (k < 4) {
         static constexpr std::array<std::int32_t, 4> T{300, 250, 200, 300};
-        const std::int32_t base = far ? T[static_cast<std::size_t>(k)]
-                                      : T[static_cast<std::size_t>(k)] - 200;
+        const std::int32_t base =
+            far ? T[static_cast<std::size_t>(k)] : T[static_cast<std::size_t>(k)] - 200;
         const float h = f(base + r() % 250);
         const float l = f(base + r() % 250);
         switch (k) {

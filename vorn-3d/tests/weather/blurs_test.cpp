@@ -195,7 +195,8 @@ TEST(Blurs, UnfedTrailEndsInsideItsArrays) {
         while (t.trail().live != 0 && ticks < 100) {
             t.fx.move_blurs();
             const std::int32_t c = t.trail().count;
-            EXPECT_EQ(t.drawn(), t.trail().live != 0 && c >= 2 ? static_cast<std::size_t>(c - 1) : 0u);
+            EXPECT_EQ(t.drawn(),
+                      t.trail().live != 0 && c >= 2 ? static_cast<std::size_t>(c - 1) : 0u);
             ++ticks;
         }
         EXPECT_EQ(t.trail().live, 0) << fed;

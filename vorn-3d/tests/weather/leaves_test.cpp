@@ -126,7 +126,8 @@ TEST(Weather, Map9RainDropFallsAndSplashes) {
     glm::vec3 pos{5000.0f + static_cast<float>(d(1) % 1600) - 800.0f,
                   5000.0f + static_cast<float>(d(2) % 1400) - 500.0f,
                   static_cast<float>(d(3) % 200) + 300.0f};
-    const glm::vec3 vel{0.0f, -v * std::sin(tilt * effects::DEG), -v * std::cos(tilt * effects::DEG)};
+    const glm::vec3 vel{0.0f, -v * std::sin(tilt * effects::DEG),
+                        -v * std::cos(tilt * effects::DEG)};
     EXPECT_EQ(l.bitmap, 132u);
     EXPECT_EQ(l.live, 1);
     EXPECT_EQ(l.position, pos);
@@ -153,7 +154,8 @@ TEST(Weather, Map9RainDropFallsAndSplashes) {
         const std::uint32_t splash = (nth_draw(before, 1) & 3) == 0 ? 133 : 134;
         const auto made = w.made();
         ASSERT_EQ(made.size(), 1u);
-        EXPECT_EQ(made[0], (rec::Particle{splash, l.position, l.angles, glm::vec3(1.0f), 0, 0.0f, 1.0f}));
+        EXPECT_EQ(made[0],
+                  (rec::Particle{splash, l.position, l.angles, glm::vec3(1.0f), 0, 0.0f, 1.0f}));
         EXPECT_EQ(w.fx.particles[0].type, splash);
         EXPECT_EQ(w.fx.particles[0].life, 20);
         EXPECT_EQ(draws_between(before, w.rng), splash == 133 ? 2 : 5);
@@ -301,30 +303,31 @@ TEST(Weather, RoofedRainPassesCellsWithTheOutsideBit) {
         {"north of the grid", {1050, 25650, 5}, {0, 0, -10}, {{10, 0}, {10, 255}}, 1},
         {"under a roof", {1050, 5000, 5}, {0, 0, -10}, {{10, 50}}, 0},
     };
-    for (const Case& c : cases) {
-        Weather w(20, 1);
-        w.park(1);
-        for (const auto& cell : c.roofed)
-            w.land.cells[cell] = effects::leaves::ROOFED | 0x01;
-        w.land.cells[{10, 49}] = 0x04;  // other bits do not hold rain
-        Leaf& l = w.fx.leaves[0];
-        l = Leaf{};
-        l.live = 1;
-        l.colour = glm::vec3(1.0f);
-        l.position = c.start;
-        l.velocity = c.velocity;
-        int ended = 0;
-        for (int t = 1; t <= 5 && ended == 0; ++t) {
-            w.tick();
-            if (l.live == 0)
-                ended = t;
+    for (std::uint8_t map = 18; map <= 23; ++map)
+        for (const Case& c : cases) {
+            Weather w(map, 1);
+            w.park(1);
+            for (const auto& cell : c.roofed)
+                w.land.cells[cell] = effects::leaves::ROOFED | 0x01;
+            w.land.cells[{10, 49}] = 0x04;  // other bits do not hold rain
+            Leaf& l = w.fx.leaves[0];
+            l = Leaf{};
+            l.live = 1;
+            l.colour = glm::vec3(1.0f);
+            l.position = c.start;
+            l.velocity = c.velocity;
+            int ended = 0;
+            for (int t = 1; t <= 5 && ended == 0; ++t) {
+                w.tick();
+                if (l.live == 0)
+                    ended = t;
+            }
+            EXPECT_EQ(ended, c.ends_on) << c.what << " on map " << int{map};
+            if (ended != 0) {
+                EXPECT_EQ(l.position.z, 10.0f) << c.what;
+                EXPECT_EQ(w.made().size(), 1u) << c.what;
+            }
         }
-        EXPECT_EQ(ended, c.ends_on) << c.what;
-        if (ended != 0) {
-            EXPECT_EQ(l.position.z, 10.0f) << c.what;
-            EXPECT_EQ(w.made().size(), 1u) << c.what;
-        }
-    }
 }
 
 TEST(Weather, RoofedMapsRampAndDropSize) {
@@ -418,9 +421,14 @@ TEST(WeatherDraw, WhatEachMapDraws) {
         float half_height;
     };
     const Case cases[] = {
-        {31, 2, 130, 0, 0, 0},  {34, 2, 132, 0, 0, 0},  {34, 1, 132, 1, st::BLEND_ALPHA, 20},
-        {34, 1, 130, 0, 0, 0},  {7, 2, 130, 1, st::BLEND_ADD, 3}, {10, 2, 132, 1, st::BLEND_ADD, 20},
-        {20, 2, 132, 1, st::BLEND_ALPHA, 35}, {3, 2, 130, 1, st::BLEND_ALPHA, 3},
+        {31, 2, 130, 0, 0, 0},
+        {34, 2, 132, 0, 0, 0},
+        {34, 1, 132, 1, st::BLEND_ALPHA, 20},
+        {34, 1, 130, 0, 0, 0},
+        {7, 2, 130, 1, st::BLEND_ADD, 3},
+        {10, 2, 132, 1, st::BLEND_ADD, 20},
+        {20, 2, 132, 1, st::BLEND_ALPHA, 35},
+        {3, 2, 130, 1, st::BLEND_ALPHA, 3},
     };
     for (const Case& c : cases) {
         Weather w(c.map, 1);

@@ -80,8 +80,8 @@ TEST(SmokeWaterCreation, OnlyTheSecondDropKindQueuesItsClip) {
         Scene s;
         const auto& p = s.make(2048, kind, glm::vec3(0.3f));
         EXPECT_EQ(p.colour, glm::vec3(1.0f));
-        EXPECT_EQ(s.fx.sound_queue, kind == 2 ? std::vector<std::uint16_t>{472}
-                                              : std::vector<std::uint16_t>{})
+        EXPECT_EQ(s.fx.sound_queue,
+                  kind == 2 ? std::vector<std::uint16_t>{472} : std::vector<std::uint16_t>{})
             << kind;
     }
 }
@@ -187,8 +187,8 @@ TEST(SmokeWaterMotion, LandedFlowerKeepsSpinning) {
     const std::uint32_t again = s.rng;
     s.tick();
     EXPECT_EQ(p.position, at);
-    EXPECT_EQ(p.rotation, r0 + static_cast<float>((nth_draw(seed, 3) & 15) +
-                                                    (nth_draw(again, 3) & 15)));
+    EXPECT_EQ(p.rotation,
+              r0 + static_cast<float>((nth_draw(seed, 3) & 15) + (nth_draw(again, 3) & 15)));
 }
 
 TEST(SmokeWaterMotion, GroundSmokeSitsOnItsBitmapHeight) {

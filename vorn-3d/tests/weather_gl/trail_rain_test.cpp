@@ -35,8 +35,9 @@ std::pair<std::uint32_t, std::uint32_t> pixel_of(float x, float z) {
 
 TEST(WeatherGl, SwingTrailAndRainPicture) {
     testkit::TempDir dir;
-    testkit::write_file(dir / "Effect/motion_blur.ozj",
-                        testkit::ozj_file(64, 16, testkit::solid_rgba(64, 16, {255, 255, 255, 255})));
+    testkit::write_file(
+        dir / "Effect/motion_blur.ozj",
+        testkit::ozj_file(64, 16, testkit::solid_rgba(64, 16, {255, 255, 255, 255})));
     testkit::write_file(dir / "World1/rain01.ozt",
                         testkit::ozt_file(8, 32, testkit::solid_rgba(8, 32, {160, 200, 255, 255})));
     auto data = data::DataDir::open(dir.path());
