@@ -286,3 +286,39 @@ TEST(SmokeWaterMotion, BoundCloudFollowsItsObject) {
     EXPECT_EQ(objects.objects[0].particle, 1u);
     EXPECT_EQ(stray.live, 0);
 }
+
+TEST(SmokeWaterMotion, DrawsOfOneTickByRow) {
+    struct Row {
+        std::uint32_t type, kind;
+        int draws;  // besides the two of the wind
+    };
+    const Row rows[] = {
+        {133, 0, 0},  {2027, 0, 0}, {2027, 19, 4}, {2048, 0, 3}, {2048, 1, 3},  {2048, 4, 1},
+        {2049, 0, 4}, {2050, 1, 1}, {2075, 0, 0},  {2075, 6, 4}, {2075, 11, 1}, {2229, 0, 4},
+        {2302, 0, 2}, {2302, 3, 2}, {2305, 0, 0},  {2305, 1, 2}, {2305, 2, 2},  {2358, 1, 0},
+    };
+    for (const Row& row : rows) {
+        Scene s;
+        s.ground.ground = -1000.0f;  // flowers stay in the air
+        auto& p = s.make(row.type, row.kind);
+        p.life = 40;
+        const std::uint32_t before = s.rng;
+        s.tick();
+        EXPECT_EQ(draws_between(before, s.rng), 2 + row.draws) << row.type << " kind " << row.kind;
+    }
+}
+
+TEST(SmokeWaterMotion, SparkMovesByTheVelocityItStartedTheTickWith) {
+    Scene s;
+    auto& p = s.make(2228, 1);
+    p.velocity = {1.0f, 2.0f, 3.0f};
+    p.life = 10;
+    const glm::vec3 start = p.position;
+    s.tick();
+    // The common step and the row's own step each add the velocity of the tick's start.
+    EXPECT_EQ(p.position, start + glm::vec3(2.0f, 4.0f, 6.0f));
+    EXPECT_NEAR(p.velocity.x, 0.95f, 1e-6f);
+    EXPECT_NEAR(p.velocity.y, 1.9f, 1e-6f);
+    EXPECT_NEAR(p.velocity.z, 3.3f, 1e-6f);
+    EXPECT_EQ(p.colour, glm::vec3(0.9f));
+}
