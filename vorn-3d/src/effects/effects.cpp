@@ -210,13 +210,12 @@ void Effects::create_blur(std::uint64_t owner, std::int16_t dark, glm::vec3 a, g
     }
     trail->kind = kind;
     trail->colour = colour;
-    for (std::uint32_t i = std::min<std::uint32_t>(trail->count, blurs::PAIRS - 1); i >= 1; --i) {
-        trail->a[i] = trail->a[i - 1];
-        trail->b[i] = trail->b[i - 1];
-    }
+    // A starved trail's count can be below 0: it holds no pairs.
+    const std::int32_t count = std::max(trail->count, 0);
+    blurs::shift(*trail, std::min(count, blurs::MAX_COUNT));
     trail->a[0] = a;
     trail->b[0] = b;
-    trail->count = trail->count < 28 ? trail->count + 1 : 29;
+    trail->count = count < 28 ? count + 1 : blurs::MAX_COUNT;
 }
 
 }  // namespace vorn_3d::effects

@@ -206,6 +206,19 @@ struct Effects {
     // above 0 must match too), starting a trail of life 15 (short) or 30 when it has none.
     void create_blur(std::uint64_t owner, std::int16_t dark, glm::vec3 a, glm::vec3 b,
                      glm::vec3 colour, std::int32_t kind, bool short_life, std::int32_t key);
+    // Ages every live trail by one tick: it loses a pair, two once its life has run out, and
+    // ends when fewer than one would be left.
+    void move_blurs();
+    // Draws every live trail of two or more pairs whose bitmap is loaded.
+    void render_blurs(gfx::Frame& frame) const;
+
+    // One tick of the map's weather around the hero: spawns, moves and ends the leaf records
+    // and makes the rain splashes and cloud puffs. `camera_y` is the camera's y, `clock` the
+    // scene clock in milliseconds.
+    void move_leaves(std::uint32_t& rng, const leaves::HeroView& hero, const leaves::Land* terrain,
+                     float camera_y, float clock);
+    // Draws the live leaf records (nothing on map 31, nor on map 34 unless it rains).
+    void render_leaves(gfx::Frame& frame, const glm::mat4& view) const;
 };
 
 }  // namespace vorn_3d::effects

@@ -1,7 +1,9 @@
-// Particle creation and motion for the fire, flame, spark and flash types. Every random draw is
-// taken in a fixed order: a skipped or reordered draw changes every later effect of the scene.
+// Particle creation and motion for the fire, flame, spark and flash types, and the framework
+// that hands the other types to their rows. Every random draw is taken in a fixed order: a
+// skipped or reordered draw changes every later effect of the scene.
 
 #include "effects/effects.hpp"
+#include "effects/particle_steps.hpp"
 #include "effects/random.hpp"
 #include "effects/rotation.hpp"
 
@@ -12,20 +14,9 @@ namespace vorn_3d::effects {
 
 namespace {
 
-// A float truncated toward zero into an i32; NaN gives 0 and the ends saturate.
-std::int32_t trunc_i32(float v) {
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0f)
-        return 2147483647;
-    if (v <= -2147483648.0f)
-        return -2147483647 - 1;
-    return static_cast<std::int32_t>(v);
-}
-
-void grey(glm::vec3& c, float v) {
-    c = glm::vec3(v);
-}
+using steps::grey;
+using steps::Tick;
+using steps::trunc_i32;
 
 // The kind-specific start of the fire, flame, spark and flash types. A pair without a row
 // keeps the common start.
@@ -296,22 +287,6 @@ void init_kind(Particle& p, Rand& r, float sa) {
             return;
     }
 }
-
-// What a tick's type steps read besides the particle.
-struct Tick {
-    Rand& r;
-    Ground* terrain;
-    const OwnerLookup& owner_lookup;
-    ObjectList* objects;
-    glm::vec2 wind;
-    float time;
-    float milli;
-    // For the smoke types: the heights of bitmaps 2028 and 2031, the spin and sine clocks.
-    float smoke_2028 = 0.0f;
-    float smoke_2031 = 0.0f;
-    float spin = 0.0f;
-    float sin_time = 0.0f;
-};
 
 bool in_switch_range(std::uint64_t v) {
     return (v >= 13 && v <= 33) || (v >= 56 && v <= 60);
@@ -588,6 +563,8 @@ void step_type(Particle& p, Tick& t, std::int32_t L0) {
             step_flare_2056(p, t, L);
             return;
         default:
+            if (!steps::step_smoke(p, t, L0))
+                steps::step_water(p, t, L0);
             return;
     }
 }
@@ -625,7 +602,9 @@ std::pair<bool, std::size_t> Effects::create_particle(std::uint32_t& rng, std::u
     p.live = 1;
     p.moving = 1;
     Rand r(rng);
-    init_kind(p, r, scale);
+    const steps::Start start{scale, clock, map, sound_queue};
+    if (!steps::init_smoke(p, r, start) && !steps::init_water(p, r, start))
+        init_kind(p, r, scale);
     return {true, slot};
 }
 
@@ -702,6 +681,7 @@ void Effects::move_particles(std::uint32_t& rng, Ground* terrain, const OwnerLoo
     t.spin = time * 0.02f;
     t.milli = static_cast<float>(trunc_i32(time) % 1000) * 0.001f;
     t.sin_time = std::sin(time);
+    t.map = map;
 
     for (Particle& p : particles) {
         if (p.live != 1)

@@ -98,7 +98,7 @@ TEST(EffectsDraw, AbsentDrawnBitmapIsSkipped) {
 TEST(EffectsDraw, StateAndAlphaFollowTheTexture) {
     Scene s;
     s.make(1958, 7);
-    s.make(2049, 0);
+    s.make(2049, 0).colour = {0.3f, 0.2f, 0.1f};  // a flower starts white
     s.fx.render_particles_pass(s.frame, IDENTITY, 0, 0);
     ASSERT_EQ(s.frame.cmds.size(), 2u);
     EXPECT_EQ(s.cmd(0).state, (st::State{false, true, false, false, st::BLEND_ADD}));

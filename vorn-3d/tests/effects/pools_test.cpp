@@ -97,7 +97,7 @@ TEST(EffectsBlurs, TrailsByOwnerAndKey) {
     const auto& t0 = fx.blurs[0];
     EXPECT_EQ(t0.owner, 7);
     EXPECT_EQ(t0.life, 30);
-    EXPECT_EQ(t0.count, 2u);
+    EXPECT_EQ(t0.count, 2);
     EXPECT_EQ(t0.kind, 2);
     EXPECT_EQ(t0.a[0], glm::vec3(1, 0, 0));
     EXPECT_EQ(t0.a[1], glm::vec3(0, 0, 0));
@@ -109,7 +109,7 @@ TEST(EffectsBlurs, TrailsByOwnerAndKey) {
     // At most 29 pairs.
     for (int i = 0; i < 40; ++i)
         fx.create_blur(7, 0, {float(i), 0, 0}, {0, 0, 1}, c, 1, false, 3);
-    EXPECT_EQ(t0.count, 29u);
+    EXPECT_EQ(t0.count, 29);
     EXPECT_EQ(t0.a[0].x, 39.0f);
     EXPECT_EQ(t0.a[28].x, 11.0f);
 
