@@ -5,6 +5,7 @@
 
 #include "effects/effects.hpp"
 #include "effects/random.hpp"
+#include "math.hpp"
 
 #include <cstdint>
 #include <vector>
@@ -12,15 +13,7 @@
 namespace vorn_3d::effects::steps {
 
 // A float truncated toward zero into an i32; NaN gives 0 and the ends saturate.
-inline std::int32_t trunc_i32(float v) {
-    if (!(v == v))
-        return 0;
-    if (v >= 2147483647.0f)
-        return 2147483647;
-    if (v <= -2147483648.0f)
-        return -2147483647 - 1;
-    return static_cast<std::int32_t>(v);
-}
+using math::trunc_i32;
 
 inline float f(std::int32_t v) {
     return static_cast<float>(v);
