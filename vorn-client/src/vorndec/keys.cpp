@@ -11,6 +11,12 @@ namespace vorn_client::vorndec::keys {
 
 namespace {
 
+std::uint64_t gcd(std::uint64_t a, std::uint64_t b) {
+    while (b != 0)
+        a = std::exchange(b, a % b);
+    return a;
+}
+
 // A zero modulus would divide by zero; the checked tables never hold one.
 std::expected<void, CipherError> usable(const KeySet& set) {
     if (std::ranges::find(set.modulus, 0u) != set.modulus.end()) {
@@ -36,6 +42,12 @@ std::expected<void, std::string> check(const KeySet& set, std::string_view name)
         if (m * set.multiplier[i] >= (std::uint64_t{1} << 32)) {
             return std::unexpected(
                 fmt::format("{}: multiplier {} times modulus {} must be below 2^32", name, i, i));
+        }
+        // Deciphering undoes the multiplication with the inverse multiplier; one that shares a
+        // factor with its modulus has none, so no server could hold the matching set.
+        if (gcd(set.multiplier[i], m) != 1) {
+            return std::unexpected(
+                fmt::format("{}: multiplier {} has no inverse modulo modulus {}", name, i, i));
         }
     }
     return {};

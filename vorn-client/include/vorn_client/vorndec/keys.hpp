@@ -49,7 +49,8 @@ struct KeyTables {
 const KeyTables& default_tables();
 
 // Checks the form of a key set: every modulus in (2^16, 2^18], every XOR word below 2^16,
-// every product of a multiplier and its modulus below 2^32. `name` leads the message.
+// every product of a multiplier and its modulus below 2^32, every multiplier invertible modulo
+// its modulus. `name` leads the message.
 std::expected<void, std::string> check(const KeySet& set, std::string_view name);
 
 // Checks both key sets and the serial. The message names the bad key (never its value).
