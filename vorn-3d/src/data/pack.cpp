@@ -85,7 +85,9 @@ void put_le32(std::uint8_t* out, std::uint32_t v) {
 // ---------------------------------------------------------------- file
 
 std::expected<File, std::string> File::open(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO or a device would block the open or the reads for good: only a regular file is
+    // opened, and the open itself never waits for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return std::unexpected(os_text(errno));
     struct stat st {};
@@ -93,6 +95,10 @@ std::expected<File, std::string> File::open(const std::filesystem::path& path) {
         const int err = errno;
         ::close(fd);
         return std::unexpected(os_text(err));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::unexpected(std::string(kNotRegular));
     }
     return File(fd, static_cast<std::uint64_t>(st.st_size));
 }
