@@ -90,7 +90,13 @@ public:
                                                          const KeySet& set) const;
 
 private:
+    // The division-free remainder constants of a key set: the tables' own sets are worked out
+    // once, any other set at each call.
+    std::array<std::uint64_t, 4> magic(const KeySet& set) const;
+
     KeyTables tables_;
+    std::array<std::uint64_t, 4> inbound_magic_{};
+    std::array<std::uint64_t, 4> outbound_magic_{};
 };
 
 }  // namespace vorn_client::vorndec::keys
