@@ -21,6 +21,7 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <mutex>
 #include <chrono>
 
 namespace vorn_client::client::runner {
@@ -44,9 +45,16 @@ end::SessionEnd reconnect(end::EndReason reason) {
     return end::Reconnect{std::move(reason), {}};
 }
 
+std::mutex lookup_lock;
+
 Lookup& lookup_override() {
     static Lookup lookup;
     return lookup;
+}
+
+Lookup current_lookup() {
+    std::lock_guard guard(lookup_lock);
+    return lookup_override();
 }
 
 // Waits until `done` is set (by a handler on the runner's strand, which then notifies the
@@ -86,7 +94,7 @@ asio::awaitable<std::expected<std::shared_ptr<Socket>, end::EndReason>> connect(
     };
     auto resolved = std::make_shared<Resolved>();
     asio::ip::tcp::resolver resolver(ex);
-    if (const Lookup& lookup = lookup_override()) {
+    if (const Lookup lookup = current_lookup()) {
         lookup(host, port, [ex, resolved, waker, port](std::error_code e, std::vector<std::string> ips) {
             asio::post(ex, [resolved, waker, port, e, ips = std::move(ips)] {
                 resolved->ec = e;
@@ -280,6 +288,7 @@ asio::awaitable<void> run(std::shared_ptr<Shared> shared,
 }  // namespace
 
 void set_lookup(Lookup lookup) {
+    std::lock_guard guard(lookup_lock);
     lookup_override() = std::move(lookup);
 }
 

@@ -101,7 +101,8 @@ TEST_F(Net, ALookupAnswerIsConnectedToWithTheAddressPort) {
     auto c = config();
     c.server = fmt::format("game.invalid:{}", server.port());
     start(c);
-    EXPECT_TRUE(accept());
+    auto conn = accept();
+    ASSERT_TRUE(conn);
     EXPECT_TRUE(reaches<ClientState::Connected>());
 }
 
