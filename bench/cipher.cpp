@@ -1,10 +1,13 @@
 // Packet cipher throughput for a full C3 body (184 bytes) and a 64 KiB body. Each benchmark
 // also times a memcpy of the same size in the same run and reports cipher time over memcpy
-// time as the counter `x_memcpy`.
+// time as the counter `x_memcpy`. The remainder step alone, by division and by the
+// precomputed multiply, over a chain of dependent words as the cipher runs them.
 
 #include <testkit/keys.hpp>
 
 #include <vorn_client/vorndec/keys.hpp>
+
+#include "vorndec/block.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -89,8 +92,39 @@ void BM_DecryptAllocating(benchmark::State& state) {
     });
 }
 
+// Each word depends on the one before, as e1 depends on e0 in a block.
+template <class Rem>
+void remainder_chain(benchmark::State& state, Rem rem) {
+    const auto keys = loopback_keys();
+    const auto& set = keys.outbound();
+    std::uint32_t x = 12345;
+    for (auto _ : state) {
+        for (int i = 0; i < 1024; ++i) {
+            const auto j = static_cast<std::size_t>(i & 3);
+            x = rem(static_cast<std::uint32_t>((x ^ set.xor_word[j]) * set.multiplier[j]), j) & 0xFFFFu;
+        }
+        benchmark::DoNotOptimize(x);
+    }
+    state.SetItemsProcessed(state.iterations() * 1024);
+}
+
+void BM_RemainderDivide(benchmark::State& state) {
+    const auto set = loopback_keys().outbound();
+    remainder_chain(state, [&](std::uint32_t n, std::size_t j) { return n % set.modulus[j]; });
+}
+
+void BM_RemainderMultiply(benchmark::State& state) {
+    const auto set = loopback_keys().outbound();
+    const auto magic = vorn_client::vorndec::block::magic_of(set);
+    remainder_chain(state, [&](std::uint32_t n, std::size_t j) {
+        return vorn_client::vorndec::block::fast_mod(n, magic[j], set.modulus[j]);
+    });
+}
+
 }  // namespace
 
+BENCHMARK(BM_RemainderDivide);
+BENCHMARK(BM_RemainderMultiply);
 BENCHMARK(BM_Encrypt)->Arg(184)->Arg(64 * 1024);
 BENCHMARK(BM_Decrypt)->Arg(184)->Arg(64 * 1024);
 BENCHMARK(BM_DecryptAllocating)->Arg(184)->Arg(64 * 1024);

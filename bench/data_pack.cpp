@@ -1,11 +1,14 @@
 // The packed data file: opening a pack of 20,000 members, and member reads (decipher, inflate,
-// CRC) against plain reads of the same bytes from a folder.
+// CRC) against plain reads of the same bytes from a folder; the two inflaters and the two
+// CRC-32s on one member's bytes, side by side.
 #include "data/data.hpp"
 
 #include <testkit/pack_writer.hpp>
 #include <testkit/temp_dir.hpp>
 
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
+#include <zlib.h>
 #include <fmt/format.h>
 
 #include <random>
@@ -120,5 +123,67 @@ void BM_Keystream(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_Keystream)->Arg(64)->Arg(4096)->Arg(1 << 20);
+
+// One member's plain bytes and their raw deflate stream.
+struct Member {
+    std::vector<std::uint8_t> plain = texture_like(kMemberSize, 99);
+    std::vector<std::uint8_t> deflated = testkit::deflate_raw(plain);
+};
+
+const Member& member() {
+    static const Member m;
+    return m;
+}
+
+void BM_InflateZlib(benchmark::State& state) {
+    const auto& m = member();
+    std::vector<std::uint8_t> out(m.plain.size() + 1);
+    for (auto _ : state) {
+        z_stream zs{};
+        inflateInit2(&zs, -MAX_WBITS);
+        zs.next_in = const_cast<Bytef*>(m.deflated.data());
+        zs.avail_in = static_cast<uInt>(m.deflated.size());
+        zs.next_out = out.data();
+        zs.avail_out = static_cast<uInt>(out.size());
+        if (inflate(&zs, Z_FINISH) != Z_STREAM_END)
+            state.SkipWithError("inflate failed");
+        inflateEnd(&zs);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(m.plain.size()));
+}
+BENCHMARK(BM_InflateZlib);
+
+void BM_InflateLibdeflate(benchmark::State& state) {
+    const auto& m = member();
+    std::vector<std::uint8_t> out(m.plain.size() + 1);
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    for (auto _ : state) {
+        std::size_t got = 0;
+        if (libdeflate_deflate_decompress(d, m.deflated.data(), m.deflated.size(), out.data(),
+                                          out.size(), &got) != LIBDEFLATE_SUCCESS)
+            state.SkipWithError("inflate failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+    libdeflate_free_decompressor(d);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(m.plain.size()));
+}
+BENCHMARK(BM_InflateLibdeflate);
+
+void BM_Crc32Zlib(benchmark::State& state) {
+    const auto& m = member();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(crc32_z(0, m.plain.data(), m.plain.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(m.plain.size()));
+}
+BENCHMARK(BM_Crc32Zlib);
+
+void BM_Crc32Libdeflate(benchmark::State& state) {
+    const auto& m = member();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(libdeflate_crc32(0, m.plain.data(), m.plain.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(m.plain.size()));
+}
+BENCHMARK(BM_Crc32Libdeflate);
 
 }  // namespace

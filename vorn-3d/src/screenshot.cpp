@@ -4,8 +4,6 @@
 
 #include <fmt/format.h>
 
-#include <turbojpeg.h>
-
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -23,13 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uint32_t COUNTERS = 10000;
-
-struct HandleFree {
-    void operator()(void* handle) const { tjDestroy(handle); }
-};
-struct BufferFree {
-    void operator()(unsigned char* buffer) const { tjFree(buffer); }
-};
 
 std::string os_error(int error) { return std::system_category().message(error); }
 
@@ -61,31 +52,6 @@ fs::path Shots::next(const fs::path& folder, const LocalTime& time) {
     }
     counter_ = (counter_ + 1) % COUNTERS;
     return path;
-}
-
-std::expected<std::vector<std::uint8_t>, std::string> encode_jpeg(std::span<const std::uint8_t> rgba,
-                                                                  std::uint32_t width,
-                                                                  std::uint32_t height,
-                                                                  int quality) {
-    constexpr auto max_side = static_cast<std::uint32_t>(std::numeric_limits<int>::max() / 4);
-    if (width == 0 || height == 0 || width > max_side || height > max_side)
-        return std::unexpected(fmt::format("cannot encode a {}x{} picture", width, height));
-    if (rgba.size() != std::uint64_t{width} * height * 4)
-        return std::unexpected(fmt::format("{} bytes for a {}x{} picture", rgba.size(), width,
-                                           height));
-    std::unique_ptr<void, HandleFree> handle(tjInitCompress());
-    if (!handle)
-        return std::unexpected(std::string(tjGetErrorStr2(nullptr)));
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    // RGBX: the encoder reads the fourth byte of every pixel as padding.
-    const int done = tjCompress2(handle.get(), rgba.data(), static_cast<int>(width),
-                                 static_cast<int>(width) * 4, static_cast<int>(height), TJPF_RGBX,
-                                 &out, &size, TJSAMP_444, quality, TJFLAG_ACCURATEDCT);
-    std::unique_ptr<unsigned char, BufferFree> owned(out);
-    if (done != 0)
-        return std::unexpected(std::string(tjGetErrorStr2(handle.get())));
-    return std::vector<std::uint8_t>(out, out + size);
 }
 
 std::expected<void, std::string> write_file(const fs::path& path,

@@ -5,6 +5,8 @@
 #include "gfx/frame.hpp"
 #include "gfx/gfx.hpp"
 
+#include "texture.hpp"
+
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -46,12 +48,9 @@ private:
     std::uint32_t counter_ = 0;
 };
 
-// JPEG bytes of RGBA pixels (rows top to bottom, the fourth byte of each pixel dropped):
-// baseline, JFIF header, at `quality` (1..=100). The error is the encoder's text.
-std::expected<std::vector<std::uint8_t>, std::string> encode_jpeg(std::span<const std::uint8_t> rgba,
-                                                                  std::uint32_t width,
-                                                                  std::uint32_t height,
-                                                                  int quality);
+// JPEG bytes of RGBA pixels (rows top to bottom, the fourth byte of each pixel dropped), at
+// `quality` (1..=100): the texture code's TurboJPEG writer.
+using texture::encode_jpeg;
 
 // Writes `bytes` to a file at `path` (permissions 0666 before the umask). `Fresh` makes an
 // existing file an error, never replaced; `Replace` truncates it. The error is

@@ -227,7 +227,7 @@ Receiver<std::optional<std::string>> spawn_lookup(Config config) {
             const bool found = answer.has_value();
             if (!tx.send(std::move(answer)) || found)
                 return;
-            std::this_thread::sleep_for(config.retry);
+            config.sleep_until(config.now() + config.retry);
         }
     });
     return std::move(rx);

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 namespace vorn_3d::server_ip {
@@ -144,9 +145,13 @@ struct Config {
     std::optional<std::filesystem::path> ca_file;  // none: the system's trust store
     std::chrono::milliseconds timeout{10'000};
     std::chrono::milliseconds retry{10'000};
+    // The clock, replaced as a pair: `now` reads it (the cache's age), `sleep_until` waits on
+    // it (the retries).
     std::function<std::chrono::system_clock::time_point()> now = [] {
         return std::chrono::system_clock::now();
     };
+    std::function<void(std::chrono::system_clock::time_point)> sleep_until =
+        [](std::chrono::system_clock::time_point at) { std::this_thread::sleep_until(at); };
 
     // The URL and mask from keys.toml, the cache in the player folder (else the working folder).
     static std::expected<Config, std::string> make(const keys::Keys& keys,
@@ -165,7 +170,8 @@ std::optional<std::string> unmask_ip(std::string_view line, const mask::Mask& ma
 // One lookup ("a.b.c.d:9999" or none). Blocking.
 std::optional<std::string> lookup(const Config& config, bool use_cache);
 
-// Retries every config.retry until an address is found or the receiver is gone.
+// Retries config.retry after each failed attempt, waiting on the config's clock, until an
+// address is found or the receiver is gone.
 Receiver<std::optional<std::string>> spawn_lookup(Config config);
 // One lookup that ignores the cache's age.
 Receiver<std::optional<std::string>> spawn_refetch(Config config);

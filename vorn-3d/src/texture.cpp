@@ -4,12 +4,13 @@
 
 #include <vorn_client/log.hpp>
 
-#include <stb_image.h>
+#include <turbojpeg.h>
 
 #include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstring>
+#include <fmt/format.h>
 #include <memory>
 
 namespace vorn_3d::texture {
@@ -32,33 +33,58 @@ bool side_ok(std::uint64_t side) {
     return side > 0 && side <= MAX_SIDE;
 }
 
-struct StbFree {
-    void operator()(stbi_uc* p) const { stbi_image_free(p); }
+struct TjFree {
+    void operator()(void* handle) const { tjDestroy(handle); }
 };
+using TjHandle = std::unique_ptr<void, TjFree>;
 
-std::optional<Image> decode_jpeg(std::span<const std::uint8_t> file) {
+// The decoder's last error, or the library's own when the handle could not be made.
+std::string tj_error(tjhandle handle) {
+    return handle ? tjGetErrorStr2(handle) : tjGetErrorStr2(nullptr);
+}
+
+// Warnings (corrupt data the decoder would paper over) end the decoding as errors do: a
+// damaged picture is not shown half decoded. Progressive files may not loop over scans.
+constexpr int kDecodeFlags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS | TJFLAG_ACCURATEDCT;
+
+std::optional<Image> decode_jpeg(std::string_view name, std::span<const std::uint8_t> file) {
     if (file.size() < OZJ_WRAPPER)
         return std::nullopt;
     const auto jpeg = file.subspan(OZJ_WRAPPER);
-    // The image library guesses the format from the content; a JPEG starts with its SOI marker,
-    // which no other format it knows shares, so this keeps the decoder to JPEG.
-    if (jpeg.size() < 2 || jpeg[0] != 0xFF || jpeg[1] != 0xD8 || jpeg.size() > INT_MAX)
+    if (jpeg.size() < 2 || jpeg[0] != 0xFF || jpeg[1] != 0xD8 || jpeg.size() > ULONG_MAX)
         return std::nullopt;
-    const int len = static_cast<int>(jpeg.size());
-    int w = 0, h = 0, channels = 0;
+    // One decoder per thread: making one allocates, and textures load one after another. A
+    // decoder that failed is not trusted with the next file: it is replaced.
+    thread_local TjHandle decoder;
+    if (!decoder)
+        decoder.reset(tjInitDecompress());
+    if (!decoder) {
+        log().debug("{}: {}", name, tj_error(nullptr));
+        return std::nullopt;
+    }
+    const auto len = static_cast<unsigned long>(jpeg.size());
+    int w = 0, h = 0, subsampling = 0, colorspace = 0;
     // The header alone says how much the picture would take; refuse oversized ones unread.
-    if (stbi_info_from_memory(jpeg.data(), len, &w, &h, &channels) == 0 || !side_ok(w) ||
-        !side_ok(h))
+    if (tjDecompressHeader3(decoder.get(), jpeg.data(), len, &w, &h, &subsampling, &colorspace) !=
+        0) {
+        log().debug("{}: {}", name, tj_error(decoder.get()));
+        decoder.reset();
         return std::nullopt;
-    std::unique_ptr<stbi_uc, StbFree> rgba(
-        stbi_load_from_memory(jpeg.data(), len, &w, &h, &channels, 4));
-    if (!rgba || !side_ok(w) || !side_ok(h))
+    }
+    if (!side_ok(static_cast<std::uint64_t>(std::max(w, 0))) ||
+        !side_ok(static_cast<std::uint64_t>(std::max(h, 0))))
         return std::nullopt;
     Image image;
     image.width = static_cast<std::uint32_t>(w);
     image.height = static_cast<std::uint32_t>(h);
-    image.pixels.assign(rgba.get(), rgba.get() + std::size_t{image.width} * image.height * 4);
     image.alpha = false;
+    image.pixels.resize(std::size_t{image.width} * image.height * 4);
+    if (tjDecompress2(decoder.get(), jpeg.data(), len, image.pixels.data(), w, w * 4, h, TJPF_RGBA,
+                      kDecodeFlags) != 0) {
+        log().debug("{}: {}", name, tj_error(decoder.get()));
+        decoder.reset();
+        return std::nullopt;
+    }
     return image;
 }
 
@@ -102,7 +128,7 @@ std::optional<Image> decode_bytes(std::string_view name, std::span<const std::ui
         return std::nullopt;
     const std::string ending = data::ascii_lower(name.substr(name.size() - 4));
     if (ending == ".jpg" || ending == ".ozj")
-        return decode_jpeg(bytes);
+        return decode_jpeg(name, bytes);
     if (ending == ".tga" || ending == ".ozt")
         return decode_tga(bytes);
     return std::nullopt;
@@ -117,6 +143,33 @@ std::optional<Image> decode(const data::DataDir& data, std::string_view name) {
 
 std::uint32_t storage_side(std::uint32_t side) {
     return std::bit_ceil(std::max<std::uint32_t>(side, 1));
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> encode_jpeg(
+    std::span<const std::uint8_t> rgba, std::uint32_t width, std::uint32_t height, int quality) {
+    if (width == 0 || height == 0 || width > MAX_SIDE || height > MAX_SIDE)
+        return std::unexpected(fmt::format("jpeg: {} × {} is not a picture size", width, height));
+    if (rgba.size() != std::size_t{width} * height * 4) {
+        return std::unexpected(fmt::format("jpeg: {} bytes for a {} × {} picture", rgba.size(),
+                                           width, height));
+    }
+    if (quality < 1 || quality > 100)
+        return std::unexpected(fmt::format("jpeg: quality {} is not in 1..=100", quality));
+    const TjHandle encoder(tjInitCompress());
+    if (!encoder)
+        return std::unexpected("jpeg: " + tj_error(nullptr));
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    const int w = static_cast<int>(width);
+    const int h = static_cast<int>(height);
+    // Full-resolution colour: at the top quality a screenshot keeps its sharp text edges.
+    const int sampling = quality >= 90 ? TJSAMP_444 : TJSAMP_420;
+    const int failed = tjCompress2(encoder.get(), rgba.data(), w, w * 4, h, TJPF_RGBA, &out, &size,
+                                   sampling, quality, TJFLAG_ACCURATEDCT);
+    const std::unique_ptr<unsigned char, decltype(&tjFree)> owned(out, &tjFree);
+    if (failed != 0)
+        return std::unexpected("jpeg: " + tj_error(encoder.get()));
+    return std::vector<std::uint8_t>(out, out + size);
 }
 
 gfx::TexId upload(gfx::Gfx& gfx, const Image& image, gfx::Filter filter, gfx::Wrap wrap) {

@@ -7,6 +7,7 @@
 #include "gfx/gfx.hpp"
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,12 +29,20 @@ struct Image {
 // memory a small compressed file can make us allocate.
 inline constexpr std::uint32_t MAX_SIDE = 8192;
 
-// Reads one texture file through the data source and decodes it by its name's ending:
+// Reads one texture file through the data source and decodes it by its name's ending (JPEG
+// through libjpeg-turbo, which refuses damaged data, warnings included; TGA by our own reader):
 // ".jpg"/".ozj" a 24-byte wrapper then JPEG, ".tga"/".ozt" a 4-byte wrapper then an
 // uncompressed 32-bit TGA. Any other ending, a read failure or a bad file gives none.
 std::optional<Image> decode(const data::DataDir& data, std::string_view name);
 // The decoding step of `decode`, on bytes already read.
 std::optional<Image> decode_bytes(std::string_view name, std::span<const std::uint8_t> bytes);
+
+// Writes a picture (8-bit RGBA, rows top to bottom, alpha dropped) as a baseline JPEG of the
+// given quality (1..=100); an error text for a bad size, pixel count or quality. Safe to call
+// from several threads.
+std::expected<std::vector<std::uint8_t>, std::string> encode_jpeg(std::span<const std::uint8_t> rgba,
+                                                                  std::uint32_t width,
+                                                                  std::uint32_t height, int quality);
 
 // The storage side of a picture side: the smallest power of two not below it (1 for 0 and 1).
 std::uint32_t storage_side(std::uint32_t side);

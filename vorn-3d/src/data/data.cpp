@@ -70,25 +70,42 @@ Source::Folder::Listing list_folder(const std::filesystem::path& path) {
     return listing;
 }
 
-std::expected<std::vector<std::uint8_t>, std::error_code> read_whole(
-    const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::expected<std::vector<std::uint8_t>, ReadError> read_whole(const std::filesystem::path& path) {
+    const auto os_error = [](int err) {
+        const std::error_code code(err, std::system_category());
+        return std::unexpected(ReadError{ErrorKind::Os, code, code.message()});
+    };
+    // Never blocks: a FIFO or device in the folder is refused once opened, before any read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
-        return std::unexpected(std::error_code(errno, std::system_category()));
-    std::vector<std::uint8_t> out;
+        return os_error(errno);
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        out.reserve(static_cast<std::size_t>(st.st_size));
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return os_error(err);
     }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return os_error(EISDIR);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::unexpected(ReadError{ErrorKind::InvalidData, {},
+                                         fmt::format("{}: {}", path.string(), pack::kNotRegular)});
+    }
+    std::vector<std::uint8_t> out;
+    if (st.st_size > 0)
+        out.reserve(static_cast<std::size_t>(st.st_size));
     std::uint8_t chunk[64 * 1024];
     for (;;) {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            const std::error_code err(errno, std::system_category());
+            const int err = errno;
             ::close(fd);
-            return std::unexpected(err);
+            return os_error(err);
         }
         if (got == 0)
             break;
@@ -134,9 +151,13 @@ std::optional<std::filesystem::path> Source::resolve(std::string_view normalized
 
 std::expected<DataDir, std::string> DataDir::open(const std::filesystem::path& path,
                                                   const PackKey& key) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        return DataDir(std::make_shared<const Source>(path));
+    // The type is read without opening: a FIFO, socket or device is refused here, unopened.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return DataDir(std::make_shared<const Source>(path));
+        if (!S_ISREG(st.st_mode))
+            return std::unexpected(fmt::format("{}: {}", path.string(), pack::kNotRegular));
     }
     auto archive = pack::Archive::open(path, key);
     if (!archive)
@@ -166,10 +187,7 @@ std::expected<std::vector<std::uint8_t>, ReadError> DataDir::read(std::string_vi
     const auto path = source_->resolve(normalized);
     if (!path)
         return not_found();
-    auto bytes = read_whole(*path);
-    if (!bytes)
-        return std::unexpected(ReadError{ErrorKind::Os, bytes.error(), bytes.error().message()});
-    return std::move(*bytes);
+    return read_whole(*path);
 }
 
 bool DataDir::exists(std::string_view name) const {

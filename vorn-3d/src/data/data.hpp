@@ -29,7 +29,7 @@ std::string normalize_name(std::string_view name);
 
 enum class ErrorKind {
     NotFound,
-    InvalidData,  // a pack member that cannot be read or decoded
+    InvalidData,  // a pack member that cannot be read or decoded; a folder entry not a file
     Os,           // the operating system's error of reading a folder file (in `os_error`)
 };
 

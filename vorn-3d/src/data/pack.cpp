@@ -3,6 +3,7 @@
 #include "data/text.hpp"
 
 #include <fmt/format.h>
+#include <libdeflate.h>
 #include <openssl/evp.h>
 #include <zlib.h>
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <system_error>
 
 #include <fcntl.h>
@@ -85,7 +87,9 @@ void put_le32(std::uint8_t* out, std::uint32_t v) {
 // ---------------------------------------------------------------- file
 
 std::expected<File, std::string> File::open(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO or a device would block the open or the reads for good: only a regular file is
+    // opened, and the open itself never waits for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return std::unexpected(os_text(errno));
     struct stat st {};
@@ -93,6 +97,10 @@ std::expected<File, std::string> File::open(const std::filesystem::path& path) {
         const int err = errno;
         ::close(fd);
         return std::unexpected(os_text(err));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::unexpected(std::string(kNotRegular));
     }
     return File(fd, static_cast<std::uint64_t>(st.st_size));
 }
@@ -174,17 +182,30 @@ void seal(std::span<std::uint8_t> bytes, std::uint64_t offset, const PackKey& ke
     }
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> read_at(const File& file,
-                                                              std::uint64_t offset,
-                                                              std::uint64_t length,
-                                                              const PackKey& key) {
+namespace {
+
+// Reads exactly `length` bytes at `offset`, still enciphered; the range is checked first.
+std::expected<std::vector<std::uint8_t>, std::string> read_raw(const File& file,
+                                                               std::uint64_t offset,
+                                                               std::uint64_t length) {
     if (offset > file.size() || length > file.size() - offset) {
         return std::unexpected(std::string(kShortRead));
     }
     std::vector<std::uint8_t> out(static_cast<std::size_t>(length));
     if (auto r = file.read_exact(offset, out); !r)
         return std::unexpected(r.error());
-    seal(out, offset, key);
+    return out;
+}
+
+}  // namespace
+
+std::expected<std::vector<std::uint8_t>, std::string> read_at(const File& file,
+                                                              std::uint64_t offset,
+                                                              std::uint64_t length,
+                                                              const PackKey& key) {
+    auto out = read_raw(file, offset, length);
+    if (out)
+        seal(*out, offset, key);
     return out;
 }
 
@@ -316,18 +337,60 @@ std::expected<std::vector<std::uint8_t>, std::string> inflate_raw(std::span<cons
 
 }  // namespace
 
+namespace {
+
+struct DecompressorFree {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// Whole-buffer inflate into at most `limit` bytes (bounded as `inflate_raw` is). None when the
+// data is bad or longer than the room: the stream decoder then says why, or cuts it as it does.
+std::optional<std::vector<std::uint8_t>> inflate_whole(std::span<const std::uint8_t> in,
+                                                       std::uint64_t limit) {
+    thread_local std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor(
+        libdeflate_alloc_decompressor());
+    if (!decompressor)
+        return std::nullopt;
+    const std::uint64_t cap =
+        std::min<std::uint64_t>(limit, std::uint64_t{in.size()} * kMaxInflateRatio + 1024);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(cap));
+    std::size_t produced = 0;
+    const auto result = libdeflate_deflate_decompress(decompressor.get(), in.data(), in.size(),
+                                                      out.data(), out.size(), &produced);
+    if (result != LIBDEFLATE_SUCCESS)
+        return std::nullopt;
+    out.resize(produced);
+    return out;
+}
+
+std::uint32_t crc32_of(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0) {
+    return libdeflate_crc32(crc, bytes.data(), bytes.size());
+}
+
+// Deciphering and checking run over cache-sized steps, so the bytes are still in the cache
+// when the CRC reads them.
+constexpr std::size_t kStep = 64 * 1024;
+
+}  // namespace
+
 std::expected<std::vector<std::uint8_t>, std::string> decode_member(
     const Entry& entry, std::vector<std::uint8_t> data) {
     std::vector<std::uint8_t> plain;
     if (entry.method == 8) {
-        auto inflated = inflate_raw(data, std::uint64_t{entry.plain_size} + 1);
-        if (!inflated)
-            return std::unexpected(std::move(inflated.error()));
-        plain = std::move(*inflated);
+        const std::uint64_t limit = std::uint64_t{entry.plain_size} + 1;
+        if (auto whole = inflate_whole(data, limit)) {
+            plain = std::move(*whole);
+        } else {
+            // Damaged data: the stream decoder gives the reason.
+            auto inflated = inflate_raw(data, limit);
+            if (!inflated)
+                return std::unexpected(std::move(inflated.error()));
+            plain = std::move(*inflated);
+        }
     } else {
         plain = std::move(data);
     }
-    if (plain.size() != entry.plain_size || crc32_z(0, plain.data(), plain.size()) != entry.crc32) {
+    if (plain.size() != entry.plain_size || crc32_of(plain) != entry.crc32) {
         return std::unexpected(std::string("damaged"));
     }
     return plain;
@@ -357,6 +420,7 @@ std::expected<std::unique_ptr<Archive>, std::string> Archive::open(
 
 std::expected<std::vector<std::uint8_t>, std::string> Archive::read(const Entry& entry) const {
     std::expected<std::vector<std::uint8_t>, std::string> data;
+    std::uint64_t start = 0;
     {
         std::lock_guard guard(lock_);
         auto header = read_at(file_, entry.offset, kLocalSize, key_);
@@ -365,13 +429,28 @@ std::expected<std::vector<std::uint8_t>, std::string> Archive::read(const Entry&
         if (u32_at(*header, 0) != kLocalSignature) {
             return std::unexpected(std::string("no local header"));
         }
-        const std::uint64_t start =
-            entry.offset + kLocalSize + u16_at(*header, 26) + u16_at(*header, 28);
-        data = read_at(file_, start, entry.compressed_size, key_);
+        start = entry.offset + kLocalSize + u16_at(*header, 26) + u16_at(*header, 28);
+        data = read_raw(file_, start, entry.compressed_size);
     }
     if (!data)
         return std::unexpected(std::move(data.error()));
-    return decode_member(entry, std::move(*data));
+    auto& bytes = *data;
+    if (entry.method != 0) {
+        seal(bytes, start, key_);
+        return decode_member(entry, std::move(bytes));
+    }
+    // A stored member is deciphered and its CRC taken one step at a time.
+    if (bytes.size() != entry.plain_size)
+        return std::unexpected(std::string("damaged"));
+    std::uint32_t crc = 0;
+    for (std::size_t at = 0; at < bytes.size(); at += kStep) {
+        const auto step = std::span(bytes).subspan(at, std::min(kStep, bytes.size() - at));
+        seal(step, start + at, key_);
+        crc = crc32_of(step, crc);
+    }
+    if (crc != entry.crc32)
+        return std::unexpected(std::string("damaged"));
+    return std::move(bytes);
 }
 
 }  // namespace vorn_3d::data::pack

@@ -43,7 +43,11 @@ struct EndRecord {
 // The longest tail that can hold the end record: 22 bytes plus the longest comment.
 inline constexpr std::uint64_t kEndSearch = 22 + 65535;
 
-// A read-only file with positioned reads; errors are the operating system's texts.
+// The text for a path that is neither a folder nor a regular file (a FIFO, socket or device).
+inline constexpr std::string_view kNotRegular = "not a folder or a regular file";
+
+// A read-only regular file with positioned reads; errors are the operating system's texts, or
+// `kNotRegular`. Opening never blocks.
 class File {
 public:
     static std::expected<File, std::string> open(const std::filesystem::path& path);

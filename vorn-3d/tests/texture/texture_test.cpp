@@ -140,6 +140,18 @@ TEST_F(TextureTest, AFailedNameIsNotReadAgainUntilTheSceneEnds) {
     EXPECT_EQ(log.lines_of("vorn_3d::texture").size(), 2u);
 }
 
+TEST_F(TextureTest, ADamagedJpegIsOneWarningAndTheNextLoads) {
+    testkit::LogCapture log;
+    const Bytes good = testkit::ozj_file(64, 64, quadrants(64, 64, {RED, GREEN, BLUE, WHITE_PX}));
+    Bytes bad = good;
+    bad.erase(bad.begin() + static_cast<std::ptrdiff_t>(good.size() * 3 / 4), bad.end() - 2);
+    put("Object1/Bad.ozj", bad);
+    put("Object1/Good.ozj", good);
+    EXPECT_FALSE(load("Object1\\Bad.jpg"));
+    EXPECT_EQ(count(log, "texture not loaded: Object1\\Bad.jpg"), 1u);
+    EXPECT_TRUE(load("Object1\\Good.jpg"));
+}
+
 TEST_F(TextureTest, KeptTexturesSurviveEveryScene) {
     for (const char* name : {"A.ozt", "B.ozt", "C.ozt"})
         put(name, testkit::ozt_file(1, 1, Bytes{1, 2, 3, 4}));

@@ -22,6 +22,13 @@ runtime::Duration ms_duration(std::uint64_t ms) {
                         : runtime::Duration(Ms(static_cast<std::int64_t>(ms)));
 }
 
+runtime::Duration seconds_duration(std::uint64_t s) {
+    constexpr auto max_s = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(runtime::Duration::max()).count());
+    return s >= max_s ? runtime::Duration::max()
+                      : runtime::Duration(std::chrono::seconds(static_cast<std::int64_t>(s)));
+}
+
 runtime::Duration room_after(runtime::Instant at) {
     const auto since = at.time_since_epoch();
     if (since.count() < 0)

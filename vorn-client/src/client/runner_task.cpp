@@ -2,12 +2,14 @@
 
 #include "client/session/timers.hpp"
 
+#include <vorn_client/client/leg.hpp>
 #include <vorn_client/client/session/session.hpp>
 #include <vorn_client/item_names.hpp>
 #include <vorn_client/log.hpp>
 #include <vorn_client/runtime/await.hpp>
 
 #include <asio/co_spawn.hpp>
+#include <asio/post.hpp>
 #include <asio/connect.hpp>
 #include <asio/detached.hpp>
 #include <asio/io_context.hpp>
@@ -18,6 +20,8 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
+#include <mutex>
 #include <chrono>
 
 namespace vorn_client::client::runner {
@@ -41,7 +45,36 @@ end::SessionEnd reconnect(end::EndReason reason) {
     return end::Reconnect{std::move(reason), {}};
 }
 
-// Opens the connection within the time-out; the runner's clock keeps the time.
+std::mutex lookup_lock;
+
+Lookup& lookup_override() {
+    static Lookup lookup;
+    return lookup;
+}
+
+Lookup current_lookup() {
+    std::lock_guard guard(lookup_lock);
+    return lookup_override();
+}
+
+// Waits until `done` is set (by a handler on the runner's strand, which then notifies the
+// waker) or `until` comes on the runner's clock; false at the deadline.
+asio::awaitable<bool> wait_for(Shared& shared, const std::shared_ptr<runtime::Waker>& waker,
+                               const bool& done, runtime::Instant until) {
+    while (!done) {
+        if (shared.clock->now() >= until)
+            co_return false;
+        session::Timers timers(*shared.clock, waker);
+        timers.at(until);
+        if (timers.passed())
+            continue;
+        co_await runtime::ready(*waker);
+    }
+    co_return true;
+}
+
+// Resolves the host name and opens the connection, both within the one time-out that the
+// runner's clock keeps: a name lookup that hangs is given up at the same deadline.
 asio::awaitable<std::expected<std::shared_ptr<Socket>, end::EndReason>> connect(
     Shared& shared, const std::shared_ptr<runtime::Waker>& waker) {
     const auto& address = shared.config.server;
@@ -49,14 +82,54 @@ asio::awaitable<std::expected<std::shared_ptr<Socket>, end::EndReason>> connect(
     const auto colon = address.rfind(':');
     if (colon == std::string::npos)
         co_return std::unexpected(end::EndReason::connect_failed(address, "no port"));
+    const std::string host = address.substr(0, colon);
+    const std::string port = address.substr(colon + 1);
+    const auto until = leg::saturating_add(shared.clock->now(), connect_timeout);
 
-    std::error_code ec;
+    // The handlers outlive this coroutine when it gives up first: what they fill is shared.
+    struct Resolved {
+        bool done = false;
+        std::error_code ec;
+        std::vector<asio::ip::tcp::endpoint> endpoints;
+    };
+    auto resolved = std::make_shared<Resolved>();
     asio::ip::tcp::resolver resolver(ex);
-    auto endpoints =
-        co_await resolver.async_resolve(address.substr(0, colon), address.substr(colon + 1),
-                                        asio::redirect_error(asio::use_awaitable, ec));
-    if (ec)
-        co_return std::unexpected(end::EndReason::connect_failed(address, ec.message()));
+    if (const Lookup lookup = current_lookup()) {
+        lookup(host, port, [ex, resolved, waker, port](std::error_code e, std::vector<std::string> ips) {
+            asio::post(ex, [resolved, waker, port, e, ips = std::move(ips)] {
+                resolved->ec = e;
+                std::uint16_t number = 0;
+                const auto [end, bad] = std::from_chars(port.data(), port.data() + port.size(), number);
+                for (const auto& ip : ips) {
+                    std::error_code parse;
+                    const auto addr = asio::ip::make_address(ip, parse);
+                    if (!parse && bad == std::errc{} && end == port.data() + port.size())
+                        resolved->endpoints.emplace_back(addr, number);
+                }
+                if (!resolved->ec && resolved->endpoints.empty())
+                    resolved->ec = asio::error::host_not_found;
+                resolved->done = true;
+                waker->notify();
+            });
+        });
+    } else {
+        resolver.async_resolve(
+            host, port,
+            [resolved, waker](std::error_code e, asio::ip::tcp::resolver::results_type results) {
+                resolved->ec = e;
+                for (const auto& entry : results)
+                    resolved->endpoints.push_back(entry.endpoint());
+                resolved->done = true;
+                waker->notify();
+            });
+    }
+    if (!co_await wait_for(shared, waker, resolved->done, until)) {
+        // A system lookup cannot be interrupted; its late answer finds nobody waiting.
+        resolver.cancel();
+        co_return std::unexpected(end::EndReason::connect_timed_out(address));
+    }
+    if (resolved->ec)
+        co_return std::unexpected(end::EndReason::connect_failed(address, resolved->ec.message()));
 
     struct Outcome {
         bool done = false;
@@ -64,28 +137,19 @@ asio::awaitable<std::expected<std::shared_ptr<Socket>, end::EndReason>> connect(
     };
     auto socket = std::make_shared<Socket>(ex);
     auto outcome = std::make_shared<Outcome>();
-    asio::async_connect(*socket, endpoints,
+    asio::async_connect(*socket, resolved->endpoints,
                         [outcome, waker](std::error_code e, const asio::ip::tcp::endpoint&) {
                             outcome->done = true;
                             outcome->ec = e;
                             waker->notify();
                         });
-    const auto until = shared.clock->now() + connect_timeout;
-    bool timed_out = false;
-    while (!outcome->done) {
-        session::Timers timers(*shared.clock, waker);
-        if (!timed_out && shared.clock->now() >= until) {
-            timed_out = true;
-            socket->close(ec);  // the connect completes as aborted
-        }
-        if (!timed_out)
-            timers.at(until);
-        if (timers.passed())
-            continue;
-        co_await runtime::ready(*waker);
-    }
-    if (timed_out)
+    if (!co_await wait_for(shared, waker, outcome->done, until)) {
+        std::error_code ignored;
+        socket->close(ignored);  // the connect completes as aborted
+        while (!outcome->done)
+            co_await runtime::ready(*waker);
         co_return std::unexpected(end::EndReason::connect_timed_out(address));
+    }
     if (outcome->ec)
         co_return std::unexpected(end::EndReason::connect_failed(address, outcome->ec.message()));
     co_return socket;
@@ -139,7 +203,7 @@ void answer_outside(Command& command) {
 asio::awaitable<bool> wait_to_reconnect(Shared& shared, session::CommandQueue::Receiver& commands,
                                         const std::shared_ptr<runtime::Waker>& waker,
                                         runtime::Duration wait) {
-    const auto until = shared.clock->now() + wait;
+    const auto until = leg::saturating_add(shared.clock->now(), wait);
     for (;;) {
         if (auto command = commands.try_receive()) {
             if (std::holds_alternative<commands::Quit>(*command))
@@ -222,6 +286,11 @@ asio::awaitable<void> run(std::shared_ptr<Shared> shared,
 }
 
 }  // namespace
+
+void set_lookup(Lookup lookup) {
+    std::lock_guard guard(lookup_lock);
+    lookup_override() = std::move(lookup);
+}
 
 void spawn(asio::io_context& io, std::shared_ptr<Shared> shared,
            runtime::Queue<Command>::Receiver commands, std::shared_ptr<std::atomic<bool>> done) {

@@ -11,6 +11,12 @@ namespace vorn_client::vorndec::keys {
 
 namespace {
 
+std::uint64_t gcd(std::uint64_t a, std::uint64_t b) {
+    while (b != 0)
+        a = std::exchange(b, a % b);
+    return a;
+}
+
 // A zero modulus would divide by zero; the checked tables never hold one.
 std::expected<void, CipherError> usable(const KeySet& set) {
     if (std::ranges::find(set.modulus, 0u) != set.modulus.end()) {
@@ -37,6 +43,12 @@ std::expected<void, std::string> check(const KeySet& set, std::string_view name)
             return std::unexpected(
                 fmt::format("{}: multiplier {} times modulus {} must be below 2^32", name, i, i));
         }
+        // Deciphering undoes the multiplication with the inverse multiplier; one that shares a
+        // factor with its modulus has none, so no server could hold the matching set.
+        if (gcd(set.multiplier[i], m) != 1) {
+            return std::unexpected(
+                fmt::format("{}: multiplier {} has no inverse modulo modulus {}", name, i, i));
+        }
     }
     return {};
 }
@@ -58,7 +70,18 @@ std::expected<void, std::string> check(const KeyTables& tables) {
     return {};
 }
 
-DecVorn::DecVorn(KeyTables tables) : tables_(std::move(tables)) {}
+DecVorn::DecVorn(KeyTables tables)
+    : tables_(std::move(tables)),
+      inbound_magic_(block::magic_of(tables_.inbound)),
+      outbound_magic_(block::magic_of(tables_.outbound)) {}
+
+std::array<std::uint64_t, 4> DecVorn::magic(const KeySet& set) const {
+    if (&set == &tables_.inbound)
+        return inbound_magic_;
+    if (&set == &tables_.outbound)
+        return outbound_magic_;
+    return block::magic_of(set);
+}
 
 std::expected<std::size_t, CipherError> DecVorn::decrypt_into(std::span<const std::uint8_t> body,
                                                               std::span<std::uint8_t> out,
@@ -71,13 +94,14 @@ std::expected<std::size_t, CipherError> DecVorn::decrypt_into(std::span<const st
             "{} cipher bytes need {} plain bytes, not {}", body.size(), plain, out.size())});
     }
     std::ranges::fill(out, std::uint8_t{0});
+    const auto q = magic(set);
     std::size_t o = 0;
     for (std::size_t i = 0; i < body.size(); i += kCipherBlock, o += kPlainBlock) {
         const std::size_t left = body.size() - i;
         if (left < kCipherBlock) {
             return std::unexpected(InvalidLength{kCipherBlock, left});
         }
-        if (!block::decrypt(set, tables_.check, body.data() + i, out.data() + o)) {
+        if (!block::decrypt(set, q, tables_.check, body.data() + i, out.data() + o)) {
             return std::unexpected(DecryptionFailed{kValidationFailed});
         }
     }
@@ -97,8 +121,9 @@ std::expected<std::size_t, CipherError> DecVorn::encrypt_into(std::span<const st
         return std::unexpected(BufferError{fmt::format(
             "{} plain bytes need {} cipher bytes, not {}", plain.size(), cipher, out.size())});
     }
+    const auto q = magic(set);
     for (std::size_t i = 0, o = 0; i < plain.size(); i += kPlainBlock, o += kCipherBlock) {
-        block::encrypt(set, tables_.check, tables_.length_mask, plain.data() + i, out.data() + o);
+        block::encrypt(set, q, tables_.check, tables_.length_mask, plain.data() + i, out.data() + o);
     }
     return cipher;
 }

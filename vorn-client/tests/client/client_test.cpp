@@ -122,9 +122,10 @@ TEST_F(ClientTest, RequestsAfterTheRunnerStoppedAreStopped) {
     client.quit().wait();
 }
 
-TEST_F(ClientTest, ARequestWhoseReplyIsLostWhileRunningIsTheFirstVariant) {
+TEST_F(ClientTest, ARequestWithNoSessionIsAnsweredAsOutsideTheWorld) {
     auto client = start();
-    // No session yet: the runner drops every command unanswered.
+    // No session yet: the runner answers each command as for a client not in the world (the
+    // first variant of its refusal; a halt with nothing to halt).
     EXPECT_EQ(client.walk(std::nullopt, {}, std::nullopt).wait(),
               std::unexpected(WalkError(WalkError::NotInWorld{})));
     EXPECT_EQ(client.enter_character("Hero").wait(), std::unexpected(ChooseError::NotChoosing));

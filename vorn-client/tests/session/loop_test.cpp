@@ -22,9 +22,19 @@ double logged_wait(const testkit::LogCapture& log) {
     return last;
 }
 
-bool silent(testkit::FakeConn& conn) {
-    auto got = conn.recv(100ms);
-    return !got && got.error() == "no frame from the client in time";
+// True once the session has served a whole pass at the clock's present time. The halt (which
+// writes nothing outside a walk) wakes the session, which cancels its timers before serving
+// it; timers are armed again only by a later pass that found nothing ready, after checking
+// every timer at this time and writing whatever was due.
+bool served_to_now(Client& client, const testkit::ManualClock& clock) {
+    client.halt().wait();
+    const auto limit = std::chrono::steady_clock::now() + 5s;
+    while (clock.pending() == 0) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
 }
 
 }  // namespace
@@ -34,9 +44,10 @@ TEST_F(Net, KeepaliveTwentySecondsAfterTheLastWrite) {
     ASSERT_TRUE(conn);
     ASSERT_TRUE(settled());
 
-    // While choosing: the C3 ping, counting milliseconds since the session's start.
+    // While choosing: the C3 ping, counting milliseconds since the session's start. A ping
+    // written by 19 s would come first and carry its earlier time.
     clock->advance(19s);
-    EXPECT_TRUE(silent(*conn));
+    ASSERT_TRUE(served_to_now(*client, *clock));
     clock->advance(1s);
     auto ping = lobby::expect(*conn, FrameKind::C3, {0x00, 0x0E, 0x00});
     ASSERT_TRUE(ping) << ping.error();
@@ -50,9 +61,17 @@ TEST_F(Net, KeepaliveTwentySecondsAfterTheLastWrite) {
     ASSERT_TRUE(enter.wait());
     ASSERT_TRUE(reaches<ClientState::InWorld>());
     ASSERT_TRUE(settled());
+    // Nothing by 19 s: the chat line asked for then is the first frame the server reads.
     clock->advance(19s);
-    EXPECT_TRUE(silent(*conn));
-    clock->advance(1s);
+    ASSERT_TRUE(served_to_now(*client, *clock));
+    EXPECT_TRUE(client->command({'h', 'i'}).wait());
+    auto said = conn->recv();
+    ASSERT_TRUE(said) << said.error();
+    EXPECT_EQ(said->kind, FrameKind::C1);
+    EXPECT_EQ(said->payload.at(0), 0x00);
+    // The chat line was the last write: the turn comes 20 s after it.
+    ASSERT_TRUE(settled());
+    clock->advance(20s);
     auto turn = lobby::expect(*conn, FrameKind::C1, {0x18, 0x05, 0x7A});
     ASSERT_TRUE(turn) << turn.error();
     ASSERT_TRUE(settled());

@@ -1,6 +1,6 @@
 // The session loop driven directly: items put on its queues before it starts show the order in
 // which it serves them.
-#include "test_shared.hpp"
+#include "direct.hpp"
 
 #include <vorn_client/client/session/session.hpp>
 
@@ -28,24 +28,10 @@ using proto::frame::Frame;
 using proto::frame::FrameKind;
 
 TEST(Serve, ACommandReadyTogetherWithAFrameIsServedFirst) {
-    auto keys = testkit::generate_keys(3);
-    testkit::FakeServer server{testkit::ServerCodec(keys)};
-    auto clock = std::make_shared<testkit::ManualClock>();
-    runtime::Watch<Snapshot> watch{Snapshot::empty(ClientState::Connecting{})};
-    auto events = runtime::Broadcast<Event>::make(16);
-    auto seen = events.subscribe();
-    config::ClientConfig config;
-    config.keys = keys.client;
-    runner::Shared shared = test_shared::make(config, clock, watch, events, 1);
-    shared.keys = std::make_shared<const vorndec::keys::DecVorn>(keys.client);
-
-    asio::io_context io;
-    auto strand = asio::make_strand(io);
-    auto socket = std::make_shared<session::Socket>(strand);
-    socket->connect({asio::ip::make_address("127.0.0.1"), server.port()});
-    auto conn = server.accept();
+    direct_test::Direct d(3);
+    auto seen = d.events.subscribe();
+    auto& conn = d.conn;
     ASSERT_TRUE(conn);
-
     auto [frames, frames_rx] = session::FrameQueue::make(session::frame_slots);
     auto [commands, commands_rx] = session::CommandQueue::make(32);
     auto [reply, answer] = runtime::OneShot<commands::DeleteCharacter::Result>::make();
@@ -55,9 +41,9 @@ TEST(Serve, ACommandReadyTogetherWithAFrameIsServedFirst) {
     ASSERT_TRUE(commands.try_send(commands::DeleteCharacter{"Ann", std::move(reply)}));
 
     std::promise<end::SessionEnd> ended;
-    session::Session s(socket, std::move(frames_rx), commands_rx, shared);
+    session::Session s(d.socket, std::move(frames_rx), commands_rx, d.shared);
     asio::co_spawn(
-        strand,
+        d.strand,
         [&]() -> asio::awaitable<void> {
             proto::msg::CharEntry ann;
             ann.name = "Ann";
@@ -65,7 +51,7 @@ TEST(Serve, ACommandReadyTogetherWithAFrameIsServedFirst) {
             ended.set_value(co_await s.serve());
         },
         asio::detached);
-    std::thread runner([&] { io.run(); });
+    std::thread runner([&] { d.io.run(); });
 
     // The command went first, so the notice found the session editing and was kept.
     ASSERT_TRUE(lobby::expect(*conn, FrameKind::C1, {0xF3, 0x02}));

@@ -194,6 +194,15 @@ TEST(KeyTablesCheck, AcceptsTheirFormAndNamesTheBadKey) {
          "inbound key set: XOR word 2"},
         {"K*M overflows", [](KeyTables& t) { t.inbound.multiplier[0] = 0xFFFFFu; },
          "inbound key set: multiplier 0"},
+        // 90119 = 227 × 397: a multiplier sharing a factor with its modulus cannot be undone.
+        {"multiplier without inverse",
+         [](KeyTables& t) {
+             t.outbound.modulus[1] = 90119;
+             t.outbound.multiplier[1] = 681;
+         },
+         "outbound key set: multiplier 1 has no inverse"},
+        {"zero multiplier", [](KeyTables& t) { t.inbound.multiplier[3] = 0; },
+         "inbound key set: multiplier 3 has no inverse"},
         {"short serial", [](KeyTables& t) { t.serial.pop_back(); }, "client serial"},
         {"control character", [](KeyTables& t) { t.serial[3] = '\n'; }, "client serial"},
     };
@@ -206,6 +215,8 @@ TEST(KeyTablesCheck, AcceptsTheirFormAndNamesTheBadKey) {
         // The message names the key but never shows key values.
         EXPECT_EQ(r.error().find("0xFFFFF"), std::string::npos);
         EXPECT_EQ(r.error().find("1048575"), std::string::npos);
+        EXPECT_EQ(r.error().find("681"), std::string::npos);
+        EXPECT_EQ(r.error().find("90119"), std::string::npos);
     }
 }
 

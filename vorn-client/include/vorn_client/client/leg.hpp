@@ -32,6 +32,8 @@ Ms step_time(Dir dir, std::uint64_t step_ms);
 // Time arithmetic of the pacing, which never leaves the clock's range.
 // A number of milliseconds as a duration; the longest duration when it does not fit.
 runtime::Duration ms_duration(std::uint64_t ms);
+// The same for a number of seconds.
+runtime::Duration seconds_duration(std::uint64_t s);
 // `at` + `d` (d ≥ 0); the clock's last instant when that does not fit.
 runtime::Instant saturating_add(runtime::Instant at, runtime::Duration d);
 // `at` − `d` (d ≥ 0); none when that does not fit.

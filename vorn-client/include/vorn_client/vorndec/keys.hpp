@@ -49,7 +49,8 @@ struct KeyTables {
 const KeyTables& default_tables();
 
 // Checks the form of a key set: every modulus in (2^16, 2^18], every XOR word below 2^16,
-// every product of a multiplier and its modulus below 2^32. `name` leads the message.
+// every product of a multiplier and its modulus below 2^32, every multiplier invertible modulo
+// its modulus. `name` leads the message.
 std::expected<void, std::string> check(const KeySet& set, std::string_view name);
 
 // Checks both key sets and the serial. The message names the bad key (never its value).
@@ -89,7 +90,13 @@ public:
                                                          const KeySet& set) const;
 
 private:
+    // The division-free remainder constants of a key set: the tables' own sets are worked out
+    // once, any other set at each call.
+    std::array<std::uint64_t, 4> magic(const KeySet& set) const;
+
     KeyTables tables_;
+    std::array<std::uint64_t, 4> inbound_magic_{};
+    std::array<std::uint64_t, 4> outbound_magic_{};
 };
 
 }  // namespace vorn_client::vorndec::keys

@@ -7,6 +7,7 @@
 #include "client/session/timers.hpp"
 
 #include <vorn_client/client/hex.hpp>
+#include <vorn_client/client/leg.hpp>
 #include <vorn_client/client/session/lobby.hpp>
 #include <vorn_client/client/session/publish.hpp>
 #include <vorn_client/client/status.hpp>
@@ -99,9 +100,10 @@ asio::awaitable<end::SessionEnd> Session::serve() {
     Loop loop;
     loop.status_on = config.status_every_s != 0;
     loop.ping_on = config.ping_every_s != 0;
-    loop.status_every = std::chrono::seconds(std::max<std::uint64_t>(config.status_every_s, 1));
-    loop.ping_every = std::chrono::seconds(std::max<std::uint64_t>(config.ping_every_s, 1));
-    loop.next_status = now() + loop.status_every;
+    // Periods near the top of u64 do not fit the clock: they saturate, never due.
+    loop.status_every = leg::seconds_duration(std::max<std::uint64_t>(config.status_every_s, 1));
+    loop.ping_every = leg::seconds_duration(std::max<std::uint64_t>(config.ping_every_s, 1));
+    loop.next_status = leg::saturating_add(now(), loop.status_every);
     loop.next_ping = now();
 
     for (;;) {
@@ -187,12 +189,12 @@ asio::awaitable<end::SessionEnd> Session::serve() {
         if (due(ping)) {  // (9)
             if (auto sent = co_await send_ping(); !sent)
                 co_return std::move(sent.error());
-            loop.next_ping = now() + loop.ping_every;
+            loop.next_ping = leg::saturating_add(now(), loop.ping_every);
             continue;
         }
         if (due(status)) {  // (10)
             log_status();
-            loop.next_status += loop.status_every;
+            loop.next_status = leg::saturating_add(loop.next_status, loop.status_every);
             continue;
         }
 
@@ -277,7 +279,7 @@ asio::awaitable<Flow> Session::on_msg(proto::msg::inbound::Notice& m) {
     }
     if (reason) {
         co_return end::SessionEnd(
-            end::Reconnect{std::move(*reason), std::chrono::seconds(shared_.config.kick_wait_s)});
+            end::Reconnect{std::move(*reason), leg::seconds_duration(shared_.config.kick_wait_s)});
     }
     co_return std::nullopt;
 }
