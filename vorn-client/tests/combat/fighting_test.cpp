@@ -33,7 +33,7 @@ TEST_F(Fight, AttacksArePacedByTheSpeedsAndAnsweredByTheirDamage) {
     c.item_speeds = std::make_shared<speed::ItemSpeeds>();  // bare hands: 480 ms a swing
     enter(0x00, {}, c);
     conn->send_c2(monsters({{0x0101, 131, 45}, {0x0102, 140, 45}}));
-    ASSERT_TRUE(eventually([&] { return client->snapshot().monsters.size() == 2; }));
+    ASSERT_TRUE(eventually([&] { return client->snapshot().monsters().size() == 2; }));
 
     auto first = client->attack(swing(0x0101));
     EXPECT_EQ(sent(), c1({0xD9, 0x01, 0x01, 0x78, 0x03}));
@@ -82,7 +82,7 @@ TEST_F(Fight, CastsReportTheirHitsAndTheServersCastsForUs) {
     conn->send_c2(player(0x0200, 128, 45));
     ASSERT_TRUE(eventually([&] {
         const auto s = client->snapshot();
-        return s.monsters.size() == 3 && s.players.size() == 1;
+        return s.monsters().size() == 3 && s.players().size() == 1;
     }));
 
     // Our area cast, then every creature within its reach, nearest first.
