@@ -39,15 +39,15 @@ struct InWorld {
     std::shared_ptr<testkit::ManualClock> clock = std::make_shared<testkit::ManualClock>();
     runtime::Watch<Snapshot> watch{Snapshot::empty(ClientState::Connecting{})};
     runtime::Broadcast<Event>::Sender events = runtime::Broadcast<Event>::make(256);
-    runner::Shared shared{config::ClientConfig{},
-                          clock,
-                          std::make_shared<runtime::Locked<terrain::Terrain>>(
-                              terrain::Terrain("maps")),
-                          std::make_shared<monsters::MonsterBook>(),
-                          std::make_shared<std::atomic<std::uint64_t>>(0),
-                          std::make_shared<runtime::Locked<PingLog>>(),
-                          watch,
-                          events};
+    runner::Shared shared{
+        config::ClientConfig{},
+        clock,
+        std::make_shared<runtime::Locked<terrain::Terrain>>(terrain::Terrain("maps")),
+        std::make_shared<monsters::MonsterBook>(),
+        std::make_shared<std::atomic<std::uint64_t>>(0),
+        std::make_shared<runtime::Locked<PingLog>>(),
+        watch,
+        events};
     session::Phase phase = session::InWorld{};
 };
 

@@ -102,6 +102,28 @@ TEST_F(Flood, GuildsAndFriendsStopAtTheirCapWithOneWarning) {
     EXPECT_EQ(snap().friends().get("F0")->name, "F0");
 }
 
+// Sends `chunk` over and over from another thread until stopped.
+class Flooder {
+public:
+    Flooder(testkit::FakeConn& conn, Bytes chunk)
+        : thread_([this, &conn, chunk = std::move(chunk)] {
+              while (!stop_) {
+                  conn.send_raw(chunk);
+                  ++sent_;
+              }
+          }) {}
+    ~Flooder() {
+        stop_ = true;
+        thread_.join();
+    }
+    std::size_t sent() const { return sent_; }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<std::size_t> sent_{0};
+    std::thread thread_;
+};
+
 TEST_F(Flood, TimersAreServedWhileFramesNeverPause) {
     constexpr std::uint16_t kWolf = 0x0101;
     Bytes sight{0x13, 1};
@@ -109,52 +131,65 @@ TEST_F(Flood, TimersAreServedWhileFramesNeverPause) {
     conn->send_c2(sight);
     ASSERT_TRUE(eventually([&] { return snap().monsters().size() == 1; }));
 
-    // A question the server never answers: its reply waits for its deadline.
+    // A question the server never answers: its reply waits for its 3 s deadline.
     auto time = client->event_time(40, 1);
     ASSERT_TRUE(lobby::expect(*conn, FrameKind::C1, {0x91, 0x02, 40}));
-
-    // The wolf paces to and fro, without a pause, from another thread; every step publishes.
-    Bytes chunk;
-    for (std::uint8_t i = 0; i < 200; ++i)
-        social_session_test::append(
-            chunk, c1_frame({0xD7, 0x01, 0x01, static_cast<std::uint8_t>(130 + i % 2), 46}));
-    std::atomic<bool> stop{false};
-    std::atomic<std::size_t> sent{0};
-    std::thread flooder([&] {
-        while (!stop) {
-            conn->send_raw(chunk);
-            ++sent;
+    {
+        // A raven put into the bag and taken out again, without a pause: each arrival makes
+        // the client ask for its level, a write after which the frame reader refills the
+        // queue at once.
+        Bytes chunk;
+        for (int i = 0; i < 100; ++i) {
+            social_session_test::append(chunk, c1_frame({0xF3, 0x14, 30, 5, 0, 10, 0, 0, 0xD0, 0}));
+            social_session_test::append(chunk, c1_frame({0x28, 30}));
         }
-    });
-    ASSERT_TRUE(eventually([&] { return sent > 50; }));
-
-    // The deadline passes while the frames keep coming: the reply still fails on time.
-    clock->advance(3s);
-    std::optional<std::expected<Opens, TimeError>> got;
+        Flooder flood(*conn, chunk);
+        ASSERT_TRUE(lobby::expect(*conn, FrameKind::C1, {0xA9, 0x00, 0x00, 30}));
+        clock->advance(3s);
+        std::optional<std::expected<Opens, TimeError>> got;
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (!got && std::chrono::steady_clock::now() < until) {
+            (void)conn->recv(10ms);  // the client's level questions
+            got = time.result();
+        }
+        EXPECT_EQ(got, (std::expected<Opens, TimeError>(std::unexpected(TimeError::NoReply))));
+        const auto at_reply = flood.sent();
+        EXPECT_TRUE(eventually([&] {
+            (void)conn->recv(10ms);
+            return flood.sent() > at_reply;
+        }));  // the stream went on past the deadline
+    }
+    // What is still on its way is served (the client's questions read meanwhile) before the
+    // next stream: the keepalive is due only once the client has stopped writing.
+    conn->send_c1(lobby::notice(1, "drained"));
     EXPECT_TRUE(eventually(
         [&] {
-            if (!got)
-                got = time.result();
-            return got.has_value();
+            (void)conn->recv(10ms);
+            while (auto e = events->try_recv())
+                if (const auto* n = std::get_if<events::Notice>(&*e); n && n->text == "drained")
+                    return true;
+            return false;
         },
-        10s));
-    EXPECT_EQ(got, (std::expected<Opens, TimeError>(std::unexpected(TimeError::NoReply))));
-    const std::size_t at_reply = sent;
-
-    // So does the keepalive, a turn in place, once 20 s passed without a write.
-    clock->advance(20s);
-    bool keepalive = false;
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (!keepalive && std::chrono::steady_clock::now() < until) {
-        auto f = conn->recv(1s);
-        keepalive = f && f->kind == FrameKind::C1 && f->payload.size() == 3 &&
-                    f->payload[0] == 0x18 && f->payload[2] == 0x7A;
+        20s));
+    {
+        // The wolf paces to and fro without a pause; each step publishes. The keepalive, a
+        // turn in place, is still written once 20 s passed without a write.
+        Bytes chunk;
+        for (std::uint8_t i = 0; i < 200; ++i)
+            social_session_test::append(
+                chunk, c1_frame({0xD7, 0x01, 0x01, static_cast<std::uint8_t>(130 + i % 2), 46}));
+        Flooder flood(*conn, chunk);
+        ASSERT_TRUE(eventually([&] { return flood.sent() > 20; }));
+        clock->advance(20s);
+        bool keepalive = false;
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (!keepalive && std::chrono::steady_clock::now() < until) {
+            auto f = conn->recv(1s);
+            keepalive = f && f->kind == FrameKind::C1 && f->payload.size() == 3 &&
+                        f->payload[0] == 0x18 && f->payload[2] == 0x7A;
+        }
+        EXPECT_TRUE(keepalive);
     }
-    EXPECT_TRUE(keepalive);
-    const std::size_t at_keepalive = sent;
-    stop = true;
-    flooder.join();
-    EXPECT_GT(at_keepalive, at_reply);  // the stream went on all the while
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <type_traits>
 
 namespace vorn_client::client::session {
 
@@ -49,34 +50,22 @@ namespace in = proto::msg::inbound;
 // The messages whose handlers only change the world in sight and publish, maybe emit or write:
 // they never answer a reply nor change the phase, so their publishes may wait for the end of
 // a run of frames. A death or a disappearance of our own character ends the walk: not those.
+template <class M, class... Ms>
+constexpr bool one_of = (std::is_same_v<M, Ms> || ...);
+
 template <class M>
-bool holds_back(const M&, std::uint16_t) {
-    return false;
-}
-bool holds_back(const in::Life&, std::uint16_t) { return true; }
-bool holds_back(const in::MaxLife&, std::uint16_t) { return true; }
-bool holds_back(const in::Mana&, std::uint16_t) { return true; }
-bool holds_back(const in::MaxMana&, std::uint16_t) { return true; }
-bool holds_back(const in::Experience&, std::uint16_t) { return true; }
-bool holds_back(const in::PlayersInSight&, std::uint16_t) { return true; }
-bool holds_back(const in::MonstersInSight&, std::uint16_t) { return true; }
-bool holds_back(const in::SummonsInSight&, std::uint16_t) { return true; }
-bool holds_back(const in::Moved&, std::uint16_t) { return true; }
-bool holds_back(const in::Action&, std::uint16_t) { return true; }
-bool holds_back(const in::GearChanged&, std::uint16_t) { return true; }
-bool holds_back(const in::PlayerMark&, std::uint16_t) { return true; }
-bool holds_back(const in::SummonOwner&, std::uint16_t) { return true; }
-bool holds_back(const in::SummonState&, std::uint16_t) { return true; }
-bool holds_back(const in::Percent&, std::uint16_t) { return true; }
-bool holds_back(const in::GroundItems&, std::uint16_t) { return true; }
-bool holds_back(const in::GroundItemsGone&, std::uint16_t) { return true; }
-bool holds_back(const in::GuildAssign&, std::uint16_t) { return true; }
-bool holds_back(const in::GuildInfo&, std::uint16_t) { return true; }
-bool holds_back(const in::GuildCleared&, std::uint16_t) { return true; }
-bool holds_back(const in::FriendOnline&, std::uint16_t) { return true; }
-bool holds_back(const in::Died& m, std::uint16_t our_id) { return m.id != our_id; }
-bool holds_back(const in::Gone& m, std::uint16_t our_id) {
-    return std::ranges::find(m.ids, our_id) == m.ids.end();
+bool holds_back(const M& m, std::uint16_t our_id) {
+    if constexpr (std::is_same_v<M, in::Died>) {
+        return m.id != our_id;
+    } else if constexpr (std::is_same_v<M, in::Gone>) {
+        return std::ranges::find(m.ids, our_id) == m.ids.end();
+    } else {
+        return one_of<M, in::Life, in::MaxLife, in::Mana, in::MaxMana, in::Experience,
+                      in::PlayersInSight, in::MonstersInSight, in::SummonsInSight, in::Moved,
+                      in::Action, in::GearChanged, in::PlayerMark, in::SummonOwner, in::SummonState,
+                      in::Percent, in::GroundItems, in::GroundItemsGone, in::GuildAssign,
+                      in::GuildInfo, in::GuildCleared, in::FriendOnline>;
+    }
 }
 
 }  // namespace

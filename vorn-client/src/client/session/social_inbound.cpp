@@ -333,8 +333,8 @@ Actions on_friend_added(World& world, const inbound::FriendAdded& m) {
     const auto& list = world.friends->friends;
     const bool known = world.friends->get(name) != nullptr;
     if (m.outcome.is<msg::FriendAnswer::Yes>() &&
-        (known || room_for(list ? list->size() : 0, World::friends_max,
-                           world.friends_full_told, "friends"))) {
+        (known || room_for(list ? list->size() : 0, World::friends_max, world.friends_full_told,
+                           "friends"))) {
         world.friends.edit().put(m.friend_);
         out.emplace_back(Publish{});
     }
@@ -388,8 +388,7 @@ Actions on_letter_arrived(World& world, const inbound::LetterArrived& m) {
     } else if (!letters ||
                std::ranges::find(*letters, letter.number, &friends::Letter::number) !=
                    letters->end() ||
-               room_for(letters->size(), World::friends_max, world.friends_full_told,
-                        "letters")) {
+               room_for(letters->size(), World::friends_max, world.friends_full_told, "letters")) {
         world.friends.edit().put_letter(letter);
     } else {
         return {};
@@ -419,8 +418,8 @@ Actions on_letter_deleted(World& world, const inbound::LetterDeleted& m) {
     if (!m.ok) {
         result = std::unexpected(FriendError::Failed{});
     } else if (const auto& letters = world.friends->letters;
-               letters && std::ranges::find(*letters, m.number, &friends::Letter::number) !=
-                              letters->end()) {
+               letters &&
+               std::ranges::find(*letters, m.number, &friends::Letter::number) != letters->end()) {
         removed = world.friends.edit().remove_letter(m.number);
     }
     Actions out{plan::Complete{complete::DeleteLetter{m.number, result}}};
