@@ -43,11 +43,12 @@ std::uint16_t monster_id(std::size_t i) {
     return static_cast<std::uint16_t>(0x2000 + i % monster_count);
 }
 
-// The move of the `i`th frame: players and monsters in turn, each to another cell every round.
+// The move of the `i`th frame: players and monsters in turn, each to another cell each time.
 std::vector<std::uint8_t> move_payload(std::size_t i, std::uint8_t round) {
     const auto id = i % 2 ? monster_id(i / 2) : player_id(i / 2);
+    const auto step = i / (player_count + monster_count) + round * 16u;
     return {0xD7, static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id),
-            static_cast<std::uint8_t>(100 + round % 50), 60};
+            static_cast<std::uint8_t>(100 + step % 50), 60};
 }
 
 std::vector<std::uint8_t> move_stream(std::size_t frames, std::uint8_t round) {
