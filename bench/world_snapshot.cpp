@@ -1,100 +1,20 @@
 // The per-frame cost of a busy world as the application pays it: publishing the snapshot of a
 // world with 200 players, 300 monsters, 100 things on the ground and a full inventory (the 12
-// worn slots and the 64 of the bag), and copying it out as `Client::snapshot` does. The world
-// is filled through the server's own list messages, decoded and met by the view.
+// worn slots and the 64 of the bag), and copying it out as `Client::snapshot` does; and moves
+// of players published once per move or once per batch of frames, as the session loop does
+// when frames come faster than it serves them.
 
-#include <testkit/manual_clock.hpp>
-#include <testkit/sight_records.hpp>
-
-#include <vorn_client/client/runner.hpp>
-#include <vorn_client/client/session/publish.hpp>
-#include <vorn_client/item_names.hpp>
-#include <vorn_client/proto/msg/parse.hpp>
-#include <vorn_client/terrain.hpp>
+#include "busy_world.hpp"
 
 #include <benchmark/benchmark.h>
 
-#include <string>
-
 namespace {
 
-using namespace vorn_client;
-using namespace vorn_client::client;
-namespace frame = proto::frame;
-namespace msg = proto::msg;
-namespace sight = testkit::sight;
-
-constexpr std::uint16_t our_id = 0x0001;
-constexpr std::size_t player_count = 200;
-constexpr std::size_t monster_count = 300;
-constexpr std::size_t ground_count = 100;
-constexpr std::uint8_t inventory_slots = 76;
-
-template <class M>
-M decoded(std::uint8_t head, const std::vector<sight::Bytes>& records) {
-    auto m = msg::parse(frame::Frame{frame::FrameKind::C2, sight::list(head, records)});
-    return std::get<M>(static_cast<msg::MsgVariant&>(m));
-}
-
-// A session in the world, with the state the runner shares with it.
-struct Busy {
-    std::shared_ptr<testkit::ManualClock> clock = std::make_shared<testkit::ManualClock>();
-    runtime::Watch<Snapshot> watch{Snapshot::empty(ClientState::Connecting{})};
-    runtime::Broadcast<Event>::Sender events = runtime::Broadcast<Event>::make(256);
-    runner::Shared shared{config::ClientConfig{},
-                          clock,
-                          std::make_shared<runtime::Locked<terrain::Terrain>>(
-                              terrain::Terrain("maps")),
-                          std::make_shared<monsters::MonsterBook>(),
-                          std::make_shared<std::atomic<std::uint64_t>>(0),
-                          std::make_shared<runtime::Locked<PingLog>>(),
-                          watch,
-                          events};
-    session::Phase phase;
-
-    Busy() {
-        session::World w;
-        w.name = "Hero";
-        w.pos = msg::Pos{0, 130, 45};
-        const items::ItemNames names;
-        // The lists come at most 255 records a message, as the count byte allows.
-        for (std::size_t from = 0; from < player_count; from += 100) {
-            std::vector<sight::Bytes> list;
-            for (std::size_t i = from; i < from + 100; ++i) {
-                list.push_back(sight::player(static_cast<std::uint16_t>(0x0100 + i),
-                                             "Player" + std::to_string(i),
-                                             static_cast<std::uint8_t>(i % 200), 50));
-            }
-            w.view.meet_players(our_id, 0, decoded<msg::Msg::PlayersInSight>(0x12, list).players);
-        }
-        for (std::size_t from = 0; from < monster_count; from += 100) {
-            std::vector<sight::Bytes> list;
-            for (std::size_t i = from; i < from + 100; ++i) {
-                list.push_back(sight::monster(static_cast<std::uint16_t>(0x2000 + i),
-                                              static_cast<std::uint16_t>(i % 60),
-                                              static_cast<std::uint8_t>(i % 200), 80));
-            }
-            w.view.meet_monsters(0, decoded<msg::Msg::MonstersInSight>(0x13, list).monsters,
-                                 *shared.monsters);
-        }
-        std::vector<sight::Bytes> ground;
-        for (std::size_t i = 0; i < ground_count; ++i) {
-            ground.push_back(sight::ground_item(
-                static_cast<std::uint16_t>(0x3000 + i), true, static_cast<std::uint8_t>(i), 90,
-                {static_cast<std::uint8_t>(i), 0x18, 0x20, 0x00, 0x00, 0x00, 0x00}));
-        }
-        w.view.meet_ground(0, decoded<msg::Msg::GroundItems>(0x20, ground).items, names);
-        for (std::uint8_t slot = 0; slot < inventory_slots; ++slot) {
-            const std::array<std::uint8_t, 7> wire{slot, 0x18, 0x20, 0, 0, 0, 0};
-            w.inventory.put(slot, items::Item::decode(wire));
-        }
-        phase = session::InWorld{std::move(w)};
-    }
-};
+using namespace busy_world;
 
 void check(benchmark::State& state, const Snapshot& s) {
-    if (s.players.size() != player_count || s.monsters.size() != monster_count ||
-        s.ground.size() != ground_count || s.inventory.size() != inventory_slots)
+    if (s.players().size() != player_count || s.monsters().size() != monster_count ||
+        s.ground().size() != ground_count || s.inventory().size() != inventory_slots)
         state.SkipWithError("the world is not as busy as meant");
 }
 
@@ -128,8 +48,34 @@ void BM_PublishThenSnapshot(benchmark::State& state) {
     check(state, *busy.watch.get());
 }
 
+// `batch` players move, then one publish: the cost per move. A publish after each move is
+// batch 1; the loop publishes once per run of frames that only change the world in sight.
+void BM_MovesThenPublish(benchmark::State& state) {
+    Busy busy;
+    auto& view = std::get<session::InWorld>(busy.phase).world.view;
+    const auto batch = static_cast<std::size_t>(state.range(0));
+    std::uint8_t x = 0;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        ++x;
+        for (std::size_t i = 0; i < batch; ++i) {
+            const auto id = static_cast<std::uint16_t>(0x0100 + next++ % player_count);
+            view.moved(id, x, 60, std::nullopt);
+        }
+        session::publish(busy.phase, busy.shared, our_id);
+    }
+    check(state, *busy.watch.get());
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * batch));
+}
+
 }  // namespace
 
+BENCHMARK(BM_MovesThenPublish)
+    ->ArgName("batch")
+    ->Arg(1)
+    ->Arg(16)
+    ->Arg(256)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Publish)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Snapshot)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PublishThenSnapshot)->Unit(benchmark::kMicrosecond);

@@ -13,14 +13,14 @@ namespace vorn_client::client::session {
 speed::Speeds speeds(const speed::ItemSpeeds& item_speeds, const World& world,
                      runtime::Instant now) {
     const bool drinking = world.drink_until && *world.drink_until > now;
-    return speed::Speeds::of(world.class_, world.stats.agility, &world.inventory, item_speeds,
+    return speed::Speeds::of(world.class_, world.stats.agility, &*world.inventory, item_speeds,
                              drinking);
 }
 
 speed::Motion motion(const Aim& aim, const World& world) {
     if (auto skill = aim.skill())
-        return speed::Motion::skill(*skill, world.class_, world.inventory);
-    return speed::Motion::swing(world.inventory);
+        return speed::Motion::skill(*skill, world.class_, *world.inventory);
+    return speed::Motion::swing(*world.inventory);
 }
 
 }  // namespace vorn_client::client::session
@@ -109,8 +109,8 @@ std::uint8_t angle_of(std::uint8_t dir) {
 std::vector<skills::Creature> creatures_of(const World& world) {
     std::vector<skills::Creature> out;
     out.reserve(world.view.monsters.size());
-    for (const auto& [id, m] : world.view.monsters)
-        out.push_back({id, monster_pos(m), m.npc, m.owner.has_value()});
+    for (const auto& m : world.view.monsters)
+        out.push_back({m.id, monster_pos(m), m.npc, m.owner.has_value()});
     return out;
 }
 

@@ -31,7 +31,7 @@ std::expected<items::Item, E> entry_ticket(const World& world, std::uint8_t slot
                                            const Ticket& ticket, bool pending, E missing) {
     std::optional<items::Item> item;
     if (slot + bag_start <= 0xFF)
-        item = world.inventory.get(static_cast<std::uint8_t>(slot + bag_start));
+        item = world.inventory->get(static_cast<std::uint8_t>(slot + bag_start));
     if (!world.alive)
         return std::unexpected(E(typename E::Dead{}));
     if (pending)
@@ -142,7 +142,7 @@ std::expected<Plan<MoveKey>, MoveError> pet_move(const World& world, std::uint8_
     const bool put = how == BoxMove::Put;
     std::optional<items::Item> item;
     if (put) {
-        item = world.inventory.get(from);
+        item = world.inventory->get(from);
     } else if (world.pet_box) {
         auto it = std::ranges::find(*world.pet_box, from, &msg::SlotItem::slot);
         if (it != world.pet_box->end())
@@ -170,7 +170,7 @@ std::expected<Plan<MoveKey>, MoveError> pet_move(const World& world, std::uint8_
 
 std::expected<Plan<>, RavenError> raven_stance(const World& world, std::uint8_t stance,
                                                std::optional<std::uint16_t> target) {
-    if (std::ranges::none_of(world.inventory, [](const auto& e) { return e.second.is_raven(); }))
+    if (std::ranges::none_of(*world.inventory, [](const auto& e) { return e.second.is_raven(); }))
         return std::unexpected(RavenError::NoRaven);
     if (stance == 3 && !target)
         return std::unexpected(RavenError::NoTarget);
@@ -186,7 +186,7 @@ using Current = std::map<Key, items::Item>;
 
 Current current_pets(const World& world, bool (items::Item::*is_pet)() const) {
     Current out;
-    for (const auto& [slot, item] : world.inventory) {
+    for (const auto& [slot, item] : *world.inventory) {
         if ((item.*is_pet)())
             out.emplace(Key{0, slot}, item);
     }

@@ -55,7 +55,7 @@ std::optional<items::Item> take_source(session::World& world, std::uint8_t place
         case Box::PetBox:
             return items::take_from(world.pet_box, slot);
         case Box::Inventory:
-            return world.inventory.remove(slot);
+            return world.inventory.edit().remove(slot);
     }
     return std::nullopt;
 }
@@ -115,7 +115,7 @@ void put_destination(session::World& world, const MoveKey& m, const items::Item&
                     log().info("moved {} from slot {} to {}", item, m.from_slot, m.to_slot);
                     break;
             }
-            world.inventory.put(m.to_slot, item);
+            world.inventory.edit().put(m.to_slot, item);
             return;
     }
 }
@@ -152,10 +152,10 @@ std::expected<Plan<MoveKey>, MoveError> move_item(const session::World* world, b
         return std::unexpected(MoveError::NotInWorld);
     if (auto refusal = common(*world, busy))
         return std::unexpected(*refusal);
-    auto item = world->inventory.get(from);
+    auto item = world->inventory->get(from);
     if (!item)
         return std::unexpected(MoveError::Empty);
-    if (to <= 11 && world->inventory.get(to))
+    if (to <= 11 && world->inventory->get(to))
         return std::unexpected(MoveError::Occupied);
     log().debug("moving {} from slot {} to {}", *item, from, to);
     return move_request({place::inventory, from, place::inventory, to}, *item);
@@ -169,7 +169,7 @@ std::expected<Plan<MoveKey>, MoveError> store(const session::World* world, bool 
         return std::unexpected(*refusal);
     if (!world->warehouse)
         return std::unexpected(MoveError::NotOpen);
-    auto item = world->inventory.get(slot);
+    auto item = world->inventory->get(slot);
     if (!item)
         return std::unexpected(MoveError::Empty);
     log().debug("storing {} from slot {} at warehouse {}", *item, slot, warehouse_slot);
@@ -198,7 +198,7 @@ std::expected<Plan<MoveKey>, MoveError> chaos_move(const session::World* world, 
                                                       BoxMove how) {
     if (!world)
         return std::unexpected(MoveError::NotInWorld);
-    auto item = how == BoxMove::Put ? world->inventory.get(from) : in_list(world->chaos_box, from);
+    auto item = how == BoxMove::Put ? world->inventory->get(from) : in_list(world->chaos_box, from);
     if (auto refusal = common(*world, busy))
         return std::unexpected(*refusal);
     if (!world->chaos_box)
@@ -222,7 +222,7 @@ std::expected<Plan<std::uint8_t>, UseError> use_item(const session::World* world
                                                         std::uint8_t slot) {
     if (!world)
         return std::unexpected(UseError::NotInWorld);
-    auto item = world->inventory.get(slot);
+    auto item = world->inventory->get(slot);
     if (!item)
         return std::unexpected(UseError::Empty);
     if (!world->alive)
@@ -242,8 +242,8 @@ std::expected<Plan<SlotPair>, UseError> apply_jewel(const session::World* world,
         return std::unexpected(UseError::Dead);
     if (busy)
         return std::unexpected(UseError::Busy);
-    auto jewel = world->inventory.get(jewel_slot);
-    auto target = world->inventory.get(target_slot);
+    auto jewel = world->inventory->get(jewel_slot);
+    auto target = world->inventory->get(target_slot);
     if (jewel_slot == target_slot || !jewel || !target)
         return std::unexpected(UseError::Empty);
     log().debug("putting {} in slot {} on {} in slot {}", *jewel, jewel_slot, *target, target_slot);
@@ -288,7 +288,7 @@ plan::Actions on_picked_up(session::World& world, const proto::msg::Pickup& pick
     }
     if (const auto* item = std::get_if<PickupItem>(&pickup)) {
         log().info("picked up {} into slot {}", names.label(item->item), item->slot);
-        world.inventory.put(item->slot, item->item);
+        world.inventory.edit().put(item->slot, item->item);
     } else if (const auto* gold = std::get_if<PickupGold>(&pickup)) {
         std::uint32_t old = world.stats.money;
         std::uint32_t gain = gold->amount > old ? gold->amount - old : 0;
@@ -325,7 +325,9 @@ plan::Actions on_item_change(session::World& world, std::uint8_t slot,
                              std::optional<std::uint8_t> use, std::optional<SlotPair> jewel) {
     plan::Actions out;
     if (durability) {
-        if (world.inventory.set_durability(slot, *durability))
+        if (const auto held = world.inventory->get(slot);
+            held && held->durability != *durability &&
+            world.inventory.edit().set_durability(slot, *durability))
             out.push_back(plan::Publish{});
         if (use == slot)
             out.push_back(plan::complete::UseItem{*durability});
@@ -338,12 +340,12 @@ plan::Actions on_item_change(session::World& world, std::uint8_t slot,
             out.push_back(plan::complete::ApplyJewel{std::unexpected(UseError::Refused)});
         return out;
     }
-    if (world.inventory.remove(slot))
+    if (world.inventory.edit().remove(slot))
         out.push_back(plan::Publish{});
     if (use == slot)
         out.push_back(plan::complete::UseItem{std::uint8_t{0}});
     if (jewel && jewel->a == slot) {
-        if (auto target = world.inventory.get(jewel->b))
+        if (auto target = world.inventory->get(jewel->b))
             out.push_back(plan::complete::ApplyJewel{*target});
         else
             out.push_back(plan::complete::ApplyJewel{std::unexpected(UseError::Empty)});
@@ -358,7 +360,7 @@ plan::Actions on_bought(session::World& world, const std::optional<proto::msg::S
     }
     log().info("bought {} ({} uses) into slot {}", bought->item, bought->item.durability,
                bought->slot);
-    world.inventory.put(bought->slot, bought->item);
+    world.inventory.edit().put(bought->slot, bought->item);
     return {plan::Publish{}, plan::complete::Buy{*bought}};
 }
 
@@ -368,7 +370,7 @@ plan::Actions on_sold(session::World& world, bool ok, std::uint32_t money,
         return {plan::complete::Sell{std::unexpected(ShopError::Refused)}};
     world.stats.money = money;
     if (pending) {
-        if (auto item = world.inventory.remove(*pending))
+        if (auto item = world.inventory.edit().remove(*pending))
             log().info("sold {}, gold now {}", *item, money);
     }
     return {plan::Publish{}, plan::complete::Sell{money}};

@@ -116,7 +116,7 @@ std::expected<plan::Plan<std::uint8_t>, ShopError> sell(const session::World* wo
         return std::unexpected(ShopError::NotOpen);
     if (busy)
         return std::unexpected(ShopError::Busy);
-    if (!world->inventory.get(slot))
+    if (!world->inventory->get(slot))
         return std::unexpected(ShopError::NoSuchItem);
     return plan::waiting(slot, plan::c3(proto::msg::sell(slot)));
 }
@@ -132,7 +132,7 @@ std::expected<plan::Plan<session::SlotPair>, ShopError> repair(const session::Wo
         return std::unexpected(ShopError::NotOpen);
     if (busy)
         return std::unexpected(ShopError::Busy);
-    if (!all && !world->inventory.get(slot))
+    if (!all && !world->inventory->get(slot))
         return std::unexpected(ShopError::NoSuchItem);
     const session::SlotPair key{all ? std::uint8_t{0xFF} : slot, std::uint8_t{by_self}};
     return plan::waiting(key, plan::c3(proto::msg::repair(key.a, key.b)));

@@ -51,6 +51,8 @@ void Shared::publish(Snapshot snapshot) {
 }
 
 void Shared::emit(Event event) {
+    if (before_emit)
+        before_emit();
     events_.emit(std::move(event));
 }
 

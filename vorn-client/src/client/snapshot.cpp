@@ -18,7 +18,7 @@ Me Me::of(const session::World& w, const runner::Shared& shared, std::uint16_t i
     if (shared.config.item_speeds) {
         const auto now = shared.clock->now();
         const bool drinking = w.drink_until && now < *w.drink_until;
-        me.speeds = speed::Speeds::of(w.class_, w.stats.agility, &w.inventory,
+        me.speeds = speed::Speeds::of(w.class_, w.stats.agility, &*w.inventory,
                                       *shared.config.item_speeds, drinking);
     }
     me.level = w.stats.level;

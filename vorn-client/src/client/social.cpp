@@ -91,7 +91,7 @@ std::expected<Plan<MoveKey>, MoveError> trade_move(const World& world, std::uint
                                                    std::uint8_t to, bool into_trade, bool pending) {
     std::optional<items::Item> item;
     if (into_trade) {
-        item = world.inventory.get(from);
+        item = world.inventory->get(from);
     } else if (world.trade) {
         auto it = std::ranges::find(world.trade->ours, from, &msg::SlotItem::slot);
         if (it != world.trade->ours.end())
@@ -258,8 +258,8 @@ Plan<> delete_friend(std::string_view name) {
 
 Plan<> inbox(World& world) {
     Plan<> out;
-    if (!world.friends.letters) {
-        world.friends.letters.emplace();
+    if (!world.friends->letters) {
+        world.friends.edit().letters.emplace();
         out.actions.emplace_back(Publish{});
     }
     out.actions.emplace_back(c1(msg::inbox()));
@@ -281,7 +281,7 @@ std::expected<Plan<std::uint16_t>, FriendError> letter_request(const World& worl
                                                                std::uint16_t letter, bool pending) {
     if (pending)
         return std::unexpected(FriendError::Busy{});
-    if (const auto& letters = world.friends.letters;
+    if (const auto& letters = world.friends->letters;
         letters && std::ranges::find(*letters, letter, &friends::Letter::number) == letters->end())
         return std::unexpected(FriendError::NoLetter{});
     return waiting(letter, c1({opcode, 0x00, lo(letter), hi(letter)}));

@@ -15,35 +15,6 @@ spdlog::logger& log() {
     return log::logger("vorn_client::client::session");
 }
 
-template <class Map>
-const typename Map::mapped_type* find_in(const Map& map, std::uint16_t id) {
-    auto it = map.find(id);
-    return it == map.end() ? nullptr : &it->second;
-}
-
-enum class Put { Same, Replaced, Inserted };
-
-// Stores `entry` under its id unless an equal one is there already.
-template <class Map, class V>
-Put put(Map& map, std::uint16_t id, V&& entry) {
-    auto [it, inserted] = map.try_emplace(id, std::forward<V>(entry));
-    if (inserted)
-        return Put::Inserted;
-    if (it->second == entry)
-        return Put::Same;
-    it->second = std::forward<V>(entry);
-    return Put::Replaced;
-}
-
-// Assigns and says whether the value differed.
-template <class T, class U>
-bool assign(T& field, U&& value) {
-    if (field == value)
-        return false;
-    field = std::forward<U>(value);
-    return true;
-}
-
 constexpr std::uint8_t kNoPose = 255;
 
 // Game content for creatures the monster book may lack.
@@ -94,13 +65,13 @@ std::string fallback_name(std::uint16_t kind) {
 }
 
 const Player* View::player(std::uint16_t id) const {
-    return find_in(players, id);
+    return players.find(id);
 }
 const Monster* View::monster(std::uint16_t id) const {
-    return find_in(monsters, id);
+    return monsters.find(id);
 }
 const Ground* View::ground_item(std::uint16_t id) const {
-    return find_in(ground, id);
+    return ground.find(id);
 }
 
 const std::string* View::creature_name(std::uint16_t id) const {
@@ -137,7 +108,7 @@ bool View::meet_players(std::uint16_t our_id, std::uint8_t map,
         p.mark = r.mark;
         p.class_ = r.class_;
         p.dir = r.dir.value;
-        auto put_as = put(players, r.id, std::move(p));
+        auto put_as = players.put(std::move(p));
         if (put_as == Put::Inserted)
             log().debug("player {} ({}) in view at ({},{})", r.name, r.id, r.x, r.y);
         changed |= put_as != Put::Same;
@@ -184,9 +155,8 @@ bool View::meet_creature(std::uint8_t map, const proto::msg::MonsterEntry& r,
     m.x = r.x;
     m.y = r.y;
 
-    if (auto it = monsters.find(r.id); it != monsters.end()) {
-        return assign(it->second, std::move(m));
-    }
+    if (monsters.contains(r.id))
+        return monsters.put(std::move(m)) != Put::Same;
     if (m.npc) {
         log().debug("npc {} ({}) in view", m.name, m.id);
     } else if (m.summon) {
@@ -196,7 +166,7 @@ bool View::meet_creature(std::uint8_t map, const proto::msg::MonsterEntry& r,
         log().info("monster {} lv{} ({}) in view at ({},{})", m.name,
                    m.level ? fmt::to_string(*m.level) : std::string("?"), m.id, m.x, m.y);
     }
-    monsters.emplace(r.id, std::move(m));
+    monsters.put(std::move(m));
     return true;
 }
 
@@ -204,7 +174,7 @@ bool View::meet_ground(std::uint8_t map, std::span<const proto::msg::GroundEntry
                        const items::ItemNames& names) {
     bool changed = false;
     for (const auto& r : records) {
-        auto put_as = put(ground, r.id, Ground{r.what, r.id, map, r.x, r.y});
+        auto put_as = ground.put(Ground{r.what, r.id, map, r.x, r.y});
         if (put_as == Put::Inserted) {
             if (const auto* money = std::get_if<proto::msg::Money>(&r.what)) {
                 log().debug("{} gold on the ground at ({},{})", money->amount, r.x, r.y);
@@ -221,76 +191,68 @@ bool View::meet_ground(std::uint8_t map, std::span<const proto::msg::GroundEntry
 
 bool View::moved(std::uint16_t id, std::uint8_t x, std::uint8_t y,
                  std::optional<std::uint8_t> dir) {
-    if (auto it = players.find(id); it != players.end()) {
-        auto& p = it->second;
-        bool changed = assign(p.pose, kNoPose);
-        changed |= assign(p.x, x);
-        changed |= assign(p.y, y);
-        if (dir)
-            changed |= assign(p.dir, *dir);
-        return changed;
+    if (players.contains(id)) {
+        return players.update(id, [&](Player& p) {
+            p.pose = kNoPose;
+            p.x = x;
+            p.y = y;
+            if (dir)
+                p.dir = *dir;
+        });
     }
-    if (auto it = monsters.find(id); it != monsters.end()) {
-        bool changed = assign(it->second.x, x);
-        changed |= assign(it->second.y, y);
-        return changed;
-    }
-    return false;
+    return monsters.update(id, [&](Monster& m) {
+        m.x = x;
+        m.y = y;
+    });
 }
 
 bool View::acted(std::uint16_t id, std::uint8_t dir, std::uint8_t action) {
-    auto it = players.find(id);
-    if (it == players.end())
-        return false;
-    std::uint8_t pose = action >= 0x80 && action <= 0x82 ? action - 0x80 : kNoPose;
-    bool changed = assign(it->second.pose, pose);
-    changed |= assign(it->second.dir, dir);
-    return changed;
+    const std::uint8_t pose = action >= 0x80 && action <= 0x82 ? action - 0x80 : kNoPose;
+    return players.update(id, [&](Player& p) {
+        p.pose = pose;
+        p.dir = dir;
+    });
 }
 
 bool View::gear_changed(std::uint16_t id, std::uint8_t slot, std::optional<ItemId> item,
                         std::uint8_t level, bool excellent) {
-    auto it = players.find(id);
-    if (it == players.end() || slot > 8)
+    if (slot > 8)
         return false;
-    Player p = it->second;
-    if (slot == 0)
-        p.right_hand = item;
-    else if (slot == 1)
-        p.left_hand = item;
-    else if (slot == 7)
-        p.wings = item;
-    else if (slot == 8)
-        p.pet = item;
-    if (auto* piece = look_piece(p.look, slot)) {
-        if (item) {
-            bool extra = *piece && (*piece)->extra;
-            *piece = proto::msg::Gear{excellent, extra, item->group, item->index, level};
-        } else {
-            piece->reset();
+    return players.update(id, [&](Player& p) {
+        if (slot == 0)
+            p.right_hand = item;
+        else if (slot == 1)
+            p.left_hand = item;
+        else if (slot == 7)
+            p.wings = item;
+        else if (slot == 8)
+            p.pet = item;
+        if (auto* piece = look_piece(p.look, slot)) {
+            if (item) {
+                bool extra = *piece && (*piece)->extra;
+                *piece = proto::msg::Gear{excellent, extra, item->group, item->index, level};
+            } else {
+                piece->reset();
+            }
         }
-    }
-    return assign(it->second, std::move(p));
+    });
 }
 
 bool View::set_mark(std::uint16_t id, std::uint8_t mark) {
-    auto it = players.find(id);
-    return it != players.end() && assign(it->second.mark, mark);
+    return players.update(id, [&](Player& p) { p.mark = mark; });
 }
 
 bool View::died(std::uint16_t id) {
-    if (auto it = players.find(id); it != players.end()) {
-        log().debug("player {} ({}) died", it->second.name, id);
-        players.erase(it);
+    if (auto p = players.take(id)) {
+        log().debug("player {} ({}) died", p->name, id);
         return true;
     }
-    auto it = monsters.find(id);
-    if (it == monsters.end())
+    auto m = monsters.take(id);
+    if (!m)
         return false;
     if (recent_dead.size() >= recent_dead_max)
         recent_dead.pop_front();
-    recent_dead.emplace_back(id, std::move(it->second.name));
-    monsters.erase(it);
+    recent_dead.emplace_back(id, std::move(m->name));
     return true;
 }
 
@@ -298,12 +260,11 @@ bool View::gone(std::span<const std::uint16_t> ids) {
     bool changed = false;
     for (auto id : ids) {
         guilds.erase(id);
-        if (auto it = players.find(id); it != players.end()) {
-            log().debug("player {} ({}) out of view", it->second.name, id);
-            players.erase(it);
+        if (auto p = players.take(id)) {
+            log().debug("player {} ({}) out of view", p->name, id);
             changed = true;
         }
-        changed |= monsters.erase(id) > 0;
+        changed |= monsters.erase(id);
     }
     return changed;
 }
@@ -311,20 +272,16 @@ bool View::gone(std::span<const std::uint16_t> ids) {
 bool View::ground_gone(std::span<const std::uint16_t> ids) {
     bool changed = false;
     for (auto id : ids)
-        changed |= ground.erase(id) > 0;
+        changed |= ground.erase(id);
     return changed;
 }
 
 bool View::pet_owner(std::uint16_t id, std::string owner) {
-    auto it = monsters.find(id);
-    if (it == monsters.end())
+    const auto* m = monsters.find(id);
+    if (!m || m->owner == owner)
         return false;
-    auto& m = it->second;
-    if (m.owner == owner)
-        return false;
-    log().debug("monster {} ({}) is {}'s pet", m.name, id, owner);
-    m.owner = std::move(owner);
-    return true;
+    log().debug("monster {} ({}) is {}'s pet", m->name, id, owner);
+    return monsters.update(id, [&](Monster& changed) { changed.owner = std::move(owner); });
 }
 
 bool View::set_guild(std::uint16_t id, std::optional<guild::Membership> guild) {
@@ -332,8 +289,7 @@ bool View::set_guild(std::uint16_t id, std::optional<guild::Membership> guild) {
         guilds[id] = *guild;
     else
         guilds.erase(id);
-    auto it = players.find(id);
-    return it != players.end() && assign(it->second.guild, guild);
+    return players.update(id, [&](Player& p) { p.guild = guild; });
 }
 
 void View::clear() {

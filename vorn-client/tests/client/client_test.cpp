@@ -76,8 +76,8 @@ TEST_F(ClientTest, FirstSnapshotIsConnectingAndEmpty) {
     auto s = client.snapshot();
     EXPECT_TRUE(s.state.is<ClientState::Connecting>());
     EXPECT_FALSE(s.me);
-    EXPECT_TRUE(s.players.empty());
-    EXPECT_TRUE(s.inventory.empty());
+    EXPECT_TRUE(s.players().empty());
+    EXPECT_TRUE(s.inventory().empty());
     EXPECT_EQ(s.fortress.state, 255);
     EXPECT_EQ(s.square.index, 0);
     EXPECT_EQ(client.hold()->load(), 0u);

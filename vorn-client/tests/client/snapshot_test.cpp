@@ -39,10 +39,10 @@ session::World world() {
     for (std::uint16_t id : {9, 2, 5}) {
         view::Player p;
         p.id = id;
-        w.view.players[id] = p;
+        w.view.players.put(p);
         Monster m;
         m.id = static_cast<std::uint16_t>(id + 100);
-        w.view.monsters[m.id] = m;
+        w.view.monsters.put(m);
     }
     w.warehouse = items::WindowList{};
     w.warehouse_money = 77;
@@ -78,10 +78,10 @@ TEST(Publish, EachPhaseHasItsSnapshot) {
     ASSERT_TRUE(in_world->me);
     EXPECT_EQ(in_world->me->name, "Hero");
     EXPECT_EQ(in_world->me->id, 1);
-    ASSERT_EQ(in_world->players.size(), 3u);
-    EXPECT_EQ(in_world->players[0].id, 2);
-    EXPECT_EQ(in_world->players[2].id, 9);
-    EXPECT_EQ(in_world->monsters[0].id, 102);
+    ASSERT_EQ(in_world->players().size(), 3u);
+    EXPECT_EQ(in_world->players()[0].id, 2);
+    EXPECT_EQ(in_world->players()[2].id, 9);
+    EXPECT_EQ(in_world->monsters()[0].id, 102);
     ASSERT_TRUE(in_world->warehouse);
     EXPECT_EQ(in_world->warehouse->money, 77u);
 
@@ -89,7 +89,7 @@ TEST(Publish, EachPhaseHasItsSnapshot) {
     auto after = f.watch.get();
     EXPECT_TRUE(after->state.is<ClientState::Reconnecting>());
     EXPECT_FALSE(after->me);
-    EXPECT_TRUE(after->players.empty());
+    EXPECT_TRUE(after->players().empty());
 }
 
 TEST(MeOf, WalkingAndPlacementsFromTheWorldAndTheSharedState) {

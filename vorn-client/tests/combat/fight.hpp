@@ -196,4 +196,10 @@ protected:
     std::unique_ptr<testkit::FakeConn> conn;
 };
 
+using AttackResult = commands::Attack::Result;
+
+inline Aim swing(std::uint16_t target) {
+    return Aim{Aim::Swing{target}};
+}
+
 }  // namespace fight_test

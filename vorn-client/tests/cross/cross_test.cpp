@@ -121,7 +121,7 @@ TEST_F(Cross, ThePetTrainerOpensMovesRevivesAndCloses) {
     EXPECT_EQ(answer(moved), (std::expected<void, MoveError>{}));
     auto snap = client->snapshot();
     EXPECT_EQ(snap.pet_box, std::optional<items::WindowList>(items::WindowList{{0, horn}}));
-    EXPECT_TRUE(snap.inventory.empty());
+    EXPECT_TRUE(snap.inventory().empty());
 
     // A revival that fails hands back the box; one answered with another code is refused;
     // code 100 with an item succeeds and the box holds the item alone.
@@ -163,7 +163,7 @@ TEST_F(Cross, ThePetTrainerOpensMovesRevivesAndCloses) {
 TEST_F(Cross, ItemsMoveIntoATradeAndBack) {
     enter();
     conn->send_c2(wire::players_in_sight({{7, "Bob"}}));
-    ASSERT_TRUE(eventually([&] { return client->snapshot().players.size() == 1; }));
+    ASSERT_TRUE(eventually([&] { return client->snapshot().players().size() == 1; }));
     const auto sword = item(0, 5, 3);
     const auto plus_ten = item(0, 6, 10);
     inventory({{12, sword}, {13, plus_ten}});
@@ -183,8 +183,8 @@ TEST_F(Cross, ItemsMoveIntoATradeAndBack) {
     auto snap = client->snapshot();
     ASSERT_TRUE(snap.trade);
     EXPECT_EQ(snap.trade->ours, (items::WindowList{{0, sword}}));
-    EXPECT_FALSE(snap.inventory.get(12));
-    EXPECT_TRUE(snap.inventory.get(13));
+    EXPECT_FALSE(snap.inventory().get(12));
+    EXPECT_TRUE(snap.inventory().get(13));
 
     // An answer naming another place is a refusal: nothing moves.
     auto elsewhere = client->trade_move(0, 14, false);
@@ -200,7 +200,7 @@ TEST_F(Cross, ItemsMoveIntoATradeAndBack) {
     EXPECT_EQ(answer(out), (std::expected<void, MoveError>{}));
     snap = client->snapshot();
     EXPECT_TRUE(snap.trade->ours.empty());
-    EXPECT_EQ(snap.inventory.get(14), std::optional<items::Item>(sword));
+    EXPECT_EQ(snap.inventory().get(14), std::optional<items::Item>(sword));
 }
 
 TEST_F(Cross, PetLevelsFollowTheInventoryAndAreAskedOnce) {
@@ -226,7 +226,7 @@ TEST_F(Cross, PetLevelsFollowTheInventoryAndAreAskedOnce) {
     conn->send_c1(Bytes{0xA9, 0x01, 0x00, 3, 13, 0, 0, 0, 0, 0, 9});
     ASSERT_TRUE(eventually(
         [&] { return client->snapshot().pets.inventory(3) == std::optional<std::uint8_t>(13); }));
-    EXPECT_EQ(client->snapshot().inventory.get(3)->durability, 9);
+    EXPECT_EQ(client->snapshot().inventory().get(3)->durability, 9);
     EXPECT_TRUE(client->close_trainer().wait());
     EXPECT_TRUE(wire::wrote(*conn, FrameKind::C1, {0x31}));
     EXPECT_EQ(client->snapshot().pets.inventory(3), std::optional<std::uint8_t>(13));

@@ -27,11 +27,11 @@ TEST_F(Net, WorldMessagesChangeTheSnapshotBeforeTheirEvents) {
     for (auto b : monster(0x0102, 4, 140, 50))
         sight.push_back(b);
     conn->send_c2(sight);
-    ASSERT_TRUE(eventually([&] { return client->snapshot().monsters.size() == 2; }));
+    ASSERT_TRUE(eventually([&] { return client->snapshot().monsters().size() == 2; }));
     conn->send_c1(Bytes{0xD7, 0x01, 0x01, 133, 47});
     ASSERT_TRUE(eventually([&] {
         const auto s = client->snapshot();
-        return s.monsters.size() == 2 && s.monsters[0].x == 133 && s.monsters[0].y == 47;
+        return s.monsters().size() == 2 && s.monsters()[0].x == 133 && s.monsters()[0].y == 47;
     }));
 
     // A hit of 20 on us, then experience for the first monster and its death.
@@ -43,7 +43,7 @@ TEST_F(Net, WorldMessagesChangeTheSnapshotBeforeTheirEvents) {
     auto died = event_of<events::MonsterDied>();
     ASSERT_TRUE(died);
     EXPECT_EQ(*died, (events::MonsterDied{0x0101, 3}));
-    EXPECT_EQ(client->snapshot().monsters.size(), 1u);
+    EXPECT_EQ(client->snapshot().monsters().size(), 1u);
 
     // A level up refills life and is announced after the snapshot shows it.
     conn->send_c1(Bytes{0xF3, 0x05, 13, 0, 5, 0, 80, 0, 40, 0});

@@ -86,7 +86,7 @@ TEST_F(Net, EventAndPetCommandsInTheWorld) {
 
     // The trainer is opened by talking to an NPC beside us; it waits two seconds.
     conn->send_c2(Bytes{0x13, 1, 0x01, 0x05, 0x00, 226, 0, 0, 0, 0, 0, 0, 131, 46, 0, 0, 0, 0});
-    ASSERT_TRUE(eventually([&] { return client->snapshot().monsters.size() == 1; }));
+    ASSERT_TRUE(eventually([&] { return client->snapshot().monsters().size() == 1; }));
     EXPECT_EQ(client->open_trainer(0x0999).wait(), std::unexpected(ShopError::Gone));
     auto trainer = client->open_trainer(0x0105);
     EXPECT_EQ(next(*conn, 4), (std::pair{FrameKind::C3, Bytes{0x00, 0x30, 0x01, 0x05}}));

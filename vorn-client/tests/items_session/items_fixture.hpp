@@ -75,7 +75,7 @@ protected:
     void creature(std::uint16_t id, std::uint8_t x, std::uint8_t y, std::uint16_t kind = 226) {
         conn->send_c2(testkit::sight::list(0x13, {testkit::sight::monster(id, kind, x, y)}));
         ASSERT_TRUE(eventually([&] {
-            for (const auto& m : client->snapshot().monsters)
+            for (const auto& m : client->snapshot().monsters())
                 if (m.id == id)
                     return true;
             return false;
@@ -85,7 +85,7 @@ protected:
     // The whole inventory, as the server sends it.
     void inventory(const std::vector<SlotItem>& list) {
         conn->send_c4(slot_items({0x00, 0xF3, 0x10}, list));
-        ASSERT_TRUE(eventually([&] { return client->snapshot().inventory.size() == list.size(); }));
+        ASSERT_TRUE(eventually([&] { return client->snapshot().inventory().size() == list.size(); }));
     }
 
     // The payload of the next frame the client wrote, which must be of `kind` and start with

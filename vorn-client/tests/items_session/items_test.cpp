@@ -41,7 +41,7 @@ TEST_F(Items, MovesWithTheirRefusals) {
     sent(FrameKind::C3, {0x00, 0x24, 0, 12});
     conn->send_c3(Bytes{0x00, 0x24, 0x00, 20});
     EXPECT_EQ(answer(move), commands::MoveItem::Result{});
-    EXPECT_EQ(client->snapshot().inventory.get(20), item(14, 13));
+    EXPECT_EQ(client->snapshot().inventory().get(20), item(14, 13));
 
     // Into the warehouse and back out.
     auto open = client->open_warehouse(shop_npc);
@@ -60,7 +60,7 @@ TEST_F(Items, MovesWithTheirRefusals) {
     EXPECT_EQ(answer(back), commands::WarehouseMove::Result{});
     const auto s = client->snapshot();
     EXPECT_TRUE(s.warehouse->items.empty());
-    EXPECT_EQ(s.inventory.get(21), item(14, 13));
+    EXPECT_EQ(s.inventory().get(21), item(14, 13));
     EXPECT_TRUE(logged("took E-0D from warehouse 7 to slot 21"));
 }
 
@@ -101,13 +101,13 @@ TEST_F(Items, UseAndJewel) {
     EXPECT_EQ(client->apply_jewel(13, 0).wait(), std::unexpected(UseError::Busy));
     conn->send_c1(Bytes{0x2A, 12, 2});  // one use less
     EXPECT_EQ(answer(use), commands::UseItem::Result(2));
-    EXPECT_EQ(client->snapshot().inventory.get(12)->durability, 2);
+    EXPECT_EQ(client->snapshot().inventory().get(12)->durability, 2);
 
     auto last = client->use_item(12);
     sent(FrameKind::C3, {0x00, 0x26, 12});
     conn->send_c1(Bytes{0x28, 12});  // used up
     EXPECT_EQ(answer(last), commands::UseItem::Result(0));
-    EXPECT_FALSE(client->snapshot().inventory.get(12));
+    EXPECT_FALSE(client->snapshot().inventory().get(12));
 
     EXPECT_EQ(client->apply_jewel(13, 13).wait(), std::unexpected(UseError::Empty));
     auto refused = client->apply_jewel(13, 0);
@@ -133,7 +133,7 @@ TEST_F(Items, PickupsOfItemsAndMoney) {
     ASSERT_TRUE(eventually([&] { return client->snapshot().me->gold == 256u; }));
     EXPECT_TRUE(logged("gold now 256"));
     conn->send_c3(bytes(std::uint8_t{0}, std::uint8_t{0x22}, std::uint8_t{20}, item(14, 13)));
-    ASSERT_TRUE(eventually([&] { return client->snapshot().inventory.get(20) == item(14, 13); }));
+    ASSERT_TRUE(eventually([&] { return client->snapshot().inventory().get(20) == item(14, 13); }));
     EXPECT_TRUE(logged("picked up E-0D into slot 20"));
 
     // Ground items in the next cell (diagonal) and two cells off.
@@ -143,7 +143,7 @@ TEST_F(Items, PickupsOfItemsAndMoney) {
     conn->send_c2(bytes(std::uint8_t{0x20}, std::uint8_t{2}, ground(0x70, 131, 46),
                         ground(0x71, 132, 45)));
     inventory({{20, item(14, 13)}, {21, item(1, 1)}});  // served after the ground items
-    ASSERT_EQ(client->snapshot().ground.size(), 2u);
+    ASSERT_EQ(client->snapshot().ground().size(), 2u);
     EXPECT_EQ(client->pick_up(0x71).wait(), std::unexpected(PickupError::TooFar));
     auto pick = client->pick_up(0x70);
     sent(FrameKind::C3, {0x00, 0x22, 0x00, 0x70});
@@ -152,7 +152,7 @@ TEST_F(Items, PickupsOfItemsAndMoney) {
                         Bytes{0, 0, 0x01, 0x40}));
     EXPECT_EQ(answer(pick), commands::PickUp::Result(proto::msg::PickupGold{320}));
     EXPECT_TRUE(logged("picked up 64 gold, total 320"));
-    EXPECT_EQ(client->snapshot().ground.size(), 1u);
+    EXPECT_EQ(client->snapshot().ground().size(), 1u);
 }
 
 }  // namespace

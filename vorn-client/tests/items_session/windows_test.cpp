@@ -29,7 +29,7 @@ TEST_F(Items, ShopTalkBuySellRepair) {
     EXPECT_EQ(client->sell(12).wait(), std::unexpected(ShopError::Busy));  // a purchase waits
     conn->send_c1(bytes(std::uint8_t{0x32}, std::uint8_t{20}, item(14, 3, 0, 5)));
     EXPECT_EQ(answer(buy), commands::Buy::Result(SlotItem{20, item(14, 3, 0, 5)}));
-    EXPECT_EQ(client->snapshot().inventory.get(20), item(14, 3, 0, 5));
+    EXPECT_EQ(client->snapshot().inventory().get(20), item(14, 3, 0, 5));
     auto refused = client->buy(6);
     sent(FrameKind::C3, {0x00, 0x32});
     conn->send_c1(Bytes{0x32, 0xFF});
@@ -42,7 +42,7 @@ TEST_F(Items, ShopTalkBuySellRepair) {
     EXPECT_EQ(answer(sell), commands::Sell::Result(650u));
     const auto s = client->snapshot();
     EXPECT_EQ(s.me->gold, 650u);
-    EXPECT_FALSE(s.inventory.get(12));
+    EXPECT_FALSE(s.inventory().get(12));
     EXPECT_TRUE(logged("sold E-0D, gold now 650"));
 
     auto repair = client->repair(true, 0, false);

@@ -29,10 +29,10 @@ struct Answers : Fixture, ::testing::Test {
 const Actions moved_ok{Publish{}, complete::Move{{}}};
 
 TEST_F(Answers, RefusedPickupPublishesAndAnswers) {
-    auto before = world.inventory;
+    auto before = *world.inventory;
     auto out = items_rules::on_picked_up(world, Pickup{PickupRefused{}}, 70, names);
     EXPECT_EQ(out, (Actions{Publish{}, complete::PickUp{std::unexpected(PickupError::Refused)}}));
-    EXPECT_EQ(world.inventory, before);
+    EXPECT_EQ(*world.inventory, before);
     EXPECT_TRUE(world.view.ground_item(70));
     EXPECT_EQ(lines(), Lines{"pickup refused"});
 }
@@ -41,7 +41,7 @@ TEST_F(Answers, ItemPickupFillsTheSlotAndClearsTheGround) {
     Pickup p = PickupItem{20, item(1, 2)};
     auto out = items_rules::on_picked_up(world, p, 70, names);
     EXPECT_EQ(out, (Actions{Publish{}, events::PickedUp{p}, complete::PickUp{p}}));
-    EXPECT_EQ(world.inventory.get(20), item(1, 2));
+    EXPECT_EQ(world.inventory->get(20), item(1, 2));
     EXPECT_FALSE(world.view.ground_item(70));
     EXPECT_EQ(lines(), Lines{"picked up 1-02 into slot 20"});
 }
@@ -64,17 +64,17 @@ TEST_F(Answers, MoneyPickupReportsTheGain) {
 }
 
 TEST_F(Answers, MoveAnswerWithoutPendingMoveDoesNothing) {
-    auto before = world.inventory;
+    auto before = *world.inventory;
     EXPECT_TRUE(items_rules::on_item_moved(world, std::nullopt, 0, 13).empty());
-    EXPECT_EQ(world.inventory, before);
+    EXPECT_EQ(*world.inventory, before);
 }
 
 TEST_F(Answers, MoveAnswerToAnotherPlaceIsARefusal) {
     world.warehouse = items::WindowList{};
-    auto before = world.inventory;
+    auto before = *world.inventory;
     auto out = items_rules::on_item_moved(world, MoveKey{0, 12, 2, 5}, 2, 6);
     EXPECT_EQ(out, (Actions{complete::Move{std::unexpected(MoveError::Refused)}}));
-    EXPECT_EQ(world.inventory, before);
+    EXPECT_EQ(*world.inventory, before);
     EXPECT_TRUE(world.warehouse->empty());
     EXPECT_EQ(lines(), Lines{"move of 12 (place 0) to 5 (place 2) refused"});
 }
@@ -86,8 +86,8 @@ TEST_F(Answers, MovesBetweenTheLists) {
     world.trade = trade::Trade{};
 
     EXPECT_EQ(moved({0, 12, 0, 20}), moved_ok);
-    EXPECT_FALSE(world.inventory.get(12));
-    EXPECT_EQ(world.inventory.get(20), item(14, 13));
+    EXPECT_FALSE(world.inventory->get(12));
+    EXPECT_EQ(world.inventory->get(20), item(14, 13));
 
     moved({0, 20, 2, 4});
     moved({2, 4, 2, 8});
@@ -104,7 +104,7 @@ TEST_F(Answers, MovesBetweenTheLists) {
     moved({1, 6, 0, 24});
     EXPECT_FALSE(world.trade->our_ok);
 
-    EXPECT_EQ(world.inventory.get(24), item(14, 13));
+    EXPECT_EQ(world.inventory->get(24), item(14, 13));
     EXPECT_TRUE(world.warehouse->empty());
     EXPECT_TRUE(world.chaos_box->empty());
     EXPECT_TRUE(world.pet_box->empty());
@@ -127,11 +127,11 @@ TEST_F(Answers, MovesBetweenTheLists) {
 TEST_F(Answers, MovesIntoClosedOrFromMissingPlaces) {
     // Into the closed warehouse: the item leaves its slot and lands nowhere.
     EXPECT_EQ(moved({0, 12, 2, 4}), moved_ok);
-    EXPECT_FALSE(world.inventory.get(12));
+    EXPECT_FALSE(world.inventory->get(12));
     EXPECT_FALSE(world.warehouse);
     // From a closed kiln box: nothing moves, and the move is still done.
     EXPECT_EQ(moved({3, 1, 0, 30}), moved_ok);
-    EXPECT_FALSE(world.inventory.get(30));
+    EXPECT_FALSE(world.inventory->get(30));
     // Two moves into one kiln slot leave two pairs for it.
     world.chaos_box = items::WindowList{};
     moved({0, 13, 3, 5});
@@ -148,10 +148,10 @@ TEST_F(Answers, DurabilityAndRemovalAnswerUseAndJewel) {
     EXPECT_EQ(on_item_change(world, 12, 10, 12, std::nullopt),
               (Actions{complete::UseItem{std::uint8_t{10}}}));
     EXPECT_EQ(on_item_change(world, 12, 7, 13, std::nullopt), Actions{Publish{}});
-    EXPECT_EQ(world.inventory.get(12)->wire[2], 7);
+    EXPECT_EQ(world.inventory->get(12)->wire[2], 7);
 
     // The jewel is used up: the improved item answers the jewel.
-    const auto improved = *world.inventory.get(12);
+    const auto improved = *world.inventory->get(12);
     EXPECT_EQ(on_item_change(world, 13, std::nullopt, 13, SlotPair{13, 12}),
               (Actions{Publish{}, complete::UseItem{std::uint8_t{0}},
                        complete::ApplyJewel{improved}}));
@@ -159,31 +159,31 @@ TEST_F(Answers, DurabilityAndRemovalAnswerUseAndJewel) {
               (Actions{complete::ApplyJewel{std::unexpected(UseError::Empty)}}));
 
     // Slot 255 refuses whatever is pending, and changes nothing.
-    auto before = world.inventory;
+    auto before = *world.inventory;
     EXPECT_TRUE(on_item_change(world, 255, std::nullopt, std::nullopt, std::nullopt).empty());
     EXPECT_EQ(on_item_change(world, 255, std::nullopt, 12, SlotPair{0, 12}),
               (Actions{complete::UseItem{std::unexpected(UseError::Refused)},
                        complete::ApplyJewel{std::unexpected(UseError::Refused)}}));
-    EXPECT_EQ(world.inventory, before);
+    EXPECT_EQ(*world.inventory, before);
 }
 
 TEST_F(Answers, PurchaseAndSale) {
     const ShopItem bought{30, item(14, 3, 0, 5)};
     EXPECT_EQ(items_rules::on_bought(world, bought), (Actions{Publish{}, complete::Buy{bought}}));
-    EXPECT_EQ(world.inventory.get(30), item(14, 3, 0, 5));
+    EXPECT_EQ(world.inventory->get(30), item(14, 3, 0, 5));
     EXPECT_EQ(items_rules::on_bought(world, std::nullopt),
               (Actions{complete::Buy{std::unexpected(ShopError::Refused)}}));
 
     world.stats.money = 100;
-    auto before = world.inventory;
+    auto before = *world.inventory;
     EXPECT_EQ(items_rules::on_sold(world, false, 0, 30),
               (Actions{complete::Sell{std::unexpected(ShopError::Refused)}}));
     EXPECT_EQ(world.stats.money, 100u);
-    EXPECT_EQ(world.inventory, before);
+    EXPECT_EQ(*world.inventory, before);
 
     EXPECT_EQ(items_rules::on_sold(world, true, 600, 30),
               (Actions{Publish{}, complete::Sell{600u}}));
-    EXPECT_FALSE(world.inventory.get(30));
+    EXPECT_FALSE(world.inventory->get(30));
     // Without a pending sale the money is still stored.
     items_rules::on_sold(world, true, 700, std::nullopt);
     EXPECT_EQ(world.stats.money, 700u);

@@ -38,12 +38,12 @@ struct Fixture {
         add_ground(70, 101, 101);
         add_ground(71, 102, 100);
         add_ground(72, 100, 100, 3);
-        world.inventory.put(0, item(0, 1));  // equipment
-        world.inventory.put(12, item(14, 13));
-        world.inventory.put(13, item(14, 14));
+        world.inventory.edit().put(0, item(0, 1));  // equipment
+        world.inventory.edit().put(12, item(14, 13));
+        world.inventory.edit().put(13, item(14, 14));
     }
 
-    Monster& add_creature(std::uint16_t id, bool npc, std::uint8_t x, std::uint8_t y,
+    void add_creature(std::uint16_t id, bool npc, std::uint8_t x, std::uint8_t y,
                           std::uint8_t map = 2) {
         Monster m;
         m.id = id;
@@ -52,7 +52,7 @@ struct Fixture {
         m.map = map;
         m.x = x;
         m.y = y;
-        return world.view.monsters[id] = m;
+        world.view.monsters.put(m);
     }
 
     void add_ground(std::uint16_t id, std::uint8_t x, std::uint8_t y, std::uint8_t map = 2) {
@@ -62,7 +62,7 @@ struct Fixture {
         g.map = map;
         g.x = x;
         g.y = y;
-        world.view.ground[id] = g;
+        world.view.ground.put(g);
     }
 
     std::vector<std::string> lines() const {

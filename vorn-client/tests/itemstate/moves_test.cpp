@@ -33,7 +33,7 @@ TEST_F(Moves, MoveItemIntoATakenBagSlotIsLeftToTheServer) {
     auto r = items_rules::move_item(&world, false, 12, 13);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->wait, (MoveKey{0, 12, 0, 13}));
-    const auto w = world.inventory.get(12)->wire;
+    const auto w = world.inventory->get(12)->wire;
     EXPECT_EQ(only_write(r->actions),
               plan::c3({0x00, 0x24, 0, 12, w[0], w[1], w[2], w[3], w[4], w[5], w[6], 0, 13}));
     EXPECT_EQ(lines(), Lines{"moving E-0D from slot 12 to 13"});

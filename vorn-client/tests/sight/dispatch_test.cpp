@@ -100,7 +100,7 @@ protected:
                                          sight::monster(kOrc, 4, 134, 47)}));
         ASSERT_TRUE(eventually([&] {
             const auto s = client->snapshot();
-            return s.players.size() == 2 && s.monsters.size() == 2;
+            return s.players().size() == 2 && s.monsters().size() == 2;
         }));
         ASSERT_TRUE(event_of<events::PlayersAppeared>());
     }
@@ -119,7 +119,7 @@ protected:
         EXPECT_EQ(std::get<events::RavenStrike>(*e).first, mark);
     }
     const view::Player& ann(const Snapshot& s) {
-        return s.players.at(0);
+        return s.players().at(0);
     }
     std::optional<std::uint16_t> attacker_of_next_hit() {
         conn->send_c1(damage_to_us(1));
@@ -189,7 +189,7 @@ TEST_F(Sight, PlayersStrikeAndActAndTheRestIsIgnored) {
     conn->send_c1(action(kNobody, 2, 120));
     conn->send_c1(action(kNobody, 2, 0x80, kUs));
     expect_quiet(1);
-    EXPECT_EQ(client->snapshot().monsters.size(), 2u);
+    EXPECT_EQ(client->snapshot().monsters().size(), 2u);
 }
 
 TEST_F(Sight, EffectsAndTheirEnds) {
@@ -276,22 +276,22 @@ TEST_F(Sight, SummonsAndGroundShowBeforeTheyAreAnnounced) {
     }
     expect_quiet(1);
     auto s = client->snapshot();
-    ASSERT_EQ(s.monsters.size(), 5u);
-    EXPECT_EQ(s.monsters[3].id, 0x0202);
-    EXPECT_TRUE(s.monsters[3].summon);
-    EXPECT_EQ(s.monsters[3].owner, "Bob");
-    EXPECT_EQ(s.monsters[3].name, "#999");
+    ASSERT_EQ(s.monsters().size(), 5u);
+    EXPECT_EQ(s.monsters()[3].id, 0x0202);
+    EXPECT_TRUE(s.monsters()[3].summon);
+    EXPECT_EQ(s.monsters()[3].owner, "Bob");
+    EXPECT_EQ(s.monsters()[3].name, "#999");
     EXPECT_TRUE(logged("of Bob in view at (136,48)"));
 
     // The owner of a monster in sight; one out of sight is not recorded.
     conn->send_c1(summon_owner(kWolf, "Ann"));
-    ASSERT_TRUE(eventually([&] { return client->snapshot().monsters[0].owner == "Ann"; }));
+    ASSERT_TRUE(eventually([&] { return client->snapshot().monsters()[0].owner == "Ann"; }));
     EXPECT_TRUE(logged("is Ann's pet"));
     conn->send_c1(summon_owner(kNobody, "Ann"));
 
     // A mark on a player in sight.
     conn->send_c1(player_mark(kBob, 5));
-    ASSERT_TRUE(eventually([&] { return client->snapshot().players[1].mark == 5; }));
+    ASSERT_TRUE(eventually([&] { return client->snapshot().players()[1].mark == 5; }));
 
     // Two things on the ground, one of them new: the drop is announced once both show.
     const std::array<std::uint8_t, 7> sword{0x03, 0x18, 0x20, 0x00, 0x00, 0x00, 0x00};
@@ -304,15 +304,15 @@ TEST_F(Sight, SummonsAndGroundShowBeforeTheyAreAnnounced) {
     EXPECT_EQ(std::get<events::ItemDropped>(*dropped).ground,
               (view::Ground{item, 0x0401, 0, 131, 46}));
     s = client->snapshot();
-    ASSERT_EQ(s.ground.size(), 2u);
-    EXPECT_EQ(s.ground[1], (view::Ground{proto::msg::Money{500}, 0x0402, 0, 132, 47}));
+    ASSERT_EQ(s.ground().size(), 2u);
+    EXPECT_EQ(s.ground()[1], (view::Ground{proto::msg::Money{500}, 0x0402, 0, 132, 47}));
     EXPECT_TRUE(logged("500 gold on the ground at (132,47)"));
     EXPECT_TRUE(logged("on the ground at (131,46)"));
 
     // Gone: the listed ids that were there leave.
     conn->send_c2(ground_gone({0x0401, 0x0499}));
-    ASSERT_TRUE(eventually([&] { return client->snapshot().ground.size() == 1; }));
-    EXPECT_EQ(client->snapshot().ground[0].id, 0x0402);
+    ASSERT_TRUE(eventually([&] { return client->snapshot().ground().size() == 1; }));
+    EXPECT_EQ(client->snapshot().ground()[0].id, 0x0402);
     expect_quiet(2);
 }
 

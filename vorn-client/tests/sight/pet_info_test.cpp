@@ -21,14 +21,14 @@ TEST(PetInfo, SetsTheLevelOfAKnownPetAndTheDurabilityInTheInventory) {
     client::session::World w;
     const auto raven = pet_item(5, 200);
     const auto steed = pet_item(4, 100);
-    w.inventory.put(12, raven);
+    w.inventory.edit().put(12, raven);
     w.ravens.entries[{0, 12}] = items::LevelEntry{raven, false, 0};
     w.pets.entries[{1, 4}] = items::LevelEntry{steed, false, 0};
 
     // The raven in the inventory: its level and its durability.
     EXPECT_TRUE(w.on_pet_info(0, 0, 12, 3, 150));
     EXPECT_EQ(w.ravens.inventory(12), 3);
-    EXPECT_EQ(w.inventory.get(12)->durability, 150);
+    EXPECT_EQ(w.inventory->get(12)->durability, 150);
 
     // The steed in the warehouse: the level only; a durability there is not the inventory's.
     EXPECT_TRUE(w.on_pet_info(1, 1, 4, 7, 10));
@@ -42,9 +42,9 @@ TEST(PetInfo, SetsTheLevelOfAKnownPetAndTheDurabilityInTheInventory) {
     // A slot the record does not know, without a durability: nothing.
     EXPECT_FALSE(w.on_pet_info(0, 0, 30, 1, std::nullopt));
     // A durability for an inventory slot the record lacks still counts.
-    w.inventory.put(20, pet_item(5, 80));
+    w.inventory.edit().put(20, pet_item(5, 80));
     EXPECT_TRUE(w.on_pet_info(0, 0, 20, 1, 60));
-    EXPECT_EQ(w.inventory.get(20)->durability, 60);
+    EXPECT_EQ(w.inventory->get(20)->durability, 60);
     EXPECT_FALSE(w.ravens.entries.contains({0, 20}));
 }
 

@@ -76,8 +76,8 @@ TEST(SocialTrade, AnsweringTakesTheRequestAndPublishesFirst) {
 
 TEST(SocialTrade, MovesIntoAndOutOfTheTrade) {
     World w = trading();
-    w.inventory.put(12, item(0, 1, 10));
-    w.inventory.put(13, item(0, 2, 9));
+    w.inventory.edit().put(12, item(0, 1, 10));
+    w.inventory.edit().put(13, item(0, 2, 9));
     w.trade->ours.push_back({3, item(0, 3, 12)});
 
     // +10 into the trade is refused; +9 goes, keyed inventory -> trade.
@@ -278,8 +278,8 @@ TEST(SocialGuild, AnsweringAJoinRequest) {
 TEST(SocialFriends, TheInboxMakesTheLetterListKnownOnce) {
     World w = world();
     EXPECT_EQ(social::inbox(w).actions, (Actions{Publish{}, c1({0xC9})}));
-    ASSERT_TRUE(w.friends.letters);
-    EXPECT_TRUE(w.friends.letters->empty());
+    ASSERT_TRUE(w.friends->letters);
+    EXPECT_TRUE(w.friends->letters->empty());
     EXPECT_EQ(social::inbox(w).actions, (Actions{c1({0xC9})}));
 }
 
@@ -301,8 +301,8 @@ TEST(SocialLetters, ReadingAndDeleting) {
     EXPECT_EQ(read->wait, 0x0102);
     EXPECT_EQ(only_write(*read), c1({0xC7, 0x00, 0x02, 0x01}));
 
-    w.friends.letters.emplace();
-    w.friends.put_letter(letter(5));
+    w.friends.edit().letters.emplace();
+    w.friends.edit().put_letter(letter(5));
     EXPECT_EQ(social::read_letter(w, 6, false).error(), FriendError(FriendError::NoLetter{}));
     EXPECT_EQ(social::read_letter(w, 6, true).error(), FriendError(FriendError::Busy{}));
     auto del = social::delete_letter(w, 5, false);

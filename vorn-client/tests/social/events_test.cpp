@@ -30,11 +30,11 @@ const Write& only_write(const plan::Plan<Key>& p) {
 TEST(EventEntries, TheTicketIsCheckedAfterDeathAndPending) {
     World w = world();
     // Ticket slots count from the bag's first slot, inventory slot 12.
-    w.inventory.put(12, item(13, 18));     // the cloak
-    w.inventory.put(13, item(14, 19));     // the ticket
-    w.inventory.put(14, item(13, 29, 3));  // the armour +3
-    w.inventory.put(15, item(13, 17));
-    w.inventory.put(3, item(13, 18));  // worn slot 3 is not bag slot 3
+    w.inventory.edit().put(12, item(13, 18));     // the cloak
+    w.inventory.edit().put(13, item(14, 19));     // the ticket
+    w.inventory.edit().put(14, item(13, 29, 3));  // the armour +3
+    w.inventory.edit().put(15, item(13, 17));
+    w.inventory.edit().put(3, item(13, 18));  // worn slot 3 is not bag slot 3
 
     const CastleError no_cloak = CastleError::NoCloak{};
     EXPECT_EQ(ev::enter_castle(w, 2, 3, false).error(), no_cloak);
@@ -119,8 +119,8 @@ TEST(PetTrainer, OpeningClosingRestoringReviving) {
 
 TEST(PetTrainer, MovesAgainstTheBox) {
     World w = world();
-    w.inventory.put(12, item(13, 31));  // taken by the trainer
-    w.inventory.put(13, item(0, 1));
+    w.inventory.edit().put(12, item(13, 31));  // taken by the trainer
+    w.inventory.edit().put(13, item(0, 1));
     EXPECT_EQ(ev::pet_move(w, 12, 0, BoxMove::Put, false).error(), MoveError::NotOpen);
     w.pet_box = items::WindowList{{4, item(12, 15)}};
 
@@ -144,7 +144,7 @@ TEST(PetTrainer, MovesAgainstTheBox) {
 TEST(RavenStance, NeedsARavenAndATargetToAttack) {
     World w = world();
     EXPECT_EQ(ev::raven_stance(w, 0, std::nullopt).error(), RavenError::NoRaven);
-    w.inventory.put(30, item(13, 5));
+    w.inventory.edit().put(30, item(13, 5));
     EXPECT_EQ(ev::raven_stance(w, 3, std::nullopt).error(), RavenError::NoTarget);
     EXPECT_EQ(only_write(*ev::raven_stance(w, 3, 0x1234)), c1({0xA7, 0x00, 0x03, 0x12, 0x34}));
     EXPECT_EQ(only_write(*ev::raven_stance(w, 0, 0x1234)), c1({0xA7, 0x00, 0x00, 0xFF, 0xFF}));
@@ -156,22 +156,22 @@ TEST(PetLevels, FollowTheInventoryAndTheWarehouse) {
     World w = world();
     EXPECT_TRUE(ev::pet_level_step(w).empty());
 
-    w.inventory.put(20, item(13, 5));
-    w.inventory.put(3, item(13, 4));
+    w.inventory.edit().put(20, item(13, 5));
+    w.inventory.edit().put(3, item(13, 4));
     EXPECT_EQ(ev::pet_level_step(w),
               (Actions{c1({0xA9, 0x00, 0x00, 20}), c1({0xA9, 0x01, 0x00, 3})}));
     EXPECT_TRUE(ev::pet_level_step(w).empty());  // asked once
     ASSERT_TRUE(w.ravens.told(0, 20, 7));
 
     // The raven moves from slot 20 to 21.
-    w.inventory.remove(20);
-    w.inventory.put(21, item(13, 5));
+    w.inventory.edit().remove(20);
+    w.inventory.edit().put(21, item(13, 5));
     EXPECT_EQ(ev::pet_level_step(w), (Actions{Publish{}, c1({0xA9, 0x00, 0x00, 0x15})}));
     EXPECT_EQ(w.ravens.entries.size(), 1u);
     EXPECT_FALSE(w.ravens.entries.at({0, 21}).known);
 
     // A changed durability is a new item to ask about.
-    w.inventory.put(3, item(13, 4, 0, 19));
+    w.inventory.edit().put(3, item(13, 4, 0, 19));
     EXPECT_EQ(ev::pet_level_step(w), (Actions{Publish{}, c1({0xA9, 0x01, 0x00, 3})}));
 
     // The warehouse's pets count while it is open, in ascending key order.

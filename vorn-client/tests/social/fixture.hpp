@@ -43,8 +43,8 @@ inline World world() {
     World w;
     w.name = "Ann";
     w.stats.money = 1000;
-    w.view.players[7] = player(7, "Bob");
-    w.view.players[8] = player(8, "Cid", guild::Membership{42, true});
+    w.view.players.put(player(7, "Bob"));
+    w.view.players.put(player(8, "Cid", guild::Membership{42, true}));
     return w;
 }
 

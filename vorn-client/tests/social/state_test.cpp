@@ -216,7 +216,7 @@ TEST(GuildMessages, AssignmentsAskAboutEachGuildOnce) {
     EXPECT_TRUE(on_guild_assign(w, 1, three).empty());
 
     // New guilds are asked about in list order; a known one is not.
-    w.guilds[60] = guild::GuildInfo{"Oak", {}};
+    w.guilds.put(60, guild::GuildInfo{"Oak", {}});
     const inbound::GuildAssign more{
         {{9, 70, false}, {9, 60, false}, {9, 80, false}, {9, 71, false}}};
     EXPECT_EQ(on_guild_assign(w, 1, more),
@@ -226,7 +226,7 @@ TEST(GuildMessages, AssignmentsAskAboutEachGuildOnce) {
 
 TEST(GuildMessages, OurOwnAssignment) {
     World w = world();
-    w.guilds[5] = guild::GuildInfo{"Oak", {}};
+    w.guilds.put(5, guild::GuildInfo{"Oak", {}});
     w.guild_members = inbound::GuildList{};
     testkit::LogCapture logs;
     EXPECT_EQ(on_guild_assign(w, 1, {{{1, 5, false}}}), (Actions{Publish{}}));
@@ -360,16 +360,16 @@ TEST(FriendsRecord, LettersKeepTheirPlaceAndTheCount) {
 TEST(FriendMessages, ListAddedAskedRemovedOnline) {
     World w = world();
     EXPECT_EQ(on_friend_list(w, {3, 9, {{"Bob", false, 255}}}), (Actions{Publish{}}));
-    EXPECT_EQ(w.friends.unread, 3);
-    EXPECT_EQ(w.friends.following, 9);
-    EXPECT_FALSE(w.friends.letters);
+    EXPECT_EQ(w.friends->unread, 3);
+    EXPECT_EQ(w.friends->following, 9);
+    EXPECT_FALSE(w.friends->letters);
 
     // Added: only outcome Yes joins the list; every outcome is announced.
     EXPECT_EQ(on_friend_added(w, {msg::friend_answer(1), 1, {"Cid", true, 2}}),
               (Actions{Publish{}, events::FriendAdded{"Cid", 0, 1}}));
     EXPECT_EQ(on_friend_added(w, {msg::friend_answer(0), 0, {"Dan", false, 255}}),
               (Actions{events::FriendAdded{"Dan", 1, 0}}));
-    EXPECT_EQ(w.friends.friends->size(), 2u);
+    EXPECT_EQ(w.friends->friends->size(), 2u);
 
     EXPECT_EQ(on_friend_asked(w, {"Eve"}), (Actions{Publish{}, events::FriendAsked{"Eve"}}));
     EXPECT_EQ(w.friend_asker, "Eve");
@@ -382,26 +382,26 @@ TEST(FriendMessages, ListAddedAskedRemovedOnline) {
     EXPECT_EQ(on_friend_removed(w, {false, "Bob"}), (Actions{events::FriendRemoved{"Bob", false}}));
     EXPECT_EQ(on_friend_removed(w, {true, "BOB"}),
               (Actions{Publish{}, events::FriendRemoved{"BOB", true}}));
-    EXPECT_EQ(w.friends.friends->size(), 1u);
+    EXPECT_EQ(w.friends->friends->size(), 1u);
     EXPECT_EQ(on_friend_removed(w, {true, "Bob"}), (Actions{events::FriendRemoved{"Bob", true}}));
 }
 
 TEST(LetterMessages, ArrivalsBeforeAndAfterTheListIsKnown) {
     World w = world();
-    w.friends.unread = 254;
+    w.friends.edit().unread = 254;
     const Actions announced{Publish{}, events::LetterArrived{"Bob", "hi"}};
     EXPECT_EQ(on_letter_arrived(w, {letter(1, true)}), announced);
-    EXPECT_EQ(w.friends.unread, 255);
+    EXPECT_EQ(w.friends->unread, 255);
     EXPECT_EQ(on_letter_arrived(w, {letter(2, true)}), announced);
-    EXPECT_EQ(w.friends.unread, 255);
-    EXPECT_FALSE(w.friends.letters);
+    EXPECT_EQ(w.friends->unread, 255);
+    EXPECT_FALSE(w.friends->letters);
 
     // An old letter listed before the list was asked for starts the list, silently.
     EXPECT_EQ(on_letter_arrived(w, {letter(3)}), (Actions{Publish{}}));
-    ASSERT_TRUE(w.friends.letters);
+    ASSERT_TRUE(w.friends->letters);
     EXPECT_EQ(on_letter_arrived(w, {letter(4, true)}), announced);
-    EXPECT_EQ(w.friends.letters->size(), 2u);
-    EXPECT_EQ(w.friends.unread, 2);
+    EXPECT_EQ(w.friends->letters->size(), 2u);
+    EXPECT_EQ(w.friends->unread, 2);
 }
 
 TEST(LetterMessages, SentReadAndDeleted) {
@@ -419,16 +419,16 @@ TEST(LetterMessages, SentReadAndDeleted) {
     World w = world();
     EXPECT_EQ(on_letter(w, {5, "text"}),
               (Actions{plan::Complete{complete::ReadLetter{5, "text"}}, Publish{}}));
-    w.friends.put_letter(letter(5));
+    w.friends.edit().put_letter(letter(5));
     on_letter(w, {5, "text"});
-    EXPECT_TRUE(w.friends.letters->front().read);
+    EXPECT_TRUE(w.friends->letters->front().read);
 
     const FriendError failed = FriendError::Failed{};
     EXPECT_EQ(on_letter_deleted(w, {false, 5}),
               (Actions{plan::Complete{complete::DeleteLetter{5, std::unexpected(failed)}}}));
     EXPECT_EQ(on_letter_deleted(w, {true, 5}),
               (Actions{plan::Complete{complete::DeleteLetter{5, {}}}, Publish{}}));
-    EXPECT_TRUE(w.friends.letters->empty());
+    EXPECT_TRUE(w.friends->letters->empty());
     EXPECT_EQ(on_letter_deleted(w, {true, 5}),
               (Actions{plan::Complete{complete::DeleteLetter{5, {}}}}));
 }

@@ -31,7 +31,7 @@ protected:
         ASSERT_TRUE(placed) << placed.error();
         ASSERT_TRUE(reaches<ClientState::InWorld>());
         conn->send_c2(players_in_sight({{bob, "Bob"}, {cid, "Cid"}}));
-        ASSERT_TRUE(eventually([&] { return client->snapshot().players.size() == 2; }));
+        ASSERT_TRUE(eventually([&] { return client->snapshot().players().size() == 2; }));
     }
     bool wrote(FrameKind kind, const Bytes& want) {
         return social_session_test::wrote(*conn, kind, want);
@@ -324,8 +324,8 @@ TEST_F(Social, GuildAssignmentsAskAboutEachGuildOnce) {
     Bytes info = cat({{0x66, 0x00}, u32le(42), {0}, field("Oak", 8)});
     info.resize(55, 0);
     conn->send_c1(info);
-    ASSERT_TRUE(eventually([&] { return snap().guilds.contains(42); }));
-    EXPECT_EQ(snap().guilds.at(42).name, "Oak");
+    ASSERT_TRUE(eventually([&] { return snap().guilds().contains(42); }));
+    EXPECT_EQ(snap().guilds().at(42).name, "Oak");
 
     // Someone out of sight asks to join; we accept with their id.
     conn->send_c1(Bytes{0x50, 0x04, 0xD2});
@@ -343,13 +343,13 @@ TEST_F(Social, GuildAssignmentsAskAboutEachGuildOnce) {
 
 TEST_F(Social, FriendsListAddOnlineAndAnswer) {
     conn->send_c2(cat({{0xC0, 3, 1, 1}, field("Ann"), {0xFF}}));
-    ASSERT_TRUE(eventually([&] { return snap().friends.friends.has_value(); }));
-    EXPECT_EQ(snap().friends.unread, 3);
+    ASSERT_TRUE(eventually([&] { return snap().friends().friends.has_value(); }));
+    EXPECT_EQ(snap().friends().unread, 3);
     EXPECT_TRUE(logged("friend list: 1 name(s), 3 letter(s)"));
 
     conn->send_c1(cat({{0xC4}, field("Ann"), {5}}));
     EXPECT_EQ(event_of<events::FriendOnline>(), (events::FriendOnline{"Ann", true}));
-    EXPECT_TRUE(snap().friends.get("ann")->online);
+    EXPECT_TRUE(snap().friends().get("ann")->online);
 
     EXPECT_TRUE(ok(client->add_friend("Dan")));
     EXPECT_TRUE(wrote(FrameKind::C1, cat({{0xC1}, field("Dan")})));
@@ -357,7 +357,7 @@ TEST_F(Social, FriendsListAddOnlineAndAnswer) {
     auto added = event_of<events::FriendAdded>();
     ASSERT_TRUE(added);
     EXPECT_EQ(added->name, "Dan");
-    EXPECT_EQ(snap().friends.friends->size(), 2u);
+    EXPECT_EQ(snap().friends().friends->size(), 2u);
 
     conn->send_c1(cat({{0xC2}, field("Eve")}));
     EXPECT_EQ(event_of<events::FriendAsked>(), (events::FriendAsked{"Eve"}));
@@ -367,7 +367,7 @@ TEST_F(Social, FriendsListAddOnlineAndAnswer) {
 
     conn->send_c1(cat({{0xC3, 0x01}, field("Ann")}));
     EXPECT_EQ(event_of<events::FriendRemoved>(), (events::FriendRemoved{"Ann", true}));
-    EXPECT_EQ(snap().friends.friends->size(), 1u);
+    EXPECT_EQ(snap().friends().friends->size(), 1u);
 }
 
 TEST_F(Social, LettersSentArrivedReadAndDeleted) {
@@ -376,20 +376,20 @@ TEST_F(Social, LettersSentArrivedReadAndDeleted) {
 
     conn->send_c1(letter_arrived(0x0105, "Bob", "Hi", true));
     EXPECT_EQ(event_of<events::LetterArrived>(), (events::LetterArrived{"Bob", "Hi"}));
-    ASSERT_EQ(snap().friends.letters->size(), 1u);
+    ASSERT_EQ(snap().friends().letters->size(), 1u);
 
     auto read = client->read_letter(0x0105);
     EXPECT_TRUE(wrote(FrameKind::C1, {0xC7, 0x00, 0x05, 0x01}));
     conn->send_c2(letter_text(0x0104, "other"));  // another number completes nothing
     conn->send_c2(letter_text(0x0105, "hello"));
     EXPECT_EQ(read.wait(), (std::expected<std::string, FriendError>("hello")));
-    EXPECT_TRUE(eventually([&] { return snap().friends.letters->front().read; }));
+    EXPECT_TRUE(eventually([&] { return snap().friends().letters->front().read; }));
 
     auto deleted = client->delete_letter(0x0105);
     EXPECT_TRUE(wrote(FrameKind::C1, {0xC8, 0x00, 0x05, 0x01}));
     conn->send_c1(Bytes{0xC8, 0x01, 0x05, 0x01});
     EXPECT_TRUE(deleted.wait().has_value());
-    EXPECT_TRUE(eventually([&] { return snap().friends.letters->empty(); }));
+    EXPECT_TRUE(eventually([&] { return snap().friends().letters->empty(); }));
 
     // Two letters: the first is sent, the second refused by the server with its raw code.
     auto first = client->send_letter("Bob", "One", "a");

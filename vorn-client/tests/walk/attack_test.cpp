@@ -42,12 +42,12 @@ session::World arena() {
     for (auto m : {creature(100, 12, 10), creature(101, 13, 10), creature(102, 19, 10),
                    creature(103, 20, 10), creature(104, 12, 11), creature(200, 11, 10, true),
                    creature(201, 11, 11, false, "bob")})
-        w.view.monsters.emplace(m.id, m);
+        w.view.monsters.put(m);
     view::Player p;
     p.id = 300;
     p.x = 10;
     p.y = 12;
-    w.view.players.emplace(p.id, p);
+    w.view.players.put(p);
     return w;
 }
 
@@ -311,7 +311,7 @@ TEST(Attack, StepRefusedWhenTheTargetChangedMeanwhile) {
     f.start(swing(100), first);
     f.advance();
     f.start(swing(100), second);  // waits for ready
-    f.world.view.monsters.at(100).x = 15;
+    f.world.view.monsters.update(100, [](Monster& m) { m.x = 15; });
     f.clock.advance(700ms);
     EXPECT_TRUE(f.advance().empty());
     EXPECT_EQ(second.answer(), (commands::Attack::Result(std::unexpected(AttackError::TooFar))));
@@ -336,7 +336,7 @@ TEST(Buff, ChecksInOrder) {
         elsewhere.id = 303;
         elsewhere.map = 1;
         for (const auto& p : {near, far, elsewhere})
-            w.view.players.emplace(p.id, p);
+            w.view.players.put(p);
         return w;
     };
     struct Case {

@@ -71,7 +71,7 @@ TEST_F(Whole, ASessionFromLoginToQuit) {
     conn->send_c4(items_test::slot_items({0x00, 0xF3, 0x10}, {{12, items_test::item(0, 1)}}));
     ASSERT_TRUE(eventually([&] {
         const auto s = snap();
-        return s.players.size() == 2 && s.inventory.size() == 1;
+        return s.players().size() == 2 && s.inventory().size() == 1;
     }));
 
     // ---- walk six cells east: a leg of four steps, then one of two once it is walked.
@@ -89,7 +89,7 @@ TEST_F(Whole, ASessionFromLoginToQuit) {
 
     // ---- attack a wolf in the next cell: the swing, then its damage answers it.
     conn->send_c2(fight_test::monsters({{wolf, 137, 45}}));
-    ASSERT_TRUE(eventually([&] { return snap().monsters.size() == 1; }));
+    ASSERT_TRUE(eventually([&] { return snap().monsters().size() == 1; }));
     auto attack = client->attack(Aim{Aim::Swing{wolf}});
     EXPECT_TRUE(wrote(FrameKind::C1, {0xD9, 0x01, 0x01, 0x78, 0x03}));
     EXPECT_EQ(event_of<events::OwnAttack>(), (events::OwnAttack{wolf}));
@@ -99,20 +99,20 @@ TEST_F(Whole, ASessionFromLoginToQuit) {
     EXPECT_EQ(event_of<events::DamageDealt>(), (events::DamageDealt{0, 0, wolf, 25}));
     conn->send_c1(fight_test::died(wolf));
     EXPECT_EQ(event_of<events::MonsterDied>(), (events::MonsterDied{wolf, 3}));
-    EXPECT_TRUE(snap().monsters.empty());
+    EXPECT_TRUE(snap().monsters().empty());
 
     // ---- the wolf's drop on the ground next to us; picked up into slot 20.
     const auto jewel = items_test::item(14, 15);
     conn->send_c2(
         cat({{0x20, 1}, {0x00, loot, 137, 46}, Bytes(jewel.wire.begin(), jewel.wire.end())}));
-    ASSERT_TRUE(eventually([&] { return snap().ground.size() == 1; }));
-    EXPECT_EQ(snap().ground[0].id, loot);
+    ASSERT_TRUE(eventually([&] { return snap().ground().size() == 1; }));
+    EXPECT_EQ(snap().ground()[0].id, loot);
     auto pick = client->pick_up(loot);
     EXPECT_TRUE(wrote(FrameKind::C3, {0x00, 0x22, 0x00, loot}));
     conn->send_c3(cat({{0x00, 0x22, 20}, Bytes(jewel.wire.begin(), jewel.wire.end())}));
     EXPECT_EQ(answer(pick), (commands::PickUp::Result(proto::msg::PickupItem{20, jewel})));
-    EXPECT_EQ(snap().inventory.get(20), jewel);
-    EXPECT_TRUE(snap().ground.empty());
+    EXPECT_EQ(snap().inventory().get(20), jewel);
+    EXPECT_TRUE(snap().ground().empty());
     EXPECT_TRUE(logged("picked up E-0F into slot 20"));
 
     // ---- trade with Bob: he asks, we accept, the server opens it.

@@ -21,19 +21,22 @@ constexpr std::uint8_t kEast = 64;  // a facing angle whose eight-way direction 
 session::World synthetic() {
     session::World w;
     w.pos = Pos{1, 100, 100};
-    auto add = [&](std::uint16_t id, std::uint8_t x, std::uint8_t y, std::uint8_t map = 1) {
+    auto add = [&](std::uint16_t id, std::uint8_t x, std::uint8_t y, std::uint8_t map = 1,
+                   bool npc = false, std::optional<std::string> owner = std::nullopt) {
         Monster m;
         m.id = id;
         m.map = map;
         m.x = x;
         m.y = y;
-        return &(w.view.monsters[id] = m);
+        m.npc = npc;
+        m.owner = std::move(owner);
+        w.view.monsters.put(m);
     };
     add(1, 102, 100);  // east, 2 away
     add(2, 103, 102);  // south-east, 3 away
     add(3, 100, 97);   // north, 3 away
-    add(4, 104, 100)->npc = true;
-    add(5, 101, 100)->owner = "Cid";
+    add(4, 104, 100, 1, true);
+    add(5, 101, 100, 1, false, "Cid");
     add(6, 102, 100, 2);
     add(7, 98, 100);   // west, 2 away
     add(9, 104, 101);  // east, 4 away, just off the straight ray

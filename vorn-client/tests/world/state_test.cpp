@@ -40,12 +40,12 @@ struct Fixture {
         view::Player bob;
         bob.id = 8;
         bob.name = "Bob";
-        world.view.players[8] = bob;
+        world.view.players.put(bob);
         // 60 died a moment ago.
         world.view.recent_dead.emplace_back(60, "Wolf");
     }
 
-    Monster& add_monster(std::uint16_t id, std::string name, std::uint8_t x, std::uint8_t y,
+    void add_monster(std::uint16_t id, std::string name, std::uint8_t x, std::uint8_t y,
                          std::uint8_t map = 2) {
         Monster m;
         m.id = id;
@@ -53,7 +53,7 @@ struct Fixture {
         m.map = map;
         m.x = x;
         m.y = y;
-        return world.view.monsters[id] = m;
+        world.view.monsters.put(m);
     }
 
     std::vector<std::string> lines() const {

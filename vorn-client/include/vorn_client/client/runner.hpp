@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -72,8 +73,13 @@ public:
     void set_state(ClientState state);
     // Replaces the snapshot; the old one is freed outside the watch's lock.
     void publish(Snapshot snapshot);
-    // Sends the event to every receiver; dropped at once when there is none.
+    // Sends the event to every receiver; dropped at once when there is none. Runs
+    // `before_emit` first.
     void emit(Event event);
+
+    // Set by a session that holds back its publishes while it serves a batch of frames: it
+    // publishes what it holds back, so that every event follows the snapshot showing it.
+    std::function<void()> before_emit;
 
     config::ClientConfig config;
     std::shared_ptr<runtime::Clock> clock;

@@ -1,9 +1,16 @@
 #pragma once
 // The published state of the session: one value, replaced whole on every change, copied by
 // the application once a frame. Outside the world every field but `state` is empty.
+//
+// The large collections are shared pieces (`pieces`): a copy of a snapshot, and the next
+// snapshot where a collection did not change, share them instead of copying them. Readers see
+// them through the accessors (`players()`, `guilds()`, ...); a reader that keeps what it made
+// of a collection can ask `pieces.players.same_as(old.pieces.players)` whether it changed.
 
 #include <vorn_client/client/end.hpp>
 #include <vorn_client/client/leg.hpp>
+#include <vorn_client/client/snapshot_guilds.hpp>
+#include <vorn_client/client/snapshot_piece.hpp>
 #include <vorn_client/client/view.hpp>
 #include <vorn_client/friends.hpp>
 #include <vorn_client/guild.hpp>
@@ -118,10 +125,19 @@ struct Me {
 };
 
 struct Snapshot {
+    // The collections shared with the session and other snapshots; never changed once
+    // published.
+    struct Pieces {
+        Piece<std::vector<view::Player>> players;  // ascending id
+        Piece<std::vector<Monster>> monsters;      // ascending id
+        Piece<std::vector<view::Ground>> ground;   // ascending id
+        Guilds guilds;
+        Piece<friends::Friends> friends;
+        Piece<items::Inventory> inventory;
+    };
+
     ClientState state;
-    std::vector<view::Player> players;  // ascending id
-    std::vector<Monster> monsters;      // ascending id
-    std::vector<view::Ground> ground;   // ascending id
+    Pieces pieces;
     std::vector<proto::msg::PartyMember> party;
     std::vector<OurSummon> summons;
     std::optional<Me> me;
@@ -133,19 +149,23 @@ struct Snapshot {
     std::optional<proto::msg::GuildList> guild_members;
     std::optional<std::string> guild_asked_by;
     std::optional<guild::Membership> our_guild;
-    std::map<std::uint32_t, guild::GuildInfo> guilds;
     std::optional<std::string> party_asked_by;
-    friends::Friends friends;
     std::optional<std::string> friend_asked_by;
     items::Ravens ravens;
     std::optional<std::uint16_t> raven_target;
     std::uint8_t raven_stance = 0;
     FortressStatus fortress;
-    items::Inventory inventory;
     items::PetLevels pets;
     std::optional<proto::msg::CastleState> castle;
     SquareEntry square;
     std::optional<std::uint8_t> percent;
+
+    const std::vector<view::Player>& players() const { return *pieces.players; }
+    const std::vector<Monster>& monsters() const { return *pieces.monsters; }
+    const std::vector<view::Ground>& ground() const { return *pieces.ground; }
+    const Guilds& guilds() const { return pieces.guilds; }
+    const friends::Friends& friends() const { return *pieces.friends; }
+    const items::Inventory& inventory() const { return *pieces.inventory; }
 
     // A snapshot in `state` with every other field empty.
     static Snapshot empty(ClientState state);

@@ -2,19 +2,23 @@
 // What the own character can see: other players, creatures and things on the ground, each
 // keyed by the object id the server gave it.
 
+#include <vorn_client/client/snapshot_piece.hpp>
 #include <vorn_client/guild.hpp>
 #include <vorn_client/items.hpp>
 #include <vorn_client/proto/msg/records.hpp>
 #include <vorn_client/proto/msg/types.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace vorn_client::items {
 class ItemNames;
@@ -78,14 +82,99 @@ struct Ground {
     bool operator==(const Ground&) const = default;
 };
 
-// The maps iterate in ascending id order.
+enum class Put { Same, Replaced, Inserted };
+
+// Entries of one kind keyed by their `id`, in ascending id, held as one shared piece: a
+// snapshot takes the piece as it is (see `Piece`). Changes copy the piece only when they
+// really change an entry.
+template <class T>
+class ById {
+public:
+    using Items = std::vector<T>;
+
+    const Items& items() const { return *piece_; }
+    const Piece<Items>& piece() const { return piece_; }
+    typename Items::const_iterator begin() const { return piece_->begin(); }
+    typename Items::const_iterator end() const { return piece_->end(); }
+    std::size_t size() const { return piece_->size(); }
+    bool empty() const { return piece_->empty(); }
+
+    const T* find(std::uint16_t id) const {
+        auto it = lower(id);
+        return it != piece_->end() && it->id == id ? &*it : nullptr;
+    }
+    bool contains(std::uint16_t id) const { return find(id) != nullptr; }
+    const T& at(std::uint16_t id) const {
+        if (const T* e = find(id))
+            return *e;
+        throw std::out_of_range("no entry with this id");
+    }
+
+    // Stores `entry` under its id unless an equal one is there already.
+    Put put(T entry) {
+        const auto at = index(entry.id);
+        const auto& items = *piece_;
+        if (at < items.size() && items[at].id == entry.id) {
+            if (items[at] == entry)
+                return Put::Same;
+            piece_.edit()[at] = std::move(entry);
+            return Put::Replaced;
+        }
+        auto& edited = piece_.edit();
+        edited.insert(edited.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
+        return Put::Inserted;
+    }
+    // Applies `change` to a copy of the entry and stores it when it differs; whether it did.
+    template <class F>
+    bool update(std::uint16_t id, F&& change) {
+        const T* old = find(id);
+        if (!old)
+            return false;
+        T entry = *old;
+        change(entry);
+        if (entry == *old)
+            return false;
+        piece_.edit()[index(id)] = std::move(entry);
+        return true;
+    }
+    // Takes the entry out; none when there is none.
+    std::optional<T> take(std::uint16_t id) {
+        if (!contains(id))
+            return std::nullopt;
+        auto& edited = piece_.edit();
+        auto it = edited.begin() + static_cast<std::ptrdiff_t>(index(id));
+        std::optional<T> out(std::move(*it));
+        edited.erase(it);
+        return out;
+    }
+    bool erase(std::uint16_t id) { return take(id).has_value(); }
+    void clear() {
+        if (!empty())
+            piece_ = {};
+    }
+
+    bool operator==(const ById& other) const { return piece_ == other.piece_; }
+
+private:
+    typename Items::const_iterator lower(std::uint16_t id) const {
+        return std::lower_bound(piece_->begin(), piece_->end(), id,
+                                [](const T& e, std::uint16_t key) { return e.id < key; });
+    }
+    std::size_t index(std::uint16_t id) const {
+        return static_cast<std::size_t>(lower(id) - piece_->begin());
+    }
+
+    Piece<Items> piece_;
+};
+
+// The lists iterate in ascending id order.
 struct View {
     static constexpr std::size_t recent_dead_max = 16;
 
     std::deque<std::pair<std::uint16_t, std::string>> recent_dead;  // oldest first
-    std::map<std::uint16_t, Player> players;
-    std::map<std::uint16_t, Monster> monsters;
-    std::map<std::uint16_t, Ground> ground;
+    ById<Player> players;
+    ById<Monster> monsters;
+    ById<Ground> ground;
     std::map<std::uint16_t, guild::Membership> guilds;  // kept while out of sight too
 
     bool has_player(std::uint16_t id) const { return players.contains(id); }

@@ -171,8 +171,8 @@ asio::awaitable<Flow> Session::on_msg(in::PickedUp& m) {
 
 asio::awaitable<Flow> Session::on_msg(in::Inventory& m) {
     if (World* w = world()) {
-        w->inventory.replace(m.items);
-        log().info("inventory: {} item(s)", w->inventory.size());
+        w->inventory.edit().replace(m.items);
+        log().info("inventory: {} item(s)", w->inventory->size());
         publish();
     }
     co_return std::nullopt;
@@ -198,7 +198,7 @@ asio::awaitable<Flow> Session::on_msg(in::ItemPut& m) {
     if (World* w = world()) {
         log().info("slot {} is now {} +{} 追{}", m.slot, m.item, m.item.level,
                    items_rules::additional_option(m.item));
-        w->inventory.put(m.slot, m.item);
+        w->inventory.edit().put(m.slot, m.item);
         publish();
     }
     co_return std::nullopt;

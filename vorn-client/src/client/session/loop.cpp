@@ -1,6 +1,12 @@
 // The session loop: one ready source served per pass, polled in a fixed priority, with the
 // phase deadline, keepalive, ping and status timers; and the two ways a session lets go (the
 // phase deadline and quitting).
+//
+// Frames that only change what is in sight are served in runs that publish once, when the run
+// ends; a run ends before anything a reader can see happens otherwise (a command, a timer,
+// another kind of frame, a wait), and an event flushes it first. After a queue's worth of frames
+// in a row the timers are looked at once, so that a server that never pauses cannot starve
+// them.
 #include <vorn_client/client/session/session.hpp>
 
 #include <vorn_client/proto/msg/parse.hpp>
@@ -21,6 +27,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <type_traits>
 
 namespace vorn_client::client::session {
 
@@ -38,6 +45,29 @@ end::SessionEnd reconnect_now(std::string detail) {
 
 constexpr auto keepalive_after = 20s;
 constexpr auto leaving_wait = 5s;
+
+namespace in = proto::msg::inbound;
+
+// The messages whose handlers only change the world in sight and publish, maybe emit or write:
+// they never answer a reply nor change the phase, so their publishes may wait for the end of
+// a run of frames. A death or a disappearance of our own character ends the walk: not those.
+template <class M, class... Ms>
+constexpr bool one_of = (std::is_same_v<M, Ms> || ...);
+
+template <class M>
+bool holds_back(const M& m, std::uint16_t our_id) {
+    if constexpr (std::is_same_v<M, in::Died>) {
+        return m.id != our_id;
+    } else if constexpr (std::is_same_v<M, in::Gone>) {
+        return std::ranges::find(m.ids, our_id) == m.ids.end();
+    } else {
+        return one_of<M, in::Life, in::MaxLife, in::Mana, in::MaxMana, in::Experience,
+                      in::PlayersInSight, in::MonstersInSight, in::SummonsInSight, in::Moved,
+                      in::Action, in::GearChanged, in::PlayerMark, in::SummonOwner, in::SummonState,
+                      in::Percent, in::GroundItems, in::GroundItemsGone, in::GuildAssign,
+                      in::GuildInfo, in::GuildCleared, in::FriendOnline>;
+    }
+}
 
 }  // namespace
 
@@ -59,11 +89,26 @@ Session::Session(std::shared_ptr<Socket> socket, FrameQueue::Receiver frames,
       started_(shared.clock->now()),
       last_write_(started_),
       rng_(shared.rng.next()),
-      waker_(std::make_shared<runtime::Waker>()) {}
+      waker_(std::make_shared<runtime::Waker>()) {
+    shared_.before_emit = [this] { flush_publish(); };
+}
 
-Session::~Session() = default;
+Session::~Session() {
+    shared_.before_emit = nullptr;
+}
 
 void Session::publish() {
+    if (batching_) {
+        unpublished_ = true;
+        return;
+    }
+    unpublished_ = false;
+    session::publish(phase_, shared_, oid_);
+}
+
+void Session::flush_publish() {
+    if (!std::exchange(unpublished_, false))
+        return;
     session::publish(phase_, shared_, oid_);
 }
 
@@ -106,31 +151,49 @@ asio::awaitable<end::SessionEnd> Session::serve() {
     loop.next_status = leg::saturating_add(now(), loop.status_every);
     loop.next_ping = now();
 
+    std::size_t frames_in_row = 0;  // since the timers were looked at
     for (;;) {
         // (1) Commands come first: a command and a frame both ready serve the command.
         if (auto command = commands_.try_receive()) {
+            flush_publish();
             if (auto end = co_await dispatch(std::move(*command)))
                 co_return std::move(*end);
             continue;
         } else if (command.error() == runtime::RecvError::Closed) {
+            flush_publish();
             co_return co_await quit();
         }
-        // (2) Frames.
-        if (auto item = frames_.try_receive()) {
-            if (!*item) {
-                co_return reconnect_now(
-                    fmt::format("read: {}", proto::frame::describe(item->error())));
-            }
-            if (auto end = co_await on_frame(**item))
-                co_return std::move(*end);
-            if (std::holds_alternative<InWorld>(phase_)) {
-                if (auto end = co_await after_frame())
+        // (2) Frames, a queue's worth at most before the timers are looked at.
+        const bool frames_wait = frames_in_row >= frame_slots;
+        if (!frames_wait) {
+            if (auto item = frames_.try_receive()) {
+                ++frames_in_row;
+                if (!*item) {
+                    flush_publish();
+                    co_return reconnect_now(
+                        fmt::format("read: {}", proto::frame::describe(item->error())));
+                }
+                if (auto end = co_await on_frame(**item)) {
+                    flush_publish();
                     co_return std::move(*end);
+                }
+                if (std::holds_alternative<InWorld>(phase_)) {
+                    batching_ = unpublished_;  // the pet-level step joins a run in progress
+                    auto end = co_await after_frame();
+                    batching_ = false;
+                    if (end) {
+                        flush_publish();
+                        co_return std::move(*end);
+                    }
+                }
+                continue;
+            } else if (item.error() == runtime::RecvError::Closed) {
+                flush_publish();
+                co_return reconnect_now("connection closed");
             }
-            continue;
-        } else if (item.error() == runtime::RecvError::Closed) {
-            co_return reconnect_now("connection closed");
         }
+        frames_in_row = 0;
+        flush_publish();
 
         // The timers of this pass; none is "far away", never due.
         const bool choosing = std::holds_alternative<ChoosingCharacter>(phase_) ||
@@ -197,6 +260,8 @@ asio::awaitable<end::SessionEnd> Session::serve() {
             loop.next_status = leg::saturating_add(loop.next_status, loop.status_every);
             continue;
         }
+        if (frames_wait)  // no timer was due: back to the frames still queued
+            continue;
 
         // Nothing ready: every source wakes the one waker, then the next pass polls them all
         // again in order. A source that became ready meanwhile wakes it at once.
@@ -261,8 +326,16 @@ asio::awaitable<Flow> Session::on_frame(const proto::frame::Frame& frame) {
         logger.trace("<- {} {}", frame.kind, hex(frame.payload));
     // Every message type has its handler; each checks the phase it acts in.
     auto msg = proto::msg::parse(frame);
-    co_return co_await std::visit([this](auto& m) { return on_msg(m); },
-                                  static_cast<proto::msg::MsgVariant&>(msg));
+    auto& m = static_cast<proto::msg::MsgVariant&>(msg);
+    const bool batch = std::visit([this](const auto& v) { return holds_back(v, oid_); }, m);
+    if (!batch)
+        flush_publish();
+    batching_ = batch;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{batching_};
+    co_return co_await std::visit([this](auto& v) { return on_msg(v); }, m);
 }
 
 asio::awaitable<Flow> Session::on_msg(proto::msg::inbound::Notice& m) {

@@ -76,6 +76,7 @@ asio::awaitable<Flow> Session::carry_out(plan::Actions actions) {
             if (auto sent = co_await send(*w); !sent)
                 co_return std::move(sent.error());
         } else if (auto* c = std::get_if<plan::Complete>(&action)) {
+            flush_publish();  // a reply follows the snapshot of what came before it
             if (auto* in_world = world())
                 complete(in_world->replies, std::move(*c));
         }

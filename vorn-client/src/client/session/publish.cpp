@@ -6,20 +6,15 @@ namespace vorn_client::client::session {
 
 namespace {
 
-template <class Map>
-auto values_of(const Map& map) {
-    std::vector<typename Map::mapped_type> out;
-    out.reserve(map.size());
-    for (const auto& [id, v] : map)
-        out.push_back(v);
-    return out;
-}
-
 Snapshot of_world(const World& w, const runner::Shared& shared, std::uint16_t our_id) {
     Snapshot s = Snapshot::empty(ClientState::InWorld{});
-    s.players = values_of(w.view.players);
-    s.monsters = values_of(w.view.monsters);
-    s.ground = values_of(w.view.ground);
+    // The large collections are shared, not copied.
+    s.pieces.players = w.view.players.piece();
+    s.pieces.monsters = w.view.monsters.piece();
+    s.pieces.ground = w.view.ground.piece();
+    s.pieces.guilds = w.guilds;
+    s.pieces.friends = w.friends;
+    s.pieces.inventory = w.inventory;
     s.party = w.party;
     s.summons = w.summons;
     s.me = Me::of(w, shared, our_id);
@@ -32,15 +27,12 @@ Snapshot of_world(const World& w, const runner::Shared& shared, std::uint16_t ou
     s.guild_members = w.guild_members;
     s.guild_asked_by = w.guild_asker;
     s.our_guild = w.our_guild;
-    s.guilds = w.guilds;
     s.party_asked_by = w.party_asker;
-    s.friends = w.friends;
     s.friend_asked_by = w.friend_asker;
     s.ravens = w.ravens;
     s.raven_target = w.raven_target;
     s.raven_stance = w.raven_stance;
     s.fortress = w.fortress;
-    s.inventory = w.inventory;
     s.pets = w.pets;
     s.castle = w.castle;
     s.square = w.square;

@@ -27,6 +27,16 @@ std::uint32_t add_saturating(std::uint32_t a, std::uint32_t b) {
                : a + b;
 }
 
+// Whether one more of `what` fits under `max`. The first refusal of a stay in the world logs
+// one warning; the rest are dropped quietly.
+bool room_for(std::size_t size, std::size_t max, bool& told, std::string_view what) {
+    if (size < max)
+        return true;
+    if (!std::exchange(told, true))
+        log().warn("the server sent more than {} {}; further ones are dropped", max, what);
+    return false;
+}
+
 template <class E>
 std::string result_form(const std::expected<void, E>& r) {
     return r ? std::string("Ok(())") : debug::tuple("Err", {debug::form(r.error())});
@@ -214,8 +224,12 @@ Actions on_guild_assign(World& world, std::uint16_t our_id, const inbound::Guild
         } else {
             changed |= world.view.set_guild(a.player_id, membership);
         }
-        if (!world.guilds.contains(a.guild) && world.guilds_asked.insert(a.guild).second)
+        if (!world.guilds.contains(a.guild) && !world.guilds_asked.contains(a.guild) &&
+            room_for(world.guilds_asked.size(), World::guilds_max, world.guilds_full_told,
+                     "guilds")) {
+            world.guilds_asked.insert(a.guild);
             to_ask.push_back(a.guild);
+        }
     }
     Actions out;
     if (changed)
@@ -229,7 +243,11 @@ Actions on_guild_assign(World& world, std::uint16_t our_id, const inbound::Guild
 
 Actions on_guild_info(World& world, inbound::GuildInfo m) {
     log().debug("guild {} is {}", m.guild, debug::form(m.name));
-    world.guilds[m.guild] = guild::GuildInfo{std::move(m.name), m.mark};
+    if (!world.guilds.contains(m.guild) &&
+        !room_for(world.guilds.size(), World::guilds_max, world.guilds_full_told, "guilds"))
+        return {};
+    if (!world.guilds.put(m.guild, guild::GuildInfo{std::move(m.name), m.mark}))
+        return {};
     return {Publish{}};
 }
 
@@ -297,9 +315,14 @@ Actions on_guild_answered(const inbound::GuildAnswered& m,
 
 Actions on_friend_list(World& world, inbound::FriendList m) {
     log().debug("friend list: {} name(s), {} letter(s)", m.friends.size(), m.letters);
-    world.friends.friends = std::move(m.friends);
-    world.friends.unread = m.letters;
-    world.friends.following = m.next;
+    if (m.friends.size() > World::friends_max) {
+        (void)room_for(World::friends_max, World::friends_max, world.friends_full_told, "friends");
+        m.friends.resize(World::friends_max);
+    }
+    auto& friends = world.friends.edit();
+    friends.friends = std::move(m.friends);
+    friends.unread = m.letters;
+    friends.following = m.next;
     return {Publish{}};
 }
 
@@ -307,8 +330,12 @@ Actions on_friend_added(World& world, const inbound::FriendAdded& m) {
     const auto& name = m.friend_.name;
     log().info("adding friend {}: {}", name, debug::form(m.outcome));
     Actions out;
-    if (m.outcome.is<msg::FriendAnswer::Yes>()) {
-        world.friends.put(m.friend_);
+    const auto& list = world.friends->friends;
+    const bool known = world.friends->get(name) != nullptr;
+    if (m.outcome.is<msg::FriendAnswer::Yes>() &&
+        (known || room_for(list ? list->size() : 0, World::friends_max, world.friends_full_told,
+                           "friends"))) {
+        world.friends.edit().put(m.friend_);
         out.emplace_back(Publish{});
     }
     out.emplace_back(
@@ -325,16 +352,20 @@ Actions on_friend_asked(World& world, const inbound::FriendAsked& m) {
 Actions on_friend_removed(World& world, const inbound::FriendRemoved& m) {
     log().info("friend {} off the list: {}", m.name, m.ok);
     Actions out;
-    if (m.ok && world.friends.remove(m.name))
+    if (m.ok && world.friends->get(m.name) && world.friends.edit().remove(m.name))
         out.emplace_back(Publish{});
     out.emplace_back(events::FriendRemoved{m.name, m.ok});
     return out;
 }
 
 Actions on_friend_online(World& world, const inbound::FriendOnline& m) {
-    if (!world.friends.set_state(m.name, m.server))
+    const auto* known = world.friends->get(m.name);
+    // Nothing stored changes: the list is left shared.
+    if (!known || (known->server == m.server && known->online == (m.server != 0xFF)))
         return {};
-    const auto* f = world.friends.get(m.name);
+    if (!world.friends.edit().set_state(m.name, m.server))
+        return {};
+    const auto* f = world.friends->get(m.name);
     const bool online = f && f->online;
     log().debug("friend {} online: {}", m.name, online);
     return {Publish{}, events::FriendOnline{m.name, online}};
@@ -349,12 +380,18 @@ Actions on_letter_sent(const inbound::LetterSent& m) {
 }
 
 Actions on_letter_arrived(World& world, const inbound::LetterArrived& m) {
-    auto& friends = world.friends;
     const auto& letter = m.letter;
-    if (letter.is_new && !friends.letters) {
+    const auto& letters = world.friends->letters;
+    if (letter.is_new && !letters) {
+        auto& friends = world.friends.edit();
         friends.unread = static_cast<std::uint8_t>(std::min(friends.unread + 1, 255));
+    } else if (!letters ||
+               std::ranges::find(*letters, letter.number, &friends::Letter::number) !=
+                   letters->end() ||
+               room_for(letters->size(), World::friends_max, world.friends_full_told, "letters")) {
+        world.friends.edit().put_letter(letter);
     } else {
-        friends.put_letter(letter);
+        return {};
     }
     Actions out{Publish{}};
     if (letter.is_new) {
@@ -365,10 +402,12 @@ Actions on_letter_arrived(World& world, const inbound::LetterArrived& m) {
 }
 
 Actions on_letter(World& world, inbound::Letter m) {
-    if (auto& letters = world.friends.letters) {
+    if (const auto& letters = world.friends->letters) {
         auto it = std::ranges::find(*letters, m.number, &friends::Letter::number);
-        if (it != letters->end())
-            it->read = true;
+        if (it != letters->end() && !it->read) {
+            const auto at = static_cast<std::size_t>(it - letters->begin());
+            (*world.friends.edit().letters)[at].read = true;
+        }
     }
     return {plan::Complete{complete::ReadLetter{m.number, std::move(m.text)}}, Publish{}};
 }
@@ -376,10 +415,13 @@ Actions on_letter(World& world, inbound::Letter m) {
 Actions on_letter_deleted(World& world, const inbound::LetterDeleted& m) {
     bool removed = false;
     std::expected<void, FriendError> result;
-    if (m.ok)
-        removed = world.friends.remove_letter(m.number);
-    else
+    if (!m.ok) {
         result = std::unexpected(FriendError::Failed{});
+    } else if (const auto& letters = world.friends->letters;
+               letters &&
+               std::ranges::find(*letters, m.number, &friends::Letter::number) != letters->end()) {
+        removed = world.friends.edit().remove_letter(m.number);
+    }
     Actions out{plan::Complete{complete::DeleteLetter{m.number, result}}};
     if (removed)
         out.emplace_back(Publish{});

@@ -114,11 +114,13 @@ bool World::on_pet_info(std::uint8_t pet, std::uint8_t place, std::uint8_t slot,
     bool changed = false;
     items::LevelMap& levels = pet == 0 ? static_cast<items::LevelMap&>(ravens) : pets;
     if (place == 0 && durability) {
-        changed = inventory.set_durability(slot, *durability);
+        const auto held = inventory->get(slot);
+        changed = held && held->durability != *durability &&
+                  inventory.edit().set_durability(slot, *durability);
         // The entry follows the durability told with the level, so that the level step does
         // not take it for another item, drop the level and ask again.
         const auto entry = levels.entries.find({place, slot});
-        const auto item = inventory.get(slot);
+        const auto item = inventory->get(slot);
         if (changed && entry != levels.entries.end() && item &&
             entry->second.item.group == item->group && entry->second.item.index == item->index)
             entry->second.item = *item;
@@ -204,8 +206,8 @@ std::optional<std::vector<std::uint16_t>> reported_hits(const World& world,
                                                         std::uint8_t angle) {
     std::vector<skills::Creature> creatures;
     creatures.reserve(world.view.monsters.size());
-    for (const auto& [id, m] : world.view.monsters)
-        creatures.push_back({id, {m.map, m.x, m.y}, m.npc, m.owner.has_value()});
+    for (const auto& m : world.view.monsters)
+        creatures.push_back({m.id, {m.map, m.x, m.y}, m.npc, m.owner.has_value()});
     return skills::reported_hits(world.pos, creatures, skill, has_target, target, position, angle);
 }
 

@@ -96,7 +96,11 @@ public:
     asio::awaitable<end::SessionEnd> quit();
     void on_halt_command(runtime::OneShot<std::monostate>::Sender reply);
 
+    // Publishes the phase's snapshot; while a run of sight frames is served (`batching_`) it
+    // only notes that one is due, and `flush_publish` publishes it before anything else
+    // happens: a command, a timer, another kind of frame, an event, a reply, a wait.
     void publish();
+    void flush_publish();
     std::uint16_t oid() const { return oid_; }
 
     // Command handlers: one per kind of command.
@@ -377,6 +381,9 @@ private:
 
     std::uint32_t tick_ms() const;
     runtime::Instant now() const { return shared_.clock->now(); }
+
+    bool batching_ = false;     // publishes wait for `flush_publish`
+    bool unpublished_ = false;  // a publish waits
 
     std::shared_ptr<Socket> socket_;
     FrameQueue::Receiver frames_;

@@ -123,9 +123,9 @@ struct World {
     std::optional<proto::msg::GuildList> guild_members;
     std::optional<std::uint16_t> guild_asker_id;
     std::optional<std::string> guild_asker;
-    std::map<std::uint32_t, guild::GuildInfo> guilds;
-    std::set<std::uint32_t> guilds_asked;
-    friends::Friends friends;
+    Guilds guilds;                         // at most `guilds_max`
+    std::set<std::uint32_t> guilds_asked;  // at most `guilds_max`
+    Piece<friends::Friends> friends;  // at most `friends_max` friends and as many letters
     std::optional<std::string> friend_asker;
     std::uint32_t letters_sent = 0;
 
@@ -139,7 +139,7 @@ struct World {
     SquareEntry square_entry;  // the entry request in progress
     SquareEntry square;        // the square the character is in
 
-    items::Inventory inventory;
+    Piece<items::Inventory> inventory;
     items::PetLevels pets;
     items::Ravens ravens;
     bool alive = true;
@@ -168,6 +168,13 @@ struct World {
     std::optional<std::string> guild_target;  // the guild master we asked to let us in
 
     // Event, pet and update state.
+
+    // What a server can make us keep, far above any real game; the first message beyond it
+    // logs one warning, later ones are dropped quietly.
+    static constexpr std::size_t guilds_max = 4096;
+    static constexpr std::size_t friends_max = 4096;
+    bool guilds_full_told = false;
+    bool friends_full_told = false;
 
     // A creature attacking us is remembered this long, to name it when the damage arrives.
     static constexpr auto attacker_window = std::chrono::milliseconds(500);
