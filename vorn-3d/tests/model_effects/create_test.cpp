@@ -167,6 +167,11 @@ TEST(ModelEffectsCreate, OwnedEffectsMakeNoJointsOrSprites) {
     EXPECT_TRUE(s.fx.recording.calls.empty());
     EXPECT_EQ(s.pool.slots[2].kind, 290);  // the shot's piercing child still comes
 
+    // The waves take the draws of their two joint widths all the same.
+    const std::uint32_t before = s.rng;
+    s.pool.create_owned(s.rng, nullptr, 305, {}, {}, {}, 1, 9, 300);
+    EXPECT_EQ(draws_between(before, s.rng), 5);
+
     // With the scene's effects the same kinds make them.
     Made spark = made_of(363, 1);
     spark.light = {1.0f, 0.5f, 0.3f};
@@ -208,4 +213,16 @@ TEST(ModelEffectsCreate, TheRecordingLogsOnlyOutsideCalls) {
               (Created{true, 2}));
     EXPECT_EQ(s.pool.slots[3].kind, 290);
     EXPECT_EQ(s.pool.slots[3].sub_kind, 1);
+}
+
+TEST(ModelEffectsCreate, WhatJointsAskForBecomesARequest) {
+    const vorn_3d::effects::joints::MadeRequest r{2074, {1, 2, 3}, {4, 5, 6}, {0.5f, 0.5f, 1}, 2};
+    const Made m = from_joint(r);
+    EXPECT_EQ(m.kind, 2074);
+    EXPECT_EQ(m.sub_kind, 2);
+    EXPECT_EQ(m.position, r.position);
+    EXPECT_EQ(m.angles, r.angles);
+    EXPECT_EQ(m.light, r.light);
+    EXPECT_FALSE(m.parent || m.actor || m.item);
+    EXPECT_EQ(m.param, 0);
 }
