@@ -67,6 +67,10 @@ struct Action {
     std::uint16_t key_count = 0;
     bool lock_positions = false;
     std::vector<glm::vec3> positions;  // one per key when lock_positions is set
+    // Set by the model's user after loading, 0 from the file: bit 0 of `hold` stops the action
+    // on its last frame; a looping action wraps `end_trim` frames before its end.
+    std::uint8_t hold = 0;
+    std::uint8_t end_trim = 0;
 };
 
 // One key of a bone in one action.

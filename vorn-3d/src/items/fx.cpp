@@ -174,11 +174,11 @@ void ItemFx::make(std::uint32_t model, std::span<const math::Mat34> bones, float
     }
 }
 
-model_effects::Request model_request(const Request& r) {
-    model_effects::Request out;
+model_effects::Made model_request(const Request& r) {
+    model_effects::Made out;
     out.position = r.position;
     out.angles = r.angles;
-    out.colour = r.colour;
+    out.light = r.colour;
     out.kind = static_cast<std::uint16_t>(r.kind);
     return out;
 }

@@ -39,8 +39,8 @@ struct ItemFx {
     void make(std::uint32_t model, std::span<const math::Mat34> bones, float time);
 };
 
-// The model-effect request a drawing request becomes: no link, no owner, sub kind 0.
-model_effects::Request model_request(const Request& request);
+// The model-effect request a drawing request becomes: no parent, no actor, sub kind 0.
+model_effects::Made model_request(const Request& request);
 
 // Creates one model effect for each live request, in order.
 void create_requested(std::span<const Request> requests, model_effects::ModelEffects& made,

@@ -99,14 +99,20 @@ TEST(ItemFx, WingsOfIndex36AskForModelEffectsOnlyPerTick) {
         EXPECT_TRUE(r.live);
         EXPECT_EQ(r.colour, glm::vec3(0.6f, 0.6f, 0.9f));
     }
-    // The requests become model effects of that kind.
+    // Each request becomes one creation of that kind with sub kind 0, a pair the pool
+    // refuses, so nothing stays alive.
     model_effects::ModelEffects made;
+    made.recording.on = true;
     items::fx::create_requested(ticking.requests, made, f.rng, nullptr, &f.pools);
-    EXPECT_EQ(made.live(), ticking.requests.size());
-    const auto& call = std::get<model_effects::CreateCall>(made.calls[0]);
-    EXPECT_EQ(call.request.kind, 363);
-    EXPECT_EQ(call.request.position, ticking.requests[0].position);
-    EXPECT_TRUE(call.effects);
+    const auto calls = made.recording.of<model_effects::recording::Create>();
+    ASSERT_EQ(calls.size(), ticking.requests.size());
+    EXPECT_EQ(calls[0].made.kind, 363);
+    EXPECT_EQ(calls[0].made.sub_kind, 0);
+    EXPECT_EQ(calls[0].made.position, ticking.requests[0].position);
+    EXPECT_EQ(calls[0].made.light, ticking.requests[0].colour);
+    EXPECT_TRUE(calls[0].effects);
+    EXPECT_FALSE(calls[0].result.created);
+    EXPECT_EQ(made.live(), 0u);
 }
 
 TEST(ItemFx, ParticlesPerTickAndUnscaledJewelGlints) {

@@ -1,4 +1,5 @@
-// The model-effect pool stand-in: slots, full pools and the recorded calls.
+// The model-effect pool as the model code's callers use it: slots, full pools, owned effects
+// and the recorded calls.
 
 #include "model_effects/model_effects.hpp"
 
@@ -8,12 +9,13 @@ using namespace vorn_3d::model_effects;
 
 TEST(ModelEffects, FillsTheFirstFreeSlotUntilFull) {
     ModelEffects fx;
+    fx.recording.on = true;
     std::uint32_t rng = 7;
-    Request r;
+    Made r;
     r.kind = 304;
     r.position = {1.0f, 2.0f, 3.0f};
     for (std::size_t i = 0; i < SLOTS; ++i) {
-        r.link = i;
+        r.counter = static_cast<std::uint8_t>(i);
         const Created c = fx.create(rng, nullptr, nullptr, r);
         ASSERT_TRUE(c.created);
         ASSERT_EQ(c.slot, i);
@@ -21,45 +23,46 @@ TEST(ModelEffects, FillsTheFirstFreeSlotUntilFull) {
     EXPECT_EQ(fx.live(), SLOTS);
     EXPECT_FALSE(fx.create(rng, nullptr, nullptr, r).created);
 
-    fx.made[17].live = false;
-    r.link = 999;
+    fx.slots[17].alive = 0;
+    r.counter = 99;
     const Created again = fx.create(rng, nullptr, nullptr, r);
     EXPECT_TRUE(again.created);
     EXPECT_EQ(again.slot, 17u);
-    const Made& m = fx.made[17];
-    EXPECT_EQ(m.request, r);
-    EXPECT_EQ(m.hold, 0);
-    EXPECT_EQ(m.marker, 0);
-    EXPECT_EQ(m.time, 0.0f);
+    const MadeSlot& m = fx.slots[17];
+    EXPECT_EQ(m.counter, 99);
+    EXPECT_EQ(m.position, r.position);
+    EXPECT_EQ(m.latched, 0);
+    EXPECT_EQ(m.stamp, 0.0f);
     EXPECT_EQ(m.velocity, glm::vec3(0.0f));
 
-    ASSERT_EQ(fx.calls.size(), SLOTS + 2);
-    const auto& full = std::get<CreateCall>(fx.calls[SLOTS]);
+    ASSERT_EQ(fx.recording.calls.size(), SLOTS + 2);
+    const auto& full = std::get<recording::Create>(fx.recording.calls[SLOTS]);
     EXPECT_FALSE(full.result.created);
+    EXPECT_EQ(full.result.slot, SLOTS);
     EXPECT_EQ(full.rng, 7u);
-    EXPECT_EQ(std::get<CreateCall>(fx.calls.back()).request.link, 999u);
+    EXPECT_EQ(std::get<recording::Create>(fx.recording.calls.back()).made.counter, 99);
 }
 
-TEST(ModelEffects, OwnedEffectsCarryTheMonsterAndModel) {
+TEST(ModelEffects, OwnedEffectsCarryTheActorAndModel) {
     ModelEffects fx;
+    fx.recording.on = true;
     std::uint32_t rng = 1;
     const Created c =
-        fx.create_owned(rng, nullptr, 0x10123, {1, 2, 3}, {0, 0, 90}, {1, 0.5f, 0}, 4, 42, 615);
+        fx.create_owned(rng, nullptr, 304, {1, 2, 3}, {0, 0, 90}, {1, 0.5f, 0}, 1, 42, 615);
     ASSERT_TRUE(c.created);
-    const Request& r = fx.made[c.slot].request;
-    EXPECT_EQ(r.owner, (Owner{1, 42}));
-    EXPECT_EQ(r.model, 615);
-    EXPECT_EQ(r.kind, 0x0123);
-    EXPECT_EQ(r.sub_kind, 4);
-    EXPECT_EQ(r.angles, glm::vec3(0, 0, 90));
+    const MadeSlot& m = fx.slots[c.slot];
+    EXPECT_EQ(m.actor, std::optional<std::uint16_t>(42));
+    EXPECT_EQ(m.actor_model, 615);
+    EXPECT_EQ(m.kind, 304);
+    EXPECT_EQ(m.sub_kind, 1);
+    EXPECT_EQ(m.angles, glm::vec3(0, 0, 90));
+    EXPECT_FALSE(m.parent.has_value());
+    EXPECT_FALSE(m.item.has_value());
 
-    ASSERT_EQ(fx.calls.size(), 2u);
-    const auto& owned = std::get<CreateOwnedCall>(fx.calls[0]);
-    EXPECT_EQ(owned.kind, 0x10123);
-    EXPECT_EQ(owned.monster, 42);
-    EXPECT_EQ(owned.result.slot, c.slot);
-    const auto& inner = std::get<CreateCall>(fx.calls[1]);
-    EXPECT_FALSE(inner.terrain);
-    EXPECT_FALSE(inner.effects);
-    EXPECT_EQ(inner.request, r);
+    ASSERT_EQ(fx.recording.calls.size(), 1u);
+    const auto& owned = std::get<recording::CreateOwned>(fx.recording.calls[0]);
+    EXPECT_EQ(owned.kind, 304);
+    EXPECT_EQ(owned.actor, 42);
+    EXPECT_EQ(owned.result, c);
+    EXPECT_FALSE(owned.terrain);
 }
