@@ -1,6 +1,5 @@
 #include "ui/button.hpp"
 
-
 namespace vorn_3d::ui {
 
 bool has_key(const input::FrameInput& input, input::Key::Kind kind) {

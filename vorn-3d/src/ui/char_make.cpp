@@ -14,14 +14,13 @@ namespace vorn_3d::ui::char_make {
 
 namespace {
 
-spdlog::logger& log() { return vorn_client::log::logger("vorn_3d::ui::char_make"); }
+spdlog::logger& log() {
+    return vorn_client::log::logger("vorn_3d::ui::char_make");
+}
 
 constexpr const char* STATS[5][4] = {
-    {"18", "18", "15", "30"},
-    {"28", "20", "25", "10"},
-    {"22", "25", "20", "15"},
-    {"26", "26", "26", "26"},
-    {"26", "20", "20", "15"},
+    {"18", "18", "15", "30"}, {"28", "20", "25", "10"}, {"22", "25", "20", "15"},
+    {"26", "26", "26", "26"}, {"26", "20", "20", "15"},
 };
 
 struct FacePose {
@@ -29,18 +28,20 @@ struct FacePose {
     glm::vec3 position;
 };
 constexpr FacePose FACES[5] = {
-    {0.0f, -40.0f, 5.9f, {0.0f, 0.0f, 0.0f}},
-    {0.0f, -12.0f, 6.05f, {0.0f, 0.0f, 0.0f}},
-    {8.0f, 5.0f, 9.1f, {4.8f, 0.0f, 0.0f}},
-    {8.0f, -13.0f, 6.0f, {0.0f, 0.0f, 1.8f}},
+    {0.0f, -40.0f, 5.9f, {0.0f, 0.0f, 0.0f}}, {0.0f, -12.0f, 6.05f, {0.0f, 0.0f, 0.0f}},
+    {8.0f, 5.0f, 9.1f, {4.8f, 0.0f, 0.0f}},   {8.0f, -13.0f, 6.0f, {0.0f, 0.0f, 1.8f}},
     {8.0f, -18.0f, 6.0f, {0.0f, 0.0f, 0.0f}},
 };
 
 constexpr glm::vec4 PANEL{0.0f, 0.0f, 0.0f, 0.560784f};
 constexpr glm::vec4 VALUE{1.0f, 0.705882f, 0.0f, 1.0f};
 
-float origin_x(float w) { return std::trunc((w - 454.0f) / 2.0f); }
-float origin_y(float h) { return std::trunc((h - 406.0f) / 2.0f); }
+float origin_x(float w) {
+    return std::trunc((w - 454.0f) / 2.0f);
+}
+float origin_y(float h) {
+    return std::trunc((h - 406.0f) / 2.0f);
+}
 
 }  // namespace
 
@@ -140,7 +141,9 @@ CharMake::CharMake(Ctx& ctx) : CharMake() {
     cancel.image = gfx::Pic::load(ctx, "Interface\\loding_cancel_b_all.tga");
 }
 
-void CharMake::restart() { anim = {1, 0, 0.0f, 0.0f}; }
+void CharMake::restart() {
+    anim = {1, 0, 0.0f, 0.0f};
+}
 
 void CharMake::open_with(std::uint64_t highest) {
     open = true;
@@ -152,8 +155,7 @@ void CharMake::open_with(std::uint64_t highest) {
     }
 }
 
-MakeResult CharMake::update(const input::FrameInput& input, Player& sound, float w,
-                            float h) {
+MakeResult CharMake::update(const input::FrameInput& input, Player& sound, float w, float h) {
     if (!open)
         return None{};
     const float X = origin_x(w), Y = origin_y(h);
@@ -216,7 +218,8 @@ void CharMake::draw(Writer& writer, const texts::Texts& texts, const input::Fram
     const float s = small_size(frame.base.x);
     const float X = origin_x(frame.base.x), Y = origin_y(frame.base.y);
     picture(frame, name_back, X, Y + 317.0f, 346.0f, 38.0f);
-    plain_box(frame, X + 346.0f, Y + 50.0f, X + 454.0f, Y + (selected == 4 ? 146.0f : 130.0f), PANEL);
+    plain_box(frame, X + 346.0f, Y + 50.0f, X + 454.0f, Y + (selected == 4 ? 146.0f : 130.0f),
+              PANEL);
     plain_box(frame, X, Y + 355.0f, X + 454.0f, Y + 406.0f, PANEL);
 
     for (std::size_t i = 0; i < 5; ++i) {
@@ -252,7 +255,8 @@ void CharMake::draw(Writer& writer, const texts::Texts& texts, const input::Fram
     }
     const auto lines = split_lines(game_text(texts, 1705 + c), 2, 75);
     for (std::size_t k = 0; k < lines.size(); ++k)
-        writer.draw(frame, lines[k], WHITE, false, X + 10.0f, Y + 367.0f + 19.0f * static_cast<float>(k), s);
+        writer.draw(frame, lines[k], WHITE, false, X + 10.0f,
+                    Y + 367.0f + 19.0f * static_cast<float>(k), s);
     name.draw(writer, frame, true, s, clock);
 }
 
@@ -263,8 +267,9 @@ void CharMake::draw_face(gfx::Frame& frame) {
     const float w = frame.base.x, h = frame.base.y;
     const float pw = static_cast<float>(frame.size.x), ph = static_cast<float>(frame.size.y);
     const float X = origin_x(w), Y = origin_y(h);
-    const glm::vec4 rect{std::trunc(X * 640.0f / w) * pw / 640.0f, std::trunc(Y * 480.0f / h) * ph / 480.0f,
-                         std::trunc(262400.0f / w) * pw / 640.0f, std::trunc(160800.0f / h) * ph / 480.0f};
+    const glm::vec4 rect{
+        std::trunc(X * 640.0f / w) * pw / 640.0f, std::trunc(Y * 480.0f / h) * ph / 480.0f,
+        std::trunc(262400.0f / w) * pw / 640.0f, std::trunc(160800.0f / h) * ph / 480.0f};
     constexpr float f = 11.430054f;
     const float a = rect.w > 0.0f ? rect.z / rect.w : 1.0f;
     glm::mat4 m(0.0f);
@@ -277,9 +282,8 @@ void CharMake::draw_face(gfx::Frame& frame) {
     const FacePose& p = FACES[selected];
     const float ax = p.angle_x * 0.0174533f, az = p.angle_z * 0.0174533f;
     const float cx = std::cos(ax), sx = std::sin(ax), cz = std::cos(az), sz = std::sin(az);
-    const math::Mat34 rotation{{{cz, -cx * sz, sx * sz, 0.0f},
-                                {sz, cx * cz, -sx * cz, 0.0f},
-                                {0.0f, sx, cx, 0.0f}}};
+    const math::Mat34 rotation{
+        {{cz, -cx * sz, sx * sz, 0.0f}, {sz, cx * cz, -sx * cz, 0.0f}, {0.0f, sx, cx, 0.0f}}};
     face.pose(pose.bones, anim, rotation, {0.0f, 0.0f}, 0.0f);
     face.transform_inflated(pose, p.position, true, 1.0f, p.scale);
     model::Draw settings;

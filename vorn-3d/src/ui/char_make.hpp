@@ -41,8 +41,8 @@ std::vector<std::string> split_lines(std::string_view text, std::size_t max_line
 // What the face animation needs of one action of a model.
 struct ActionFacts {
     std::uint32_t frames = 0;
-    bool hold = false;           // stops on its last frame instead of looping
-    std::uint8_t end_trim = 0;   // frames at the end a loop leaves out
+    bool hold = false;          // stops on its last frame instead of looping
+    std::uint8_t end_trim = 0;  // frames at the end a loop leaves out
 };
 // The facts of action `index`; none past the model's actions.
 std::optional<ActionFacts> action_facts(const model::Model& model, std::uint32_t index);

@@ -29,13 +29,19 @@ Pic Pic::load(Ctx& ctx, std::string_view name) {
 
 namespace vorn_3d::ui {
 
-float TextWriter::width(std::string_view text, float size) const { return text_.width(text, size); }
+float TextWriter::width(std::string_view text, float size) const {
+    return text_.width(text, size);
+}
 float TextWriter::draw(gfx::Frame& frame, std::string_view text, glm::vec4 colour, bool bold,
                        float x, float y, float size) {
     return text_.draw(frame, text, colour, bold, x, y, size);
 }
-float TextWriter::scale() const { return text_.scale(); }
-bool TextWriter::has_bold() const { return text_.has_bold(); }
+float TextWriter::scale() const {
+    return text_.scale();
+}
+bool TextWriter::has_bold() const {
+    return text_.has_bold();
+}
 
 namespace {
 
@@ -47,18 +53,27 @@ std::uint32_t ladder_step(float width) {
 
 }  // namespace
 
-float small_size(float width) { return 12.0f + static_cast<float>(ladder_step(width)); }
-float big_size(float width) { return 24.0f + 2.0f * static_cast<float>(ladder_step(width)); }
+float small_size(float width) {
+    return 12.0f + static_cast<float>(ladder_step(width));
+}
+float big_size(float width) {
+    return 24.0f + 2.0f * static_cast<float>(ladder_step(width));
+}
 
-void pixel_view(gfx::Frame& frame) { frame.text_view(); }
-void layout_view(gfx::Frame& frame) { frame.screen_view(); }
+void pixel_view(gfx::Frame& frame) {
+    frame.text_view();
+}
+void layout_view(gfx::Frame& frame) {
+    frame.screen_view();
+}
 
 void picture(gfx::Frame& frame, const gfx::Pic& pic, float x, float y, float pw, float ph) {
     if (!pic.tex || pic.width == 0 || pic.height == 0)
         return;
-    frame.bitmap(*pic.tex, state::picture(pic.alpha), {x, y, pw, ph},
-                 {0.0f, 0.0f, pw / static_cast<float>(pic.width), ph / static_cast<float>(pic.height)},
-                 WHITE);
+    frame.bitmap(
+        *pic.tex, state::picture(pic.alpha), {x, y, pw, ph},
+        {0.0f, 0.0f, pw / static_cast<float>(pic.width), ph / static_cast<float>(pic.height)},
+        WHITE);
 }
 
 void plain_box(gfx::Frame& frame, float x0, float y0, float x1, float y1, glm::vec4 colour) {
@@ -108,7 +123,9 @@ namespace {
 constexpr glm::vec4 LABEL_COLOUR{0.902f, 0.863f, 0.784f, 1.0f};
 
 // The frame view: one frame unit per view unit.
-void frame_view(gfx::Frame& frame) { pixel_view(frame); }
+void frame_view(gfx::Frame& frame) {
+    pixel_view(frame);
+}
 
 glm::vec2 to_frame(const gfx::Frame& frame, float x, float y) {
     return {x * frame.base.x / 640.0f, y * frame.base.y / 480.0f};
@@ -147,8 +164,12 @@ float text_at(Writer& writer, gfx::Frame& frame, std::string_view text, glm::vec
 
 }  // namespace
 
-float small_size(float width) { return ui::small_size(width); }
-float big_size(float width) { return ui::big_size(width); }
+float small_size(float width) {
+    return ui::small_size(width);
+}
+float big_size(float width) {
+    return ui::big_size(width);
+}
 
 std::string format(std::string_view tmpl, std::span<const std::uint64_t> args) {
     std::string out;
@@ -257,9 +278,8 @@ float tip_text(Writer& writer, gfx::Frame& frame, std::string_view t, float x, f
     return text(writer, frame, t, WHITE, black, x, y);
 }
 
-float label_button(gfx::Frame& frame, Writer& writer, std::optional<gfx::TexId> pic,
-                   glm::vec4 rect, std::string_view label, ButtonStyle style, float mouse_x,
-                   float mouse_y) {
+float label_button(gfx::Frame& frame, Writer& writer, std::optional<gfx::TexId> pic, glm::vec4 rect,
+                   std::string_view label, ButtonStyle style, float mouse_x, float mouse_y) {
     const float x = rect.x, y = rect.y, w = rect.z, h = rect.w;
     const bool hover = x <= mouse_x && mouse_x < x + w && y <= mouse_y;
     const bool inside = hover && mouse_y < y + h;

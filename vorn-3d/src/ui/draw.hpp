@@ -78,7 +78,9 @@ inline constexpr gfx::state::State OPAQUE{false, false, true, true, gfx::state::
 inline constexpr gfx::state::State FLAT{false, false, false, false, gfx::state::BLEND_ALPHA};
 inline constexpr gfx::state::State GLOW{false, false, false, false, gfx::state::BLEND_ADD};
 // The state a picture draws with: alpha-tested and blended when it has alpha, else opaque.
-inline constexpr gfx::state::State picture(bool alpha) { return alpha ? PICTURE_ALPHA : OPAQUE; }
+inline constexpr gfx::state::State picture(bool alpha) {
+    return alpha ? PICTURE_ALPHA : OPAQUE;
+}
 }  // namespace state
 
 inline constexpr glm::vec4 WHITE{1.0f, 1.0f, 1.0f, 1.0f};

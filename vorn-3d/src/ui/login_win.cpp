@@ -47,8 +47,8 @@ void LoginUi::show_account(std::string text) {
 }
 
 LoginAction LoginUi::frame(Writer& writer, const texts::Texts& texts,
-                           const input::FrameInput& input, gfx::Frame& frame,
-                           Player& sound, float clock) {
+                           const input::FrameInput& input, gfx::Frame& frame, Player& sound,
+                           float clock) {
     const float w = frame.base.x, h = frame.base.y;
     const float s = small_size(w);
     const glm::vec2 m = input.mouse;
@@ -63,7 +63,8 @@ LoginAction LoginUi::frame(Writer& writer, const texts::Texts& texts,
         const std::string_view t454 = game_text(texts, 454);
         writer.draw(frame, t454, colour, false, xm - writer.width(t454, s), y, s);
         writer.draw(frame, game_text(texts, 455), colour, false, xm, y, s);
-        writer.draw(frame, replace_all(game_text(texts, 456), 's', VERSION), colour, false, 0.0f, y, s);
+        writer.draw(frame, replace_all(game_text(texts, 456), 's', VERSION), colour, false, 0.0f, y,
+                    s);
     }
     // 3. The corners.
     const float bottom = std::floor(0.945f * h);
@@ -151,8 +152,10 @@ LoginAction LoginUi::frame(Writer& writer, const texts::Texts& texts,
         const float n = static_cast<float>(status->lines.size());
         for (std::size_t i = 0; i < status->lines.size(); ++i) {
             const std::string& line = status->lines[i];
-            const float y = Y + b - (s + 4.0f) * (n - 1.0f) / 2.0f + (s + 4.0f) * static_cast<float>(i);
-            writer.draw(frame, line, WHITE, false, centred_x(X, 352.0f, writer.width(line, s)), y, s);
+            const float y =
+                Y + b - (s + 4.0f) * (n - 1.0f) / 2.0f + (s + 4.0f) * static_cast<float>(i);
+            writer.draw(frame, line, WHITE, false, centred_x(X, 352.0f, writer.width(line, s)), y,
+                        s);
         }
         if (notice) {
             notice_ok.at(X + 149.0f, Y + 69.0f);

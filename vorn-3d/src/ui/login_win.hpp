@@ -40,7 +40,9 @@ struct LoginStatus {
     Kind kind = Kind::Busy;
     std::vector<std::string> lines;
 
-    static LoginStatus busy(std::vector<std::string> lines) { return {Kind::Busy, std::move(lines)}; }
+    static LoginStatus busy(std::vector<std::string> lines) {
+        return {Kind::Busy, std::move(lines)};
+    }
     static LoginStatus notice(std::vector<std::string> lines) {
         return {Kind::Notice, std::move(lines)};
     }

@@ -1,6 +1,5 @@
 #include "ui/msg_win.hpp"
 
-
 #include <cmath>
 
 namespace vorn_3d::ui::msg_win {

@@ -21,8 +21,7 @@ public:
     explicit MsgWin(Ctx& ctx);
 
     MsgAnswer update(const input::FrameInput& input, Player& sound, float w, float h);
-    void draw(Writer& writer, const input::FrameInput& input, gfx::Frame& frame,
-              float clock) const;
+    void draw(Writer& writer, const input::FrameInput& input, gfx::Frame& frame, float clock) const;
     void hide() { lines.reset(); }
 
     TextBox code;

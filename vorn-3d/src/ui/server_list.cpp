@@ -40,8 +40,8 @@ void ServerList::render(gfx::Frame& frame, Writer& writer, float mouse_x, float 
         for (const auto& e : list) {
             frame.bitmap(*background.tex, state::OPAQUE, {e.x, e.y, e.w, e.h},
                          {0.0f, 0.0f, 0.83203125f, 1.0f}, WHITE);
-            const bool lit = (e.choice != 2 && e.contains(mx, my)) ||
-                             (e.label == 1 && open && e.index == *open);
+            const bool lit =
+                (e.choice != 2 && e.contains(mx, my)) || (e.label == 1 && open && e.index == *open);
             if (lit)
                 frame.bitmap(*background.tex, state::GLOW, {e.x, e.y, e.w, e.h},
                              {0.0f, 0.0f, 0.83203125f, 1.0f}, {0.8f, 0.6f, 0.4f, 1.0f});
@@ -50,11 +50,14 @@ void ServerList::render(gfx::Frame& frame, Writer& writer, float mouse_x, float 
     constexpr glm::vec4 gold{1.0f, 0.85f, 0.5f, 1.0f};
     const float s = small_size(w);
     for (const auto& e : list) {
-        std::string_view label = e.label == 0 ? HEADER : e.label == 3 ? SUB_ENTRY : std::string_view(names[e.index]);
+        std::string_view label = e.label == 0   ? HEADER
+                                 : e.label == 3 ? SUB_ENTRY
+                                                : std::string_view(names[e.index]);
         const glm::vec4 colour = e.label == 0 || e.label == 2 ? gold : WHITE;
         const float tw = writer.width(label, s);
         const float x = e.x + 60.0f - std::floor(std::floor(std::floor(tw) * 640.0f / w) / 2.0f);
-        interface::draw::text(writer, frame, label, colour, {0.0f, 0.0f, 0.0f, 0.0f}, x, e.y + 5.0f);
+        interface::draw::text(writer, frame, label, colour, {0.0f, 0.0f, 0.0f, 0.0f}, x,
+                              e.y + 5.0f);
     }
 }
 

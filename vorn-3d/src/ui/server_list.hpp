@@ -19,7 +19,9 @@ struct ServerEntry {
     std::uint64_t index = 0;
     float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;
 
-    bool contains(float px, float py) const { return x <= px && px < x + w && y <= py && py < y + h; }
+    bool contains(float px, float py) const {
+        return x <= px && px < x + w && y <= py && py < y + h;
+    }
 };
 
 // A pressed entry: its choice kind (0 or 1) and value.

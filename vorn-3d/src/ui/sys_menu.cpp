@@ -12,7 +12,9 @@ namespace vorn_3d::ui::sys_menu {
 
 namespace {
 
-spdlog::logger& log() { return vorn_client::log::logger("vorn_3d::ui::sys_menu"); }
+spdlog::logger& log() {
+    return vorn_client::log::logger("vorn_3d::ui::sys_menu");
+}
 
 constexpr std::array<std::size_t, 4> LABELS{381, 382, 385, 388};
 
@@ -39,8 +41,8 @@ SysMenu::SysMenu(Ctx& ctx) : SysMenu() {
     right = gfx::Pic::load(ctx, "Interface\\op1_back4.jpg");
 }
 
-MenuChoice SysMenu::update(const texts::Texts& texts, const input::FrameInput& input,
-                           Player& sound, float w, float h, float now) {
+MenuChoice SysMenu::update(const texts::Texts& texts, const input::FrameInput& input, Player& sound,
+                           float w, float h, float now) {
     const std::optional<float> previous = std::exchange(last_time, now);
     const float X = std::trunc((w - 213.0f) / 2.0f);
     const float Y = std::trunc((h - 187.0f) / 2.0f);

@@ -22,8 +22,8 @@ public:
     explicit SysMenu(Ctx& ctx);
 
     // Runs every frame, also while closed, so a running countdown advances.
-    MenuChoice update(const texts::Texts& texts, const input::FrameInput& input,
-                      Player& sound, float w, float h, float now);
+    MenuChoice update(const texts::Texts& texts, const input::FrameInput& input, Player& sound,
+                      float w, float h, float now);
     void draw(Writer& writer, const texts::Texts& texts, const input::FrameInput& input,
               gfx::Frame& frame) const;
 

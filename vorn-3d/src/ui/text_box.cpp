@@ -10,7 +10,11 @@ namespace {
 // that is never typed.
 std::pair<char32_t, std::size_t> next_char(std::string_view s, std::size_t i) {
     const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    std::size_t n = b < 0x80           ? 1
+                    : (b >> 5) == 0x6  ? 2
+                    : (b >> 4) == 0xE  ? 3
+                    : (b >> 3) == 0x1E ? 4
+                                       : 0;
     if (n == 0 || i + n > s.size())
         return {0, 1};
     char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
@@ -66,8 +70,7 @@ std::string TextBox::shown() const {
 
 void TextBox::draw(Writer& writer, gfx::Frame& frame, bool focused, float size, float time) const {
     const float width = writer.draw(frame, shown(), WHITE, false, x, y, size);
-    const std::uint64_t ms =
-        time >= 0.0f && time < 1.8e19f ? static_cast<std::uint64_t>(time) : 0;
+    const std::uint64_t ms = time >= 0.0f && time < 1.8e19f ? static_cast<std::uint64_t>(time) : 0;
     if (focused && (ms / 500) % 2 == 0)
         plain_box(frame, x + width + 1.0f, y, x + width + 2.0f, y + size, WHITE);
 }

@@ -27,10 +27,13 @@ inline gfx::Frame frame_of(float w, float h) {
     return f;
 }
 
-inline std::size_t clicks(const testkit::RecordingSound& s) { return s.count(25); }
+inline std::size_t clicks(const testkit::RecordingSound& s) {
+    return s.count(25);
+}
 
 // A table of `n` texts "t<number>", with some entries replaced.
-inline texts::Texts table(std::vector<std::pair<std::size_t, std::string>> set, std::size_t n = 1740) {
+inline texts::Texts table(std::vector<std::pair<std::size_t, std::string>> set,
+                          std::size_t n = 1740) {
     std::vector<std::string> t(n);
     for (std::size_t i = 0; i < n; ++i)
         t[i] = "t" + std::to_string(i);

@@ -76,8 +76,8 @@ struct Login : ::testing::Test {
     lw::LoginUi ui;
     testkit::FakeText w;
     testkit::RecordingSound sound;
-    texts::Texts texts = table({{450, "账号"}, {451, "密码"}, {454, "left"}, {455, "right"},
-                                {456, "v%s (%s)"}});
+    texts::Texts texts =
+        table({{450, "账号"}, {451, "密码"}, {454, "left"}, {455, "right"}, {456, "v%s (%s)"}});
     gfx::Frame f;
 
     lw::LoginAction run(input::FrameInput in, float clock = 0) {

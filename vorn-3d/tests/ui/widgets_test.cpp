@@ -156,8 +156,14 @@ TEST(ButtonRule, PressAndReleaseBothInside) {
         bool clicks;
     };
     const Case cases[] = {
-        {"press in, release in", true, {{10, 10, true, false, true}, {12, 12, false, true, false}}, true},
-        {"press out, release in", true, {{90, 90, true, false, true}, {10, 10, false, true, false}}, false},
+        {"press in, release in",
+         true,
+         {{10, 10, true, false, true}, {12, 12, false, true, false}},
+         true},
+        {"press out, release in",
+         true,
+         {{90, 90, true, false, true}, {10, 10, false, true, false}},
+         false},
         {"press in, drag out, release out",
          true,
          {{10, 10, true, false, true}, {90, 10, false, false, true}, {90, 10, false, true, false}},
@@ -167,16 +173,21 @@ TEST(ButtonRule, PressAndReleaseBothInside) {
          {{10, 10, true, false, true}, {90, 10, false, false, true}, {10, 10, false, true, false}},
          true},
         {"disabled", false, {{10, 10, true, false, true}, {10, 10, false, true, false}}, false},
-        {"right edge excluded", true, {{54, 10, true, false, true}, {54, 10, false, true, false}}, false},
+        {"right edge excluded",
+         true,
+         {{54, 10, true, false, true}, {54, 10, false, true, false}},
+         false},
     };
     for (const auto& c : cases) {
         Button b = Button::make({}, 54, 30);
         b.enabled = c.enabled;
         bool clicked = false;
         for (const auto& s : c.steps) {
-            clicked = clicked || b.press(mouse(s.x, s.y, s.down, s.up, s.held), sound);
-            if (!c.enabled)
+            const bool now = b.press(mouse(s.x, s.y, s.down, s.up, s.held), sound);
+            clicked = clicked || now;
+            if (!c.enabled) {
                 EXPECT_FALSE(b.armed) << c.what;
+            }
         }
         EXPECT_EQ(clicked, c.clicks) << c.what;
         EXPECT_FALSE(b.armed) << c.what;
@@ -231,7 +242,10 @@ TEST(TextBoxTyping, LimitsControlsAndBackspace) {
     plain.type_in(two);  // nothing to remove
     EXPECT_EQ(plain.text, "");
 
-    plain.type_in(typed("a\tb\nc\x7f" "d\xc2\x85" "e"));
+    plain.type_in(
+        typed("a\tb\nc\x7f"
+              "d\xc2\x85"
+              "e"));
     EXPECT_EQ(plain.text, "abcde");
     plain.text = "a中";
     plain.type_in(keys({Kind::Backspace}));

@@ -35,7 +35,8 @@ std::vector<std::uint8_t> bands(std::uint32_t w, std::uint32_t h,
     for (std::uint32_t y = 0; y < h; ++y)
         for (std::uint32_t x = 0; x < w; ++x)
             for (std::size_t c = 0; c < 4; ++c)
-                px[(std::size_t{y} * w + x) * 4 + c] = colours[std::min<std::size_t>(y / band, colours.size() - 1)][c];
+                px[(std::size_t{y} * w + x) * 4 + c] =
+                    colours[std::min<std::size_t>(y / band, colours.size() - 1)][c];
     return px;
 }
 
@@ -59,8 +60,9 @@ protected:
         tga("cha_id", 346, 38, {{60, 50, 80, 255}});
         tga("cha_bt", 108, 104,
             {{80, 80, 140, 255}, {110, 110, 180, 255}, {50, 50, 100, 255}, {200, 160, 60, 255}});
-        testkit::write_file(dir / "Interface/Message_box.ozj",
-                            testkit::ozj_file(128, 32, testkit::solid_rgba(128, 32, {90, 70, 50, 255})));
+        testkit::write_file(
+            dir / "Interface/Message_box.ozj",
+            testkit::ozj_file(128, 32, testkit::solid_rgba(128, 32, {90, 70, 50, 255})));
 
         // A face for class 4 only: a small box around the preview's centre.
         testkit::ModelBuilder b("Face");
@@ -69,8 +71,9 @@ protected:
         b.bone(-1);
         b.box(b.mesh("Skin.jpg", 0), {-1.0f, -1.0f, 6.0f}, {4.0f, 1.0f, 10.0f});
         testkit::write_file(dir / "Logo/NewFace05.bmd", b.file());
-        testkit::write_file(dir / "Logo/Skin.ozj",
-                            testkit::ozj_file(8, 8, testkit::solid_rgba(8, 8, {200, 150, 120, 255})));
+        testkit::write_file(
+            dir / "Logo/Skin.ozj",
+            testkit::ozj_file(8, 8, testkit::solid_rgba(8, 8, {200, 150, 120, 255})));
 
         auto data = data::DataDir::open(dir.path());
         ASSERT_TRUE(data) << data.error();
