@@ -199,11 +199,11 @@ front::Login login_front(Ctx& ctx, const run_options::RunOptions& options,
                          const std::vector<std::string>& names) {
     front::Login out;
     out.scene = std::make_unique<scenes::login::LoginScene>(ctx);
-    out.ui = std::make_unique<ui::login_win::LoginUi>(ctx, std::vector<std::string>{});
+    out.ui = std::make_unique<ui::login_win::LoginUi>(ctx, std::string{});
     if (options.choose_server) {
-        out.ui->servers.set_names(names);
-        out.ui->account_shown = false;
-        out.ui->list_in_use = true;
+        out.ui->list.set_names(names);
+        out.ui->shown = false;
+        out.ui->from_list = true;
     }
     out.ui->set_account(options.username.value_or(""), options.password.value_or(""));
     return out;
@@ -260,7 +260,7 @@ Game::Game(Ctx c, run_options::RunOptions o, Deps deps)
     player_dir = paths::player_dir().value_or(fs::path());
     // 14.
     if (auto* ui = login_ui())
-        ui->server_text = server_line(texts, std::nullopt);
+        ui->caption = server_line(texts, std::nullopt);
 }
 
 Game::~Game() {
@@ -457,10 +457,10 @@ void Game::switch_front(const std::optional<lib::Snapshot>& snapshot) {
                 back_to_login(std::nullopt);
                 if (options.choose_server) {
                     if (auto* ui = login_ui()) {
-                        ui->servers.set_names(server_names(lookups.uuids ? lookups.uuids()
+                        ui->list.set_names(server_names(lookups.uuids ? lookups.uuids()
                                                                          : std::vector<std::string>{}));
-                        ui->account_shown = false;
-                        ui->list_in_use = true;
+                        ui->shown = false;
+                        ui->from_list = true;
                     }
                 }
                 return;
@@ -665,13 +665,15 @@ void Game::login_screen(const input::Input& input, gfx::Frame& frame, std::uint3
     for (std::uint32_t i = 0; i < ticks; ++i)
         f.scene->tick(clock);
     f.scene->render(ctx, frame, clock);
-    const auto answer = f.ui->frame(text, texts, input, frame, ctx, clock);
+    ui::TextWriter writer(text);
+    ui::SoundPlayer player(ctx.sound);
+    const auto answer = f.ui->frame(writer, texts, input, frame, player, clock);
     namespace w = ui::login_win;
     if (const auto* login = std::get_if<w::Login>(&answer))
         request_login(login->account, login->password);
     else if (const auto* server = std::get_if<w::Server>(&answer))
-        server_choice(server->picked, server->index);
-    else if (std::holds_alternative<w::Exit>(answer))
+        server_choice(server->column == 1, server->index);
+    else if (std::holds_alternative<w::Quit>(answer))
         quit = true;
 }
 
@@ -754,12 +756,12 @@ void Game::login_flow() {
             if (auto* ui = login_ui()) {
                 if (!got) {
                     log().warn("pserver {}: {}", query.uuid, pserver::debug_name(got.error()));
-                    ui->message = ui::login_win::Notice{{std::string(query_notice(got.error()))}};
+                    ui->status = ui::login_win::LoginStatus::notice({std::string(query_notice(got.error()))});
                 } else {
                     log().info("pserver {} at {}", query.uuid, *got);
                     private_address = std::pair{query.uuid, *got};
-                    ui->message = std::monostate{};
-                    ui->servers.confirmed = query.index < ui->servers.names.size()
+                    ui->status.reset();
+                    ui->list.open = query.index < ui->list.names.size()
                                                 ? std::optional<std::size_t>(query.index)
                                                 : std::nullopt;
                 }
@@ -780,9 +782,9 @@ void Game::request_login(const std::string& account, const std::string& password
         return;
     }
     if (auto* ui = login_ui())
-        ui->message = ui::login_win::Notice{{lookup_failed
-                                                 ? "无法获取服务器地址，请检查网络，稍后再试"
-                                                 : "正在获取服务器地址，请稍候"}};
+        ui->status = ui::login_win::LoginStatus::notice({lookup_failed
+                                                             ? "无法获取服务器地址，请检查网络，稍后再试"
+                                                             : "正在获取服务器地址，请稍候"});
 }
 
 void Game::start_login(const std::string& account, const std::string& password) {
@@ -806,11 +808,11 @@ void Game::start_login(const std::string& account, const std::string& password) 
     if (!started) {
         log().warn("login not started: {}", started.error());
         if (ui)
-            ui->message = ui::login_win::Notice{{"账号或密码格式不正确"}};
+            ui->status = ui::login_win::LoginStatus::notice({"账号或密码格式不正确"});
         return;
     }
     if (ui)
-        ui->message = ui::login_win::Waiting{{std::string(texts.get(470)), std::string(texts.get(471))}};
+        ui->status = ui::login_win::LoginStatus::busy({std::string(texts.get(470)), std::string(texts.get(471))});
 }
 
 void Game::back_to_login(std::optional<std::string> message) {
@@ -823,21 +825,21 @@ void Game::back_to_login(std::optional<std::string> message) {
         ctx.end_scene();
         front = login_front(ctx, options, {});
         auto* ui = login_ui();
-        ui->server_text = server_line(texts, private_server);
-        ui->account_shown = true;
+        ui->caption = server_line(texts, private_server);
+        ui->shown = true;
     }
     auto* ui = login_ui();
     if (message)
-        ui->message = ui::login_win::Notice{{std::move(*message)}};
+        ui->status = ui::login_win::LoginStatus::notice({std::move(*message)});
     else
-        ui->message = std::monostate{};
+        ui->status.reset();
 }
 
 void Game::server_choice(bool picked, std::size_t index) {
     auto* ui = login_ui();
     if (!ui)
         return;
-    const auto& names = ui->servers.names;
+    const auto& names = ui->list.names;
     if (picked && index == 0) {
         options.server = official_address;
         private_server.reset();
@@ -855,11 +857,11 @@ void Game::server_choice(bool picked, std::size_t index) {
         return;
     }
     if (index == 0) {
-        ui->servers.confirmed = names.empty() ? std::nullopt : std::optional<std::size_t>(0);
+        ui->list.open = names.empty() ? std::nullopt : std::optional<std::size_t>(0);
         return;
     }
     if (index < names.size()) {
-        ui->message = ui::login_win::Waiting{{"正在获取服务器信息", "请稍候片刻"}};
+        ui->status = ui::login_win::LoginStatus::busy({"正在获取服务器信息", "请稍候片刻"});
         if (lookups.query)
             server_query = ServerQuery{names[index], index, lookups.query(names[index])};
     }

@@ -19,6 +19,7 @@
 #include "session/session.hpp"
 #include "text.hpp"
 #include "texts.hpp"
+#include "ui/login_win.hpp"
 
 #include <vorn_client/client/event.hpp>
 #include <vorn_client/client/snapshot.hpp>

@@ -1,41 +1,5 @@
 #include "scenes/stand_in.hpp"
 
-namespace vorn_3d::ui::server_list {
-
-void ServerList::set_names(std::vector<std::string> list) {
-    if (list.size() > 10)
-        list.resize(10);
-    names = std::move(list);
-    confirmed.reset();
-}
-
-}  // namespace vorn_3d::ui::server_list
-
-namespace vorn_3d::ui::login_win {
-
-LoginUi::LoginUi(Ctx&, std::vector<std::string> server_names) {
-    servers.set_names(std::move(server_names));
-}
-
-void LoginUi::set_account(std::string a, std::string p) {
-    account = std::move(a);
-    password = std::move(p);
-}
-
-void LoginUi::show_account(std::string text) {
-    server_text = std::move(text);
-    account_shown = true;
-}
-
-Answer LoginUi::frame(text::Text&, const texts::Texts&, const input::Input&, gfx::Frame&, Ctx&,
-                      float) {
-    if (auto chosen = std::exchange(servers.confirmed, std::nullopt))
-        return Server{true, *chosen};
-    return std::exchange(next_answer, std::monostate{});
-}
-
-}  // namespace vorn_3d::ui::login_win
-
 namespace vorn_3d::ui::interface {
 
 std::optional<std::pair<float, float>> Interface::caret(const text::Text&,

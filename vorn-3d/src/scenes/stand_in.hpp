@@ -1,8 +1,8 @@
 #pragma once
-// The fronts the game object drives, in the shapes the game needs of them: the login backdrop
-// and its login window, the character list, the world scene and its interface. These are
-// stand-ins that draw nothing and keep what the game hands them; the real scenes and windows
-// replace them with the same operations. Their `next_*` fields let a caller script the
+// The fronts the game object drives, in the shapes the game needs of them: the login backdrop,
+// the character list, the world scene and its interface. These are stand-ins that draw nothing
+// and keep what the game hands them; the real scenes and windows replace them with the same
+// operations. Their `next_*` fields let a caller script the
 // requests a front answers with.
 
 #include "app/offline.hpp"
@@ -29,75 +29,6 @@
 namespace vorn_3d::app {
 class Game;
 }
-
-// ------------------------------------------------------------------ the login window
-
-namespace vorn_3d::ui::server_list {
-
-// The login window's list of servers.
-class ServerList {
-public:
-    // Keeps the first 10 names and clears the confirmed choice.
-    void set_names(std::vector<std::string> names);
-
-    std::vector<std::string> names;
-    std::optional<std::size_t> confirmed;  // while set, the window answers with it picked
-};
-
-}  // namespace vorn_3d::ui::server_list
-
-namespace vorn_3d::ui::login_win {
-
-// What the window shows under its boxes.
-struct Waiting {
-    std::vector<std::string> lines;
-    bool operator==(const Waiting&) const = default;
-};
-struct Notice {
-    std::vector<std::string> lines;
-    bool operator==(const Notice&) const = default;
-};
-using Message = std::variant<std::monostate, Waiting, Notice>;
-
-// The window's answer of one frame.
-struct Login {
-    std::string account;
-    std::string password;
-    bool operator==(const Login&) const = default;
-};
-struct Server {
-    bool picked = false;
-    std::size_t index = 0;
-    bool operator==(const Server&) const = default;
-};
-struct Exit {
-    bool operator==(const Exit&) const = default;
-};
-using Answer = std::variant<std::monostate, Login, Server, Exit>;
-
-class LoginUi {
-public:
-    LoginUi(Ctx& ctx, std::vector<std::string> server_names);
-
-    void set_account(std::string account, std::string password);
-    // The server line above the account boxes; the boxes are shown instead of the list.
-    void show_account(std::string server_text);
-    // One frame: draws and handles the window; a confirmed choice answers once as a pick.
-    Answer frame(text::Text& text, const texts::Texts& texts, const input::Input& input,
-                 gfx::Frame& frame, Ctx& ctx, float clock);
-
-    Message message;
-    server_list::ServerList servers;
-    std::string server_text;
-    bool account_shown = true;
-    bool list_in_use = false;  // a cancel in the account boxes goes back to the list
-    std::string account;
-    std::string password;
-
-    Answer next_answer;  // scripted: answered once by the next frame
-};
-
-}  // namespace vorn_3d::ui::login_win
 
 // ------------------------------------------------------------------ the in-world interface
 

@@ -206,6 +206,25 @@ protected:
         input.end_frame();
     }
 
+    // A press at a point of the 640 × 480 layout of the 800 × 600 test frame.
+    void press_layout(float x, float y) {
+        input.mouse = {x * 800.0f / 640.0f, y * 600.0f / 480.0f};
+        input.left_pressed = true;
+    }
+    void press_row(int row) { press_layout(250.0f, 131.0f + 30.0f * static_cast<float>(row)); }
+    // Fills the boxes and presses Enter in the next frame, after dismissing a notice shown.
+    void enter_login(Game& g, std::string account, std::string password) {
+        auto* ui = g.login_ui();
+        ASSERT_TRUE(ui);
+        if (ui->status && ui->status->kind == ui::login_win::LoginStatus::Kind::Notice) {
+            input.keys = {input::Key::named(input::Key::Kind::Enter)};
+            step(g);
+            EXPECT_FALSE(ui->status);
+        }
+        ui->set_account(std::move(account), std::move(password));
+        input.keys = {input::Key::named(input::Key::Kind::Enter)};
+    }
+
     std::shared_ptr<Script> script(Game& g) {
         auto s = std::make_shared<Script>();
         g.session.feed(s);
@@ -290,16 +309,16 @@ TEST_F(GameTest, FrontsFollowTheSessionState) {
     s->now = stopped();
     step(*g);
     ASSERT_TRUE(g->login_ui());
-    EXPECT_EQ(g->login_ui()->message,
-              ui::login_win::Message(ui::login_win::Notice{{"和服务器的连接中断了"}}));
-    EXPECT_EQ(g->login_ui()->server_text, "服务器 凯尔沃 第1区 %s");
+    EXPECT_EQ(g->login_ui()->status,
+              ui::login_win::LoginStatus::notice({"和服务器的连接中断了"}));
+    EXPECT_EQ(g->login_ui()->caption, "服务器 凯尔沃 第1区 %s");
     EXPECT_FALSE(g->session.running());
 
     // A stop with a reason shows the reason's message.
     s = script(*g);
     s->now = stopped(lib::end::EndReason::wrong_password());
     step(*g);
-    EXPECT_EQ(g->login_ui()->message, ui::login_win::Message(ui::login_win::Notice{{"密码错误"}}));
+    EXPECT_EQ(g->login_ui()->status, ui::login_win::LoginStatus::notice({"密码错误"}));
     EXPECT_TRUE(log.contains("client stopped: "));
 }
 
@@ -511,18 +530,17 @@ TEST_F(GameTest, LoginFlowWithLookups) {
     ASSERT_TRUE(g->address_lookup);
     auto* ui = g->login_ui();
     ASSERT_TRUE(ui);
-    EXPECT_EQ(ui->server_text, "服务器 凯尔沃 第1区 %s");
+    EXPECT_EQ(ui->caption, "服务器 凯尔沃 第1区 %s");
 
     // Too early: asked to wait; after a failed lookup: told it failed.
-    ui->next_answer = ui::login_win::Login{"acct", "pw"};
+    enter_login(*g, "acct", "pw");
     step(*g);
-    EXPECT_EQ(ui->message, ui::login_win::Message(ui::login_win::Notice{{"正在获取服务器地址，请稍候"}}));
+    EXPECT_EQ(ui->status, ui::login_win::LoginStatus::notice({"正在获取服务器地址，请稍候"}));
     lookups.lookup->send(std::nullopt);
-    ui->next_answer = ui::login_win::Login{"acct", "pw"};
+    enter_login(*g, "acct", "pw");
     step(*g);
     EXPECT_TRUE(g->lookup_failed);
-    EXPECT_EQ(ui->message, ui::login_win::Message(ui::login_win::Notice{
-                               {"无法获取服务器地址，请检查网络，稍后再试"}}));
+    EXPECT_EQ(ui->status, ui::login_win::LoginStatus::notice({"无法获取服务器地址，请检查网络，稍后再试"}));
     EXPECT_FALSE(g->session.running());
 
     // An address nobody answers at: the login starts, the connection fails, one renewed lookup.
@@ -536,10 +554,10 @@ TEST_F(GameTest, LoginFlowWithLookups) {
     EXPECT_TRUE(log.contains("server at " + dead));
     EXPECT_EQ(g->options.server, dead);
     EXPECT_FALSE(g->address_lookup);
-    ui->next_answer = ui::login_win::Login{"acct", "pw"};
+    enter_login(*g, "acct", "pw");
     step(*g);
     ASSERT_TRUE(g->session.running());
-    EXPECT_EQ(ui->message, ui::login_win::Message(ui::login_win::Waiting{{"正在连接", "请稍候"}}));
+    EXPECT_EQ(ui->status, ui::login_win::LoginStatus::busy({"正在连接", "请稍候"}));
     ASSERT_TRUE(eventually([&] {
         step(*g);
         return lookups.refetches == 1;
@@ -559,8 +577,8 @@ TEST_F(GameTest, LoginFlowWithLookups) {
     g->refetch.emplace(lookups.make().refetch());
     lookups.refetch->send(gone.address());
     step(*g);
-    EXPECT_EQ(g->login_ui()->message,
-              ui::login_win::Message(ui::login_win::Notice{{"无法连接服务器"}}));
+    EXPECT_EQ(g->login_ui()->status,
+              ui::login_win::LoginStatus::notice({"无法连接服务器"}));
 }
 
 TEST_F(GameTest, PrivateServerChoice) {
@@ -571,31 +589,35 @@ TEST_F(GameTest, PrivateServerChoice) {
     auto g = make(o);
     auto* ui = g->login_ui();
     ASSERT_TRUE(ui);
-    EXPECT_EQ(ui->servers.names, (std::vector<std::string>{"凯尔沃", "u1", "u2"}));
-    EXPECT_FALSE(ui->account_shown);
+    EXPECT_EQ(ui->list.names, (std::vector<std::string>{"凯尔沃", "u1", "u2"}));
+    EXPECT_FALSE(ui->shown);
 
-    ui->next_answer = ui::login_win::Server{false, 1};
+    press_row(1);
     step(*g);
     EXPECT_EQ(lookups.queried, std::vector<std::string>{"u1"});
-    EXPECT_EQ(ui->message,
-              ui::login_win::Message(ui::login_win::Waiting{{"正在获取服务器信息", "请稍候片刻"}}));
+    EXPECT_EQ(ui->status,
+              ui::login_win::LoginStatus::busy({"正在获取服务器信息", "请稍候片刻"}));
     lookups.query->send("10.0.0.2:5000");
     step(*g);  // the answer confirms the choice...
     EXPECT_TRUE(log.contains("pserver u1 at 10.0.0.2:5000"));
-    step(*g);  // ...which the window answers as a pick
+    EXPECT_EQ(ui->list.open, std::optional<std::uint64_t>(1));
+    press_layout(390.0f, 131.0f);  // ...and its sub entry picks it
+    step(*g);
     EXPECT_EQ(g->options.server, "10.0.0.2:5000");
     EXPECT_EQ(g->private_server, std::optional<std::string>("u1"));
     EXPECT_TRUE(log.contains("server chosen: Some(\"u1\")"));
-    EXPECT_EQ(ui->server_text, "服务器 u1 第1区 %s");
+    EXPECT_EQ(ui->caption, "服务器 u1 第1区 %s");
     EXPECT_EQ(g->server_key(), "pserver u1");
 
-    ui->next_answer = ui::login_win::Server{false, 2};
+    input.keys = {input::Key::named(input::Key::Kind::Escape)};  // back to the list
+    step(*g);
+    EXPECT_FALSE(ui->shown);
+    press_row(2);
     step(*g);
     lookups.query->send(std::unexpected(pserver::QueryError::NotRunning));
     step(*g);
     EXPECT_TRUE(log.contains("pserver u2: NotRunning"));
-    EXPECT_EQ(ui->message, ui::login_win::Message(ui::login_win::Notice{
-                               {"这个服当前没有运行 请到服务器页面先开机"}}));
+    EXPECT_EQ(ui->status, ui::login_win::LoginStatus::notice({"这个服当前没有运行 请到服务器页面先开机"}));
 }
 
 TEST_F(GameTest, RemembersTheSkillInHandAndTheNameSwitch) {
@@ -658,9 +680,9 @@ TEST_F(GameTest, BackToTheServerListOpensTheList) {
     step(*g);
     auto* ui = g->login_ui();
     ASSERT_TRUE(ui);
-    EXPECT_EQ(ui->servers.names, (std::vector<std::string>{"凯尔沃", "u1", "u2"}));
-    EXPECT_FALSE(ui->account_shown);
-    EXPECT_EQ(ui->message, ui::login_win::Message(std::monostate{}));
+    EXPECT_EQ(ui->list.names, (std::vector<std::string>{"凯尔沃", "u1", "u2"}));
+    EXPECT_FALSE(ui->shown);
+    EXPECT_FALSE(ui->status);
 }
 
 TEST(GameTables, ItemSpeedsKeyAndServerLine) {
