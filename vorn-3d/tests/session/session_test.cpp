@@ -357,7 +357,7 @@ TEST_F(Bridge, InTheWorldRefusalsKeepTheirFieldsAndAnswers) {
     record[0] = 0x01, record[1] = 0x01, record[3] = 3, record[10] = 131, record[11] = 45;
     sight.insert(sight.end(), record.begin(), record.end());
     conn->send_c2(sight);
-    ASSERT_TRUE(eventually([&] { return s.snapshot()->monsters.size() == 1; }));
+    ASSERT_TRUE(eventually([&] { return s.snapshot()->monsters().size() == 1; }));
     log.clear();
     (void)s.events();
     s.attack(0x0101);
