@@ -271,10 +271,32 @@ std::optional<TextureScript> TextureScript::parse(std::string_view texture_name)
 std::vector<std::uint8_t> decipher(std::span<const std::uint8_t> in,
                                    const data::FileCipher& cipher) {
     std::vector<std::uint8_t> out(in.size());
-    std::uint8_t running = cipher.start;
-    for (std::size_t k = 0; k < in.size(); ++k) {
-        out[k] = static_cast<std::uint8_t>((in[k] ^ cipher.table[k % 16]) - running);
-        running = static_cast<std::uint8_t>(in[k] + cipher.addend);
+    if (in.empty())
+        return out;
+    // The running byte before byte k is in[k - 1] + addend (the start value before byte 0), so
+    // no output depends on another and 16 bytes go at a time: one table row against the block,
+    // less the block seen one byte back.
+    using Block = std::uint8_t __attribute__((vector_size(16)));
+    Block table;
+    std::memcpy(&table, cipher.table.data(), 16);
+    const Block addend = Block{} + cipher.addend;
+    const std::uint8_t* src = in.data();
+    std::uint8_t* dst = out.data();
+    out[0] = static_cast<std::uint8_t>((src[0] ^ cipher.table[0]) - cipher.start);
+    std::size_t k = 1;
+    // Block starts stay on multiples of 16 so the table lines up; bytes 1..15 go one by one.
+    for (; k < 16 && k < in.size(); ++k)
+        dst[k] = static_cast<std::uint8_t>((src[k] ^ cipher.table[k]) - (src[k - 1] + cipher.addend));
+    for (; k + 16 <= in.size(); k += 16) {
+        Block here, before;
+        std::memcpy(&here, src + k, 16);
+        std::memcpy(&before, src + k - 1, 16);
+        const Block plain = (here ^ table) - (before + addend);
+        std::memcpy(dst + k, &plain, 16);
+    }
+    for (; k < in.size(); ++k) {
+        dst[k] = static_cast<std::uint8_t>((src[k] ^ cipher.table[k % 16]) -
+                                           (src[k - 1] + cipher.addend));
     }
     return out;
 }
