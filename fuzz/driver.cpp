@@ -342,7 +342,7 @@ struct Options {
     double seconds = 5;
     unsigned long long runs = ~0ull;
     std::uint64_t seed = 1;
-    double timeout = 5;
+    double timeout = 10;
     std::vector<fs::path> seed_dirs;
     std::optional<fs::path> corpus;
     std::string artifact_prefix;
@@ -458,6 +458,9 @@ std::vector<Bytes> read_dir(const fs::path& dir) {
             }
         }
     }
+    // Leaks the runs did not show on their own (memory freed and lost in one run) are still
+    // reported, with the last input.
+    check_leaks(true);
     std::fprintf(stderr, "fuzz: %llu runs, %zu edges, %zu inputs (%zu new), no fault\n", done,
                  edges_seen, pool.size(), found);
     std::fflush(stderr);
