@@ -61,7 +61,7 @@ using Bytes = std::vector<std::uint8_t>;
 namespace {
 
 constexpr std::size_t kMapSize = std::size_t{1} << 16;
-std::uint8_t edge_map[kMapSize];
+alignas(64) std::uint8_t edge_map[kMapSize];
 thread_local std::uintptr_t previous_block;
 
 // Constants the code compares inputs against, offered to the mutator as words to insert.
@@ -198,9 +198,10 @@ bool take_coverage() {
         return n == 0 ? 0 : n == 1 ? 1 : n == 2 ? 2 : n == 3 ? 4 : n < 8 ? 8 : n < 16 ? 16 : n < 32 ? 32 : n < 128 ? 64 : 128;
     };
     bool fresh = false;
-    auto* words = reinterpret_cast<std::uint64_t*>(edge_map);
     for (std::size_t w = 0; w < kMapSize / 8; ++w) {
-        if (words[w] == 0)
+        std::uint64_t word;
+        std::memcpy(&word, edge_map + w * 8, 8);
+        if (word == 0)
             continue;
         for (std::size_t i = w * 8; i < w * 8 + 8; ++i) {
             const std::uint8_t b = bucket(edge_map[i]);
@@ -211,7 +212,7 @@ bool take_coverage() {
                 fresh = true;
             }
         }
-        words[w] = 0;
+        std::memset(edge_map + w * 8, 0, 8);
     }
     return fresh;
 }
