@@ -19,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto path = dir / "state/client-state.toml";
     kept::Kept first = kept::Kept::load_at(path);
     first.keep_skill_in_hand("127.0.0.1:55901", "Hero", 7);
+    // A save the file system refused (a full disk) is logged and proves nothing of the reader.
+    if (first.warned())
+        return 0;
     const kept::Kept again = kept::Kept::load_at(path);
     if (again.skill_in_hand("127.0.0.1:55901", "Hero") != std::optional<std::uint8_t>(7) ||
         !(again.state == first.state))
