@@ -1,9 +1,14 @@
-// Parsing a model file of about 5 MB (version 12, so deciphering is included).
+// Parsing a model file of about 5 MB (version 12, so deciphering is included), against its
+// parts: the decipher step alone and reading the file from the (cached) disk. The goal is a
+// parse within 3 times the read.
 #include "bmd.hpp"
+#include "data/data.hpp"
 
 #include <testkit/bmd_writer.hpp>
+#include <testkit/temp_dir.hpp>
 
 #include <benchmark/benchmark.h>
+
 
 namespace {
 
@@ -56,5 +61,36 @@ void BM_ParseModel5MB(benchmark::State& state) {
     state.counters["file_MB"] = static_cast<double>(file.size()) / 1e6;
 }
 BENCHMARK(BM_ParseModel5MB)->Unit(benchmark::kMillisecond);
+
+void BM_DecipherBody5MB(benchmark::State& state) {
+    static const auto file = five_megabyte_model();
+    const auto body = std::span<const std::uint8_t>(file).subspan(8);
+    for (auto _ : state) {
+        auto plain = decipher(body, vorn_3d::data::default_file_cipher());
+        benchmark::DoNotOptimize(plain.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(body.size()));
+}
+BENCHMARK(BM_DecipherBody5MB)->Unit(benchmark::kMillisecond);
+
+// Reading the same file whole through the data folder, from the page cache.
+void BM_ReadModelFile5MB(benchmark::State& state) {
+    static const auto file = five_megabyte_model();
+    const testkit::TempDir dir;
+    testkit::write_file(dir / "Player/Bench.bmd", file);
+    auto data = vorn_3d::data::DataDir::open(dir.path());
+    if (!data) {
+        state.SkipWithError(data.error().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        auto bytes = data->read("Player\\Bench.bmd");
+        if (!bytes)
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(file.size()));
+}
+BENCHMARK(BM_ReadModelFile5MB)->Unit(benchmark::kMillisecond);
 
 }  // namespace

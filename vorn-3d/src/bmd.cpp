@@ -54,18 +54,11 @@ public:
     std::int16_t i16() { return static_cast<std::int16_t>(u16()); }
     std::uint16_t count() { return static_cast<std::uint16_t>(std::max<std::int16_t>(i16(), 0)); }
 
-    // Raw access for fixed-size records already checked with `need`/`need_records`.
-    std::uint16_t u16_at(std::size_t at) const {
-        return static_cast<std::uint16_t>(body_[pos_ + at] | (body_[pos_ + at + 1] << 8));
-    }
+    // Raw access for fixed-size records already checked with `need`/`need_records`. Values are
+    // little-endian: on such a host one load each, else the bytes are swapped.
+    std::uint16_t u16_at(std::size_t at) const { return little<std::uint16_t>(at); }
     std::int16_t i16_at(std::size_t at) const { return static_cast<std::int16_t>(u16_at(at)); }
-    float f32_at(std::size_t at) const {
-        const std::uint32_t v = static_cast<std::uint32_t>(body_[pos_ + at]) |
-                                (static_cast<std::uint32_t>(body_[pos_ + at + 1]) << 8) |
-                                (static_cast<std::uint32_t>(body_[pos_ + at + 2]) << 16) |
-                                (static_cast<std::uint32_t>(body_[pos_ + at + 3]) << 24);
-        return std::bit_cast<float>(v);
-    }
+    float f32_at(std::size_t at) const { return std::bit_cast<float>(little<std::uint32_t>(at)); }
     glm::vec3 vec3_at(std::size_t at) const { return {f32_at(at), f32_at(at + 4), f32_at(at + 8)}; }
     std::uint8_t u8_at(std::size_t at) const { return body_[pos_ + at]; }
     void skip(std::size_t n) { pos_ += n; }
@@ -81,6 +74,15 @@ public:
     }
 
 private:
+    template <class T>
+    T little(std::size_t at) const {
+        T v;
+        std::memcpy(&v, body_.data() + pos_ + at, sizeof v);
+        if constexpr (std::endian::native == std::endian::big)
+            v = std::byteswap(v);
+        return v;
+    }
+
     bool fail(std::size_t at) {
         failed_ = true;
         fail_at_ = at;
@@ -134,16 +136,14 @@ bool read_mesh(Reader& r, Mesh& mesh) {
     }
     if (!r.need_records(triangle_count, kTriangleSize))
         return false;
-    mesh.triangles.reserve(triangle_count);
-    for (std::uint16_t i = 0; i < triangle_count; ++i) {
-        Triangle t;
+    mesh.triangles.resize(triangle_count);
+    for (Triangle& t : mesh.triangles) {
         t.corners = r.u8_at(0);
         for (std::size_t k = 0; k < 4; ++k) {
             t.vertices[k] = r.u16_at(2 + 2 * k);
             t.normals[k] = r.u16_at(10 + 2 * k);
             t.tex_coords[k] = r.u16_at(18 + 2 * k);
         }
-        mesh.triangles.push_back(t);
         r.skip(kTriangleSize);
     }
     mesh.texture_name = r.text32();
@@ -271,10 +271,32 @@ std::optional<TextureScript> TextureScript::parse(std::string_view texture_name)
 std::vector<std::uint8_t> decipher(std::span<const std::uint8_t> in,
                                    const data::FileCipher& cipher) {
     std::vector<std::uint8_t> out(in.size());
-    std::uint8_t running = cipher.start;
-    for (std::size_t k = 0; k < in.size(); ++k) {
-        out[k] = static_cast<std::uint8_t>((in[k] ^ cipher.table[k % 16]) - running);
-        running = static_cast<std::uint8_t>(in[k] + cipher.addend);
+    if (in.empty())
+        return out;
+    // The running byte before byte k is in[k - 1] + addend (the start value before byte 0), so
+    // no output depends on another and 16 bytes go at a time: one table row against the block,
+    // less the block seen one byte back.
+    using Block = std::uint8_t __attribute__((vector_size(16)));
+    Block table;
+    std::memcpy(&table, cipher.table.data(), 16);
+    const Block addend = Block{} + cipher.addend;
+    const std::uint8_t* src = in.data();
+    std::uint8_t* dst = out.data();
+    out[0] = static_cast<std::uint8_t>((src[0] ^ cipher.table[0]) - cipher.start);
+    std::size_t k = 1;
+    // Block starts stay on multiples of 16 so the table lines up; bytes 1..15 go one by one.
+    for (; k < 16 && k < in.size(); ++k)
+        dst[k] = static_cast<std::uint8_t>((src[k] ^ cipher.table[k]) - (src[k - 1] + cipher.addend));
+    for (; k + 16 <= in.size(); k += 16) {
+        Block here, before;
+        std::memcpy(&here, src + k, 16);
+        std::memcpy(&before, src + k - 1, 16);
+        const Block plain = (here ^ table) - (before + addend);
+        std::memcpy(dst + k, &plain, 16);
+    }
+    for (; k < in.size(); ++k) {
+        dst[k] = static_cast<std::uint8_t>((src[k] ^ cipher.table[k % 16]) -
+                                           (src[k - 1] + cipher.addend));
     }
     return out;
 }

@@ -61,6 +61,62 @@ std::string long_name(const char* names) {
     return std::string(comma == std::string_view::npos ? n : n.substr(comma + 1));
 }
 
+// A value on the command line may be a password typed after a misspelt option, so no message
+// repeats one. The value readers quote what they were given in backticks ("`3@1`: expected
+// class@x,y"); the quoted parts go, and the reason stays.
+std::string without_values(std::string_view reason) {
+    std::string out;
+    while (!reason.empty()) {
+        const auto open = reason.find('`');
+        const auto close = open == std::string_view::npos ? open : reason.find('`', open + 1);
+        if (close == std::string_view::npos) {
+            out += reason;
+            break;
+        }
+        out += reason.substr(0, open);
+        reason.remove_prefix(close + 1);
+        if (reason.starts_with(": "))
+            reason.remove_prefix(2);
+    }
+    const auto first = out.find_first_not_of(' ');
+    return first == std::string::npos ? std::string("does not read") : out.substr(first);
+}
+
+// What names an option in an argument nobody expected: "--name" up to a '=', "-x" of a short
+// one. Anything else (a bare word, a negative number) is a value and is only counted.
+std::optional<std::string> option_name(std::string_view arg) {
+    if (arg.size() < 2 || arg[0] != '-' || (arg[1] >= '0' && arg[1] <= '9') || arg[1] == '.')
+        return std::nullopt;
+    if (arg[1] != '-')
+        return std::string(arg.substr(0, 2));
+    if (arg.size() == 2)
+        return std::nullopt;  // "--" alone ends the options: what follows are values
+    return std::string(arg.substr(0, arg.find('=')));
+}
+
+std::string unexpected_arguments(const std::vector<std::string>& extras) {
+    std::vector<std::string> names;
+    std::size_t values = 0;
+    for (const std::string& arg : extras) {
+        if (auto name = option_name(arg))
+            names.push_back(fmt::format("'{}'", *name));
+        else
+            ++values;
+    }
+    std::string what;
+    if (!names.empty()) {
+        what = fmt::format("unknown option{} {}", names.size() > 1 ? "s" : "",
+                           fmt::join(names, ", "));
+    }
+    if (values > 0) {
+        if (!what.empty())
+            what += "; ";
+        what += values == 1 ? std::string("1 value that belongs to no option (not shown)")
+                            : fmt::format("{} values that belong to no option (not shown)", values);
+    }
+    return what;
+}
+
 CLI::Option* add_value(CLI::App& app, const Spec& spec, Store store) {
     const std::string shown_as = fmt::format("{} <{}>", long_name(spec.names), spec.value_name);
     const Encoding encoding = spec.encoding;
@@ -71,8 +127,8 @@ CLI::Option* add_value(CLI::App& app, const Spec& spec, Store store) {
                     fmt::format("invalid UTF-8 in the value of '{}'", shown_as));
             }
             if (auto stored = store(value); !stored) {
-                throw CLI::ValidationError(fmt::format("invalid value '{}' for '{}': {}", value,
-                                                       shown_as, stored.error()));
+                throw CLI::ValidationError(fmt::format("invalid value for '{}': {}", shown_as,
+                                                       without_values(stored.error())));
             }
         }
         return true;
@@ -122,7 +178,7 @@ Store integer(std::optional<T>& field, std::int64_t min, std::int64_t max) {
         if (!value)
             return std::unexpected(std::move(value.error()));
         if (*value < min || *value > max) {
-            return std::unexpected(fmt::format("{} is not in {}..={}", *value, min, max));
+            return std::unexpected(fmt::format("not in {}..={}", min, max));
         }
         field = static_cast<T>(*value);
         return {};
@@ -163,6 +219,9 @@ std::unique_ptr<CLI::App> command(Args& a) {
     // A help request wins over whatever follows it on the command line, and over values that
     // would not read: it ends the parse where it stands.
     app->set_help_flag();
+    // Arguments that fit no option are gathered and reported by `parse`, which names only the
+    // options among them (CLI11's own message lists the values too).
+    app->allow_extras();
     app->add_flag_callback(
            "-h,--help", [] { throw CLI::CallForHelp(); }, "Print this help message and exit")
         ->trigger_on_parse();
@@ -396,6 +455,19 @@ std::unique_ptr<CLI::App> command(Args& a) {
     return app;
 }
 
+// CLI11's messages of these kinds name options and counts only; the others (conversions,
+// extras) can carry the values given, so they are told by kind.
+std::string error_text(const CLI::Error& e) {
+    if (dynamic_cast<const CLI::ValidationError*>(&e) ||
+        dynamic_cast<const CLI::ArgumentMismatch*>(&e) ||
+        dynamic_cast<const CLI::RequiresError*>(&e) ||
+        dynamic_cast<const CLI::ExcludesError*>(&e) || dynamic_cast<const CLI::RequiredError*>(&e))
+        return e.what();
+    if (dynamic_cast<const CLI::ExtrasError*>(&e))
+        return "unexpected arguments";
+    return fmt::format("the command line does not read ({})", e.get_name());
+}
+
 std::string usage_error(std::string_view what) {
     return fmt::format(
         "error: {}\n\nUsage: {} [OPTIONS]\n\nRun with --help for more information.\n", what, kName);
@@ -430,13 +502,17 @@ std::expected<Args, ParseError> parse(std::span<const std::string> args) {
         if (!args.empty())
             rest.assign(args.rbegin(), args.rend() - 1);
         app->parse(rest);
+        if (const auto extras = app->remaining(); !extras.empty()) {
+            return std::unexpected(
+                ParseError{ParseError::Kind::Error, usage_error(unexpected_arguments(extras))});
+        }
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) {
             return std::unexpected(ParseError{ParseError::Kind::Help, app ? app->help() : ""});
         }
-        return std::unexpected(ParseError{ParseError::Kind::Error, usage_error(e.what())});
+        return std::unexpected(ParseError{ParseError::Kind::Error, usage_error(error_text(e))});
     } catch (const CLI::Error& e) {
-        return std::unexpected(ParseError{ParseError::Kind::Error, usage_error(e.what())});
+        return std::unexpected(ParseError{ParseError::Kind::Error, usage_error(error_text(e))});
     }
     return parsed;
 }

@@ -8,6 +8,8 @@
 #include <glm/gtc/constants.hpp>
 
 #include <cmath>
+#include <random>
+#include <span>
 #include <string>
 
 using namespace vorn_3d::bmd;
@@ -110,6 +112,36 @@ TEST(BmdParse, EncipheredBodyKnownAnswer) {
     // 0x00^0x10 - 0x20 = 0xF0; 0xFF^0x11 - (0x00+3) = 0xEB; 0x10^0x12 - (0xFF+3) = 0x00.
     EXPECT_EQ(decipher(in, c), (std::vector<std::uint8_t>{0xF0, 0xEB, 0x00}));
     EXPECT_EQ(decipher(testkit::bmd_encipher(in, c), c), in);
+}
+
+// The decipher step goes 16 bytes at a time; the byte-at-a-time step it replaces must give
+// the same bytes for any key and any length, the lengths around a block's edge above all.
+TEST(BmdParse, BlockDecipherMatchesTheByteStep) {
+    const auto byte_step = [](std::span<const std::uint8_t> in, const vorn_3d::data::FileCipher& c) {
+        std::vector<std::uint8_t> out(in.size());
+        std::uint8_t running = c.start;
+        for (std::size_t k = 0; k < in.size(); ++k) {
+            out[k] = static_cast<std::uint8_t>((in[k] ^ c.table[k % 16]) - running);
+            running = static_cast<std::uint8_t>(in[k] + c.addend);
+        }
+        return out;
+    };
+    std::mt19937 rng(12);
+    std::vector<std::uint8_t> data(5000);
+    for (auto& b : data)
+        b = static_cast<std::uint8_t>(rng());
+    for (int round = 0; round < 4; ++round) {
+        vorn_3d::data::FileCipher c;
+        for (auto& t : c.table)
+            t = static_cast<std::uint8_t>(rng());
+        c.start = static_cast<std::uint8_t>(rng());
+        c.addend = static_cast<std::uint8_t>(rng());
+        for (std::size_t n : {0, 1, 2, 15, 16, 17, 31, 32, 33, 47, 255, 1000, 4099, 5000}) {
+            // Off the buffer's start too, so no block is aligned in memory.
+            const auto in = std::span<const std::uint8_t>(data).subspan(round, std::min<std::size_t>(n, data.size() - round));
+            EXPECT_EQ(decipher(in, c), byte_step(in, c)) << "length " << in.size() << ", round " << round;
+        }
+    }
 }
 
 TEST(BmdParse, HeaderMessages) {

@@ -214,27 +214,27 @@ TEST(CommandLine, WrongCommandLinesEndWithStatus2) {
         const char* message;  // a part of the message
     };
     const std::vector<Case> cases{
-        {{"--volume", "11"}, "invalid value '11' for '--volume <VOLUME>': 11 is not in 0..=10"},
+        {{"--volume", "11"}, "invalid value for '--volume <VOLUME>': not in 0..=10"},
         {{"--volume", "-1"}, "'--volume <VOLUME>'"},
-        {{"--volume", "ten"}, "'--volume <VOLUME>'"},
-        {{"--weather", "3"}, "3 is not in 0..=2"},
+        {{"--volume", "ten"}, "'--volume <VOLUME>': not a whole number"},
+        {{"--weather", "3"}, "not in 0..=2"},
         {{"--width", "-1", "--screenshot", "x.png"}, "'--width <WIDTH>'"},
         {{"--width", "4294967296", "--screenshot", "x.png"}, "'--width <WIDTH>'"},
-        {{"--spawn", "3@1,2,3"},
-         "invalid value '3@1,2,3' for '--spawn <SPAWN>': `3@1,2,3`: expected class@x,y"},
-        {{"--drop", "GOLD=5@1,1"}, "`GOLD=5@1,1`: expected c-n[+level]@x,y or gold=amount@x,y"},
-        {{"--offline", "1,2"}, "`1,2`: expected map,x,y"},
-        {{"--castle", "Countdown@5"}, "`Countdown`: not a castle step"},
-        {{"--press", "f4@1"}, "`f4@1`: expected letter@seconds"},
+        {{"--spawn", "3@1,2,3"}, "invalid value for '--spawn <SPAWN>': expected class@x,y"},
+        {{"--drop", "GOLD=5@1,1"}, "expected c-n[+level]@x,y or gold=amount@x,y"},
+        {{"--offline", "1,2"}, "'--offline <OFFLINE>': expected map,x,y"},
+        {{"--castle", "Countdown@5"}, "'--castle <CASTLE>': not a castle step"},
+        {{"--press", "f4@1"}, "expected letter@seconds"},
         {{"--scale", "big"}, "'--scale <SCALE>'"},
         {{"--after", "1e"}, "'--after <AFTER>'"},
         {{"--server", "a", "--server", "b"}, "--server"},
         {{"--offline", "0,1,1", "--offline", "0,1,1"}, "--offline"},
         {{"--width", "800"}, "--width requires --screenshot"},
         {{"--height", "600"}, "--height requires --screenshot"},
-        {{"--spawn", "3@1,1", "4@2,2"}, "4@2,2"},  // one value per occurrence
-        {{"--bogus"}, "--bogus"},
-        {{"extra"}, "extra"},
+        {{"--spawn", "3@1,1", "4@2,2"}, "1 value that belongs to no option"},
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--bogus=1", "-x", "a", "b"}, "unknown options '--bogus', '-x'; 2 values"},
+        {{"extra"}, "1 value that belongs to no option (not shown)"},
         {{"--server"}, "--server"},
         {{"--username", "\xff"}, "UTF-8"},
         {{"--cast", "\xc0\xaf@1"}, "UTF-8"},
@@ -246,6 +246,44 @@ TEST(CommandLine, WrongCommandLinesEndWithStatus2) {
         EXPECT_EQ(got.error().status(), 2);
         const std::string& m = got.error().message;
         EXPECT_NE(m.find(c.message), std::string::npos) << m;
+        EXPECT_NE(m.find("Usage: vorn-3d [OPTIONS]"), std::string::npos) << m;
+    }
+}
+
+// A value may be a password given after a misspelt option: no message shows one, however the
+// command line goes wrong.
+TEST(CommandLine, ErrorsNeverShowAValue) {
+    const std::string secret = "S3cr3t";
+    const std::vector<std::vector<std::string>> lines{
+        {"--pasword", secret},
+        {"--pasword=" + secret},
+        {secret},
+        {"-P" + secret},
+        {"--password", "a", "--password", secret},
+        {"--server", secret, "--server", secret},
+        {"--volume", secret},
+        {"--weather", "9" + secret},
+        {"--scale", secret},
+        {"--offline", secret},
+        {"--spawn", secret + "@1"},
+        {"--castle", secret + "@1"},
+        {"--dress", secret},
+        {"--drop", secret},
+        {"--click", secret},
+        {"--type", secret},
+        {"--whisper", secret},
+        {"--press", secret},
+        {"--mouse", secret},
+        {"--width", secret, "--screenshot", "x.png"},
+        {"--username", secret + "\xff"},
+        {"--alt=" + secret},
+        {"--demo-trade", secret},
+    };
+    for (const auto& line : lines) {
+        const auto got = parse(line);
+        ASSERT_FALSE(got.has_value()) << line[0];
+        const std::string& m = got.error().message;
+        EXPECT_EQ(m.find("3cr3"), std::string::npos) << m;
         EXPECT_NE(m.find("Usage: vorn-3d [OPTIONS]"), std::string::npos) << m;
     }
 }
