@@ -25,7 +25,8 @@ void put_f32(std::vector<std::uint8_t>& out, float f) {
 std::vector<std::uint8_t> object_list_plain(const std::vector<ObjectRecord>& records,
                                             std::optional<std::int16_t> count) {
     std::vector<std::uint8_t> out{0, 0};
-    put16(out, static_cast<std::uint16_t>(count.value_or(static_cast<std::int16_t>(records.size()))));
+    put16(out,
+          static_cast<std::uint16_t>(count.value_or(static_cast<std::int16_t>(records.size()))));
     for (const ObjectRecord& r : records) {
         put16(out, r.kind);
         for (int i = 0; i < 3; ++i)

@@ -28,8 +28,8 @@ Gates Gates::parse(std::span<const std::uint8_t> stored, const data::TableKey& k
         std::uint8_t r[RECORD_SIZE];
         for (std::size_t k = 0; k < RECORD_SIZE; ++k)
             r[k] = static_cast<std::uint8_t>(stored[i * RECORD_SIZE + k] ^ key.key[k % 3]);
-        g.gates[i] = {r[0], r[1], r[2], r[3], r[4], r[5],
-                      static_cast<std::uint16_t>(r[6] | r[7] << 8), r[8]};
+        g.gates[i] = {
+            r[0], r[1], r[2], r[3], r[4], r[5], static_cast<std::uint16_t>(r[6] | r[7] << 8), r[8]};
     }
     if (n >= 4 && g.gates[3].map == 1) {
         g.gates[3].x1 = 108;
@@ -44,8 +44,8 @@ Gates Gates::parse(std::span<const std::uint8_t> stored, const data::TableKey& k
 Gates Gates::load(const data::DataDir& data, const data::TableKey& key) {
     auto bytes = data.read("Data\\Gate.bmd");
     if (!bytes) {
-        vorn_client::log::logger("vorn_3d::gates").warn("Gate.bmd not read: {}",
-                                                         bytes.error().message);
+        vorn_client::log::logger("vorn_3d::gates")
+            .warn("Gate.bmd not read: {}", bytes.error().message);
         return {};
     }
     return parse(*bytes, key);

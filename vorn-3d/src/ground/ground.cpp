@@ -55,8 +55,10 @@ std::pair<std::uint32_t, bool> item_kind(std::uint64_t item) {
     const std::uint32_t plain = code + FIRST_ITEM_KIND;
     if (group == 13) {
         switch (index) {
-            case 11: return {level == 1 ? 8944 : plain, false};
-            case 14: return {level == 1 ? 8942 : plain, false};
+            case 11:
+                return {level == 1 ? 8944 : plain, false};
+            case 14:
+                return {level == 1 ? 8942 : plain, false};
             case 19:
                 if (level <= 2)
                     return {std::array<std::uint32_t, 3>{3204, 653, 2700}[level], true};
@@ -67,30 +69,53 @@ std::pair<std::uint32_t, bool> item_kind(std::uint64_t item) {
                 if (level == 1 || level == 3)
                     return {8940, false};
                 return {plain, false};
-            default: return {plain, false};
+            default:
+                return {plain, false};
         }
     }
     if (group == 14) {
         switch (index) {
-            case 9: return {level == 1 ? 8933 : plain, false};
+            case 9:
+                return {level == 1 ? 8933 : plain, false};
             case 11:
                 switch (level) {
-                    case 1: return {8930, false};
-                    case 2: return {8931, false};
-                    case 3: return {8932, false};
-                    case 5: return {8934, false};
-                    case 6: return {8935, false};
-                    case 8: case 9: case 10: case 11: case 12: return {8936, false};
-                    case 13: return {8932, false};
-                    case 14: return {8943, false};
-                    default: return {plain, false};
+                    case 1:
+                        return {8930, false};
+                    case 2:
+                        return {8931, false};
+                    case 3:
+                        return {8932, false};
+                    case 5:
+                        return {8934, false};
+                    case 6:
+                        return {8935, false};
+                    case 8:
+                    case 9:
+                    case 10:
+                    case 11:
+                    case 12:
+                        return {8936, false};
+                    case 13:
+                        return {8932, false};
+                    case 14:
+                        return {8943, false};
+                    default:
+                        return {plain, false};
                 }
-            case 20: return {level >= 1 && level <= 5 ? 7813 : plain, false};
-            case 21: return {level == 1 || level == 2 ? 8937 : plain, false};
-            case 23: return {level == 1 ? 8938 : plain, false};
-            case 24: return {level == 1 ? 8939 : plain, false};
-            case 32: case 33: case 34: return {level == 1 ? code + 1747 : plain, false};
-            default: return {plain, false};
+            case 20:
+                return {level >= 1 && level <= 5 ? 7813 : plain, false};
+            case 21:
+                return {level == 1 || level == 2 ? 8937 : plain, false};
+            case 23:
+                return {level == 1 ? 8938 : plain, false};
+            case 24:
+                return {level == 1 ? 8939 : plain, false};
+            case 32:
+            case 33:
+            case 34:
+                return {level == 1 ? code + 1747 : plain, false};
+            default:
+                return {plain, false};
         }
     }
     return {plain, false};
@@ -197,8 +222,8 @@ void GroundItems::render(const character::PlayerModels& models, model::Posed& po
         if (!gi || gi->first > 16)
             continue;
         const auto [group, index] = *gi;
-        const model::Model* item = models.item(static_cast<std::uint8_t>(group),
-                                               static_cast<std::uint8_t>(index));
+        const model::Model* item =
+            models.item(static_cast<std::uint8_t>(group), static_cast<std::uint8_t>(index));
         if (!item)
             continue;
         const bool worn = group >= 7 && group <= 11;
@@ -207,11 +232,20 @@ void GroundItems::render(const character::PlayerModels& models, model::Posed& po
             continue;
         float body_height = 0.0f;
         switch (group) {
-            case 7: body_height = -160.0f; break;
-            case 8: body_height = -100.0f; break;
-            case 9: body_height = -50.0f; break;
-            case 10: body_height = -70.0f; break;
-            default: break;
+            case 7:
+                body_height = -160.0f;
+                break;
+            case 8:
+                body_height = -100.0f;
+                break;
+            case 9:
+                body_height = -50.0f;
+                break;
+            case 10:
+                body_height = -70.0f;
+                break;
+            default:
+                break;
         }
         skeleton->pose(posed.bones, model::Anim{}, model::rotation_of(g.angles), {0.0f, 0.0f},
                        body_height);
@@ -243,15 +277,16 @@ void GroundItems::render(const character::PlayerModels& models, model::Posed& po
         };
 
         if (money) {
-            const auto s = static_cast<std::uint32_t>(std::trunc(std::sqrt(static_cast<double>(low))));
+            const auto s =
+                static_cast<std::uint32_t>(std::trunc(std::sqrt(static_cast<double>(low))));
             const std::uint32_t n = s < 6 ? 3 : std::min(s / 2, 80u);
             for (std::uint32_t k = 0; n >= 2 && k + 2 <= n; ++k) {
-                const float a = static_cast<float>(coin_angles[(20 * p + 1 + k) % 100]) *
-                                model::DEG_TO_RAD;
+                const float a =
+                    static_cast<float>(coin_angles[(20 * p + 1 + k) % 100]) * model::DEG_TO_RAD;
                 const float r = static_cast<float>(coin_angles[(p + 1 + k) % 100] % (n + 20));
-                draw_at({g.position.x + r * std::cos(a), g.position.y + r * std::sin(a),
-                         g.position.z},
-                        nullptr);
+                draw_at(
+                    {g.position.x + r * std::cos(a), g.position.y + r * std::sin(a), g.position.z},
+                    nullptr);
             }
         }
         float z = g.position.z;
@@ -259,11 +294,11 @@ void GroundItems::render(const character::PlayerModels& models, model::Posed& po
             z += 10.0f * std::sin((time + 1237.0f * static_cast<float>(p)) * 0.002f);
         const glm::vec3 at{g.position.x, g.position.y, z};
         if (item_effects) {
-            items::fx::ItemFx fx{{}, item_effects->effects, item_effects->rng, 0, at, g.scale,
+            items::fx::ItemFx fx{{},      item_effects->effects, item_effects->rng, 0, at, g.scale,
                                  g.angles};
             draw_at(at, &fx);
-            items::fx::create_requested(fx.requests, item_effects->model_effects,
-                                        item_effects->rng, terrain, &item_effects->effects);
+            items::fx::create_requested(fx.requests, item_effects->model_effects, item_effects->rng,
+                                        terrain, &item_effects->effects);
         } else {
             draw_at(at, nullptr);
         }

@@ -107,8 +107,8 @@ public:
                                           const terrain::Terrain* terrain, std::uint32_t& rng,
                                           float time);
     std::pair<bool, std::uint16_t> create(Ctx& ctx, character::PlayerModels& models,
-                                          std::uint16_t id, std::uint64_t item,
-                                          std::uint8_t cell_x, std::uint8_t cell_y, bool tossed,
+                                          std::uint16_t id, std::uint64_t item, std::uint8_t cell_x,
+                                          std::uint8_t cell_y, bool tossed,
                                           const terrain::Terrain* terrain, std::uint32_t& rng,
                                           float time);
 

@@ -20,17 +20,35 @@ void Objects::tick_map31(Object&, TickCtx&) {}
 void Objects::tick_map33(Object&, TickCtx&) {}
 void Objects::tick_map34(Object&, TickCtx&) {}
 void Objects::tick_variant(Object&, TickCtx&) {}
-std::int32_t Objects::storm_map10(TickCtx&) { return 0; }
+std::int32_t Objects::storm_map10(TickCtx&) {
+    return 0;
+}
 void Objects::gate_event(Object&, TickCtx&) {}
 
-bool Objects::draw_map4(Object&, const model::Model&, BodyCtx&) { return false; }
-bool Objects::draw_map8(Object&, const model::Model&, BodyCtx&) { return false; }
-bool Objects::draw_map11(Object&, const model::Model&, BodyCtx&) { return false; }
-bool Objects::draw_map30(Object&, const model::Model&, BodyCtx&) { return false; }
-bool Objects::draw_map31(Object&, const model::Model&, BodyCtx&) { return false; }
-bool Objects::draw_map33(Object&, const model::Model&, BodyCtx&) { return false; }
-bool Objects::draw_map34(Object&, const model::Model&, BodyCtx&) { return false; }
-bool Objects::draw_variant(Object&, const model::Model&, BodyCtx&) { return false; }
+bool Objects::draw_map4(Object&, const model::Model&, BodyCtx&) {
+    return false;
+}
+bool Objects::draw_map8(Object&, const model::Model&, BodyCtx&) {
+    return false;
+}
+bool Objects::draw_map11(Object&, const model::Model&, BodyCtx&) {
+    return false;
+}
+bool Objects::draw_map30(Object&, const model::Model&, BodyCtx&) {
+    return false;
+}
+bool Objects::draw_map31(Object&, const model::Model&, BodyCtx&) {
+    return false;
+}
+bool Objects::draw_map33(Object&, const model::Model&, BodyCtx&) {
+    return false;
+}
+bool Objects::draw_map34(Object&, const model::Model&, BodyCtx&) {
+    return false;
+}
+bool Objects::draw_variant(Object&, const model::Model&, BodyCtx&) {
+    return false;
+}
 void Objects::draw_later_variant(Object&, const model::Model&, BodyCtx&,
                                  const std::optional<BoneCtx>&, effects::Effects&) {}
 

@@ -67,9 +67,9 @@ std::vector<std::string> slot_files(std::uint8_t map) {
 }
 
 float f32_at(std::span<const std::uint8_t> b, std::size_t at) {
-    std::uint32_t u = static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-                      static_cast<std::uint32_t>(b[at + 2]) << 16 |
-                      static_cast<std::uint32_t>(b[at + 3]) << 24;
+    std::uint32_t u =
+        static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
+        static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
     float f;
     std::memcpy(&f, &u, 4);
     return f;
@@ -82,24 +82,43 @@ glm::vec3 vec_at(std::span<const std::uint8_t> b, std::size_t at) {
 // The map-0 tuning of one kind (also lent to kinds 0..3 of maps 71 and 72).
 void map0_tuning(Object& o, std::uint32_t kind) {
     switch (kind) {
-        case 52: o.blend_mesh = 1; break;
-        case 59: o.anim_speed = 0.0f; break;
-        case 80: o.view_margin = -50.0f; break;
+        case 52:
+            o.blend_mesh = 1;
+            break;
+        case 59:
+            o.anim_speed = 0.0f;
+            break;
+        case 80:
+            o.view_margin = -50.0f;
+            break;
         case 90:
         case 150:
             o.blend_mesh = 1;
             o.anim_speed = 0.3f;
             break;
         case 96:
-        case 97: o.anim_speed = 0.3f; break;
+        case 97:
+            o.anim_speed = 0.3f;
+            break;
         case 98:
-        case 119: o.blend_mesh = 2; break;
-        case 105: o.blend_mesh = 3; break;
+        case 119:
+            o.blend_mesh = 2;
+            break;
+        case 105:
+            o.blend_mesh = 3;
+            break;
         case 117:
-        case 122: o.blend_mesh = 4; break;
-        case 118: o.blend_mesh = 8; break;
-        case 133: o.hidden_mesh = -2; break;
-        default: break;
+        case 122:
+            o.blend_mesh = 4;
+            break;
+        case 118:
+            o.blend_mesh = 8;
+            break;
+        case 133:
+            o.hidden_mesh = -2;
+            break;
+        default:
+            break;
     }
 }
 
@@ -139,7 +158,8 @@ std::vector<Record> parse_records(std::span<const std::uint8_t> plain) {
         return out;
     const auto count = static_cast<std::int16_t>(plain[2] | plain[3] << 8);
     const std::size_t whole = (plain.size() - 4) / RECORD_SIZE;
-    const std::size_t n = count <= 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(count), whole);
+    const std::size_t n =
+        count <= 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(count), whole);
     out.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t at = 4 + i * RECORD_SIZE;
@@ -189,9 +209,10 @@ void mark_kinds(Object& o, std::uint8_t map) {
 }
 
 void castle_visibility(Object& o, bool open) {
-    const bool front = in(o.kind, {4, 11, 37, 41, 43, 44, 45, 46, 47, 48, 67, 68, 69, 71, 72, 73,
-                                   74, 75, 76, 88});
-    const bool back = in(o.kind, {16, 38, 39, 40, 50, 58, 59, 78}) || (o.kind >= 80 && o.kind <= 87);
+    const bool front =
+        in(o.kind, {4, 11, 37, 41, 43, 44, 45, 46, 47, 48, 67, 68, 69, 71, 72, 73, 74, 75, 76, 88});
+    const bool back =
+        in(o.kind, {16, 38, 39, 40, 50, 58, 59, 78}) || (o.kind >= 80 && o.kind <= 87);
     if (front)
         o.hidden_mesh = open ? -1 : -2;
     else if (back)
@@ -201,7 +222,9 @@ void castle_visibility(Object& o, bool open) {
 void Objects::set_up(Object& o, std::uint32_t& map31_rng) {
     const std::uint32_t k = o.kind;
     switch (map) {
-        case 0: map0_tuning(o, k); break;
+        case 0:
+            map0_tuning(o, k);
+            break;
         case 71:
         case 72:
             if (map == 71 && k == 58)
@@ -245,7 +268,12 @@ void Objects::set_up(Object& o, std::uint32_t& map31_rng) {
             if (k == 39)
                 o.hidden_mesh = -2;
             break;
-        case 18: case 19: case 20: case 21: case 22: case 23:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
+        case 22:
+        case 23:
             if ((k >= 18 && k <= 21) || (k >= 24 && k <= 35)) {
                 o.hidden_mesh = -2;
                 o.start_position = o.position;
@@ -270,7 +298,8 @@ void Objects::set_up(Object& o, std::uint32_t& map31_rng) {
             else if (in(k, {32, 47, 51, 52, 53, 54, 57, 58, 70}))
                 o.hidden_mesh = -2;
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

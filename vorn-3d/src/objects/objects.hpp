@@ -130,9 +130,9 @@ struct BoneCtx {
 
 // What an after-draw hook works with.
 struct AfterCtx {
-    std::optional<BoneCtx> bones;  // absent when the object was not posed
-    std::size_t index = 0;         // the object's place in the list
-    float flicker = 1.0f;          // 0.70..0.99 on maps 0..54
+    std::optional<BoneCtx> bones;   // absent when the object was not posed
+    std::size_t index = 0;          // the object's place in the list
+    float flicker = 1.0f;           // 0.70..0.99 on maps 0..54
     std::uint32_t frame_count = 0;  // frames of the object's current action (0 without model)
     std::uint32_t ticks = 0;
     float time = 0.0f;

@@ -22,10 +22,14 @@ std::initializer_list<std::uint32_t> later_kinds(std::uint8_t map) {
     static constexpr std::initializer_list<std::uint32_t> k38 = {8, 10, 31, 33, 35, 36, 59, 76, 80};
     static constexpr std::initializer_list<std::uint32_t> k39 = {8, 10, 19, 20, 21, 24, 25, 73};
     switch (map) {
-        case 37: return k37;
-        case 38: return k38;
-        case 39: return k39;
-        default: return {};
+        case 37:
+            return k37;
+        case 38:
+            return k38;
+        case 39:
+            return k39;
+        default:
+            return {};
     }
 }
 
@@ -67,51 +71,114 @@ std::optional<model::Draw> Objects::prepare(const model::Model& model, const Obj
 
 bool Objects::body_hook(Object& o, const model::Model& m, BodyCtx& c) {
     switch (map) {
-        case 4: return draw_map4(o, m, c);
-        case 8: return draw_map8(o, m, c);
-        case 11: case 12: case 13: case 14: case 15: case 16: case 17: return draw_map11(o, m, c);
-        case 24: case 25: case 26: case 27: case 28: case 29: case 36:
+        case 4:
+            return draw_map4(o, m, c);
+        case 8:
+            return draw_map8(o, m, c);
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+        case 16:
+        case 17:
+            return draw_map11(o, m, c);
+        case 24:
+        case 25:
+        case 26:
+        case 27:
+        case 28:
+        case 29:
+        case 36:
             return water && ostreva::draw_body(o, m, c, chrome_texture, map);
-        case 30: return draw_map30(o, m, c);
-        case 31: return draw_map31(o, m, c);
+        case 30:
+            return draw_map30(o, m, c);
+        case 31:
+            return draw_map31(o, m, c);
         case 33:
-        case 54: return draw_map33(o, m, c);
-        case 34: return draw_map34(o, m, c);
+        case 54:
+            return draw_map33(o, m, c);
+        case 34:
+            return draw_map34(o, m, c);
         case 37:
         case 38:
-        case 39: return variant && draw_variant(o, m, c);
-        default: return false;
+        case 39:
+            return variant && draw_variant(o, m, c);
+        default:
+            return false;
     }
 }
 
 void Objects::after_hook(Object& o, AfterCtx& c) {
     switch (map) {
-        case 0: effects_map0(o, c); break;
-        case 2: effects_map2(o, c); break;
+        case 0:
+            effects_map0(o, c);
+            break;
+        case 2:
+            effects_map2(o, c);
+            break;
         case 3:
             if (c.bones)
                 effects_map3(o, c);
             break;
-        case 4: effects_map4(o, c); break;
-        case 8: effects_map8(o, c); break;
-        case 9: effects_map9(o, c); break;
-        case 10: effects_map10(o, c); break;
-        case 11: case 12: case 13: case 14: case 15: case 16: case 17: effects_map11(o, c); break;
-        case 18: case 19: case 20: case 21: case 22: case 23:
+        case 4:
+            effects_map4(o, c);
+            break;
+        case 8:
+            effects_map8(o, c);
+            break;
+        case 9:
+            effects_map9(o, c);
+            break;
+        case 10:
+            effects_map10(o, c);
+            break;
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+        case 16:
+        case 17:
+            effects_map11(o, c);
+            break;
+        case 18:
+        case 19:
+        case 20:
+        case 21:
+        case 22:
+        case 23:
             riven_crag::object_effects(o, c, stage);
             break;
-        case 24: case 25: case 26: case 27: case 28: case 29: case 36:
+        case 24:
+        case 25:
+        case 26:
+        case 27:
+        case 28:
+        case 29:
+        case 36:
             ostreva::effects(o, c, hero_spot, water ? &*water : nullptr);
             break;
-        case 30: effects_map30(o, c); break;
-        case 31: effects_map31(o, c); break;
+        case 30:
+            effects_map30(o, c);
+            break;
+        case 31:
+            effects_map31(o, c);
+            break;
         case 33:
-        case 54: effects_map33(o, c); break;
-        case 34: effects_map34(o, c); break;
+        case 54:
+            effects_map33(o, c);
+            break;
+        case 34:
+            effects_map34(o, c);
+            break;
         case 37:
         case 38:
-        case 39: effects_variant(o, c); break;
-        default: break;
+        case 39:
+            effects_variant(o, c);
+            break;
+        default:
+            break;
     }
 }
 
@@ -156,8 +223,8 @@ void Objects::render(gfx::Frame& frame, const terrain::Terrain& terrain,
         std::uint32_t frame_count = 0;
         if (m && o.anim.action < m->bmd.actions.size())
             frame_count = m->bmd.actions[o.anim.action].key_count;
-        AfterCtx after{std::nullopt, index, 1.0f, frame_count, ticks, time,
-                       rng,          effects, model_effects, &terrain};
+        AfterCtx after{std::nullopt, index, 1.0f,    frame_count,   ticks,
+                       time,         rng,   effects, model_effects, &terrain};
         if (posed_now)
             after.bones = BoneCtx{posed.bones, o.scale, o.position};
         const std::int32_t value = draw(rng);

@@ -74,9 +74,15 @@ bool Objects::fade_and_animate(Object& o) {
 
 void Objects::kind_behaviour(Object& o, TickCtx& c, float a, float b, float cc, float d) {
     switch (map) {
-        case 0: tick_map0(o, c); break;
-        case 1: tick_map1(o, c); break;
-        case 2: tick_map2(o, c); break;
+        case 0:
+            tick_map0(o, c);
+            break;
+        case 1:
+            tick_map1(o, c);
+            break;
+        case 2:
+            tick_map2(o, c);
+            break;
         case 3:
             if (o.kind == 18) {
                 o.blend_v = a;
@@ -91,7 +97,9 @@ void Objects::kind_behaviour(Object& o, TickCtx& c, float a, float b, float cc, 
                 o.blend_u = o.kind == 42 ? -cc : cc;
             }
             break;
-        case 4: tick_map4(o, c); break;
+        case 4:
+            tick_map4(o, c);
+            break;
         case 6:
             if (o.kind == 21) {
                 o.blend_mesh = 3;
@@ -100,24 +108,50 @@ void Objects::kind_behaviour(Object& o, TickCtx& c, float a, float b, float cc, 
                 o.hidden_mesh = -2;
             }
             break;
-        case 7: tick_map7(o, c); break;
-        case 8: tick_map8(o, c); break;
-        case 11: case 12: case 13: case 14: case 15: case 16: case 17:
+        case 7:
+            tick_map7(o, c);
+            break;
+        case 8:
+            tick_map8(o, c);
+            break;
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+        case 16:
+        case 17:
             if ((o.kind == 9 || o.kind == 10) && o.state != 4)
                 o.hidden_mesh = -2;
             break;
-        case 24: case 25: case 26: case 27: case 28: case 29: case 36:
+        case 24:
+        case 25:
+        case 26:
+        case 27:
+        case 28:
+        case 29:
+        case 36:
             if (o.kind >= 37 && o.kind <= 40)
                 o.hidden_mesh = -2;
             break;
-        case 30: tick_map30(o, c); break;
-        case 31: tick_map31(o, c); break;
+        case 30:
+            tick_map30(o, c);
+            break;
+        case 31:
+            tick_map31(o, c);
+            break;
         case 33:
-        case 54: tick_map33(o, c); break;
-        case 34: tick_map34(o, c); break;
+        case 54:
+            tick_map33(o, c);
+            break;
+        case 34:
+            tick_map34(o, c);
+            break;
         case 37:
         case 38:
-        case 39: tick_variant(o, c); break;
+        case 39:
+            tick_variant(o, c);
+            break;
         case 71:
         case 72:
             if (o.kind <= 3) {
@@ -127,7 +161,8 @@ void Objects::kind_behaviour(Object& o, TickCtx& c, float a, float b, float cc, 
                 o.kind = own;
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -152,12 +187,11 @@ void Objects::tick(glm::vec3 hero_position, const character::Character* hero,
         if (map >= 11 && map <= 17) {
             const std::int32_t r1 = draw(rng), r2 = draw(rng), r3 = draw(rng), r4 = draw(rng);
             if (r4 % 4 == 0)
-                effects.create_particle(
-                    rng, 2056,
-                    {hero_position.x + static_cast<float>(r1 % 900 - 300),
-                     hero_position.y + static_cast<float>(r2 % 900 - 300),
-                     hero_position.z + static_cast<float>(r3 % 50 + 250)},
-                    glm::vec3(0.0f), glm::vec3(1.0f), 3, time, 0.19f);
+                effects.create_particle(rng, 2056,
+                                        {hero_position.x + static_cast<float>(r1 % 900 - 300),
+                                         hero_position.y + static_cast<float>(r2 % 900 - 300),
+                                         hero_position.z + static_cast<float>(r3 % 50 + 250)},
+                                        glm::vec3(0.0f), glm::vec3(1.0f), 3, time, 0.19f);
         } else if (map == 30) {
             effects.sound_queue.push_back(482);
         }
@@ -176,8 +210,8 @@ void Objects::tick(glm::vec3 hero_position, const character::Character* hero,
         processed = true;
         if (map == 0 && (o.kind == 125 || o.kind == 126))
             o.target_alpha = hero_tile == 4 ? 0.0f : 1.0f;
-        else if (map == 2 && (o.kind == 81 || o.kind == 82 || o.kind == 96 || o.kind == 98 ||
-                              o.kind == 99))
+        else if (map == 2 &&
+                 (o.kind == 81 || o.kind == 82 || o.kind == 96 || o.kind == 98 || o.kind == 99))
             o.target_alpha = (hero_tile == 3 || hero_tile > 9) ? 0.0f : 1.0f;
         if (map == 9)
             tick_map9(o, c);

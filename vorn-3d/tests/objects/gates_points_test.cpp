@@ -43,9 +43,12 @@ TEST(Gates, KeepsFirst256AndOverwritesBuiltIns) {
     EXPECT_EQ(g.gates[3], (gates::Gate{1, 1, 108, 248, 109, 249, 0, 0}));  // map 1's gate moved
     EXPECT_EQ(g.gates[240].map, 0);
     // Border cells are inside.
-    for (const auto& [x, y, hit] : std::vector<std::tuple<int, int, bool>>{
-             {10, 20, true}, {12, 22, true}, {11, 21, true}, {9, 21, false}, {13, 22, false},
-             {10, 23, false}}) {
+    for (const auto& [x, y, hit] : std::vector<std::tuple<int, int, bool>>{{10, 20, true},
+                                                                           {12, 22, true},
+                                                                           {11, 21, true},
+                                                                           {9, 21, false},
+                                                                           {13, 22, false},
+                                                                           {10, 23, false}}) {
         EXPECT_EQ(g.way_out(4, x, y, 0, 1).has_value(), hit) << x << ',' << y;
     }
 }

@@ -1,8 +1,8 @@
 // Items on the ground: the model kind of an item word, the toss and fall onto the terrain with
 // the rest pose, money heaps, glints, and what drawing skips.
+#include "ground/ground.hpp"
 #include "character/player_models.hpp"
 #include "effects/effects.hpp"
-#include "ground/ground.hpp"
 #include "terrain/terrain.hpp"
 
 #include <testkit/effects_fakes.hpp>
@@ -76,11 +76,17 @@ protected:
 TEST(ItemKind, SubstitutesByLevel) {
     for (const auto& [group, index, level, kind, cleared] :
          std::vector<std::tuple<int, int, int, std::uint32_t, bool>>{
-             {0, 0, 0, 634, false}, {13, 19, 0, 3204, true}, {13, 19, 2, 2700, true},
-             {13, 19, 3, 13 * 512 + 19 + 634, false}, {13, 20, 3, 8940, false},
-             {14, 11, 10, 8936, false}, {14, 11, 14, 8943, false}, {14, 33, 1, 14 * 512 + 33 + 1747, false},
+             {0, 0, 0, 634, false},
+             {13, 19, 0, 3204, true},
+             {13, 19, 2, 2700, true},
+             {13, 19, 3, 13 * 512 + 19 + 634, false},
+             {13, 20, 3, 8940, false},
+             {14, 11, 10, 8936, false},
+             {14, 11, 14, 8943, false},
+             {14, 33, 1, 14 * 512 + 33 + 1747, false},
              {14, 20, 6, 14 * 512 + 20 + 634, false}}) {
-        const auto got = ground::item_kind(word(group, index, static_cast<std::uint32_t>(level) << 3));
+        const auto got =
+            ground::item_kind(word(group, index, static_cast<std::uint32_t>(level) << 3));
         EXPECT_EQ(got, std::pair(kind, cleared)) << group << ',' << index << ',' << level;
     }
 }

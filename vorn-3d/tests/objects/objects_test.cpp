@@ -1,8 +1,8 @@
 // Map objects: reading the scrambled object list with its per-map set-up and marks, the tick's
 // fade and animation, and which objects the main drawing pass draws, marks seen and hands on.
+#include "objects/objects.hpp"
 #include "effects/effects.hpp"
 #include "game_random.hpp"
-#include "objects/objects.hpp"
 #include "sound/sound.hpp"
 #include "terrain/terrain.hpp"
 
@@ -275,9 +275,15 @@ TEST_F(ObjectsTick, EventCountdownSaturates) {
 }
 
 TEST(CastleVisibility, GatesOpenAndClosed) {
-    for (const auto& [kind, open, hidden] : std::vector<std::tuple<std::uint32_t, bool, int>>{
-             {4, true, -1}, {4, false, -2}, {38, true, -2}, {38, false, -1}, {85, true, -2},
-             {85, false, -1}, {10, true, 7}, {10, false, 7}}) {
+    for (const auto& [kind, open, hidden] :
+         std::vector<std::tuple<std::uint32_t, bool, int>>{{4, true, -1},
+                                                           {4, false, -2},
+                                                           {38, true, -2},
+                                                           {38, false, -1},
+                                                           {85, true, -2},
+                                                           {85, false, -1},
+                                                           {10, true, 7},
+                                                           {10, false, 7}}) {
         Object o;
         o.kind = kind;
         o.hidden_mesh = 7;
@@ -377,11 +383,21 @@ TEST_F(ObjectsDraw, DrawCycleCountsOneToFortyOne) {
 }
 
 TEST(MarkKinds, TenMapsAndTheirHighKinds) {
-    for (const auto& [map, kind, tall, high] : std::vector<std::tuple<int, int, int, bool>>{
-             {0, 6, 1, false}, {0, 133, 1, true}, {1, 60, 1, true}, {2, 91, 1, true},
-             {2, 73, 1, false}, {3, 38, 1, false}, {7, 39, 1, false}, {8, 78, 1, false},
-             {30, 84, 1, false}, {38, 3, 1, false}, {71, 63, 1, false}, {72, 75, 1, false},
-             {72, 5, 0, false}, {4, 6, 0, false}}) {
+    for (const auto& [map, kind, tall, high] :
+         std::vector<std::tuple<int, int, int, bool>>{{0, 6, 1, false},
+                                                      {0, 133, 1, true},
+                                                      {1, 60, 1, true},
+                                                      {2, 91, 1, true},
+                                                      {2, 73, 1, false},
+                                                      {3, 38, 1, false},
+                                                      {7, 39, 1, false},
+                                                      {8, 78, 1, false},
+                                                      {30, 84, 1, false},
+                                                      {38, 3, 1, false},
+                                                      {71, 63, 1, false},
+                                                      {72, 75, 1, false},
+                                                      {72, 5, 0, false},
+                                                      {4, 6, 0, false}}) {
         Object o;
         o.kind = static_cast<std::uint32_t>(kind);
         objects::mark_kinds(o, static_cast<std::uint8_t>(map));
