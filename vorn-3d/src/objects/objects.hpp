@@ -42,7 +42,7 @@ namespace vorn_3d::model_effects {
 class ModelEffects;
 }
 namespace vorn_3d::character {
-class Character;
+struct Character;
 }
 
 namespace vorn_3d::objects {
@@ -292,6 +292,10 @@ private:
     // The fade and animation steps of one seen object; false when it is faded out.
     bool fade_and_animate(Object& o);
     void kind_behaviour(Object& o, TickCtx& c, float a, float b, float cc, float d);
+    // The terrain's current water frame texture (maps with a water surface) and the chrome mark
+    // the body hooks receive.
+    std::pair<std::optional<gfx::TexId>, std::uint8_t> water_marks(
+        const terrain::Terrain& terrain) const;
     bool body_hook(Object& o, const model::Model& m, BodyCtx& c);
     void after_hook(Object& o, AfterCtx& c);
 };

@@ -35,6 +35,14 @@ std::initializer_list<std::uint32_t> later_kinds(std::uint8_t map) {
 
 }  // namespace
 
+std::pair<std::optional<gfx::TexId>, std::uint8_t> Objects::water_marks(
+    const terrain::Terrain& terrain) const {
+    std::optional<gfx::TexId> frame;
+    if (water && terrain.water_frame < terrain.water_frames.size())
+        frame = terrain.water_frames[terrain.water_frame].tex;
+    return {frame, !water ? std::uint8_t{2} : chrome_texture ? std::uint8_t{1} : std::uint8_t{0}};
+}
+
 bool Objects::in_view(const Object& o, const terrain::Frustum2D& frustum) const {
     const float bx = std::floor(o.position.x / 1600.0f) * 16.0f + 8.0f;
     const float by = std::floor(o.position.y / 1600.0f) * 16.0f + 8.0f;
@@ -188,10 +196,7 @@ void Objects::render(gfx::Frame& frame, const terrain::Terrain& terrain,
                      std::uint32_t ticks, float time) {
     for (std::uint32_t i = 0; i < ticks; ++i)
         draw_cycle = draw_cycle >= 41 ? 1 : draw_cycle + 1;
-    std::optional<gfx::TexId> water_frame;
-    if (water && terrain.water_frame < terrain.water_frames.size())
-        water_frame = terrain.water_frames[terrain.water_frame].tex;
-    const std::uint8_t chrome_mark = !water ? 2 : chrome_texture ? 1 : 0;
+    const auto [water_frame, chrome_mark] = water_marks(terrain);
 
     for (std::size_t index = 0; index < objects.size(); ++index) {
         Object& o = objects[index];
@@ -260,10 +265,7 @@ void Objects::render_stones(gfx::Frame& frame, const terrain::Terrain& terrain,
     if (models.size() <= 9 || !models[9])
         return;
     const model::Model& m = *models[9];
-    std::optional<gfx::TexId> water_frame;
-    if (water && terrain.water_frame < terrain.water_frames.size())
-        water_frame = terrain.water_frames[terrain.water_frame].tex;
-    const std::uint8_t chrome_mark = !water ? 2 : chrome_texture ? 1 : 0;
+    const auto [water_frame, chrome_mark] = water_marks(terrain);
     for (const ostreva::Stone& stone : stones) {
         if (!frustum.sees(stone.position - glm::vec3(400.0f), stone.position + glm::vec3(400.0f)))
             continue;

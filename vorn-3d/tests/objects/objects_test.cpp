@@ -274,6 +274,62 @@ TEST_F(ObjectsTick, EventCountdownSaturates) {
     EXPECT_EQ(s.event_countdown, std::numeric_limits<std::int32_t>::min());
 }
 
+TEST_F(ObjectsTick, PerMapStepsOfTheLoop) {
+    // Map 3 kind 18 scrolls by the second; map 6 kind 21 by the negative second.
+    s.map = 3;
+    add(18);
+    tick(0, 1250.0f);
+    EXPECT_FLOAT_EQ(s.objects[0].blend_v, 0.25f);
+    s.map = 6;
+    s.objects[0].kind = 21;
+    tick(0, 1250.0f);
+    EXPECT_EQ(s.objects[0].blend_mesh, 3);
+    EXPECT_FLOAT_EQ(s.objects[0].blend_v, -0.25f);
+
+    // Map 30: the siege ambience every tick, the castle step with the gates' state.
+    s.map = 30;
+    s.objects[0].kind = 83;
+    add(4);
+    s.castle_open = true;
+    tick(0, 1000.0f);
+    EXPECT_EQ(effects.sound_queue, (std::vector<std::uint16_t>{482}));
+    EXPECT_FLOAT_EQ(s.objects[0].blend_v, -0.4f);
+    EXPECT_EQ(s.objects[0].hidden_mesh, -2);
+    EXPECT_EQ(s.objects[1].hidden_mesh, -1);
+
+    // Maps 11..17: four draws a tick for the ash; a flake when the fourth is divisible by 4.
+    s.map = 12;
+    const auto fourth = [](std::uint32_t state) {
+        std::int32_t r = 0;
+        for (int i = 0; i < 4; ++i)
+            r = draw(state);
+        return r;
+    };
+    const auto live = [&] {
+        return std::count_if(effects.particles.begin(), effects.particles.end(),
+                             [](const effects::Particle& p) { return p.live != 0; });
+    };
+    std::uint32_t seed = 1;
+    while (fourth(seed) % 4 == 0)
+        ++seed;
+    rng = seed;
+    tick();
+    std::uint32_t after = seed;
+    for (int i = 0; i < 4; ++i)
+        draw(after);
+    EXPECT_EQ(rng, after);
+    EXPECT_EQ(live(), 0);
+    while (fourth(seed) % 4 != 0)
+        ++seed;
+    rng = seed;
+    tick();
+    ASSERT_EQ(live(), 1);
+    const auto& flake = *std::find_if(effects.particles.begin(), effects.particles.end(),
+                                      [](const effects::Particle& p) { return p.live != 0; });
+    EXPECT_EQ(flake.type, 2056u);
+    EXPECT_GE(flake.position.z, 250.0f);
+}
+
 TEST(CastleVisibility, GatesOpenAndClosed) {
     for (const auto& [kind, open, hidden] :
          std::vector<std::tuple<std::uint32_t, bool, int>>{{4, true, -1},
