@@ -1,10 +1,11 @@
-// The sample world's effect textures (every texture the effect table of map 0 names), the
-// built-in sound clips as short tones, the music, and the text and mix tables.
+// The sample world's effect textures (every texture the effect table of map 0 names), the mouse
+// cursors, the built-in sound clips as short tones, the music, and the text and mix tables.
 #include "sample_parts.hpp"
 
 #include "testkit/audio.hpp"
 #include "testkit/mix_writer.hpp"
 #include "testkit/table_writer.hpp"
+#include "app/game_cursors.hpp"
 #include "effects/effects.hpp"
 #include "sound/sound.hpp"
 #include "data/keys.hpp"
@@ -71,6 +72,21 @@ std::array<std::uint8_t, 3> colour_of(const std::string& name) {
     return {255, 240, 200};
 }
 
+// An arrow pointing up and left from the top-left corner, outlined in black, on a clear ground.
+std::vector<std::uint8_t> arrow(std::uint32_t side, std::array<std::uint8_t, 3> rgb) {
+    std::vector<std::uint8_t> rgba(std::size_t{side} * side * 4, 0);
+    const std::uint32_t tall = side * 3 / 4;
+    for (std::uint32_t y = 0; y < tall; ++y)
+        for (std::uint32_t x = 0; x <= y / 2 + y / 4 && x < side; ++x) {
+            const bool edge = x == 0 || x == y / 2 + y / 4 || y == tall - 1;
+            std::uint8_t* px = &rgba[(std::size_t{y} * side + x) * 4];
+            for (std::size_t c = 0; c < 3; ++c)
+                px[c] = edge ? 0 : rgb[c];
+            px[3] = 255;
+        }
+    return rgba;
+}
+
 }  // namespace
 
 void write_effects_and_sounds(const Folder& folder) {
@@ -81,6 +97,12 @@ void write_effects_and_sounds(const Folder& folder) {
                                              name.ends_with(".TGA"));
         folder.picture(name, 32, 32, glow(32, colour_of(name), tga));
     }
+
+    constexpr std::array<std::array<std::uint8_t, 3>, 9> CURSOR_COLOURS{
+        {{250, 250, 250}, {230, 230, 160}, {240, 80, 60}, {250, 210, 60}, {120, 200, 250},
+         {180, 180, 190}, {160, 220, 140}, {200, 160, 240}, {140, 140, 140}}};
+    for (std::size_t k = 0; k < vorn_3d::ui::cursor::FILES.size(); ++k)
+        folder.picture(vorn_3d::ui::cursor::FILES[k], 32, 32, arrow(32, CURSOR_COLOURS[k]));
 
     const auto tone = tone_wav(150);
     for (const auto& [id, path] : vorn_3d::sound::built_in_clips())

@@ -3,6 +3,8 @@
 // water, a walled safe zone paved with tile 4), the figures move between key frames, and two
 // runs of the generator write the same bytes.
 #include "character/player_models.hpp"
+#include "app/game_cursors.hpp"
+#include "camera.hpp"
 #include "ctx.hpp"
 #include "effects/effects.hpp"
 #include "items/sets.hpp"
@@ -13,12 +15,14 @@
 #include "texts.hpp"
 
 #include <testkit/log_capture.hpp>
+#include <testkit/render.hpp>
 #include <testkit/sample_data.hpp>
 #include <testkit/temp_dir.hpp>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fmt/format.h>
 #include <memory>
 #include <optional>
@@ -69,6 +73,18 @@ protected:
 
 testkit::TempDir* SampleWorld::dir_ = nullptr;
 
+// The folder the pictures of the GL tests go to: build/pictures beside the build tree the test
+// runs in, else the test's temporary folder.
+fs::path pictures() {
+    for (auto p = fs::current_path(); p.has_parent_path() && p != p.parent_path(); p = p.parent_path())
+        if (p.filename() == "build") {
+            std::error_code ec;
+            fs::create_directories(p / "pictures", ec);
+            return p / "pictures";
+        }
+    return ::testing::TempDir();
+}
+
 TEST_F(SampleWorld, MapsLoadWithTheirTilesAndFeatures) {
     for (const std::uint8_t map : {0, 54, 55}) {
         SCOPED_TRACE(int{map});
@@ -90,6 +106,44 @@ TEST_F(SampleWorld, MapsLoadWithTheirTilesAndFeatures) {
         const auto [low, high] = std::minmax_element(t->heights.begin(), t->heights.end());
         EXPECT_GT(*high - *low, 60.0f);  // hills, not a flat board
     }
+}
+
+// Map 0 straight from above over the south-east corner of the town and the lake: paving inside
+// the walls, the wall, grass, the path out of the gate and water.
+TEST_F(SampleWorld, Map0DrawsTownGrassAndLake) {
+    auto t = terrain::Terrain::load(*ctx, 0);
+    ASSERT_TRUE(t) << t.error().message;
+    camera::Camera cam;
+    cam.x = 15000.0f;
+    cam.y = 11000.0f;
+    cam.z = 6000.0f;
+    cam.fov = 60.0f;
+    cam.distance = 9000.0f;
+    auto frustum = terrain::Frustum2D::seen_by(cam, 1.0f, 0.0f, 0.0f, 400.0f, 300.0f);
+    frustum.clip = cam.mvp(1.0f);
+    auto frame = testkit::blank_frame(256, 256, {1.0f, 0.0f, 1.0f, 1.0f});
+    frame.view({0, 0, 256, 256}, cam.mvp(1.0f));
+    t->render(frame, frustum, 0.0f);
+    const auto pic = testkit::render_png(ctx->gfx, frame, pictures() / "sample_map0.png");
+    ASSERT_TRUE(pic) << pic.error();
+
+    // The colour at the centre of cell (x, y), ground heights being small beside the camera's.
+    const auto at = [&](int x, int y) {
+        const float k = 128.0f / (6000.0f * std::tan(3.1415927f / 6.0f));
+        const float wx = 100.0f * static_cast<float>(x) + 50.0f, wy = 100.0f * static_cast<float>(y) + 50.0f;
+        return pic->at(static_cast<std::uint32_t>(128 + (wx - cam.x) * k),
+                       static_cast<std::uint32_t>(128 - (wy - cam.y) * k));
+    };
+    const auto greyish = [](testkit::Rgba c) {
+        return std::abs(c[0] - c[2]) < 40 && c[0] > 90;
+    };
+    const auto blue = [](testkit::Rgba c) { return c[2] > c[0] + 40 && c[2] > c[1]; };
+    const auto green = [](testkit::Rgba c) { return c[1] > c[0] + 20 && c[1] > c[2] + 20; };
+    const auto brown = [](testkit::Rgba c) { return c[0] > c[1] && c[1] > c[2] + 15; };
+    EXPECT_TRUE(greyish(at(140, 130)));  // paving inside the walls
+    EXPECT_TRUE(blue(at(176, 96)));      // the lake's middle
+    EXPECT_TRUE(green(at(165, 125)));    // grass east of the town
+    EXPECT_TRUE(brown(at(160, 136)));    // the path out of the east gate
 }
 
 TEST_F(SampleWorld, FiguresLoadWithEveryPartAndMove) {
@@ -136,7 +190,11 @@ TEST_F(SampleWorld, FiguresLoadWithEveryPartAndMove) {
     EXPECT_GT(at(1, 0, 20).z, at(1, 0, 7).z + 100.0f);
 }
 
-TEST_F(SampleWorld, EffectsClipsMusicAndTablesLoad) {
+TEST_F(SampleWorld, EffectsCursorsClipsMusicAndTablesLoad) {
+    const auto cursors = ui::cursor::Cursors::load(ui::cursor::FILES, *ctx);
+    for (const auto& picture : cursors.pictures)
+        EXPECT_TRUE(picture);
+
     const auto fx = effects::Effects::load(*ctx, 0);
     EXPECT_GT(fx.bitmaps.size(), 60u);
     EXPECT_NE(fx.bitmap(2002), nullptr);  // the fire of map objects
