@@ -15,6 +15,7 @@
 #include "texts.hpp"
 
 #include <testkit/log_capture.hpp>
+#include <testkit/pictures.hpp>
 #include <testkit/render.hpp>
 #include <testkit/sample_data.hpp>
 #include <testkit/temp_dir.hpp>
@@ -73,18 +74,6 @@ protected:
 
 testkit::TempDir* SampleWorld::dir_ = nullptr;
 
-// The folder the pictures of the GL tests go to: build/pictures beside the build tree the test
-// runs in, else the test's temporary folder.
-fs::path pictures() {
-    for (auto p = fs::current_path(); p.has_parent_path() && p != p.parent_path(); p = p.parent_path())
-        if (p.filename() == "build") {
-            std::error_code ec;
-            fs::create_directories(p / "pictures", ec);
-            return p / "pictures";
-        }
-    return ::testing::TempDir();
-}
-
 TEST_F(SampleWorld, MapsLoadWithTheirTilesAndFeatures) {
     for (const std::uint8_t map : {0, 54, 55}) {
         SCOPED_TRACE(int{map});
@@ -124,7 +113,7 @@ TEST_F(SampleWorld, Map0DrawsTownGrassAndLake) {
     auto frame = testkit::blank_frame(256, 256, {1.0f, 0.0f, 1.0f, 1.0f});
     frame.view({0, 0, 256, 256}, cam.mvp(1.0f));
     t->render(frame, frustum, 0.0f);
-    const auto pic = testkit::render_png(ctx->gfx, frame, pictures() / "sample_map0.png");
+    const auto pic = testkit::render_png(ctx->gfx, frame, testkit::pictures_dir() / "sample_map0.png");
     ASSERT_TRUE(pic) << pic.error();
 
     // The colour at the centre of cell (x, y), ground heights being small beside the camera's.
