@@ -109,7 +109,8 @@ struct Pose {
     float pelvis_height = 95.0f;
 };
 
-// The pose of key k of n keys of a motion. Legs swing about x; arms hang along −z.
+// The pose of key k of n keys of a motion. The figure faces −y; limbs hang along −z and swing
+// about x, a positive angle turning them backwards.
 Pose pose_of(Motion m, std::size_t k, std::size_t n) {
     constexpr float PI = std::numbers::pi_v<float>;
     const float t = static_cast<float>(k) / static_cast<float>(n);  // 0..1
@@ -128,26 +129,29 @@ Pose pose_of(Motion m, std::size_t k, std::size_t n) {
         const float a = m == Motion::Run ? 0.8f : 0.5f;
         r[L_THIGH].x = a * s;
         r[R_THIGH].x = -a * s;
-        r[L_SHIN].x = -a * std::max(0.0f, -s) * 1.2f;
-        r[R_SHIN].x = -a * std::max(0.0f, s) * 1.2f;
+        // Knees bend with the foot behind: the shin turns the way the thigh turns backwards.
+        r[L_SHIN].x = a * std::max(0.0f, -s) * 1.2f;
+        r[R_SHIN].x = a * std::max(0.0f, s) * 1.2f;
         r[R_ARM].x = 0.7f * a * s;
         r[L_ARM].x = -0.7f * a * s;
-        r[R_FOREARM].x = m == Motion::Run ? 0.9f : 0.2f;
-        r[L_FOREARM].x = m == Motion::Run ? 0.9f : 0.2f;
-        r[CHEST].x = m == Motion::Run ? 0.2f : 0.05f;
+        r[R_FOREARM].x = m == Motion::Run ? -0.9f : -0.2f;  // elbows bent, hands forward
+        r[L_FOREARM].x = m == Motion::Run ? -0.9f : -0.2f;
+        r[CHEST].x = m == Motion::Run ? -0.2f : -0.05f;     // leaning forward
         p.pelvis_height = 95.0f + 4.0f * std::abs(c) - (m == Motion::Run ? 6.0f : 2.0f);
         break;
     }
     case Motion::Swing: {
-        // Wind up over the first 40 %, strike to the last key.
-        const float up = t < 0.4f ? t / 0.4f : 1.0f - (t - 0.4f) / 0.6f;
-        const float strike = t < 0.4f ? 0.0f : (t - 0.4f) / 0.6f;
-        r[R_ARM].x = -2.6f * up + 1.0f * strike;
-        r[R_FOREARM].x = -0.6f * up;
-        r[CHEST].z = 0.4f * up - 0.5f * strike;
-        r[L_ARM].x = 0.4f * up;
-        r[L_THIGH].x = 0.3f;
-        r[R_THIGH].x = -0.2f;
+        // Over the first 40 % the arm goes back and up, then over the top and down in front
+        // (an angle past π, so the key frames turn the long way round). Plays to its last key.
+        const float u = static_cast<float>(k) / static_cast<float>(n - 1);
+        const float up = u < 0.4f ? u / 0.4f : 1.0f - (u - 0.4f) / 0.6f;
+        const float arm = u < 0.4f ? 2.8f * u / 0.4f : 2.8f + 2.6f * (u - 0.4f) / 0.6f;
+        r[R_ARM].x = arm;
+        r[R_FOREARM].x = 0.8f * up;
+        r[CHEST].z = 0.4f * up - 0.3f * (1.0f - up);
+        r[L_ARM].x = -0.4f * up;
+        r[L_THIGH].x = -0.3f;
+        r[R_THIGH].x = 0.2f;
         break;
     }
     case Motion::Gesture:
@@ -156,15 +160,16 @@ Pose pose_of(Motion m, std::size_t k, std::size_t n) {
         r[HEAD].z = 0.2f * s;
         break;
     case Motion::Sit:
-        r[L_THIGH].x = r[R_THIGH].x = 1.5f;
-        r[L_SHIN].x = r[R_SHIN].x = -1.5f;
+        // Kneeling: thighs a little forward, shins folded back along the ground.
+        r[L_THIGH].x = r[R_THIGH].x = -0.4f;
+        r[L_SHIN].x = r[R_SHIN].x = 1.9f;
         r[CHEST].x = 0.05f * s;
-        p.pelvis_height = 50.0f;
+        p.pelvis_height = 52.0f;
         break;
     case Motion::Fall: {
         // Topples backwards and stays down (the last key holds).
         const float d = static_cast<float>(k) / static_cast<float>(n - 1);
-        r[PELVIS].x = -1.45f * d;
+        r[PELVIS].x = 1.45f * d;
         r[R_ARM].y = -1.2f * d;
         r[L_ARM].y = 1.2f * d;
         p.pelvis_height = 95.0f - 80.0f * d;

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
@@ -177,6 +179,72 @@ TEST_F(SampleWorld, FiguresLoadWithEveryPartAndMove) {
     EXPECT_LT(glm::distance(at(1, 0, 7), at(1, 2, 7)), 2.0f);
     // The head stands above the feet in the rest of a standing action.
     EXPECT_GT(at(1, 0, 20).z, at(1, 0, 7).z + 100.0f);
+}
+
+// Class 0's bare figure drawn from its side at four frames of walking (action 13), four of a
+// swing (action 34), then sitting (68) and fallen (197), left to right: the frames differ where
+// the legs and the right arm move, and the last two figures are lower.
+TEST_F(SampleWorld, FiguresWalkAndSwingInPictures) {
+    auto m = character::PlayerModels::load(*ctx);
+    ASSERT_TRUE(m.player);
+    constexpr std::uint32_t W = 800, H = 240;
+    // Seen from −x, so world −y runs to the right; figures stand 80 units apart along −y.
+    const glm::mat4 matrix = glm::orthoRH_ZO(-400.0f, 400.0f, -20.0f, 220.0f, 10.0f, 3000.0f) *
+                             glm::lookAtRH(glm::vec3(-1000.0f, -360.0f, 0.0f),
+                                           glm::vec3(0.0f, -360.0f, 0.0f), glm::vec3(0, 0, 1));
+    gfx::Frame f = testkit::blank_frame(W, H, {0.1f, 0.1f, 0.2f, 1.0f});
+    f.view({0.0f, 0.0f, float(W), float(H)}, matrix);
+    for (int k = 0; k < 10; ++k) {
+        const std::uint32_t action = k < 4 ? 13 : k < 8 ? 34 : k == 8 ? 68 : 197;
+        const float frame = static_cast<float>(k < 4 ? 2 * k : k < 8 ? 2 * (k - 4) : 3);
+        const glm::vec3 origin(0.0f, -80.0f * static_cast<float>(k) + 0.0f, 0.0f);
+        model::Posed posed;
+        m.player->animate(posed.bones, model::Anim{action, action, frame, frame},
+                          glm::vec3(0.0f), glm::vec2(0.0f), 0.0f);
+        for (std::uint8_t kind = 0; kind < 5; ++kind) {
+            const model::Model& part = m.parts.at({kind, 0});
+            part.transform_inflated(posed, origin, true, 1.0f, 1.0f);
+            model::Draw body;
+            body.flags = model::DrawFlags::TEXTURED;
+            body.lit = true;
+            glm::vec3 light(1.0f);
+            part.render_body_lit(f, posed, body, light);
+        }
+    }
+    auto pic = testkit::render_png(ctx->gfx, f, testkit::pictures_dir() / "sample_figures.png");
+    ASSERT_TRUE(pic) << pic.error();
+    // Pixels of figure k's 80-pixel column that are not the background.
+    const auto filled = [&](int k, std::uint32_t y0, std::uint32_t y1) {
+        std::vector<bool> out;
+        for (std::uint32_t y = y0; y < y1; ++y)
+            for (std::uint32_t x = 0; x < 80; ++x) {
+                const auto c = pic->at(static_cast<std::uint32_t>(k) * 80 + x, y);
+                out.push_back(c[0] > 40 || c[1] > 40);
+            }
+        return out;
+    };
+    const auto differ = [](const std::vector<bool>& a, const std::vector<bool>& b) {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            n += a[i] != b[i];
+        return n;
+    };
+    // Every figure is drawn: its middle is covered.
+    for (int k = 0; k < 8; ++k) {
+        const auto all = filled(k, 0, H);
+        EXPECT_GT(std::count(all.begin(), all.end(), true), 1500) << "figure " << k;
+    }
+    // Legs (the lower half) move while walking; the arm (the upper half) while swinging.
+    EXPECT_GT(differ(filled(0, 140, H), filled(1, 140, H)), 150u);
+    EXPECT_GT(differ(filled(4, 0, 120), filled(6, 0, 120)), 150u);
+    // Sitting and fallen figures leave the top rows empty that a standing head fills.
+    const auto top = [&](int k) {
+        const auto rows = filled(k, 0, 60);
+        return std::count(rows.begin(), rows.end(), true);
+    };
+    EXPECT_GT(top(0), 100);
+    EXPECT_EQ(top(8), 0);
+    EXPECT_EQ(top(9), 0);
 }
 
 TEST_F(SampleWorld, EffectsCursorsClipsMusicAndTablesLoad) {
