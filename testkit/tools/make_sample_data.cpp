@@ -1,5 +1,6 @@
-// make_sample_data FOLDER: writes the test kit's sample data folder there, so the program can
-// be started without the game's own data.
+// make_sample_data FOLDER: writes the test kit's sample world there (terrain, figures, effects,
+// sounds and tables in the game's own formats), so the program can be started without the
+// game's own data.
 #include "testkit/sample_data.hpp"
 
 #include <fmt/format.h>
@@ -11,7 +12,7 @@ int main(int argc, char** argv) {
         fmt::print(stderr, "usage: make_sample_data FOLDER\n");
         return 2;
     }
-    if (auto written = testkit::write_sample_data(argv[1]); !written) {
+    if (auto written = testkit::write_sample_world(argv[1]); !written) {
         fmt::print(stderr, "make_sample_data: {}\n", written.error());
         return 1;
     }

@@ -23,4 +23,10 @@ std::vector<SampleFile> sample_data_files();
 // backgrounds.
 std::expected<void, std::string> write_sample_data(const std::filesystem::path& root);
 
+// Writes the whole sample world at `root`: the folder above plus the terrain of maps 0, 54 and
+// 55, the player figures with their actions, parts, skins and item models, the item and text
+// tables, the effect textures of map 0, every built-in sound clip and the music, all in the
+// game's own file formats with the program's built-in keys. Deterministic; a few seconds.
+std::expected<void, std::string> write_sample_world(const std::filesystem::path& root);
+
 }  // namespace testkit
