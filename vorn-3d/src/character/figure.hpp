@@ -30,6 +30,8 @@ namespace vorn_3d::character {
 
 // One frame's view of a figure.
 struct Figure {
+    Figure(const model::Anim& anim, const gear::Gear& gear) : anim(anim), gear(gear) {}
+
     std::optional<std::uint32_t> head_mark;  // texture id of the mark above the head
     const model::Anim& anim;
     const gear::Gear& gear;

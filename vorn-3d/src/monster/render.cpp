@@ -232,7 +232,7 @@ void Monster::render(const MonsterModels& models, const character::PlayerModels&
     const glm::vec3& position = walker.position;
     if (cls->kind == 2) {
         const auto worn = gear();
-        character::Figure figure{.anim = anim, .gear = worn};
+        character::Figure figure(anim, worn);
         figure.facing = walker.facing;
         figure.position = position;
         figure.scale = scale;

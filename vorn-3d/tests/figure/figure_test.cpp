@@ -76,7 +76,7 @@ struct Scene {
     gfx::TexId tex(const std::string& name) const { return *slots.id_of(name); }
 
     Figure figure(float scale = 1.0f) {
-        Figure f{.anim = anim, .gear = worn};
+        Figure f(anim, worn);
         f.position = {1000, 1000, 0};
         f.scale = scale;
         return f;

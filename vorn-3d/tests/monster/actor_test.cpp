@@ -117,7 +117,7 @@ TEST(MonsterActor, BreakingBodiesReportTheirDebrisAndAreGone) {
         std::size_t kinds;
         std::uint16_t first;
     };
-    for (const Case c : {Case{row(40, 428), 16, 257}, Case{row(41, 433), 11, 241},
+    for (const Case& c : {Case{row(40, 428), 16, 257}, Case{row(41, 433), 11, 241},
                          Case{row(42, 228, 1), 11, 241}}) {
         World w;
         Monster m(c.cls, 10, 10, &w.ground);

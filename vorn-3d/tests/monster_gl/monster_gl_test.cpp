@@ -129,7 +129,7 @@ TEST_F(Pictures, DressedFigureWithSwordWingsAndShadow) {
     character::gear::Gear gear;
     gear[character::gear::RIGHT] = character::gear::Worn{0, 0, 0, 0, 0};
     gear[character::gear::WINGS] = character::gear::Worn{12, 0, 0, 0, 0};
-    character::Figure figure{.anim = anim, .gear = gear};
+    character::Figure figure(anim, gear);
     figure.position = {0, 0, 0};
     figure.ambient = glm::vec3(0.0f);
 
