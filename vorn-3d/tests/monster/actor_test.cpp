@@ -217,3 +217,45 @@ TEST(MonsterActor, DressedFiguresWearTheirPartsAndHandBonesFollowTheTable) {
     EXPECT_EQ(Monster(row(1, 473), 1, 1, nullptr).link_bones(),
               (std::pair<std::size_t, std::size_t>{33, 42}));
 }
+
+TEST(MonsterActor, DeathSoundsBySlotMapAndModel) {
+    constexpr std::pair<std::uint16_t, std::string_view> none[]{{0, ""}};
+    const monster::SoundRow sounds[]{{0, 403, std::span(none).first(0),
+                                      {0, 1, 2, 3, 4, -1, -1, -1, -1, -1}}};
+    const monster::Content rows{{}, {}, {}, {}, sounds, "", ""};
+    struct Case {
+        MonsterClass cls;
+        std::uint8_t map;
+        std::vector<std::uint16_t> want;
+    };
+    MonsterClass second_bank = row(3, 403);
+    second_bank.variant = 9;
+    for (const Case& c : {Case{row(3, 403), 0, {214}}, Case{second_bank, 0, {219}},
+                          Case{row(3, 404), 0, {}}}) {
+        World w;
+        w.model(c.cls.model);
+        Monster m(c.cls, 10, 10, &w.ground, rows);
+        m.settle(w.players, c.map);
+        m.dying = 14;
+        w.tick(m);
+        EXPECT_EQ(m.sounds, c.want) << c.cls.model << " " << c.cls.variant;
+    }
+    World w;  // any death on the angel maps
+    const MonsterClass cls = row(3, 403);
+    Monster m(cls, 10, 10, &w.ground, rows);
+    m.settle(w.players, 20);
+    m.dying = 14;
+    w.tick(m);
+    ASSERT_EQ(m.sounds.size(), 1u);
+    EXPECT_TRUE(m.sounds[0] == 94 || m.sounds[0] == 95);
+}
+
+TEST(MonsterActor, TheVanishingModelsAreGoneInTheirDeathMotion) {
+    World w;
+    const MonsterClass cls = row(80, 463);
+    Monster m(cls, 10, 10, &w.ground);
+    m.dying = 14;
+    w.tick(m);
+    EXPECT_TRUE(m.gone);
+    EXPECT_EQ(m.sounds, (std::vector<std::uint16_t>{135}));
+}

@@ -181,3 +181,20 @@ TEST(MonsterDraw, WeaponsHangOnTheHandBones) {
     ASSERT_FALSE(v.empty());
     EXPECT_NEAR(v[0].pos.z, 80.0f, 1e-3f);
 }
+
+TEST(MonsterDraw, DressedFiguresAreDrawnAsPlayerFigures) {
+    Scene s;
+    s.players.parts.emplace(
+        std::pair<std::uint8_t, std::uint8_t>{1, 0},
+        model::Model::with_textures(class_model(1, 2, 1, "armour.jpg").build(), s.slots, "", 1,
+                                    0));
+    const MonsterClass cls = row(34, 0, 2);
+    const Monster m(cls, 10, 10, &s.ground);
+    s.draw(m);
+    EXPECT_FALSE(s.drawn(*s.slots.id_of("armour.jpg")).empty());
+    const MonsterClass figure_less = row(35, 0, 2);
+    Scene empty;
+    empty.players.player.reset();
+    empty.draw(Monster(figure_less, 10, 10, &empty.ground));
+    EXPECT_TRUE(testkit::commands(empty.frame).empty());
+}
