@@ -1,0 +1,152 @@
+#pragma once
+// One monster or NPC in sight of the world scene: its place and walk, its animation, the timing
+// of its attacks and hits, its hit reaction, its death (the death motion, the fade and sinking,
+// or breaking into debris), the sounds it wants played and the bone points effects attach to.
+// It never plays a sound or makes a model effect itself: clips go to `sounds` and the rest is
+// reported in the tick result. Main thread only.
+
+#include "character/gear.hpp"
+#include "character/player_models.hpp"
+#include "gfx/frame.hpp"
+#include "model/draw.hpp"
+#include "model/pose.hpp"
+#include "monster/models.hpp"
+#include "monster/table.hpp"
+#include "walk.hpp"
+
+#include <glm/vec3.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vorn_3d::terrain {
+class Terrain;
+}
+namespace vorn_3d::effects {
+struct Effects;
+}
+
+namespace vorn_3d::monster {
+
+// What one tick asks the scene to do.
+struct MonsterTick {
+    std::uint8_t death = 0;  // 1: a death event
+    // With a death event: the model-effect kinds the body breaks into; none: the death motion
+    // ended.
+    std::optional<std::vector<std::uint16_t>> debris;
+    std::uint32_t light_on = 0;
+    glm::vec3 light_colour{0.0f};
+    std::uint32_t burst_on = 0;
+    glm::vec3 burst_at{0.0f};
+    std::uint8_t attacking = 0;
+    std::uint8_t attack_timer = 0;
+    std::uint8_t hit_now = 0;
+    std::uint8_t skill = 0;
+};
+
+// What the world scene hands the drawing of its event-map specials each frame.
+struct SpecialDrawCtx {
+    std::uint32_t ticks = 0;  // ticks taken since the previous frame
+};
+
+struct Monster {
+    walk::Walker walker;
+    std::string name;
+    std::vector<std::uint16_t> sounds;
+    const MonsterClass* cls = nullptr;
+    model::Anim anim;
+    std::uint32_t stand_action = 0;
+    std::uint32_t walk_action = 2;
+    std::uint32_t stage = 100;
+    std::uint16_t swell = 0;
+    std::uint8_t pulse = 0;
+    std::uint8_t after_death = 0;
+    std::optional<std::uint16_t> target;
+    float death_time = 0.0f;
+    float alpha = 1.0f;
+    float hover = 0.0f;
+    glm::vec3 light{0.0f};
+    float scale = 1.0f;
+    std::uint32_t effects = 0;
+    std::optional<std::pair<float, std::uint32_t>> trail;
+    walk::Cell goal{0, 0};
+    std::array<std::uint8_t, 2> weapon_levels{};
+    bool gone = false;
+    bool death_reported = false;
+    std::uint8_t dying = 0;
+    std::uint8_t swings = 0;
+    std::uint8_t map = 0;
+    std::uint8_t skill = 0;
+    std::uint8_t attack_timer = 0;
+    bool pellgard = false;
+    std::uint8_t spare = 0;
+    // The sound rows the class's slots are looked up in.
+    const Content* rows = &table::content();
+
+    // A monster of the class standing at the centre of cell (x, y).
+    Monster(const MonsterClass& cls, std::uint8_t x, std::uint8_t y,
+            const terrain::Terrain* terrain, const Content& rows = table::content());
+
+    const MonsterClass& row() const { return *cls; }
+    bool kind0() const { return cls->kind == 0; }
+    bool is_model(std::uint16_t id) const { return cls->kind == 0 && cls->model == id; }
+    bool skeleton() const { return cls->kind == 1; }
+
+    void settle(const character::PlayerModels& players, std::uint8_t map);
+    character::gear::Gear gear() const;
+    void stand(std::uint32_t& random);
+    MonsterTick tick(const MonsterModels& models, const character::PlayerModels& players,
+                     const terrain::Terrain* terrain, std::uint32_t& random);
+    void move_to(std::uint8_t x, std::uint8_t y, const terrain::Terrain* terrain,
+                 std::uint32_t& random);
+    void attack(const character::PlayerModels& players, std::uint32_t& random);
+    void cast(std::uint8_t skill, std::uint16_t target, const character::PlayerModels& players,
+              std::uint32_t& random);
+    bool shock(std::uint16_t damage, std::uint32_t& random);
+    void gate_hit(std::uint32_t& random, effects::Effects& effects, float time);
+    std::optional<glm::vec3> bone_point(const MonsterModels& models,
+                                        const character::PlayerModels& players,
+                                        std::vector<math::Mat34>& bones, std::size_t bone,
+                                        const glm::vec3& offset) const;
+    std::pair<std::size_t, std::size_t> link_bones() const;
+
+    // Drawing (one frame).
+    void render(const MonsterModels& models, const character::PlayerModels& players,
+                model::Posed& posed, gfx::Frame& frame, const terrain::Terrain* terrain,
+                std::uint8_t map, bool highlight, float time, const SpecialDrawCtx* special) const;
+    bool render_glow_body(const model::Model& model, const MonsterModels& models,
+                          const character::PlayerModels& players, model::Posed& posed,
+                          gfx::Frame& frame, const model::Draw& body, std::uint32_t ticks,
+                          float time) const;
+    void render_weapons(const character::PlayerModels& players, model::Posed& posed,
+                        gfx::Frame& frame, const model::Draw& body,
+                        const SpecialDrawCtx* special, float time) const;
+    // The body pass of the ostreva family (models 466 to 472); true when it drew the body.
+    bool render_ostreva_body(const model::Model& model, const MonsterModels& models,
+                             const std::array<std::optional<gfx::TexId>, 4>& sheens,
+                             model::Posed& posed, gfx::Frame& frame, const model::Draw& body,
+                             float scale, const glm::vec3& origin,
+                             const terrain::Terrain* terrain, const SpecialDrawCtx* special,
+                             float time) const;
+
+    // The body light before drawing: terrain light, class shading, status tints.
+    glm::vec3 body_light(const terrain::Terrain* terrain) const;
+    // The two hover outlines of the body of a highlighted monster on `map`.
+    std::array<model::Outline, 2> body_outlines(std::uint8_t map) const;
+    // The two outlines of its parts and skeleton.
+    std::array<model::Outline, 2> part_outlines(std::uint8_t map) const;
+    // Whether its body casts a shadow on `map`.
+    bool casts_shadow(std::uint8_t map) const;
+
+    void set_action(std::uint32_t action);
+
+private:
+    std::optional<Slots> slots() const;
+    void queue_slot(std::size_t first, std::uint32_t& random);
+    void plain_attack_sound(std::uint32_t& random);
+};
+
+}  // namespace vorn_3d::monster

@@ -1,0 +1,261 @@
+// The monster actor as seeded tick scripts over placeholder class rows and built models.
+
+#include "fixture.hpp"
+#include "monster/monster.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace vorn_3d;
+using namespace monster_test;
+using monster::Monster;
+
+namespace {
+
+struct World {
+    monster::MonsterModels models;
+    character::PlayerModels players = character_test::models();
+    terrain::Terrain ground = character_test::flat(0);
+    std::uint32_t rng = 12345;
+
+    // Gives model `id` a built class model with 12 actions of 10 keys at the class speeds.
+    void model(std::uint16_t id) {
+        testkit::TextureSlots slots;
+        monster::ClassModel cm{
+            model::Model::with_textures(class_model(12, 10).build(), slots, "", 1, 0), {}};
+        cm.play.assign(12, character::ActionPlay{0.4f, 0, false});
+        if (const auto speeds = monster::table::action_speeds(id, 12))
+            for (std::size_t i = 0; i < 12; ++i)
+                cm.play[i].speed = (*speeds)[i];
+        cm.play[6].hold = true;
+        models.models.emplace(id, std::move(cm));
+    }
+    monster::MonsterTick tick(Monster& m) { return m.tick(models, players, &ground, rng); }
+};
+
+}  // namespace
+
+TEST(MonsterActor, AMoveOfFifteenCellsJumpsAndShorterOnesOnlySetTheGoal) {
+    World w;
+    const MonsterClass cls = row(3, 403);
+    Monster m(cls, 10, 10, &w.ground);
+    EXPECT_EQ(m.walker.position, glm::vec3(1050, 1050, 0));
+    m.move_to(24, 10, &w.ground, w.rng);
+    EXPECT_EQ(m.goal, (walk::Cell{24, 10}));
+    EXPECT_EQ(m.walker.cell, (walk::Cell{10, 10}));
+    EXPECT_EQ(m.walker.position, glm::vec3(1050, 1050, 0));
+    m.anim.action = 3;
+    m.move_to(25, 10, &w.ground, w.rng);
+    EXPECT_EQ(m.walker.cell, (walk::Cell{25, 10}));
+    EXPECT_EQ(m.walker.position, glm::vec3(2550, 1050, 0));
+    EXPECT_EQ(m.anim.action, 0u);
+    EXPECT_FALSE(m.walker.walking);
+}
+
+TEST(MonsterActor, AttackCastAttackAlternateTheMotions) {
+    World w;
+    const MonsterClass cls = row(3, 403);
+    Monster m(cls, 10, 10, &w.ground);
+    m.attack(w.players, w.rng);
+    EXPECT_EQ(m.anim.action, 3u);
+    m.cast(1, 77, w.players, w.rng);
+    EXPECT_EQ(m.anim.action, 4u);
+    EXPECT_EQ(m.attack_timer, 1);
+    EXPECT_EQ(m.target, 77);
+    m.attack(w.players, w.rng);
+    EXPECT_EQ(m.anim.action, 4u);
+    EXPECT_EQ(m.swings, 3);
+}
+
+TEST(MonsterActor, SkillSixtyFiveHoldsTheTimerAtEleven) {
+    World w;
+    w.model(403);
+    const MonsterClass cls = row(3, 403);
+    Monster m(cls, 10, 10, &w.ground);
+    m.cast(65, 1, w.players, w.rng);
+    m.attack_timer = 1;
+    for (int i = 0; i < 30; ++i) {
+        const auto t = w.tick(m);
+        EXPECT_EQ(t.hit_now, 0);
+        EXPECT_EQ(t.attacking, 1);
+    }
+    EXPECT_EQ(m.attack_timer, 11);
+    m.skill = 0;  // counting lands the hit at 15
+    m.attack_timer = 13;
+    w.tick(m);
+    const auto t = w.tick(m);
+    EXPECT_EQ(t.hit_now, 1);
+    EXPECT_EQ(m.attack_timer, 0);
+}
+
+TEST(MonsterActor, DeathMotionStartsOnTheTickThatBringsDyingToFifteen) {
+    World w;
+    w.model(403);
+    const MonsterClass cls = row(3, 403);
+    Monster m(cls, 10, 10, &w.ground);
+    m.dying = 1;
+    for (int i = 0; i < 13; ++i) {
+        w.tick(m);
+        EXPECT_EQ(m.anim.action, 0u) << i;
+    }
+    w.tick(m);
+    EXPECT_EQ(m.dying, 15);
+    EXPECT_EQ(m.anim.action, 6u);
+    EXPECT_FLOAT_EQ(m.anim.frame, 0.001f);
+    // The death motion holds on its last frame and is reported once.
+    int reported = 0;
+    for (int i = 0; i < 40; ++i)
+        reported += w.tick(m).death;
+    EXPECT_EQ(reported, 1);
+    EXPECT_FLOAT_EQ(m.anim.frame, 9.99f);
+}
+
+TEST(MonsterActor, BreakingBodiesReportTheirDebrisAndAreGone) {
+    struct Case {
+        MonsterClass cls;
+        std::size_t kinds;
+        std::uint16_t first;
+    };
+    for (const Case& c : {Case{row(40, 428), 16, 257}, Case{row(41, 433), 11, 241},
+                         Case{row(42, 228, 1), 11, 241}}) {
+        World w;
+        Monster m(c.cls, 10, 10, &w.ground);
+        m.dying = 14;
+        const auto t = w.tick(m);
+        EXPECT_EQ(t.death, 1);
+        ASSERT_TRUE(t.debris);
+        EXPECT_EQ(t.debris->size(), c.kinds);
+        EXPECT_EQ(t.debris->front(), c.first);
+        EXPECT_EQ(t.debris->back(), c.kinds == 16 ? 258 : 242);
+        EXPECT_TRUE(m.gone);
+        EXPECT_NE(std::find(m.sounds.begin(), m.sounds.end(), 124), m.sounds.end());
+    }
+}
+
+TEST(MonsterActor, FadesToTheClassOpacityInTwelveTicks) {
+    World w;
+    MonsterClass cls = row(3, 403);
+    cls.alpha = 0.4f;
+    Monster m(cls, 10, 10, &w.ground);
+    for (int i = 0; i < 11; ++i)
+        w.tick(m);
+    EXPECT_GT(m.alpha, 0.4f);
+    w.tick(m);
+    EXPECT_EQ(m.alpha, 0.4f);
+}
+
+TEST(MonsterActor, DeathOnTheAngelMapsBurstsFromFifteenToTwentyFive) {
+    World w;
+    const MonsterClass cls = row(3, 403);
+    Monster m(cls, 10, 10, &w.ground);
+    m.settle(w.players, 20);
+    m.dying = 1;
+    std::vector<int> at;
+    for (int i = 0; i < 40; ++i) {
+        const std::uint8_t before = m.dying;
+        const auto t = w.tick(m);
+        if (t.burst_on) {
+            at.push_back(before);
+            EXPECT_NEAR(t.burst_at.x, 1050.0f, 80.0f);
+            EXPECT_GE(t.burst_at.z, -30.0f);
+        }
+    }
+    ASSERT_EQ(at.size(), 11u);
+    EXPECT_EQ(at.front(), 15);
+    EXPECT_EQ(at.back(), 25);
+}
+
+TEST(MonsterActor, ModelFourOFiveHoversWhileWalkingAndIsGroundedWhileDying) {
+    World w;
+    const MonsterClass cls = row(3, 405);
+    Monster m(cls, 10, 10, &w.ground);
+    for (int x = 10; x < 60; ++x)
+        m.walker.path.push_back({static_cast<std::uint8_t>(x), 10});
+    m.walker.walking = true;
+    float lo = 1e9f, hi = -1e9f;
+    for (int i = 0; i < 60 && m.walker.walking; ++i) {
+        w.tick(m);
+        lo = std::min(lo, m.walker.position.z);
+        hi = std::max(hi, m.walker.position.z);
+    }
+    EXPECT_GE(lo, 0.0f);
+    EXPECT_LE(hi, 140.0f);
+    EXPECT_GT(hi - lo, 100.0f);
+    m.dying = 1;
+    w.tick(m);
+    EXPECT_EQ(m.walker.position.z, 0.0f);
+}
+
+TEST(MonsterActor, ShockWithoutDamageChangesNothing) {
+    World w;
+    const MonsterClass cls = row(3, 403);
+    Monster m(cls, 10, 10, &w.ground);
+    const std::uint32_t rng = w.rng;
+    EXPECT_FALSE(m.shock(0, w.rng));
+    EXPECT_EQ(w.rng, rng);
+    EXPECT_EQ(m.anim.action, 0u);
+    EXPECT_TRUE(m.shock(5, w.rng));
+    EXPECT_EQ(m.anim.action, 5u);
+}
+
+TEST(MonsterActor, DressedFiguresWearTheirPartsAndHandBonesFollowTheTable) {
+    MonsterClass cls = row(34, 0, 2);
+    cls.parts = {7 * 512 + 634, 8 * 512 + 634, 9 * 512 + 634, 10 * 512 + 634, 11 * 512 + 634};
+    cls.weapons = {634 + 3, 100};
+    cls.parts_level = 9;
+    cls.weapon_levels = {4, 0};
+    Monster m(cls, 1, 1, nullptr);
+    const auto g = m.gear();
+    EXPECT_EQ(g[character::gear::RIGHT], (character::gear::Worn{0, 3, 4, 0, 0}));
+    EXPECT_FALSE(g[character::gear::LEFT]);  // below 634 counts as absent
+    EXPECT_EQ(g[character::gear::BOOTS], (character::gear::Worn{11, 0, 9, 0, 0}));
+    EXPECT_EQ(m.anim.action, 1u);
+    EXPECT_EQ(m.link_bones(), (std::pair<std::size_t, std::size_t>{33, 42}));
+    EXPECT_EQ(Monster(row(1, 447), 1, 1, nullptr).link_bones(),
+              (std::pair<std::size_t, std::size_t>{55, 70}));
+    EXPECT_EQ(Monster(row(1, 473), 1, 1, nullptr).link_bones(),
+              (std::pair<std::size_t, std::size_t>{33, 42}));
+}
+
+TEST(MonsterActor, DeathSoundsBySlotMapAndModel) {
+    constexpr std::pair<std::uint16_t, std::string_view> none[]{{0, ""}};
+    const monster::SoundRow sounds[]{{0, 403, std::span(none).first(0),
+                                      {0, 1, 2, 3, 4, -1, -1, -1, -1, -1}}};
+    const monster::Content rows{{}, {}, {}, {}, sounds, "", ""};
+    struct Case {
+        MonsterClass cls;
+        std::uint8_t map;
+        std::vector<std::uint16_t> want;
+    };
+    MonsterClass second_bank = row(3, 403);
+    second_bank.variant = 9;
+    for (const Case& c : {Case{row(3, 403), 0, {214}}, Case{second_bank, 0, {219}},
+                          Case{row(3, 404), 0, {}}}) {
+        World w;
+        w.model(c.cls.model);
+        Monster m(c.cls, 10, 10, &w.ground, rows);
+        m.settle(w.players, c.map);
+        m.dying = 14;
+        w.tick(m);
+        EXPECT_EQ(m.sounds, c.want) << c.cls.model << " " << c.cls.variant;
+    }
+    World w;  // any death on the angel maps
+    const MonsterClass cls = row(3, 403);
+    Monster m(cls, 10, 10, &w.ground, rows);
+    m.settle(w.players, 20);
+    m.dying = 14;
+    w.tick(m);
+    ASSERT_EQ(m.sounds.size(), 1u);
+    EXPECT_TRUE(m.sounds[0] == 94 || m.sounds[0] == 95);
+}
+
+TEST(MonsterActor, TheVanishingModelsAreGoneInTheirDeathMotion) {
+    World w;
+    const MonsterClass cls = row(80, 463);
+    Monster m(cls, 10, 10, &w.ground);
+    m.dying = 14;
+    w.tick(m);
+    EXPECT_TRUE(m.gone);
+    EXPECT_EQ(m.sounds, (std::vector<std::uint16_t>{135}));
+}
