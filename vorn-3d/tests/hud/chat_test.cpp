@@ -99,6 +99,19 @@ TEST(ChatLine, ColumnLimitsAndControls) {
     line.update(keys({Kind::Tab}), s);
     line.update(typed("\x01\x7f\xc2\x85" "0123456789x"), s);  // controls and C1 are dropped
     EXPECT_EQ(line.name, "0123456789");
+    line.name.clear();
+    line.update(typed(wide), s);  // five two-column characters fill the name box
+    EXPECT_EQ(line.name, want.substr(0, 15));
+}
+
+TEST(ChatMarks, KindsOfHeardLines) {
+    using M = std::optional<std::pair<std::string_view, chat::Kind>>;
+    EXPECT_EQ(chat::marked("~hi"), (M{{"hi", 4}}));
+    EXPECT_EQ(chat::marked("@@hi"), (M{{"hi", 6}}));
+    EXPECT_EQ(chat::marked("@hi"), (M{{"hi", 5}}));
+    EXPECT_EQ(chat::marked("#hi"), M{});
+    EXPECT_EQ(chat::marked(""), (M{{"", 3}}));
+    EXPECT_EQ(chat::marked("a~b"), (M{{"a~b", 3}}));
 }
 
 TEST(ChatLine, HistoryStepsAndTheirEnds) {

@@ -22,6 +22,18 @@ std::string_view trimmed(std::string_view s) {
 
 }  // namespace
 
+std::optional<std::pair<std::string_view, Kind>> marked(std::string_view text) {
+    if (text.starts_with('#'))
+        return std::nullopt;
+    if (text.starts_with('~'))
+        return std::pair{text.substr(1), Kind{4}};
+    if (text.starts_with("@@"))
+        return std::pair{text.substr(2), Kind{6}};
+    if (text.starts_with('@'))
+        return std::pair{text.substr(1), Kind{5}};
+    return std::pair{text, Kind{3}};
+}
+
 void ChatLog::push(std::string name, std::string text, Kind kind) {
     lines.push_back({std::move(name), std::move(text), kind});
     while (lines.size() > MAX_LINES)

@@ -10,7 +10,9 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace vorn_3d::ui::interface::chat {
 
@@ -37,6 +39,11 @@ struct ChatLog {
     void push_wrapped(std::string_view name, std::string_view text, Kind kind,
                       const Writer& writer, float size, float frame_width, float limit);
 };
+
+// A heard chat line's sender mark: "~" gives kind 4, "@@" kind 6, "@" kind 5, each taken off
+// the text; any other line (an empty one too) is ordinary chat, kind 3. A line starting with
+// "#" is not shown: none.
+std::optional<std::pair<std::string_view, Kind>> marked(std::string_view text);
 
 // What Enter yields.
 struct Request {
