@@ -3,35 +3,13 @@
 
 #include "gfx/gfx.hpp"
 
+#include <testkit/alloc_count.hpp>
 #include <testkit/render.hpp>
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<std::uint64_t> allocations{0};
-}
-
-// Counts every allocation of the program's own code (the GL driver allocates with malloc).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
+#include <cstdint>
 
 using namespace vorn_3d::gfx;
 
@@ -73,9 +51,9 @@ static void BM_Submit(benchmark::State& bench) {
 
     std::uint64_t allocated = 0;
     for (auto _ : bench) {
-        const std::uint64_t before = allocations.load();
+        const std::uint64_t before = testkit::allocation_count();
         gfx.submit(frame, Target::offscreen(), 0, 0, 1024, 768);
-        allocated += allocations.load() - before;
+        allocated += testkit::allocation_count() - before;
         bench.PauseTiming();
         gfx.wait_idle();
         bench.ResumeTiming();
