@@ -99,10 +99,11 @@ TEST(FallingPieces, WhichKindsSmokeOrBurn) {
         for (const rec::Particle& p : made) {
             EXPECT_EQ(p.type, c.particle);
             EXPECT_EQ(p.scale, 1.0f);
-            if (c.particle == 2002)
+            if (c.particle == 2002) {
                 EXPECT_TRUE(p.kind >= 1 && p.kind <= 3);
-            else
+            } else {
                 EXPECT_EQ(p.kind, 0u);
+            }
         }
     }
 }
@@ -233,10 +234,11 @@ TEST(QuakePieces, ShakeAndSpareDraws) {
         const std::uint32_t before = b.rng;
         b.run(m);
         EXPECT_EQ(draws_between(before, b.rng), c.draws);
-        if (c.kind == 280 && c.draws == 1)
+        if (c.kind == 280 && c.draws == 1) {
             EXPECT_FLOAT_EQ(b.shake, ((nth_draw(before, 1) & 7) - 4) * 0.1f);
-        else
+        } else {
             EXPECT_EQ(b.shake, 9.0f);
+        }
     }
 }
 
