@@ -7,24 +7,26 @@
 
 #include <glm/geometric.hpp>
 
-#include <numeric>
 
 namespace meb_test {
 
 using namespace me_test;
 namespace bh = vorn_3d::model_effects::behaviour;
 
-// A terrain at one height with an empty light grid.
+// A terrain at one height lit half-bright everywhere, so that darkening shows too.
 inline vorn_3d::terrain::Terrain lit_terrain(float height) {
     vorn_3d::terrain::Terrain t = flat_terrain(height);
-    t.light.assign(256 * 256, glm::vec3(0.0f));
+    t.light.assign(256 * 256, glm::vec3(0.5f));
     t.base_light = t.light;
     return t;
 }
 
-// The sum of every colour added to the light grid.
+// The sum of every colour added to the light grid (negative where it was darkened).
 inline glm::vec3 light_added(const vorn_3d::terrain::Terrain& t) {
-    return std::accumulate(t.light.begin(), t.light.end(), glm::vec3(0.0f));
+    glm::vec3 sum(0.0f);
+    for (std::size_t i = 0; i < t.light.size(); ++i)
+        sum += t.light[i] - t.base_light[i];
+    return sum;
 }
 
 // A live slot of `kind` with a long life, standing still at (500, 500, z).
