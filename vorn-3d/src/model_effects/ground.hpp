@@ -18,4 +18,17 @@ inline void add_light(TickEnv& env, glm::vec3 colour, std::int32_t range, glm::v
         env.terrain->add_light(colour, range, at.x, at.y);
 }
 
+// Drops the effect by its fall speed, which then grows by one; on passing below the ground it
+// stands on it and bounces back with 0.4 of its speed. True when it landed.
+inline bool drop_and_bounce(MadeSlot& m, const TickEnv& env) {
+    m.position.z += m.fall;
+    m.fall -= 1.0f;
+    const float ground = ground_at(env, m.position.x, m.position.y);
+    if (!(ground > m.position.z))
+        return false;
+    m.position.z = ground;
+    m.fall *= -0.4f;
+    return true;
+}
+
 }  // namespace vorn_3d::model_effects::behaviour

@@ -56,12 +56,7 @@ bool tumbling_piece(MadeSlot& m, std::size_t, const ParentView&, TickEnv& env, s
 
 bool falling_dungeon_stone(MadeSlot& m, std::size_t, const ParentView&, TickEnv& env,
                            std::vector<Made>&, float) {
-    m.position.z += m.fall;
-    m.fall -= 1.0f;
-    const float ground = ground_at(env, m.position.x, m.position.y);
-    if (ground > m.position.z) {
-        m.position.z = ground;
-        m.fall *= -0.4f;
+    if (drop_and_bounce(m, env)) {
         m.life -= 4;
         m.velocity.y -= 2.0f;
     }
