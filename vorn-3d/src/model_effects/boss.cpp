@@ -5,6 +5,7 @@
 #include "effects/effects.hpp"
 #include "effects/random.hpp"
 #include "model_effects/behaviours.hpp"
+#include "model_effects/ground.hpp"
 #include "water.hpp"
 
 #include <algorithm>
@@ -30,10 +31,7 @@ Made spec(std::uint16_t kind, glm::vec3 position, glm::vec3 angles, glm::vec3 li
 
 // The first touch of the water: a ripple where there is water, and a ring of spray.
 void splash(MadeSlot& m, TickEnv& env) {
-    if (env.water != nullptr)
-        env.water->add_wave(env.rng, 2 * static_cast<std::int32_t>(std::trunc(m.position.x * 0.01f)),
-                            2 * static_cast<std::int32_t>(std::trunc(m.position.y * 0.01f)), 2, 2,
-                            -1000);
+    ripple_at(env, m.position);
     for (int i = 0; i < 100; ++i) {
         const auto t = static_cast<float>(draw(env.rng) % 360);  // radians, as the spray has it
         const auto reach = static_cast<float>(draw(env.rng) % 30 + 30);

@@ -4,6 +4,9 @@
 
 #include "model_effects/model_effects.hpp"
 #include "terrain/terrain.hpp"
+#include "water.hpp"
+
+#include <cmath>
 
 #include <limits>
 
@@ -16,6 +19,15 @@ inline float ground_at(const TickEnv& env, float x, float y) {
 inline void add_light(TickEnv& env, glm::vec3 colour, std::int32_t range, glm::vec3 at) {
     if (env.terrain != nullptr)
         env.terrain->add_light(colour, range, at.x, at.y);
+}
+
+// A strong ripple on the water grid under a world point, where the map has water.
+inline void ripple_at(TickEnv& env, glm::vec3 at) {
+    if (env.water == nullptr)
+        return;
+    const auto x = 2 * static_cast<std::int32_t>(std::trunc(at.x * 0.01f));
+    const auto y = 2 * static_cast<std::int32_t>(std::trunc(at.y * 0.01f));
+    env.water->add_wave(env.rng, x, y, 2, 2, -1000);
 }
 
 // Drops the effect by its fall speed, which then grows by one; on passing below the ground it

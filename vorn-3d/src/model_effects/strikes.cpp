@@ -136,15 +136,10 @@ void impact(MadeSlot& m, TickEnv& env, std::vector<Made>& follow_ups,
     }
     float b = 25.0f;
     if (water) {
-        if (m.mode == 0 || m.mode == 2) {
-            if (env.water != nullptr)
-                env.water->add_wave(env.rng,
-                                    2 * static_cast<std::int32_t>(std::trunc(m.point_a.x * 0.01f)),
-                                    2 * static_cast<std::int32_t>(std::trunc(m.point_a.y * 0.01f)),
-                                    2, 2, -1000);
-        } else {
+        if (m.mode == 0 || m.mode == 2)
+            ripple_at(env, m.point_a);
+        else
             b = 100.0f;
-        }
     }
     m.point_a.z = b + (env.terrain != nullptr ? env.terrain->height(m.point_a.x, m.point_a.y)
                                               : m.point_a.z);
