@@ -86,3 +86,8 @@ Main main_of(std::uint16_t kind, std::int32_t sub_kind);
 Second second_of(std::uint16_t kind, std::int32_t sub_kind);
 
 }  // namespace vorn_3d::model_effects::behaviour
+
+namespace vorn_3d::model_effects {
+// The sprites a kind-2017 or kind-2018 effect adds for one drawn frame.
+void sprite_line(MadeSlot& made, effects::Effects& effects);
+}  // namespace vorn_3d::model_effects

@@ -181,7 +181,7 @@ TEST(ModelEffectsTick, Motion) {
     p.life = 10;
     p.velocity = {5, 6, 7};
     piece.tick();
-    EXPECT_EQ(p.position, glm::vec3(0.0f));
+    EXPECT_EQ(p.position, glm::vec3(5, 6, 7));  // once, by its own behaviour only
 }
 
 TEST(ModelEffectsTick, FollowUpsAreMadeAndTickedInTheSameCall) {
