@@ -7,12 +7,7 @@
 
 namespace vorn_3d::objects {
 
-void Objects::tick_map0(Object&, TickCtx&) {}
 void Objects::tick_map1(Object&, TickCtx&) {}
-void Objects::tick_map2(Object&, TickCtx&) {}
-void Objects::tick_map4(Object&, TickCtx&) {}
-void Objects::tick_map7(Object&, TickCtx&) {}
-void Objects::tick_map8(Object&, TickCtx&) {}
 void Objects::tick_map9(Object&, TickCtx&) {}
 void Objects::tick_map10(Object&, TickCtx&, std::int32_t) {}
 void Objects::tick_map30(Object&, TickCtx&) {}
@@ -25,12 +20,6 @@ std::int32_t Objects::storm_map10(TickCtx&) {
 }
 void Objects::gate_event(Object&, TickCtx&) {}
 
-bool Objects::draw_map4(Object&, const model::Model&, BodyCtx&) {
-    return false;
-}
-bool Objects::draw_map8(Object&, const model::Model&, BodyCtx&) {
-    return false;
-}
 bool Objects::draw_map11(Object&, const model::Model&, BodyCtx&) {
     return false;
 }
@@ -52,11 +41,7 @@ bool Objects::draw_variant(Object&, const model::Model&, BodyCtx&) {
 void Objects::draw_later_variant(Object&, const model::Model&, BodyCtx&,
                                  const std::optional<BoneCtx>&, effects::Effects&) {}
 
-void Objects::effects_map0(Object&, AfterCtx&) {}
-void Objects::effects_map2(Object&, AfterCtx&) {}
 void Objects::effects_map3(Object&, AfterCtx&) {}
-void Objects::effects_map4(Object&, AfterCtx&) {}
-void Objects::effects_map8(Object&, AfterCtx&) {}
 void Objects::effects_map9(Object&, AfterCtx&) {}
 void Objects::effects_map10(Object&, AfterCtx&) {}
 void Objects::effects_map11(Object&, AfterCtx&) {}

@@ -117,6 +117,7 @@ struct BodyCtx {
     std::uint8_t chrome_mark = 2;           // 2 no water surface, 1 chrome texture, 0 none
     const terrain::Terrain& terrain;
     float time = 0.0f;
+    std::uint32_t* rng = nullptr;  // the game generator (absent in the later pass)
 };
 
 // The posed bones an object's effects are placed on.
