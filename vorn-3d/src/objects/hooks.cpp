@@ -7,17 +7,11 @@
 
 namespace vorn_3d::objects {
 
-void Objects::tick_map1(Object&, TickCtx&) {}
-void Objects::tick_map9(Object&, TickCtx&) {}
-void Objects::tick_map10(Object&, TickCtx&, std::int32_t) {}
 void Objects::tick_map30(Object&, TickCtx&) {}
 void Objects::tick_map31(Object&, TickCtx&) {}
 void Objects::tick_map33(Object&, TickCtx&) {}
 void Objects::tick_map34(Object&, TickCtx&) {}
 void Objects::tick_variant(Object&, TickCtx&) {}
-std::int32_t Objects::storm_map10(TickCtx&) {
-    return 0;
-}
 void Objects::gate_event(Object&, TickCtx&) {}
 
 bool Objects::draw_map11(Object&, const model::Model&, BodyCtx&) {
@@ -41,9 +35,6 @@ bool Objects::draw_variant(Object&, const model::Model&, BodyCtx&) {
 void Objects::draw_later_variant(Object&, const model::Model&, BodyCtx&,
                                  const std::optional<BoneCtx>&, effects::Effects&) {}
 
-void Objects::effects_map3(Object&, AfterCtx&) {}
-void Objects::effects_map9(Object&, AfterCtx&) {}
-void Objects::effects_map10(Object&, AfterCtx&) {}
 void Objects::effects_map11(Object&, AfterCtx&) {}
 void Objects::effects_map30(Object&, AfterCtx&) {}
 void Objects::effects_map31(Object&, AfterCtx&) {}
