@@ -7,19 +7,11 @@
 
 namespace vorn_3d::objects {
 
-void Objects::tick_map30(Object&, TickCtx&) {}
 void Objects::tick_map31(Object&, TickCtx&) {}
 void Objects::tick_map33(Object&, TickCtx&) {}
 void Objects::tick_map34(Object&, TickCtx&) {}
 void Objects::tick_variant(Object&, TickCtx&) {}
-void Objects::gate_event(Object&, TickCtx&) {}
 
-bool Objects::draw_map11(Object&, const model::Model&, BodyCtx&) {
-    return false;
-}
-bool Objects::draw_map30(Object&, const model::Model&, BodyCtx&) {
-    return false;
-}
 bool Objects::draw_map31(Object&, const model::Model&, BodyCtx&) {
     return false;
 }
@@ -35,8 +27,6 @@ bool Objects::draw_variant(Object&, const model::Model&, BodyCtx&) {
 void Objects::draw_later_variant(Object&, const model::Model&, BodyCtx&,
                                  const std::optional<BoneCtx>&, effects::Effects&) {}
 
-void Objects::effects_map11(Object&, AfterCtx&) {}
-void Objects::effects_map30(Object&, AfterCtx&) {}
 void Objects::effects_map31(Object&, AfterCtx&) {}
 void Objects::effects_map33(Object&, AfterCtx&) {}
 void Objects::effects_map34(Object&, AfterCtx&) {}
