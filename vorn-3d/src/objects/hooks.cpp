@@ -37,14 +37,6 @@ Variant Objects::load_variant(const data::DataDir&, model::TextureSource&, sound
     return {};
 }
 
-namespace ostreva {
-bool draw_body(Object&, const model::Model&, BodyCtx&,
-               std::optional<std::pair<std::uint32_t, bool>>, std::uint8_t) {
-    return false;
-}
-void effects(Object&, AfterCtx&, const std::array<float, 4>&, const water::Water*) {}
-}  // namespace ostreva
-
 namespace riven_crag {
 std::int32_t thunder(const HeroView&, std::uint32_t, std::uint32_t&, effects::Effects&) {
     return 0;

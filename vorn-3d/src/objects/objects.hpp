@@ -11,6 +11,7 @@
 #include "model/draw.hpp"
 #include "model/model.hpp"
 #include "model/pose.hpp"
+#include "objects/object.hpp"
 #include "objects/ostreva.hpp"
 #include "terrain/frustum.hpp"
 #include "terrain/scramble.hpp"
@@ -53,35 +54,6 @@ inline constexpr std::uint32_t MAP30_EXTRA_KIND = 480;
 inline constexpr std::size_t RECORD_SIZE = 30;
 // No more objects of one load than this carry the mark of `mark_kinds`.
 inline constexpr std::uint32_t MARK_LIMIT = 200;
-
-struct Object {
-    std::uint32_t kind = 0;
-    model::Anim anim;
-    glm::vec3 position{0.0f};
-    glm::vec3 angles{0.0f};
-    glm::vec3 start_angles{0.0f};
-    glm::vec3 start_position{0.0f};
-    glm::vec3 work{0.0f};
-    float phase = 0.0f;
-    float scale = 1.0f;
-    float alpha = 1.0f;
-    float target_alpha = 1.0f;
-    std::int32_t blend_mesh = -1;
-    float blend_light = 1.0f;
-    float blend_u = 0.0f;
-    float blend_v = 0.0f;
-    std::int32_t hidden_mesh = -1;  // -2: the body is not drawn at all
-    glm::vec3 extra_light{0.0f};
-    float anim_speed = 0.16f;
-    float view_margin = -30.0f;
-    glm::vec3 bbox_min{-40.0f, -40.0f, 0.0f};
-    glm::vec3 bbox_max{40.0f, 40.0f, 80.0f};
-    std::uint32_t timer = 0;
-    std::uint16_t state = 0;
-    bool lit = true;
-    bool seen = false;
-    std::uint8_t tall = 0;
-};
 
 // One record of the object list file as stored (after descrambling).
 struct Record {

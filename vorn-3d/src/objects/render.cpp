@@ -268,12 +268,10 @@ void Objects::render_stones(gfx::Frame& frame, const terrain::Terrain& terrain,
     const model::Model& m = *models[9];
     const auto [water_frame, chrome_mark] = water_marks(terrain);
     for (const ostreva::Stone& stone : stones) {
-        if (!frustum.sees(stone.position - glm::vec3(400.0f), stone.position + glm::vec3(400.0f)))
+        const glm::vec3 at = stone.object.position;
+        if (!frustum.sees(at - glm::vec3(400.0f), at + glm::vec3(400.0f)))
             continue;
-        Object o;
-        o.kind = 9;
-        o.position = stone.position;
-        o.angles = stone.angles;
+        Object o = stone.object;
         m.pose(posed.bones, o.anim, model::rotation_of(o.angles), {0.0f, 0.0f}, 0.0f);
         if (auto d = prepare(m, o, terrain, frustum, posed)) {
             glm::vec3 light = d->light;
