@@ -37,12 +37,4 @@ Variant Objects::load_variant(const data::DataDir&, model::TextureSource&, sound
     return {};
 }
 
-namespace riven_crag {
-std::int32_t thunder(const HeroView&, std::uint32_t, std::uint32_t&, effects::Effects&) {
-    return 0;
-}
-void sink_objects(Object&, Event&, float, float, std::uint32_t&, effects::Effects&, float&) {}
-void object_effects(Object&, AfterCtx&, std::uint8_t) {}
-}  // namespace riven_crag
-
 }  // namespace vorn_3d::objects
