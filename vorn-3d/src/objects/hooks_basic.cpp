@@ -15,11 +15,6 @@ using namespace hooks;
 namespace {
 
 // A particle at the object, in its extra light.
-void object_particle(TickCtx& c, const Object& o, std::uint32_t bitmap, std::uint32_t sub,
-                     float scale) {
-    c.effects.create_particle(c.rng, bitmap, o.position, o.angles, o.extra_light, sub, c.time,
-                              scale);
-}
 void object_particle(AfterCtx& c, const Object& o, std::uint32_t bitmap, std::uint32_t sub,
                      float scale) {
     c.effects.create_particle(c.rng, bitmap, o.position, o.angles, o.extra_light, sub, c.time,
@@ -289,12 +284,7 @@ void Objects::effects_map4(Object& o, AfterCtx& c) {
 void Objects::tick_map7(Object& o, TickCtx& c) {
     switch (o.kind) {
         case 22:
-            o.hidden_mesh = HIDDEN;
-            o.phase += 0.1f;
-            if (o.phase > 10.0f)
-                o.phase = 0.0f;
-            if (o.phase > 5.0f)
-                object_particle(c, o, 2048, 0, 1.0f);
+            phase_puff(o, c, 0);
             break;
         case 23:
             o.blend_mesh = 0;

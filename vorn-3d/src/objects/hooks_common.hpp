@@ -81,4 +81,27 @@ inline void skip(std::uint32_t& rng, int n) {
 
 inline constexpr std::int32_t HIDDEN = -2;
 
+// A hidden puffing object: `phase` runs 0..10 by 0.1 a tick and, in its upper half, every tick
+// makes a particle of bitmap 2048 in the object's extra light.
+inline void phase_puff(Object& o, TickCtx& c, std::uint32_t sub_kind) {
+    o.hidden_mesh = HIDDEN;
+    o.phase += 0.1f;
+    if (o.phase > 10.0f)
+        o.phase = 0.0f;
+    if (o.phase > 5.0f)
+        c.effects.create_particle(c.rng, 2048, o.position, o.angles, o.extra_light, sub_kind,
+                                  c.time, 1.0f);
+}
+
+// A particle at the object bound to it (its owner object set to the object's place in the list).
+inline void bound_particle(AfterCtx& c, const Object& o, std::uint32_t bitmap,
+                           std::uint32_t sub_kind, glm::vec3 colour) {
+    const auto [made, slot] = c.effects.create_particle(c.rng, bitmap, o.position, o.angles,
+                                                        colour, sub_kind, c.time, o.scale);
+    if (made) {
+        c.effects.particles[slot].bound = 1;
+        c.effects.particles[slot].object = c.index;
+    }
+}
+
 }  // namespace vorn_3d::objects::hooks

@@ -228,14 +228,8 @@ void Objects::effects_map10(Object& o, AfterCtx& c) {
     if (o.kind > 5 || o.hidden_mesh == HIDDEN)
         return;
     const int n = o.kind <= 2 ? 20 : 10;
-    for (int i = 0; i < n; ++i) {
-        const auto [made, slot] = c.effects.create_particle(
-            c.rng, 2075, o.position, o.angles, glm::vec3(0.1f), o.kind, c.time, o.scale);
-        if (made) {
-            c.effects.particles[slot].bound = 1;
-            c.effects.particles[slot].object = c.index;
-        }
-    }
+    for (int i = 0; i < n; ++i)
+        bound_particle(c, o, 2075, o.kind, glm::vec3(0.1f));
     o.hidden_mesh = HIDDEN;
 }
 

@@ -74,10 +74,16 @@ struct Banner {
     glm::vec3 extra_light{0.0f};
 };
 
-// The per-map texture and sound record of maps 37 to 39 (filled by `load_variant`).
-struct Variant {
-    std::vector<std::optional<std::pair<gfx::TexId, bool>>> textures;
+// The textures maps 37 to 39 draw with (filled by `load_variant`): the four sheen textures
+// (Chrome01, Chrome02, Chrome06, Shiny01), Chrome01 and Chrome02 with their alpha flags, and
+// map 39's tower texture.
+struct VariantTextures {
+    std::array<std::optional<gfx::TexId>, 4> sheen{};
+    std::optional<std::pair<gfx::TexId, bool>> chrome;
+    std::optional<std::pair<gfx::TexId, bool>> swirl;
+    std::optional<std::pair<gfx::TexId, bool>> tower;
 };
+using Variant = VariantTextures;
 
 // What a body hook or the plain body draw works with.
 struct BodyCtx {
@@ -213,7 +219,7 @@ public:
     bool in_view(const Object& object, const terrain::Frustum2D& frustum) const;
 
     // Maps 37..39: the per-map textures and sounds.
-    static Variant load_variant(const data::DataDir& data, model::TextureSource& textures,
+    static VariantTextures load_variant(const data::DataDir& data, model::TextureSource& textures,
                                 sound::Sound& sound, std::uint8_t map);
 
     // Per-map hooks. Tick hooks run for seen objects after their fade and animation step; body

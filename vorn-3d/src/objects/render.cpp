@@ -6,34 +6,13 @@
 #include "game_random.hpp"
 #include "objects/ostreva.hpp"
 #include "objects/riven_crag.hpp"
+#include "objects/variant.hpp"
 #include "terrain/terrain.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 
 namespace vorn_3d::objects {
-
-namespace {
-
-// The kinds of maps 37..39 drawn by the later pass.
-std::initializer_list<std::uint32_t> later_kinds(std::uint8_t map) {
-    static constexpr std::initializer_list<std::uint32_t> k37 = {76, 77, 91, 92, 95, 105};
-    static constexpr std::initializer_list<std::uint32_t> k38 = {8, 10, 31, 33, 35, 36, 59, 76, 80};
-    static constexpr std::initializer_list<std::uint32_t> k39 = {8, 10, 19, 20, 21, 24, 25, 73};
-    switch (map) {
-        case 37:
-            return k37;
-        case 38:
-            return k38;
-        case 39:
-            return k39;
-        default:
-            return {};
-    }
-}
-
-}  // namespace
 
 std::pair<std::optional<gfx::TexId>, std::uint8_t> Objects::water_marks(
     const terrain::Terrain& terrain) const {

@@ -160,14 +160,8 @@ void object_effects(Object& o, AfterCtx& c, std::uint8_t stage) {
     } else if (k >= 6 && k <= 12) {
         if (o.hidden_mesh != HIDDEN) {
             const Emitter& e = EMITTERS[k - 6];
-            for (std::uint32_t i = 0; i < e.count; ++i) {
-                const auto [made, slot] = c.effects.create_particle(
-                    c.rng, 2075, o.position, o.angles, e.colour, e.sub_kind, c.time, o.scale);
-                if (made) {
-                    c.effects.particles[slot].bound = 1;
-                    c.effects.particles[slot].object = c.index;
-                }
-            }
+            for (std::uint32_t i = 0; i < e.count; ++i)
+                bound_particle(c, o, 2075, e.sub_kind, e.colour);
         }
         o.hidden_mesh = HIDDEN;
     } else if (k >= 18 && k <= 21) {
