@@ -3,6 +3,9 @@
 
 #include "terrain/terrain.hpp"
 
+#include <testkit/model_builder.hpp>
+#include <testkit/texture_slots.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace hook_test;
@@ -173,4 +176,30 @@ TEST(Castle, ClosedShowsTheExtrasHidesKind53AndKind0LightsUndrawn) {
     fx.objects.castle_open = true;
     fx.objects.effects_map30(vent, c);
     EXPECT_EQ(fx.effects.recording.of<rec::Particle>().size(), 2u);
+}
+
+TEST(Castle, KindNineteenDrawsClosedOnlyWithFewerThanFourMeshes) {
+    testkit::ModelBuilder b("Tower");
+    b.action(1);
+    b.bone(-1);
+    for (int i = 0; i < 3; ++i)
+        b.box(b.mesh("tower.jpg", 0), {-10, -10, 0}, {10, 10, 20});
+    testkit::TextureSlots slots;
+    const model::Model m = model::Model::with_textures(b.build(), slots, "", 1, 0);
+    terrain::Terrain t;
+    for (const bool open : {false, true}) {
+        objects::Objects s;
+        s.map = 30;
+        s.castle_open = open;
+        gfx::Frame frame;
+        model::Posed posed;
+        m.transform_inflated(posed, glm::vec3(0.0f), false, 1.0f, 1.0f);
+        model::Draw d;
+        d.flags = model::DrawFlags::TEXTURED;
+        glm::vec3 light(1.0f);
+        objects::BodyCtx body{frame, posed, d, light, std::nullopt, 2, t, 0.0f};
+        Object o = object(19);
+        EXPECT_TRUE(s.draw_map30(o, m, body));
+        EXPECT_EQ(frame.vertices.empty(), open) << open;
+    }
 }
