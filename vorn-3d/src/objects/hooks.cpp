@@ -1,42 +1,13 @@
-// The per-map hooks of the object tick and drawing. Most maps' objects only stand, animate and
-// fade; the hooks of the special maps come in with their maps' behaviour, so for now every hook
-// does nothing and every body hook leaves the body to the plain draw.
+// The hooks of maps 31, 33, 34 and 54, whose behaviour comes in with those maps: until then
+// their objects only stand, animate and fade, and the plain draw draws their bodies.
 #include "objects/objects.hpp"
-#include "objects/ostreva.hpp"
-#include "objects/riven_crag.hpp"
 
 namespace vorn_3d::objects {
 
-void Objects::tick_map0(Object&, TickCtx&) {}
-void Objects::tick_map1(Object&, TickCtx&) {}
-void Objects::tick_map2(Object&, TickCtx&) {}
-void Objects::tick_map4(Object&, TickCtx&) {}
-void Objects::tick_map7(Object&, TickCtx&) {}
-void Objects::tick_map8(Object&, TickCtx&) {}
-void Objects::tick_map9(Object&, TickCtx&) {}
-void Objects::tick_map10(Object&, TickCtx&, std::int32_t) {}
-void Objects::tick_map30(Object&, TickCtx&) {}
 void Objects::tick_map31(Object&, TickCtx&) {}
 void Objects::tick_map33(Object&, TickCtx&) {}
 void Objects::tick_map34(Object&, TickCtx&) {}
-void Objects::tick_variant(Object&, TickCtx&) {}
-std::int32_t Objects::storm_map10(TickCtx&) {
-    return 0;
-}
-void Objects::gate_event(Object&, TickCtx&) {}
 
-bool Objects::draw_map4(Object&, const model::Model&, BodyCtx&) {
-    return false;
-}
-bool Objects::draw_map8(Object&, const model::Model&, BodyCtx&) {
-    return false;
-}
-bool Objects::draw_map11(Object&, const model::Model&, BodyCtx&) {
-    return false;
-}
-bool Objects::draw_map30(Object&, const model::Model&, BodyCtx&) {
-    return false;
-}
 bool Objects::draw_map31(Object&, const model::Model&, BodyCtx&) {
     return false;
 }
@@ -46,45 +17,9 @@ bool Objects::draw_map33(Object&, const model::Model&, BodyCtx&) {
 bool Objects::draw_map34(Object&, const model::Model&, BodyCtx&) {
     return false;
 }
-bool Objects::draw_variant(Object&, const model::Model&, BodyCtx&) {
-    return false;
-}
-void Objects::draw_later_variant(Object&, const model::Model&, BodyCtx&,
-                                 const std::optional<BoneCtx>&, effects::Effects&) {}
 
-void Objects::effects_map0(Object&, AfterCtx&) {}
-void Objects::effects_map2(Object&, AfterCtx&) {}
-void Objects::effects_map3(Object&, AfterCtx&) {}
-void Objects::effects_map4(Object&, AfterCtx&) {}
-void Objects::effects_map8(Object&, AfterCtx&) {}
-void Objects::effects_map9(Object&, AfterCtx&) {}
-void Objects::effects_map10(Object&, AfterCtx&) {}
-void Objects::effects_map11(Object&, AfterCtx&) {}
-void Objects::effects_map30(Object&, AfterCtx&) {}
 void Objects::effects_map31(Object&, AfterCtx&) {}
 void Objects::effects_map33(Object&, AfterCtx&) {}
 void Objects::effects_map34(Object&, AfterCtx&) {}
-void Objects::effects_variant(Object&, AfterCtx&) {}
-
-Variant Objects::load_variant(const data::DataDir&, model::TextureSource&, sound::Sound&,
-                              std::uint8_t) {
-    return {};
-}
-
-namespace ostreva {
-bool draw_body(Object&, const model::Model&, BodyCtx&,
-               std::optional<std::pair<std::uint32_t, bool>>, std::uint8_t) {
-    return false;
-}
-void effects(Object&, AfterCtx&, const std::array<float, 4>&, const water::Water*) {}
-}  // namespace ostreva
-
-namespace riven_crag {
-std::int32_t thunder(const HeroView&, std::uint32_t, std::uint32_t&, effects::Effects&) {
-    return 0;
-}
-void sink_objects(Object&, Event&, float, float, std::uint32_t&, effects::Effects&, float&) {}
-void object_effects(Object&, AfterCtx&, std::uint8_t) {}
-}  // namespace riven_crag
 
 }  // namespace vorn_3d::objects

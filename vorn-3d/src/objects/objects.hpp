@@ -11,6 +11,7 @@
 #include "model/draw.hpp"
 #include "model/model.hpp"
 #include "model/pose.hpp"
+#include "objects/object.hpp"
 #include "objects/ostreva.hpp"
 #include "terrain/frustum.hpp"
 #include "terrain/scramble.hpp"
@@ -54,35 +55,6 @@ inline constexpr std::size_t RECORD_SIZE = 30;
 // No more objects of one load than this carry the mark of `mark_kinds`.
 inline constexpr std::uint32_t MARK_LIMIT = 200;
 
-struct Object {
-    std::uint32_t kind = 0;
-    model::Anim anim;
-    glm::vec3 position{0.0f};
-    glm::vec3 angles{0.0f};
-    glm::vec3 start_angles{0.0f};
-    glm::vec3 start_position{0.0f};
-    glm::vec3 work{0.0f};
-    float phase = 0.0f;
-    float scale = 1.0f;
-    float alpha = 1.0f;
-    float target_alpha = 1.0f;
-    std::int32_t blend_mesh = -1;
-    float blend_light = 1.0f;
-    float blend_u = 0.0f;
-    float blend_v = 0.0f;
-    std::int32_t hidden_mesh = -1;  // -2: the body is not drawn at all
-    glm::vec3 extra_light{0.0f};
-    float anim_speed = 0.16f;
-    float view_margin = -30.0f;
-    glm::vec3 bbox_min{-40.0f, -40.0f, 0.0f};
-    glm::vec3 bbox_max{40.0f, 40.0f, 80.0f};
-    std::uint32_t timer = 0;
-    std::uint16_t state = 0;
-    bool lit = true;
-    bool seen = false;
-    std::uint8_t tall = 0;
-};
-
 // One record of the object list file as stored (after descrambling).
 struct Record {
     std::uint16_t kind = 0;
@@ -102,10 +74,16 @@ struct Banner {
     glm::vec3 extra_light{0.0f};
 };
 
-// The per-map texture and sound record of maps 37 to 39 (filled by `load_variant`).
-struct Variant {
-    std::vector<std::optional<std::pair<gfx::TexId, bool>>> textures;
+// The textures maps 37 to 39 draw with (filled by `load_variant`): the four sheen textures
+// (Chrome01, Chrome02, Chrome06, Shiny01), Chrome01 and Chrome02 with their alpha flags, and
+// map 39's tower texture.
+struct VariantTextures {
+    std::array<std::optional<gfx::TexId>, 4> sheen{};
+    std::optional<std::pair<gfx::TexId, bool>> chrome;
+    std::optional<std::pair<gfx::TexId, bool>> swirl;
+    std::optional<std::pair<gfx::TexId, bool>> tower;
 };
+using Variant = VariantTextures;
 
 // What a body hook or the plain body draw works with.
 struct BodyCtx {
@@ -117,6 +95,7 @@ struct BodyCtx {
     std::uint8_t chrome_mark = 2;           // 2 no water surface, 1 chrome texture, 0 none
     const terrain::Terrain& terrain;
     float time = 0.0f;
+    std::uint32_t* rng = nullptr;  // the game generator (absent in the later pass)
 };
 
 // The posed bones an object's effects are placed on.
@@ -240,7 +219,7 @@ public:
     bool in_view(const Object& object, const terrain::Frustum2D& frustum) const;
 
     // Maps 37..39: the per-map textures and sounds.
-    static Variant load_variant(const data::DataDir& data, model::TextureSource& textures,
+    static VariantTextures load_variant(const data::DataDir& data, model::TextureSource& textures,
                                 sound::Sound& sound, std::uint8_t map);
 
     // Per-map hooks. Tick hooks run for seen objects after their fade and animation step; body

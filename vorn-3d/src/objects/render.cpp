@@ -6,34 +6,13 @@
 #include "game_random.hpp"
 #include "objects/ostreva.hpp"
 #include "objects/riven_crag.hpp"
+#include "objects/variant.hpp"
 #include "terrain/terrain.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 
 namespace vorn_3d::objects {
-
-namespace {
-
-// The kinds of maps 37..39 drawn by the later pass.
-std::initializer_list<std::uint32_t> later_kinds(std::uint8_t map) {
-    static constexpr std::initializer_list<std::uint32_t> k37 = {76, 77, 91, 92, 95, 105};
-    static constexpr std::initializer_list<std::uint32_t> k38 = {8, 10, 31, 33, 35, 36, 59, 76, 80};
-    static constexpr std::initializer_list<std::uint32_t> k39 = {8, 10, 19, 20, 21, 24, 25, 73};
-    switch (map) {
-        case 37:
-            return k37;
-        case 38:
-            return k38;
-        case 39:
-            return k39;
-        default:
-            return {};
-    }
-}
-
-}  // namespace
 
 std::pair<std::optional<gfx::TexId>, std::uint8_t> Objects::water_marks(
     const terrain::Terrain& terrain) const {
@@ -219,7 +198,8 @@ void Objects::render(gfx::Frame& frame, const terrain::Terrain& terrain,
             if (o.hidden_mesh != -2) {
                 if (auto d = prepare(*m, o, terrain, frustum, posed)) {
                     glm::vec3 light = d->light;
-                    BodyCtx body{frame, posed, *d, light, water_frame, chrome_mark, terrain, time};
+                    BodyCtx body{frame, posed, *d,      light, water_frame,
+                                 chrome_mark, terrain, time, &rng};
                     if (!body_hook(o, *m, body))
                         m->render_body_lit(frame, posed, *d, light);
                 }
@@ -267,12 +247,10 @@ void Objects::render_stones(gfx::Frame& frame, const terrain::Terrain& terrain,
     const model::Model& m = *models[9];
     const auto [water_frame, chrome_mark] = water_marks(terrain);
     for (const ostreva::Stone& stone : stones) {
-        if (!frustum.sees(stone.position - glm::vec3(400.0f), stone.position + glm::vec3(400.0f)))
+        const glm::vec3 at = stone.object.position;
+        if (!frustum.sees(at - glm::vec3(400.0f), at + glm::vec3(400.0f)))
             continue;
-        Object o;
-        o.kind = 9;
-        o.position = stone.position;
-        o.angles = stone.angles;
+        Object o = stone.object;
         m.pose(posed.bones, o.anim, model::rotation_of(o.angles), {0.0f, 0.0f}, 0.0f);
         if (auto d = prepare(m, o, terrain, frustum, posed)) {
             glm::vec3 light = d->light;

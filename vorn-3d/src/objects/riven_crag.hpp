@@ -4,6 +4,7 @@
 #include <glm/vec3.hpp>
 
 #include <cstdint>
+#include <span>
 
 namespace vorn_3d::effects {
 struct Effects;
@@ -27,6 +28,19 @@ struct HeroView {
 std::int32_t thunder(const HeroView& hero, std::uint32_t pending_count, std::uint32_t& rng,
                      effects::Effects& effects);
 
+// The stage's floor ring: four inclusive cell rectangles (columns x0..x1, rows y0..y1).
+struct CellRect {
+    std::int32_t x0, x1, y0, y1;
+};
+// The rectangles of the ring that cracks at `stage` (0, 3 or 6); none for any other stage.
+std::span<const CellRect> ring_rectangles(std::uint8_t stage);
+
+// Once per elapsed tick for a ground cell in view: a 1 in 8 chance of dust on the cracking ring,
+// which may shake the view (`shake`).
+void break_ground(std::int32_t cell_x, std::int32_t cell_y, std::uint8_t stage,
+                  std::uint32_t& rng, effects::Effects& effects, float& shake, float height,
+                  float time);
+
 // What the collapse reads and writes of the object set.
 struct Event {
     std::uint8_t stage = 255;
@@ -36,7 +50,8 @@ struct Event {
     float event_speed = -1.0f;
 };
 
-// After the object loop, for each object: one step of the sinking floor.
+// After the object loop, for each object: one step of the sinking floor; `output` is the
+// view's shake.
 void sink_objects(Object& object, Event& event, float hero_z, float time, std::uint32_t& rng,
                   effects::Effects& effects, float& output);
 

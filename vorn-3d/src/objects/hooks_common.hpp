@@ -1,0 +1,107 @@
+#pragma once
+// Small helpers the per-map object hooks share: the terrain seen as the effects' ground, time
+// remainders, bone points that exist, paired rotating sprites and random draws.
+
+#include "effects/effects.hpp"
+#include "effects/ground.hpp"
+#include "game_random.hpp"
+#include "objects/objects.hpp"
+#include "terrain/terrain.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+namespace vorn_3d::objects::hooks {
+
+// The terrain as the effects' ground, so a fire can light it.
+class TerrainGround final : public effects::Ground {
+public:
+    explicit TerrainGround(terrain::Terrain& terrain) : terrain_(terrain) {}
+    float height(float x, float y) const override { return terrain_.height(x, y); }
+    glm::vec3 light(float x, float y) const override { return terrain_.light_at(x, y); }
+    void add_light(glm::vec3 colour, std::int32_t range, float x, float y) override {
+        terrain_.add_light(colour, range, x, y);
+    }
+
+private:
+    terrain::Terrain& terrain_;
+};
+
+// The time truncated to whole milliseconds.
+inline std::int64_t whole_ms(float time) {
+    return static_cast<std::int64_t>(std::trunc(time));
+}
+
+// ((−t) mod m) × k: a texture offset that scrolls with time (the remainder keeps the sign).
+inline float scroll(float time, std::int64_t m, float k) {
+    return static_cast<float>((-whole_ms(time)) % m) * k;
+}
+
+// (t × 0.1) mod 360: the rotation of the spinning glow sprites.
+inline float spin(float time) {
+    return std::fmod(static_cast<float>(whole_ms(time)) * 0.1f, 360.0f);
+}
+
+// Bone point `bone` with `offset`, when there is a bone context and the bone exists.
+inline std::optional<glm::vec3> bone_point(const AfterCtx& c, std::size_t bone,
+                                           const glm::vec3& offset = glm::vec3(0.0f)) {
+    if (!c.bones || bone >= c.bones->bones.size())
+        return std::nullopt;
+    return c.bones->point(bone, offset);
+}
+
+// Two sprites at one point, turning one way and the other.
+inline void sprite_pair(effects::Effects& effects, std::uint32_t bitmap, float size,
+                        const glm::vec3& at, const glm::vec3& colour, float rotation) {
+    effects.add_sprite(bitmap, 0, size, at, colour, rotation);
+    effects.add_sprite(bitmap, 0, size, at, colour, -rotation);
+}
+
+// A light on the tick's terrain, when there is one.
+inline void light(TickCtx& c, const glm::vec3& colour, std::int32_t range, const Object& o) {
+    if (c.terrain)
+        c.terrain->add_light(colour, range, o.position.x, o.position.y);
+}
+
+// One step of the object's fire at `offset`, lighting the terrain when there is one.
+inline void fire(TickCtx& c, const Object& o, std::uint32_t what, const glm::vec3& offset) {
+    std::optional<TerrainGround> ground;
+    if (c.terrain)
+        ground.emplace(*c.terrain);
+    c.effects.create_fire(c.rng, ground ? &*ground : nullptr, what, o.position, o.angles,
+                          o.extra_light, offset, c.time);
+}
+
+// Advances the generator `n` times.
+inline void skip(std::uint32_t& rng, int n) {
+    for (int i = 0; i < n; ++i)
+        draw(rng);
+}
+
+inline constexpr std::int32_t HIDDEN = -2;
+
+// A hidden puffing object: `phase` runs 0..10 by 0.1 a tick and, in its upper half, every tick
+// makes a particle of bitmap 2048 in the object's extra light.
+inline void phase_puff(Object& o, TickCtx& c, std::uint32_t sub_kind) {
+    o.hidden_mesh = HIDDEN;
+    o.phase += 0.1f;
+    if (o.phase > 10.0f)
+        o.phase = 0.0f;
+    if (o.phase > 5.0f)
+        c.effects.create_particle(c.rng, 2048, o.position, o.angles, o.extra_light, sub_kind,
+                                  c.time, 1.0f);
+}
+
+// A particle at the object bound to it (its owner object set to the object's place in the list).
+inline void bound_particle(AfterCtx& c, const Object& o, std::uint32_t bitmap,
+                           std::uint32_t sub_kind, glm::vec3 colour) {
+    const auto [made, slot] = c.effects.create_particle(c.rng, bitmap, o.position, o.angles,
+                                                        colour, sub_kind, c.time, o.scale);
+    if (made) {
+        c.effects.particles[slot].bound = 1;
+        c.effects.particles[slot].object = c.index;
+    }
+}
+
+}  // namespace vorn_3d::objects::hooks

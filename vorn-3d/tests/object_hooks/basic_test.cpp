@@ -1,0 +1,326 @@
+// The object behaviour of maps 0, 2, 4, 7, 8, 71 and 72, checked through the recorded effect
+// calls and the generator steps each hook takes.
+#include "stand.hpp"
+
+#include "character/character.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace hook_test;
+using objects::Object;
+
+namespace {
+
+Object object(std::uint32_t kind, glm::vec3 position = glm::vec3(0.0f)) {
+    Object o;
+    o.kind = kind;
+    o.position = o.start_position = position;
+    o.seen = true;
+    return o;
+}
+
+}  // namespace
+
+TEST(Map0Chimney, TakesFiveStepsWithoutModelOrWithOneBone) {
+    const std::uint32_t even = Stand::seed_where([](std::int32_t v) { return (v & 1) == 0; });
+    for (const int bones : {-1, 1}) {
+        Stand st(0);
+        st.rng = even;
+        st.set_bones(bones < 0 ? 0 : static_cast<std::size_t>(bones));
+        Object o = object(105);
+        auto c = st.after_ctx(o, bones >= 0);
+        st.objects.effects_map0(o, c);
+        EXPECT_EQ(st.rng, Stand::after_draws(even, 5)) << bones;
+        EXPECT_TRUE(st.effects.recording.calls.empty());
+        EXPECT_EQ(o.blend_light, 1.0f);
+    }
+}
+
+TEST(Map0Chimney, SmokesAtBonesOneAndFourOrStopsOnTheFirstDraw) {
+    const std::uint32_t even = Stand::seed_where([](std::int32_t v) { return (v & 1) == 0; });
+    const std::uint32_t odd = Stand::seed_where([](std::int32_t v) { return (v & 1) == 1; });
+    Stand st(0);
+    st.set_bones(5);
+    st.time = 1250.0f;
+    Object o = object(105, {100.0f, 200.0f, 0.0f});
+    o.extra_light = {0.1f, 0.2f, 0.3f};
+    st.rng = even;
+    auto c = st.after_ctx(o);
+    st.objects.effects_map0(o, c);
+    std::uint32_t probe = even;
+    draw(probe);
+    const std::int32_t a = draw(probe), b = draw(probe);
+    const auto smoke = st.effects.recording.of<rec::Particle>();
+    ASSERT_EQ(smoke.size(), 2u);
+    EXPECT_EQ(smoke[0].type, 2027u);
+    EXPECT_EQ(smoke[0].position, glm::vec3(100.0f + 1.0f + static_cast<float>((a & 31) - 16),
+                                           180.0f, static_cast<float>((b & 31) - 16)));
+    EXPECT_EQ(smoke[0].colour, o.extra_light);
+    EXPECT_EQ(smoke[1].position.y, 120.0f);
+    EXPECT_EQ(o.blend_v, -0.25f);
+
+    st.effects.recording.calls.clear();
+    st.rng = odd;
+    auto c2 = st.after_ctx(o);
+    st.objects.effects_map0(o, c2);
+    EXPECT_EQ(st.rng, Stand::after_draws(odd, 1));
+    EXPECT_TRUE(st.effects.recording.calls.empty());
+}
+
+TEST(Map0Tick, FiresLightsAndHiddenSmokers) {
+    Stand st(0);
+    st.time = 40.0f;
+    for (const std::uint32_t kind : {130u, 131u, 132u}) {
+        Object o = object(kind);
+        auto c = st.tick_ctx();
+        st.objects.tick_map0(o, c);
+        EXPECT_EQ(o.hidden_mesh, -2);
+    }
+    Object two = object(55);
+    auto c = st.tick_ctx();
+    st.objects.tick_map0(two, c);
+    const auto fires = st.effects.recording.of<rec::Fire>();
+    ASSERT_EQ(fires.size(), 5u);
+    EXPECT_EQ(fires[0].what, 0u);
+    EXPECT_EQ(fires[1].what, 1u);
+    EXPECT_EQ(fires[2].what, 2u);
+    EXPECT_EQ(fires[3].offset, glm::vec3(-150.0f, -150.0f, 140.0f));
+    EXPECT_EQ(fires[4].offset, glm::vec3(150.0f, -150.0f, 140.0f));
+    EXPECT_FALSE(fires[4].light);  // no terrain handed in
+}
+
+TEST(BorrowedKinds, Maps71And72TakeMap0Kinds) {
+    for (const std::uint8_t map : {71, 72}) {
+        Stand st(map);
+        st.objects.objects = {object(0), object(1), object(2), object(3)};
+        float out = 0.0f;
+        const std::uint32_t start = st.rng;
+        // Kind 0 burns as map 0's kind 52 and keeps its own kind.
+        st.objects.tick({}, nullptr, 0, st.rng, nullptr, st.effects, nullptr, 0.0f, out);
+        const auto fires = st.effects.recording.of<rec::Fire>();
+        ASSERT_EQ(fires.size(), 1u);
+        EXPECT_EQ(fires[0].offset, glm::vec3(0.0f, 0.0f, 60.0f));
+        EXPECT_EQ(st.objects.objects[0].kind, 0u);
+        EXPECT_GE(st.objects.objects[0].blend_light, 0.4f);
+        // Kinds 2 and 3 (map 0's 97 and 98) do nothing.
+        for (const std::size_t i : {2u, 3u}) {
+            EXPECT_EQ(st.objects.objects[i].kind, i);
+            EXPECT_EQ(st.objects.objects[i].blend_light, 1.0f);
+        }
+        // Kind 1 (map 0's 90) draws one value for its light; kind 0 one for its glow.
+        EXPECT_NE(st.rng, start);
+    }
+}
+
+TEST(Map2Doors, SwingSlideAndReturn) {
+    struct Case {
+        std::uint32_t kind;
+        float start_facing;
+        float facing;        // after one tick with the hero 100 units away
+        glm::vec2 position;  // likewise
+        std::uint16_t sound;
+    };
+    const Case cases[] = {
+        {20, 90.0f, -20.0f, {0.0f, 0.0f}, 17},   {65, 270.0f, 380.0f, {0.0f, 0.0f}, 17},
+        {88, 0.0f, 250.0f, {0.0f, 0.0f}, 17},    {20, 180.0f, 290.0f, {0.0f, 0.0f}, 17},
+        {86, 90.0f, 90.0f, {0.0f, 200.0f}, 18},  {86, 270.0f, 270.0f, {0.0f, -200.0f}, 18},
+        {86, 0.0f, 0.0f, {200.0f, 0.0f}, 18},    {86, 180.0f, 180.0f, {-200.0f, 0.0f}, 18},
+        {20, 45.0f, 45.0f, {0.0f, 0.0f}, 17},  // a facing none of the four: it stays
+    };
+    for (const Case& k : cases) {
+        Stand st(2);
+        Object o = object(k.kind);
+        o.angles.z = o.start_angles.z = k.start_facing;
+        st.hero_position = {60.0f, 80.0f, 0.0f};
+        auto c = st.tick_ctx();
+        st.objects.tick_map2(o, c);
+        EXPECT_FLOAT_EQ(o.angles.z, k.facing) << k.kind << " " << k.start_facing;
+        EXPECT_EQ(glm::vec2(o.position), k.position) << k.kind << " " << k.start_facing;
+        EXPECT_EQ(st.effects.sound_queue, std::vector<std::uint16_t>{k.sound});
+    }
+}
+
+TEST(Map2Doors, TurnBackTenDegreesTheShorterWayAndEaseHome) {
+    Stand st(2);
+    st.hero_position = {1000.0f, 0.0f, 0.0f};
+    Object o = object(20);
+    o.start_angles.z = 90.0f;
+    o.angles.z = -20.0f;  // 340: 110 degrees behind its load facing
+    o.position = {50.0f, -100.0f, 0.0f};
+    auto c = st.tick_ctx();
+    st.objects.tick_map2(o, c);
+    EXPECT_FLOAT_EQ(o.angles.z, 350.0f);
+    EXPECT_FLOAT_EQ(o.position.x, 40.0f);
+    EXPECT_FLOAT_EQ(o.position.y, -80.0f);
+    o.angles.z = 85.0f;
+    st.objects.tick_map2(o, c);
+    EXPECT_EQ(o.angles.z, 90.0f);
+    o.angles.z = 120.0f;
+    st.objects.tick_map2(o, c);
+    EXPECT_EQ(o.angles.z, 110.0f);
+    // A door whose load facing is none of the four only eases back.
+    Object odd = object(65);
+    odd.angles.z = odd.start_angles.z = 45.0f;
+    odd.position = {10.0f, 0.0f, 0.0f};
+    st.objects.tick_map2(odd, c);
+    EXPECT_EQ(odd.angles.z, 45.0f);
+    EXPECT_FLOAT_EQ(odd.position.x, 8.0f);
+    EXPECT_TRUE(st.effects.sound_queue.empty());
+}
+
+TEST(Map2WindBlown, ChangesActionOnlyOnItsLastFrame) {
+    const std::uint32_t one = Stand::seed_where([](std::int32_t v) { return (v & 31) == 0; });
+    Stand st(2);
+    st.frame_count = 5;
+    Object o = object(103);
+    o.anim.frame = 3.5f;
+    st.rng = one;
+    auto c = st.after_ctx(o, false);
+    st.objects.effects_map2(o, c);
+    EXPECT_EQ(st.rng, one);  // not the last frame: no draw
+    o.anim.frame = 4.2f;
+    st.objects.effects_map2(o, c);
+    EXPECT_EQ(o.anim.action, 1u);
+    EXPECT_EQ(o.anim.prior_frame, 4.2f);
+    EXPECT_EQ(o.anim.frame, 0.0f);
+}
+
+TEST(Sprites, MissingBonesMakeNothingAndAFullListDropsOnlyOne) {
+    Stand st(4);
+    st.set_bones(20);  // bones 15 and 19 exist, 21 does not
+    st.time = 1000.0f;
+    Object o = object(19);
+    auto c = st.after_ctx(o);
+    st.objects.effects_map4(o, c);
+    auto sprites = st.effects.recording.of<rec::Sprite>();
+    ASSERT_EQ(sprites.size(), 4u);
+    EXPECT_EQ(sprites[0].bitmap, 2071u);
+    EXPECT_EQ(sprites[0].position, glm::vec3(15.0f, 0.0f, 0.0f));
+    EXPECT_EQ(sprites[2].position, glm::vec3(19.0f, 0.0f, 0.0f));
+    EXPECT_FLOAT_EQ(sprites[0].scale, 0.3f);
+    EXPECT_FLOAT_EQ(sprites[0].rotation, 100.0f);
+    EXPECT_FLOAT_EQ(sprites[1].rotation, -100.0f);
+    EXPECT_EQ(sprites[0].colour, glm::vec3(0.8f, 0.2f * 0.8f, 0.0f));
+
+    // One free entry: the first sprite takes it, the rest are still tried.
+    Stand full(8);
+    for (auto& s : full.effects.sprites)
+        s.live = 1;
+    full.effects.sprites[3].live = 0;
+    full.set_bones(22);
+    Object b = object(20);
+    auto c2 = full.after_ctx(b);
+    full.objects.effects_map4(b, c2);
+    EXPECT_EQ(full.effects.recording.of<rec::Sprite>().size(), 6u);
+    EXPECT_EQ(full.effects.sprites[3].bitmap, 1998u);
+    EXPECT_FLOAT_EQ(full.effects.recording.of<rec::Sprite>()[5].scale, 1.5f);
+
+    // Map 8's kind 0 needs seven bones.
+    Stand m8(8);
+    m8.set_bones(6);
+    Object lamp = object(0);
+    auto c3 = m8.after_ctx(lamp);
+    m8.objects.effects_map8(lamp, c3);
+    EXPECT_TRUE(m8.effects.recording.calls.empty());
+    m8.set_bones(7);
+    auto c4 = m8.after_ctx(lamp);
+    m8.objects.effects_map8(lamp, c4);
+    EXPECT_EQ(m8.effects.recording.of<rec::Sprite>().size(), 1u);
+}
+
+TEST(Map4Knock, NeedsAHeroAndDiesDown) {
+    Stand st(4);
+    st.hero_position = {30.0f, 0.0f, 0.0f};
+    Object o = object(38);
+    auto login = st.tick_ctx();
+    st.objects.tick_map4(o, login);
+    EXPECT_EQ(o.work, glm::vec3(0.0f));
+    EXPECT_EQ(o.position, glm::vec3(0.0f));
+
+    character::Character hero(0, 10, 10, 1, 4, nullptr);
+    hero.anim.action = 20;
+    auto c = st.tick_ctx(nullptr, &hero);
+    st.objects.tick_map4(o, c);
+    // Knocked: (−12, 0, 0) then damped by 0.6 and applied in the same tick.
+    EXPECT_FLOAT_EQ(o.work.x, -12.0f * 0.6f);
+    EXPECT_FLOAT_EQ(o.position.x, -7.2f);
+    EXPECT_FLOAT_EQ(o.angles.y, -120.0f * 0.6f);
+    // Still near and moving toward −x (work x below 0.1): knocked again from the new place.
+    st.objects.tick_map4(o, c);
+    EXPECT_FLOAT_EQ(o.position.x, -7.2f - 0.4f * 37.2f * 0.6f);
+    // Out of reach it only slows down.
+    st.hero_position = {500.0f, 0.0f, 0.0f};
+    const float before = o.position.x, speed = o.work.x;
+    auto far = st.tick_ctx(nullptr, &hero);
+    st.objects.tick_map4(o, far);
+    EXPECT_FLOAT_EQ(o.position.x, before + speed * 0.6f);
+}
+
+TEST(Map4Effect, DrawsItsValueWithoutAPoolAndMakesTheEffectWithOne) {
+    const std::uint32_t hit = Stand::seed_where([](std::int32_t v) { return (v & 63) == 0; });
+    Stand st(4);
+    Object o = object(24);
+    o.extra_light = glm::vec3(0.5f);
+    st.rng = hit;
+    auto c = st.tick_ctx();
+    st.objects.tick_map4(o, c);
+    EXPECT_EQ(st.rng, Stand::after_draws(hit, 1));
+    EXPECT_EQ(o.hidden_mesh, -2);
+    st.rng = hit;
+    auto c2 = st.tick_ctx(&st.made);
+    st.objects.tick_map4(o, c2);
+    const auto made = st.made.recording.of<model_effects::recording::Create>();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].made.kind, 2007u);
+    EXPECT_EQ(made[0].made.light, glm::vec3(0.5f));
+}
+
+TEST(Map7And8, PulsesPuffsAndTimedSmoke) {
+    Stand st(7);
+    Object o = object(22);
+    o.phase = 4.95f;
+    auto c = st.tick_ctx();
+    st.objects.tick_map7(o, c);
+    EXPECT_EQ(st.effects.recording.of<rec::Particle>().size(), 1u);
+    o.phase = 10.0f;
+    st.objects.tick_map7(o, c);  // above 10: back to 0
+    EXPECT_EQ(o.phase, 0.0f);
+    EXPECT_EQ(st.effects.recording.of<rec::Particle>().size(), 1u);
+
+    Stand m8(8);
+    Object burst = object(60);
+    burst.scale = 2.0f;
+    auto a = m8.after_ctx(burst, false);
+    m8.objects.effects_map8(burst, a);
+    m8.objects.effects_map8(burst, a);
+    const auto puffs = m8.effects.recording.of<rec::Particle>();
+    ASSERT_EQ(puffs.size(), 20u);  // only the first frame
+    EXPECT_EQ(puffs[0].kind, 6u);
+    EXPECT_EQ(puffs[0].scale, 2.0f);
+
+    Stand timed(8);
+    Object vent = object(76);
+    timed.time = 4500.0f;
+    auto t1 = timed.after_ctx(vent, false);
+    timed.objects.effects_map8(vent, t1);
+    EXPECT_TRUE(timed.effects.recording.calls.empty());
+    timed.time = 9501.0f;
+    auto t2 = timed.after_ctx(vent, false);
+    timed.objects.effects_map8(vent, t2);
+    EXPECT_EQ(timed.effects.recording.of<rec::Particle>().size(), 1u);
+
+    // Kind 83 smokes only in its half-second window, 10 ms later per degree of facing.
+    Stand geyser(8);
+    Object g = object(83);
+    g.angles.z = 10.0f;
+    for (const float when : {3600.0f, 3700.0f, 4100.0f}) {
+        geyser.time = when;
+        geyser.effects.recording.calls.clear();
+        auto gc = geyser.after_ctx(g, false, &geyser.made);
+        geyser.objects.effects_map8(g, gc);
+        const auto p = geyser.effects.recording.of<rec::Particle>();
+        EXPECT_EQ(!p.empty(), when == 3700.0f) << when;
+        if (!p.empty())
+            EXPECT_EQ(p[0].kind, 8u);
+    }
+}
