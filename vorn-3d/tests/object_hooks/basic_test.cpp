@@ -320,7 +320,8 @@ TEST(Map7And8, PulsesPuffsAndTimedSmoke) {
         geyser.objects.effects_map8(g, gc);
         const auto p = geyser.effects.recording.of<rec::Particle>();
         EXPECT_EQ(!p.empty(), when == 3700.0f) << when;
-        if (!p.empty())
+        if (!p.empty()) {
             EXPECT_EQ(p[0].kind, 8u);
+        }
     }
 }
