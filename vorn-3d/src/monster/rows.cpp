@@ -304,27 +304,59 @@ constexpr MonsterClass CLASSES[]{
     skeleton(292, 229),
 };
 
+// clang-format off
 // Numbers 163, 165, 167, 169, 171 and 173 with a sword, then with a spear.
 constexpr MonsterClass FIRST_ALTERNATES[]{
-    alternate(163, 474, 1.1f, 639), alternate(165, 474, 1.1f, 639), alternate(167, 474, 1.1f, 639),
-    alternate(169, 474, 1.1f, 639), alternate(171, 474, 1.1f, 639), alternate(173, 474, 1.1f, 639),
+    alternate(163, 474, 1.1f, 639),
+    alternate(165, 474, 1.1f, 639),
+    alternate(167, 474, 1.1f, 639),
+    alternate(169, 474, 1.1f, 639),
+    alternate(171, 474, 1.1f, 639),
+    alternate(173, 474, 1.1f, 639),
 };
 constexpr MonsterClass SECOND_ALTERNATES[]{
-    alternate(163, 475, 1.2f, 2177), alternate(165, 475, 1.2f, 2177),
-    alternate(167, 475, 1.2f, 2177), alternate(169, 475, 1.2f, 2177),
-    alternate(171, 475, 1.2f, 2177), alternate(173, 475, 1.2f, 2177),
+    alternate(163, 475, 1.2f, 2177),
+    alternate(165, 475, 1.2f, 2177),
+    alternate(167, 475, 1.2f, 2177),
+    alternate(169, 475, 1.2f, 2177),
+    alternate(171, 475, 1.2f, 2177),
+    alternate(173, 475, 1.2f, 2177),
 };
 
 constexpr NpcFile NPC_FILES[]{
-    {544, "Merchant", 1}, {545, "Merchant", 2},  {546, "Smith", 1},      {547, "Wizard", 1},
-    {548, "Smith", 2},    {549, "Healer", 1},    {550, "Guard", 1},      {551, "Guard", 2},
-    {552, "Wizard", 2},   {553, "Trader", 1},    {554, "NpcBody", 1},    {555, "Ferryman", 1},
-    {557, "Bard", 1},     {558, "Elder", 1},     {559, "NpcHead", 1},    {560, "NpcUpper", 1},
-    {561, "NpcLower", 1}, {562, "NpcGloves", 1}, {563, "NpcBoots", 1},   {564, "NpcHead", 2},
-    {567, "NpcUpper", 2}, {568, "NpcLower", 2},  {569, "NpcGloves", 2},  {570, "NpcBoots", 2},
-    {571, "NpcHood", 1},  {572, "NpcRobe", 1},   {573, "NpcSandals", 1}, {584, "Keeper", 1},
-    {585, "Keeper", 2},   {587, "Shrine", 0},
+    {544, "Merchant", 1},
+    {545, "Merchant", 2},
+    {546, "Smith", 1},
+    {547, "Wizard", 1},
+    {548, "Smith", 2},
+    {549, "Healer", 1},
+    {550, "Guard", 1},
+    {551, "Guard", 2},
+    {552, "Wizard", 2},
+    {553, "Trader", 1},
+    {554, "NpcBody", 1},
+    {555, "Ferryman", 1},
+    {557, "Bard", 1},
+    {558, "Elder", 1},
+    {559, "NpcHead", 1},
+    {560, "NpcUpper", 1},
+    {561, "NpcLower", 1},
+    {562, "NpcGloves", 1},
+    {563, "NpcBoots", 1},
+    {564, "NpcHead", 2},
+    {567, "NpcUpper", 2},
+    {568, "NpcLower", 2},
+    {569, "NpcGloves", 2},
+    {570, "NpcBoots", 2},
+    {571, "NpcHood", 1},
+    {572, "NpcRobe", 1},
+    {573, "NpcSandals", 1},
+    {584, "Keeper", 1},
+    {585, "Keeper", 2},
+    {587, "Shrine", 0},
 };
+
+// clang-format on
 
 using Clip = std::pair<std::uint16_t, std::string_view>;
 using Ten = std::array<std::int16_t, 10>;
