@@ -35,7 +35,8 @@ struct Ended {
     std::string err;
 };
 
-// Runs `program` with `args` in `cwd` under exactly the environment `env`.
+// Runs `program` with `args` in `cwd` under exactly the environment `env` (and the sanitizer
+// settings of a sanitized build).
 Ended run(const fs::path& program, const std::vector<std::string>& args, const fs::path& cwd,
           const std::vector<std::string>& env) {
     testkit::TempDir streams;
@@ -48,6 +49,10 @@ Ended run(const fs::path& program, const std::vector<std::string>& args, const f
         argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> env_text = env;
+    // A sanitized build hands its sanitizer settings on to the program it runs.
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (const char* value = std::getenv(name))
+            env_text.push_back(std::string(name) + "=" + value);
     std::vector<char*> envp;
     for (auto& e : env_text)
         envp.push_back(e.data());

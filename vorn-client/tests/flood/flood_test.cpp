@@ -164,13 +164,16 @@ TEST_F(Flood, TimersAreServedWhileFramesNeverPause) {
     conn->send_c1(lobby::notice(1, "drained"));
     EXPECT_TRUE(eventually(
         [&] {
-            (void)conn->recv(10ms);
+            // Read the client's questions in bulk: a slow reader would hold the client's
+            // writes, and with them the drain (a sanitized build serves far fewer frames).
+            for (int i = 0; i < 1000 && conn->recv(1ms); ++i) {
+            }
             while (auto e = events->try_recv())
                 if (const auto* n = std::get_if<events::Notice>(&*e); n && n->text == "drained")
                     return true;
             return false;
         },
-        20s));
+        90s));
     {
         // The wolf paces to and fro without a pause; each step publishes. The keepalive, a
         // turn in place, is still written once 20 s passed without a write.
