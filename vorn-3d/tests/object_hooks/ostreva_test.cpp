@@ -5,6 +5,7 @@
 #include "objects/ostreva.hpp"
 #include "terrain/terrain.hpp"
 
+#include <algorithm>
 #include <testkit/frame_listing.hpp>
 #include <testkit/model_builder.hpp>
 #include <testkit/texture_slots.hpp>
@@ -86,9 +87,10 @@ TEST(OstrevaAmbience, BossCallsNeedAKnownLevelOutsideTheEntryRanges) {
     std::vector<ostreva::Stone> stones;
     ostreva::ambient(50, {{1000.0f, 5000.0f, 0.0f}, {}, 1000, 0}, away.rng, away.effects, stones,
                      0.0f);
-    EXPECT_EQ(away.effects.sound_queue.size() >= 1 && away.effects.sound_queue[1] != 473 &&
-                  away.effects.sound_queue[1] != 474,
-              true);
+    const auto& heard = away.effects.sound_queue;
+    EXPECT_FALSE(heard.empty());
+    EXPECT_TRUE(std::none_of(heard.begin(), heard.end(),
+                             [](auto id) { return id == 473 || id == 474; }));
 }
 
 TEST(OstrevaStones, FallThirtyTicksAndSplashOnceBelow350) {

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -257,7 +258,10 @@ TEST_F(Program, TheWindowlessRunRecordsVideoOnTheRecordKey) {
     const Ended e = start({"--screenshot", "x.png", "--press", "shift+f3@0.1", "--after", "1"},
                           "vorn_3d::recording=info");
     EXPECT_EQ(e.status, 0) << e.err;
-    EXPECT_NE(e.err.find("recording stopped: 22 frames, 0.9 s"), std::string::npos) << e.err;
+    // The recorder paces its frames by the wall clock, so a slow (sanitized) run may take one
+    // more or one fewer.
+    EXPECT_TRUE(std::regex_search(e.err, std::regex("recording stopped: 2[1-3] frames, 0\\.[89] s")))
+        << e.err;
     std::vector<fs::path> videos;
     for (const fs::path& root : {work_, home_})
         for (const auto& entry : fs::recursive_directory_iterator(root))
