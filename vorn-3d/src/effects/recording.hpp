@@ -4,6 +4,7 @@
 // nothing is stored. A composite call (a fire, a burst) is logged before the creations it
 // makes itself.
 
+#include "call_log.hpp"
 #include "effects/joints.hpp"
 
 #include <glm/vec3.hpp>
@@ -67,23 +68,6 @@ struct Sprite {
 
 using Call = std::variant<Particle, Fire, Burst, Joint, Blur, Sprite>;
 
-struct Recording {
-    bool on = false;
-    std::vector<Call> calls;
-
-    void add(const Call& call) {
-        if (on)
-            calls.push_back(call);
-    }
-    // The logged calls of one kind, in order.
-    template <class T>
-    std::vector<T> of() const {
-        std::vector<T> out;
-        for (const Call& c : calls)
-            if (const T* t = std::get_if<T>(&c))
-                out.push_back(*t);
-        return out;
-    }
-};
+using Recording = CallLog<Call>;
 
 }  // namespace vorn_3d::effects::recording

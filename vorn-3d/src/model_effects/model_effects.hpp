@@ -8,6 +8,7 @@
 // referred to by index, never by pointer. Every draw comes from the scene's random state in a
 // fixed order.
 
+#include "call_log.hpp"
 #include "effects/joints.hpp"
 #include "gfx/frame.hpp"
 #include "model/model.hpp"
@@ -254,23 +255,7 @@ struct Ring {
 };
 using Call = std::variant<Create, CreateOwned, Arrows, Ring>;
 
-struct Recording {
-    bool on = false;
-    std::vector<Call> calls;
-
-    void add(const Call& call) {
-        if (on)
-            calls.push_back(call);
-    }
-    template <class T>
-    std::vector<T> of() const {
-        std::vector<T> out;
-        for (const Call& c : calls)
-            if (const T* t = std::get_if<T>(&c))
-                out.push_back(*t);
-        return out;
-    }
-};
+using Recording = CallLog<Call>;
 }  // namespace recording
 
 class ModelEffects {
