@@ -16,16 +16,24 @@ namespace me_test {
 namespace gfx = vorn_3d::gfx;
 namespace model = vorn_3d::model;
 
-// A 20-unit box on bone 0 drawn with `tex`; bone k (k ≥ 1) sits 10·k units along x from bone 0.
-inline model::Model box_model(gfx::TexId tex, std::size_t bones = 1, float half = 10.0f) {
+// A box of side 2 · `half` standing on bone 0, drawn with texture `texture`; bone k (k ≥ 1)
+// sits `spacing` · k units along x from bone 0.
+inline testkit::ModelBuilder box_builder(const std::string& texture, std::size_t bones,
+                                         float half, float spacing) {
     testkit::ModelBuilder b("Box");
     b.action(1);
     b.bone(-1);
     for (std::size_t k = 1; k < bones; ++k) {
         b.bone(0);
-        b.key(k, 0, 0, {10.0f * static_cast<float>(k), 0.0f, 0.0f});
+        b.key(k, 0, 0, {spacing * static_cast<float>(k), 0.0f, 0.0f});
     }
-    b.box(b.mesh("box.jpg", 0), {-half, -half, 0.0f}, {half, half, 2.0f * half});
+    b.box(b.mesh(texture, 0), {-half, -half, 0.0f}, {half, half, 2.0f * half});
+    return b;
+}
+
+// A 20-unit box drawn with `tex`, its bones 10 units apart.
+inline model::Model box_model(gfx::TexId tex, std::size_t bones = 1, float half = 10.0f) {
+    const testkit::ModelBuilder b = box_builder("box.jpg", bones, half, 10.0f);
     model::Model m;
     m.bmd = b.build();
     m.textures = {tex};
