@@ -5,13 +5,17 @@
 // joints and particles the behaviours make are freed so their pools never saturate.
 // The frame variants add the drawing of each tick's result: `tick` plus `render` into a frame,
 // first with the fake models (posing one bone, nothing to skin), then with every effect model
-// and the strikes' item replaced by a skinned 16-bone model of 96 triangles.
+// and the strikes' item replaced by a skinned 16-bone model of 96 triangles. They report the
+// heap allocations of the last frame's drawing: none with the posed models once the frame and
+// the shared pose buffers have grown; the fake-model frame allocates a little, as the shared
+// buffers lose and regain their mesh lists between mesh-less effect models and the item.
 
 #include "effects/effects.hpp"
 #include "model_effects/model_effects.hpp"
 
 #include "terrain/frustum.hpp"
 
+#include <testkit/alloc_count.hpp>
 #include <testkit/effects_fakes.hpp>
 #include <testkit/model_builder.hpp>
 #include <testkit/model_source.hpp>
@@ -115,8 +119,11 @@ void cascade_frames(benchmark::State& state, bool real_posing) {
                       .clock = clock,
                       .rng = rng,
                       .ticks = 1};
+        const std::uint64_t before = testkit::allocation_count();
         pool.render(env);
+        const std::uint64_t allocations = testkit::allocation_count() - before;
         state.PauseTiming();
+        state.counters["render_allocs"] = static_cast<double>(allocations);
         state.counters["vertices"] = static_cast<double>(frame.vertices.size());
         frame.vertices.clear();
         frame.cmds.clear();

@@ -133,10 +133,10 @@ void draw_shaded(MadeSlot& m, const model::Model& model, glm::vec3 colour, Rende
         return;
     }
     if (m.kind == 324) {
-        if (env.ticks > 0 && m.anim.frame > 3.0f)
-            for (std::uint32_t i = 0; i < env.ticks; ++i)
-                if (m.alpha > 0.2f)
-                    m.alpha -= 0.02f;
+        // 0.02 a tick once past frame 3, down to 0.2; the loop stops where the fading does.
+        if (m.anim.frame > 3.0f)
+            for (std::uint32_t i = 0; i < env.ticks && m.alpha > 0.2f; ++i)
+                m.alpha -= 0.02f;
         d.alpha = m.alpha;
         pass(model, env, d, DARKENED, glm::vec3(1.0f));
         pass(model, env, d, DARKENED, glm::vec3(1.0f));
