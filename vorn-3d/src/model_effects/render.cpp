@@ -66,7 +66,7 @@ glm::vec3 bone_spot(const RenderEnv& env, const MadeSlot& m, std::size_t bone) {
     return m.position + m.scale * glm::vec3(b[0][3], b[1][3], b[2][3]);
 }
 
-void draw_made(MadeSlot& m, const model::Model& model, RenderEnv& env) {
+void draw_made(const MadeSlot& m, const model::Model& model, RenderEnv& env) {
     const glm::vec3 ground = ground_light(env, m.position);
     glm::vec3 colour;
     if (m.kind == 312)
@@ -80,7 +80,7 @@ void draw_made(MadeSlot& m, const model::Model& model, RenderEnv& env) {
     pass(model, env, slot_draw(m), m.shade == 1 ? DARKENED : flags::TEXTURED, colour);
 }
 
-void draw_item(MadeSlot& m, glm::vec3 angles, glm::vec3 at, RenderEnv& env) {
+void draw_item(const MadeSlot& m, glm::vec3 angles, glm::vec3 at, RenderEnv& env) {
     if (!m.item || !env.item_model)
         return;
     const model::Model* item = env.item_model(m.item->group, m.item->index);
