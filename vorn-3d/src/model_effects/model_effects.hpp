@@ -34,7 +34,8 @@ class Ctx;
 }
 namespace vorn_3d::terrain {
 class Terrain;
-}
+struct Frustum2D;
+}  // namespace vorn_3d::terrain
 namespace vorn_3d::water {
 class Water;
 }
@@ -198,6 +199,21 @@ struct TickEnv {
     std::uint8_t map = 0;
 };
 
+// What the world scene hands to `render` each frame.
+struct RenderEnv {
+    gfx::Frame& frame;
+    model::Posed& pose;  // the scratch shared by all model drawing
+    const terrain::Terrain* terrain = nullptr;
+    const terrain::Frustum2D& frustum;
+    effects::Effects& effects;  // bitmap textures, sprites and particles
+    // The scene's loaded item model of (group, index), or null.
+    std::function<const model::Model*(std::uint8_t, std::uint8_t)> item_model =
+        [](std::uint8_t, std::uint8_t) { return static_cast<const model::Model*>(nullptr); };
+    float clock = 0.0f;  // milliseconds
+    std::uint32_t& rng;
+    std::uint32_t ticks = 0;  // game ticks run since the previous frame
+};
+
 // The parent of a slot as its behaviour sees it; position and angles only while it lives.
 struct ParentView {
     std::uint32_t alive = 0;
@@ -301,6 +317,17 @@ public:
     // Advances every live effect by one 40 ms tick, in slot order.
     void tick(TickEnv& env);
 
+    // Lays the ground decals, rings and light cylinders of the visible texture-kind effects
+    // onto the terrain.
+    void render_ground(gfx::Frame& frame, const terrain::Terrain& terrain,
+                       const terrain::Frustum2D& frustum, const effects::Effects& effects,
+                       float clock) const;
+    // Draws the visible effects' bodies, carried items, the kind-378 decal and the skull's
+    // eyes. Changes only per-frame fields of drawn slots: `spin` of 272, `position`.z of 338,
+    // `point_b` and `point_c` of 312, `alpha` of 324 (and what the sprite trails of 2017 and
+    // 2018 change); adds sprites and particles to the scene's `Effects`.
+    void render(RenderEnv& env);
+
     // The shots of a bow or crossbow attack; gives the facing the shooter is left with.
     float create_arrows(std::uint32_t& rng, const terrain::Terrain* terrain,
                         effects::Effects* effects, const ArrowShot& shot, bool several,
@@ -328,6 +355,9 @@ struct ParentState {
     std::int16_t param = 0;
 };
 ParentState parent_state(const ModelEffects& pool, std::size_t slot);
+
+// Whether a live slot's 800-unit box around its position may be in view.
+bool in_view(const terrain::Frustum2D& frustum, const MadeSlot& made);
 
 // The glow a live slot gets for a tick from one draw: 0.7 to 1.0, fading over the last ticks
 // of its life.

@@ -39,6 +39,19 @@ inline vorn_3d::terrain::Terrain flat_terrain(float height) {
     return t;
 }
 
+// A live slot of `kind` with a long life, standing still at (500, 500, z).
+inline MadeSlot slot_of(std::uint16_t kind, std::int32_t sub_kind = 0, float z = 100.0f) {
+    MadeSlot m;
+    m.kind = kind;
+    m.sub_kind = sub_kind;
+    m.alive = 1;
+    m.life = 1000;
+    m.scale = 1.0f;
+    m.position = {500.0f, 500.0f, z};
+    m.light = {0.8f, 0.6f, 0.4f};
+    return m;
+}
+
 struct Scene {
     testkit::FakeTextures textures;
     Effects fx = Effects::load(textures, 1);

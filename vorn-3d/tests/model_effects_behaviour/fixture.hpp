@@ -29,19 +29,6 @@ inline glm::vec3 light_added(const vorn_3d::terrain::Terrain& t) {
     return sum;
 }
 
-// A live slot of `kind` with a long life, standing still at (500, 500, z).
-inline MadeSlot slot_of(std::uint16_t kind, std::int32_t sub_kind = 0, float z = 100.0f) {
-    MadeSlot m;
-    m.kind = kind;
-    m.sub_kind = sub_kind;
-    m.alive = 1;
-    m.life = 1000;
-    m.scale = 1.0f;
-    m.position = {500.0f, 500.0f, z};
-    m.light = {0.8f, 0.6f, 0.4f};
-    return m;
-}
-
 // A scene with an optional terrain, for calling one behaviour directly or ticking the pool.
 struct Bench : Scene {
     vorn_3d::terrain::Terrain ground = lit_terrain(0.0f);

@@ -107,6 +107,10 @@ TEST(FireBall, ImpactCascades) {
             const MadeSlot& p = b.pool.slots[slot++];
             EXPECT_EQ(p.kind, 274);
             EXPECT_EQ(p.sub_kind, 2);
+            // The 30 the ball hands over becomes the piece's scale of 0.3, grown by 0.04 in its
+            // first tick (its later slot runs in the same pass); its own parameter is −1.
+            EXPECT_FLOAT_EQ(p.scale, 0.3f + 0.04f);
+            EXPECT_EQ(p.param, -1);
         }
         for (std::size_t i = 0; i < c.stones; ++i, ++slot) {
             const MadeSlot& s = b.pool.slots[slot];
