@@ -77,7 +77,7 @@ TimeText time_text(std::int32_t seconds, float clock) {
     std::string t = fmt::format(" {:02} :", m);
     t += fmt::format(" {:02}", seconds - 60 * m);
     if (m <= 14) {
-        // The hundredths stand-in: the clock's whole milliseconds modulo 60.
+        // The third part runs with the clock: its whole milliseconds modulo 60.
         const double c = std::isfinite(clock) ? std::fmod(std::trunc(double{clock}), 60.0) : 0.0;
         t += fmt::format(": {:02}", static_cast<int>(c));
     }
