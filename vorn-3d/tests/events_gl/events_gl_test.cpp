@@ -4,8 +4,10 @@
 #include "ctx.hpp"
 #include "text.hpp"
 #include "texts.hpp"
+#include "ui/interface/event_bars.hpp"
 #include "ui/interface/event_entry.hpp"
 #include "ui/interface/move_list.hpp"
+#include "ui/interface/question.hpp"
 
 #include <testkit/pictures.hpp>
 #include <testkit/render.hpp>
@@ -32,6 +34,10 @@ protected:
         };
         jpg("back_upper", 256, 256, {40, 50, 90, 255});
         jpg("back_lower", 256, 256, {50, 40, 80, 255});
+        jpg("Message_box1", 256, 64, {70, 60, 40, 255});
+        jpg("Message_box2", 256, 8, {150, 130, 90, 255});
+        testkit::write_file(dir / "Interface/win_button.ozt",
+                            testkit::ozt_file(64, 32, testkit::solid_rgba(64, 32, {90, 120, 170, 255})));
         testkit::write_file(dir / "Interface/row_button.ozt",
                             testkit::ozt_file(256, 32, testkit::solid_rgba(256, 32, {200, 160, 60, 255})));
         auto data = data::DataDir::open(dir.path());
@@ -70,6 +76,16 @@ texts::Texts game_texts() {
     t[847] = "第%d层 %d-%d";
     t[848] = "第%d层 %d+";
     t[832] = "Enter the spire with a cloak of the level you want to climb.";
+    t[39] = "Gloam Court";
+    t[645] = "第%d场 %d-%d";
+    t[646] = "第%d场 %d+";
+    for (std::size_t i = 670; i <= 675; ++i)
+        t[i] = "Court line " + std::to_string(i - 669);
+    t[1037] = "是";
+    t[1038] = "否";
+    t[864] = "%d / %d";
+    t[865] = "剩余时间";
+    t[640] = "开始还有 %d 秒";
     return texts::Texts(std::move(t));
 }
 
@@ -143,4 +159,73 @@ TEST_F(Events, VesperSpireEntryPicture) {
             label += p[2] > 220 && p[0] < 210;
         }
     EXPECT_GT(label, 10);
+}
+
+TEST_F(Events, GloamCourtEntryPicture) {
+    const auto upper = gfx::Pic::load(*ctx, "Interface\\back_upper.jpg");
+    const auto lower = gfx::Pic::load(*ctx, "Interface\\back_lower.jpg");
+    const auto row = gfx::Pic::load(*ctx, "Interface\\row_button.tga");
+    const auto texts = game_texts();
+    ui::TextWriter writer(*text);
+    auto frame = testkit::blank_frame(640, 480);
+    // The mouse on level 2; rows 35 high from 187, 40 apart.
+    ib::square::render(frame, writer, texts, {upper, lower, row}, false, 1, 300, 240);
+    text->flush(ctx->gfx);
+    auto pic = testkit::render_png(ctx->gfx, frame, testkit::pictures_dir() / "square_entry.png");
+    ASSERT_TRUE(pic) << pic.error();
+    EXPECT_TRUE(testkit::pixel_near(*pic, 289, 190, {180, 128, 42, 255}, 2));  // level 1
+    EXPECT_TRUE(testkit::pixel_near(*pic, 289, 230, {200, 160, 60, 255}, 2));  // level 2, lit
+    EXPECT_TRUE(testkit::pixel_near(*pic, 289, 418, {180, 128, 42, 255}, 2));  // level 6
+    EXPECT_TRUE(testkit::pixel_near(*pic, 289, 424, {50, 40, 80, 255}, 4));    // below the rows
+    int label = 0;  // red labels
+    for (std::uint32_t y = 199; y < 213; ++y)
+        for (std::uint32_t x = 297; x < 413; ++x) {
+            const auto p = pic->at(x, y);
+            label += p[0] > 230 && p[1] < 100;
+        }
+    EXPECT_GT(label, 10);
+    EXPECT_GT(light(*pic, 290, 420, 165, 178, 200), 10);  // the last description line
+}
+
+TEST_F(Events, QuestionBoxProgressAndCountdownPicture) {
+    const auto pics = ib::BoxPics::load(*ctx);
+    ASSERT_TRUE(pics.body.loaded() && pics.edge.loaded() && pics.button.loaded());
+    const auto texts = game_texts();
+    ui::TextWriter writer(*text);
+    auto frame = testkit::blank_frame(640, 480);
+    ib::Question q;
+    q.lines = {"要进入吗？", "", "Enter the event now?"};
+    q.two_buttons = true;
+    // y0 85, body 81 high, buttons at 159; the mouse on button 0.
+    q.render(frame, writer, texts, pics, {270, 165});
+    ib::castle_run::render_bar({65, 20, 7, 1}, writer, frame, texts, 1234.5f);
+    ib::castle_run::Countdown countdown{1, 1, 0.0f};
+    ib::castle_run::render_countdown(countdown, writer, frame, texts, 2500.0f);
+    text->flush(ctx->gfx);
+    auto pic = testkit::render_png(ctx->gfx, frame, testkit::pictures_dir() / "question_box.png");
+    ASSERT_TRUE(pic) << pic.error();
+    EXPECT_TRUE(testkit::pixel_near(*pic, 220, 87, {150, 130, 90, 255}, 4));   // top edge
+    EXPECT_TRUE(testkit::pixel_near(*pic, 220, 120, {70, 60, 40, 255}, 4));    // body
+    EXPECT_TRUE(testkit::pixel_near(*pic, 220, 173, {150, 130, 90, 255}, 4));  // lower edge
+    EXPECT_TRUE(testkit::pixel_near(*pic, 213, 120, {0, 0, 0, 255}, 0));       // left of it
+    EXPECT_TRUE(testkit::pixel_near(*pic, 262, 161, {90, 120, 170, 255}, 2));  // button 0, lit
+    EXPECT_TRUE(testkit::pixel_near(*pic, 332, 161, {72, 96, 136, 255}, 2));   // button 1, dim
+    EXPECT_GT(light(*pic, 250, 390, 105, 118, 200), 10);                       // first line
+    int orange = 0, red = 0;  // the counter and label, then the red clock
+    for (std::uint32_t y = 340; y < 400; ++y)
+        for (std::uint32_t x = 480; x < 640; ++x) {
+            const auto p = pic->at(x, y);
+            orange += p[0] > 230 && p[1] > 110 && p[1] < 170 && p[2] < 40;
+            red += p[0] > 230 && p[1] < 60 && p[2] < 60;
+        }
+    EXPECT_GT(orange, 20);
+    EXPECT_GT(red, 20);
+    // The countdown: a half-dark box with light blue text at (10, 372).
+    int blue = 0;
+    for (std::uint32_t y = 372; y < 384; ++y)
+        for (std::uint32_t x = 10; x < 150; ++x) {
+            const auto p = pic->at(x, y);
+            blue += p[2] > 200 && p[0] < 160;
+        }
+    EXPECT_GT(blue, 10);
 }
