@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::span<const std::uint8_t> file(data + 2, size - 2);
     const auto rows = ml::MoveTable::parse(file);
-    const std::size_t whole = file.size() < 4 ? 0 : (file.size() - 4) / ml::MoveTable::record_length;
+    const std::size_t whole =
+        file.size() < 4 ? 0 : (file.size() - 4) / ml::MoveTable::record_length;
     if (rows.size() < 3 || rows.size() > whole + 3)
         __builtin_trap();
     for (const auto& r : rows)
@@ -65,11 +66,18 @@ std::vector<std::vector<std::uint8_t>> vorn_fuzz_seeds() {
         return out;
     };
     const auto place = [](std::string_view name, std::int32_t level, std::int32_t gold) {
-        return testkit::Record(ml::MoveTable::record_length).text(4, name).i32(68, level).i32(72, gold);
+        return testkit::Record(ml::MoveTable::record_length)
+            .text(4, name)
+            .i32(68, level)
+            .i32(72, gold);
     };
-    return {file(2, {place("Town", 10, 100), place("\xb2\xd4\xbc\xac\xbb\xc4\xd4\xad" "2", 200, 9000)}),
-            file(3, {place("\xef\xbb\xbf" "UTF", 1, 1), place("\xff\xfe\x52\x97", 2, 2),
-                     place(std::string(32, 'N'), 3, 3)}),
+    return {file(2, {place("Town", 10, 100), place("\xb2\xd4\xbc\xac\xbb\xc4\xd4\xad"
+                                                   "2",
+                                                   200, 9000)}),
+            file(3, {place("\xef\xbb\xbf"
+                           "UTF",
+                           1, 1),
+                     place("\xff\xfe\x52\x97", 2, 2), place(std::string(32, 'N'), 3, 3)}),
             file(9, {place("\x80\xff", 1, 1)}),
             {1, 2, 3}};
 }

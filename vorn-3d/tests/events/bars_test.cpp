@@ -55,8 +55,9 @@ TEST(FillText, Templates) {
         const char* want;
     };
     const Case cases[] = {
-        {"%d % %d", 2, "A % B"}, {"%s and %d", 2, "A and B"}, {"%d %d %d", 2, "A B "},
-        {"%d", 0, ""},           {"100%", 2, "100%"},         {"%x%d", 1, "%xA"},
+        {"%d % %d", 2, "A % B"},       {"%s and %d", 2, "A and B"},
+        {"%d %d %d", 2, "A B "},       {"%d", 0, ""},
+        {"100%", 2, "100%"},           {"%x%d", 1, "%xA"},
         {"no fields", 2, "no fields"},
     };
     for (const auto& c : cases)
@@ -116,9 +117,9 @@ TEST(ProgressBars, ChaosStages) {
         std::int32_t count;
         std::optional<std::uint8_t> stage;
     };
-    const Case cases[] = {{47, std::nullopt}, {46, 0}, {41, 0}, {40, std::nullopt},
-                          {36, 1},            {31, 1}, {30, std::nullopt}, {26, 2},
-                          {21, 2},            {20, std::nullopt}};
+    const Case cases[] = {
+        {47, std::nullopt}, {46, 0}, {41, 0}, {40, std::nullopt}, {36, 1}, {31, 1},
+        {30, std::nullopt}, {26, 2}, {21, 2}, {20, std::nullopt}};
     for (const auto& c : cases) {
         testkit::FakeText w;
         auto f = frame_of(640, 480);
@@ -134,8 +135,10 @@ TEST(Countdown, TextsByKindAndSwitchingOff) {
         float clock;
         const char* want;
     };
-    const Case cases[] = {{1, 0, "one 30"},          {4, 1500, "Spire opens in 29"},
-                          {12, 29999, "Court twelve 1"}, {15, -500, "fifteen 30"}};
+    const Case cases[] = {{1, 0, "one 30"},
+                          {4, 1500, "Spire opens in 29"},
+                          {12, 29999, "Court twelve 1"},
+                          {15, -500, "fifteen 30"}};
     for (const auto& c : cases) {
         testkit::FakeText w;
         auto f = frame_of(640, 480);

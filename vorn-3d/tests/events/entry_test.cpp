@@ -119,8 +119,8 @@ TEST(CastleEntry, RefusalNotices) {
         std::optional<std::string> notice;
     };
     const Case cases[] = {
-        {0, 0, "no cloak"},          {1, 0, "Spire is not open"}, {2, 0, "too high"},
-        {3, 0, "too low"},           {4, 0, "Spire: full, 10 at most"}, {5, 0, "outlaw 6"},
+        {0, 0, "no cloak"},          {1, 0, "Spire is not open"},        {2, 0, "too high"},
+        {3, 0, "too low"},           {4, 0, "Spire: full, 10 at most"},  {5, 0, "outlaw 6"},
         {6, 8, "Court is not open"}, {6, 9, "Court: full, 100 at most"}, {6, 7, std::nullopt},
         {7, 8, std::nullopt},
     };
@@ -134,7 +134,8 @@ TEST(CastleEntry, RefusalNotices) {
 TEST(CastleEntry, RenderTintsLabelsAndDescription) {
     testkit::FakeText w;
     const auto long_text = std::string(30, 'a') + std::string(30, 'b');
-    const auto texts = table({{846, "Vesper"}, {847, "L%d %d-%d"}, {848, "L%d %d+"}, {832, long_text}});
+    const auto texts =
+        table({{846, "Vesper"}, {847, "L%d %d-%d"}, {848, "L%d %d+"}, {832, long_text}});
     const gfx::Pic upper = pic(5), lower = pic(6), row = pic(7);
     auto f = frame_of(640, 480);
     // A class-1 hero of level 100: only level 2 is open; the mouse is on it.

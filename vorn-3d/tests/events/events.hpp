@@ -26,8 +26,8 @@ inline std::vector<std::pair<glm::vec4, glm::vec4>> quads_of(const gfx::Frame& f
     return out;
 }
 
-inline vorn_client::items::Item item(std::uint8_t group, std::uint8_t index,
-                                     std::uint8_t level = 0, std::uint8_t durability = 1) {
+inline vorn_client::items::Item item(std::uint8_t group, std::uint8_t index, std::uint8_t level = 0,
+                                     std::uint8_t durability = 1) {
     vorn_client::items::Item it;
     it.group = group;
     it.index = index;
@@ -41,8 +41,8 @@ struct Bag {
     std::vector<std::pair<std::uint8_t, vorn_client::items::Item>> items;
 
     ui::interface::event_entry::FindItem finder() const {
-        return [this](std::uint8_t g, std::uint8_t i, bool match, std::uint8_t level)
-                   -> std::optional<std::uint8_t> {
+        return [this](std::uint8_t g, std::uint8_t i, bool match,
+                      std::uint8_t level) -> std::optional<std::uint8_t> {
             for (const auto& [slot, it] : items)
                 if (slot >= 12 && it.group == g && it.index == i && (!match || it.level == level))
                     return slot;

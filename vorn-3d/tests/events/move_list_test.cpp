@@ -21,9 +21,9 @@ testkit::Record place(std::string_view name, std::int32_t level, std::int32_t go
 
 // The count, then the records scrambled one by one.
 std::vector<std::uint8_t> move_file(std::uint32_t count, const std::vector<testkit::Record>& recs) {
-    std::vector<std::uint8_t> out{static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8),
-                                  static_cast<std::uint8_t>(count >> 16),
-                                  static_cast<std::uint8_t>(count >> 24)};
+    std::vector<std::uint8_t> out{
+        static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8),
+        static_cast<std::uint8_t>(count >> 16), static_cast<std::uint8_t>(count >> 24)};
     const auto body = testkit::table_file(recs, key);
     out.insert(out.end(), body.begin(), body.end());
     return out;
@@ -49,12 +49,16 @@ TEST(MoveTable, BuiltInRowsAndAnchors) {
     EXPECT_EQ(rows[2], (ml::MoveRow{"沉砂洼地", 200, 5000}));
 
     // Names in the file are GBK: "苍棘荒原2" and "苔阶窟3".
-    const std::string thorn = "\xb2\xd4\xbc\xac\xbb\xc4\xd4\xad" "2";
-    const std::string moss = "\xcc\xa6\xbd\xd7\xbf\xdf" "3";
-    const auto anchored = ml::MoveTable::parse(
-        move_file(4, {place("Town", 1, 0), place(thorn, 100, 10), place(moss, 20, 5),
-                      place(thorn, 1, 1)}),
-        key);
+    const std::string thorn =
+        "\xb2\xd4\xbc\xac\xbb\xc4\xd4\xad"
+        "2";
+    const std::string moss =
+        "\xcc\xa6\xbd\xd7\xbf\xdf"
+        "3";
+    const auto anchored =
+        ml::MoveTable::parse(move_file(4, {place("Town", 1, 0), place(thorn, 100, 10),
+                                           place(moss, 20, 5), place(thorn, 1, 1)}),
+                             key);
     EXPECT_EQ(names(anchored), (std::vector<std::string>{"Town", "苍棘荒原2", "沉砂洼地", "青穹关",
                                                          "苔阶窟3", "琉光泽", "苍棘荒原2"}));
     EXPECT_EQ(anchored[1], (ml::MoveRow{"苍棘荒原2", 100, 10}));
@@ -68,8 +72,9 @@ TEST(MoveTable, HostileFiles) {
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[1], (ml::MoveRow{"Two", 30, 40}));
     // Fewer records than present: only the count.
-    EXPECT_EQ(ml::MoveTable::parse(move_file(1, {place("One", 1, 2), place("Two", 3, 4)}), key).size(),
-              4u);
+    EXPECT_EQ(
+        ml::MoveTable::parse(move_file(1, {place("One", 1, 2), place("Two", 3, 4)}), key).size(),
+        4u);
     // A name of 32 non-zero bytes is taken whole, and nothing of the next field with it.
     const std::string full(32, 'N');
     auto rec = place(full, 1, 2);
@@ -103,7 +108,8 @@ TEST(MoveTable, LoadsThroughTheDataSource) {
 
 TEST(MoveList, GearRules) {
     const auto texts = table({{55, "Sky"}, {37, "Dunes"}});
-    const auto facts = [](std::optional<std::uint16_t> wings, std::optional<std::uint16_t> companion,
+    const auto facts = [](std::optional<std::uint16_t> wings,
+                          std::optional<std::uint16_t> companion,
                           std::optional<std::uint16_t> ring) {
         ml::MoveFacts f;
         f.wings = wings;
@@ -145,12 +151,10 @@ TEST(MoveList, LayoutBands) {
         float width;
         float panel, right, name, level, gold, row_h, size;
     };
-    const Case cases[] = {{640, 190, 188, 45, 105, 155, 12, 10},
-                          {719, 190, 188, 45, 105, 155, 10, 10},
-                          {720, 170, 168, 40, 100, 145, 10, 10},
-                          {1024, 150, 148, 35, 90, 130, 8, 11},
-                          {1920, 130, 128, 30, 75, 110, 6, 12},
-                          {0, 190, 188, 45, 105, 155, 6402, 10}};
+    const Case cases[] = {
+        {640, 190, 188, 45, 105, 155, 12, 10}, {719, 190, 188, 45, 105, 155, 10, 10},
+        {720, 170, 168, 40, 100, 145, 10, 10}, {1024, 150, 148, 35, 90, 130, 8, 11},
+        {1920, 130, 128, 30, 75, 110, 6, 12},  {0, 190, 188, 45, 105, 155, 6402, 10}};
     for (const auto& c : cases) {
         const auto l = ml::layout(c.width);
         EXPECT_EQ(l.width, c.panel) << c.width;

@@ -38,8 +38,8 @@ constexpr glm::vec2 ON_1{340, 165};
 TEST(Question, Layout) {
     auto q = question({"one", "", "three"}, true);
     EXPECT_EQ(q.top(12), 85);
-    EXPECT_EQ(q.buttons(12), (std::vector<ib::QuestionButton>{{0, 260, 159, 50, 18},
-                                                               {1, 330, 159, 50, 18}}));
+    EXPECT_EQ(q.buttons(12),
+              (std::vector<ib::QuestionButton>{{0, 260, 159, 50, 18}, {1, 330, 159, 50, 18}}));
     q.two_buttons = false;
     EXPECT_EQ(q.buttons(12), (std::vector<ib::QuestionButton>{{0, 295, 159, 50, 18}}));
     EXPECT_EQ(question(std::vector<std::string>(12, "line"), false).top(15), 40);

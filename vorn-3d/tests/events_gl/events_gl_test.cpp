@@ -36,10 +36,12 @@ protected:
         jpg("back_lower", 256, 256, {50, 40, 80, 255});
         jpg("Message_box1", 256, 64, {70, 60, 40, 255});
         jpg("Message_box2", 256, 8, {150, 130, 90, 255});
-        testkit::write_file(dir / "Interface/win_button.ozt",
-                            testkit::ozt_file(64, 32, testkit::solid_rgba(64, 32, {90, 120, 170, 255})));
-        testkit::write_file(dir / "Interface/row_button.ozt",
-                            testkit::ozt_file(256, 32, testkit::solid_rgba(256, 32, {200, 160, 60, 255})));
+        testkit::write_file(
+            dir / "Interface/win_button.ozt",
+            testkit::ozt_file(64, 32, testkit::solid_rgba(64, 32, {90, 120, 170, 255})));
+        testkit::write_file(
+            dir / "Interface/row_button.ozt",
+            testkit::ozt_file(256, 32, testkit::solid_rgba(256, 32, {200, 160, 60, 255})));
         auto data = data::DataDir::open(dir.path());
         ASSERT_TRUE(data) << data.error();
         auto made = gfx::headless_ctx(*data);
@@ -111,8 +113,8 @@ TEST_F(Events, MoveListPicture) {
 
     EXPECT_TRUE(testkit::pixel_near(*pic, 300, 200, {60, 90, 60, 255}, 1));  // outside the panel
     // Blending runs on the alpha channel too, so the panel's pixels are not opaque.
-    EXPECT_TRUE(testkit::pixel_near(*pic, 185, 20, {12, 18, 12, 214}, 2));   // the dark panel
-    EXPECT_TRUE(testkit::pixel_near(*pic, 5, 70, {127, 130, 20, 178}, 3));   // the lit row
+    EXPECT_TRUE(testkit::pixel_near(*pic, 185, 20, {12, 18, 12, 214}, 2));  // the dark panel
+    EXPECT_TRUE(testkit::pixel_near(*pic, 5, 70, {127, 130, 20, 178}, 3));  // the lit row
     // The close bar: rows end at 26 + 6 × 12; the bar spans 5 × 12 + 54 − 12 .. 5 × 12 + 54.
     EXPECT_TRUE(testkit::pixel_near(*pic, 8, 105, {153, 0, 0, 255}, 2));
     EXPECT_TRUE(testkit::pixel_near(*pic, 190, 105, {12, 18, 12, 214}, 2));
@@ -143,15 +145,15 @@ TEST_F(Events, VesperSpireEntryPicture) {
     auto pic = testkit::render_png(ctx->gfx, frame, testkit::pictures_dir() / "castle_entry.png");
     ASSERT_TRUE(pic) << pic.error();
 
-    EXPECT_TRUE(testkit::pixel_near(*pic, 265, 100, {40, 50, 90, 255}, 4));   // upper back
-    EXPECT_TRUE(testkit::pixel_near(*pic, 265, 300, {50, 40, 80, 255}, 4));   // lower back
-    EXPECT_TRUE(testkit::pixel_near(*pic, 200, 300, {0, 0, 0, 255}, 0));      // left of it
-    EXPECT_TRUE(testkit::pixel_near(*pic, 289, 174, {200, 160, 60, 255}, 2)); // level 1, lit
-    EXPECT_TRUE(testkit::pixel_near(*pic, 289, 209, {80, 64, 30, 255}, 2));   // level 2, grey
-    EXPECT_TRUE(testkit::pixel_near(*pic, 289, 384, {80, 64, 30, 255}, 2));   // level 7, grey
-    EXPECT_TRUE(testkit::pixel_near(*pic, 297, 16, {20, 20, 20, 255}, 1));    // title strip
-    EXPECT_GT(light(*pic, 300, 410, 12, 25, 180), 10);                        // title text
-    EXPECT_GT(light(*pic, 290, 420, 64, 84, 200), 10);                        // description
+    EXPECT_TRUE(testkit::pixel_near(*pic, 265, 100, {40, 50, 90, 255}, 4));    // upper back
+    EXPECT_TRUE(testkit::pixel_near(*pic, 265, 300, {50, 40, 80, 255}, 4));    // lower back
+    EXPECT_TRUE(testkit::pixel_near(*pic, 200, 300, {0, 0, 0, 255}, 0));       // left of it
+    EXPECT_TRUE(testkit::pixel_near(*pic, 289, 174, {200, 160, 60, 255}, 2));  // level 1, lit
+    EXPECT_TRUE(testkit::pixel_near(*pic, 289, 209, {80, 64, 30, 255}, 2));    // level 2, grey
+    EXPECT_TRUE(testkit::pixel_near(*pic, 289, 384, {80, 64, 30, 255}, 2));    // level 7, grey
+    EXPECT_TRUE(testkit::pixel_near(*pic, 297, 16, {20, 20, 20, 255}, 1));     // title strip
+    EXPECT_GT(light(*pic, 300, 410, 12, 25, 180), 10);                         // title text
+    EXPECT_GT(light(*pic, 290, 420, 64, 84, 200), 10);                         // description
     int label = 0;  // light blue labels on the buttons
     for (std::uint32_t y = 182; y < 196; ++y)
         for (std::uint32_t x = 295; x < 415; ++x) {
@@ -177,7 +179,7 @@ TEST_F(Events, GloamCourtEntryPicture) {
     EXPECT_TRUE(testkit::pixel_near(*pic, 289, 230, {200, 160, 60, 255}, 2));  // level 2, lit
     EXPECT_TRUE(testkit::pixel_near(*pic, 289, 418, {180, 128, 42, 255}, 2));  // level 6
     EXPECT_TRUE(testkit::pixel_near(*pic, 289, 424, {50, 40, 80, 255}, 4));    // below the rows
-    int label = 0;  // red labels
+    int label = 0;                                                             // red labels
     for (std::uint32_t y = 199; y < 213; ++y)
         for (std::uint32_t x = 297; x < 413; ++x) {
             const auto p = pic->at(x, y);

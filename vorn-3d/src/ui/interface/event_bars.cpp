@@ -95,9 +95,8 @@ void render_bar(const EventRun& run, Writer& writer, gfx::Frame& frame, const te
     progress(run, run.phase == 5 ? 866 : 864, writer, frame, texts, clock);
 }
 
-std::optional<std::uint8_t> render_chaos_bar(const EventRun& run, Writer& writer,
-                                             gfx::Frame& frame, const texts::Texts& texts,
-                                             float clock) {
+std::optional<std::uint8_t> render_chaos_bar(const EventRun& run, Writer& writer, gfx::Frame& frame,
+                                             const texts::Texts& texts, float clock) {
     if (run.phase < 6 || run.phase > 8 || run.seconds <= 0)
         return std::nullopt;
     progress(run, 1161, writer, frame, texts, clock);
@@ -199,7 +198,8 @@ void score_row(std::vector<ResultLine>& out, std::uint32_t rank,
 
 }  // namespace
 
-std::vector<ResultLine> SquareResult::lines(const texts::Texts& texts, std::string_view hero) const {
+std::vector<ResultLine> SquareResult::lines(const texts::Texts& texts,
+                                            std::string_view hero) const {
     std::vector<ResultLine> out;
     const std::string name(hero);
     out.push_back({std::string(game_text(texts, 647)), 229.0f, LIGHT_GREEN, 70.0f, false});

@@ -65,9 +65,8 @@ void render_bar(const EventRun& run, Writer& writer, gfx::Frame& frame, const te
                 float clock);
 // The Riven Crag block, in phases 6, 7 and 8; gives the ring stage of the count while drawn:
 // 0 for 41..46, 1 for 31..36, 2 for 21..26.
-std::optional<std::uint8_t> render_chaos_bar(const EventRun& run, Writer& writer,
-                                             gfx::Frame& frame, const texts::Texts& texts,
-                                             float clock);
+std::optional<std::uint8_t> render_chaos_bar(const EventRun& run, Writer& writer, gfx::Frame& frame,
+                                             const texts::Texts& texts, float clock);
 // The countdown line; switches the record off 30 s after its start.
 void render_countdown(Countdown& countdown, Writer& writer, gfx::Frame& frame,
                       const texts::Texts& texts, float clock);

@@ -42,8 +42,8 @@ void back_and_title(gfx::Frame& frame, Writer& writer, const texts::Texts& texts
     };
     half(pics.upper, 0.0f, 256.0f, 1.0f);
     half(pics.lower, 256.0f, 177.0f, 0.69140625f);
-    draw::centred_text(writer, frame, game_text(texts, title), rgb(220, 220, 220),
-                       rgb(20, 20, 20), true, 295.0f, 12.0f, 120.0f);
+    draw::centred_text(writer, frame, game_text(texts, title), rgb(220, 220, 220), rgb(20, 20, 20),
+                       true, 295.0f, 12.0f, 120.0f);
 }
 
 void row_button(gfx::Frame& frame, const gfx::Pic& pic, float y, float h, glm::vec4 tint) {
@@ -69,10 +69,10 @@ struct Rows {
     float first, step, height;
     std::size_t count;
 
-    float top(std::size_t level) const {
-        return first + step * static_cast<float>(level - 1);
+    float top(std::size_t level) const { return first + step * static_cast<float>(level - 1); }
+    bool within(std::size_t level, float y) const {
+        return top(level) <= y && y < top(level) + height;
     }
-    bool within(std::size_t level, float y) const { return top(level) <= y && y < top(level) + height; }
     std::optional<std::size_t> at(float y) const {
         for (std::size_t u = 1; u <= count; ++u)
             if (within(u, y))
@@ -164,19 +164,26 @@ std::optional<std::string> refusal_notice(std::uint8_t refusal, std::uint8_t cod
         return draw::format(t, args);
     };
     switch (refusal) {
-        case 0: return std::string(game_text(texts, 854));
-        case 1: return with_name(texts, 852, 1146);
-        case 2: return std::string(game_text(texts, 686));
-        case 3: return std::string(game_text(texts, 687));
-        case 4: return formatted(with_name(texts, 853, 1146), 10);
-        case 5: return formatted(std::string(game_text(texts, 867)), 6);
+        case 0:
+            return std::string(game_text(texts, 854));
+        case 1:
+            return with_name(texts, 852, 1146);
+        case 2:
+            return std::string(game_text(texts, 686));
+        case 3:
+            return std::string(game_text(texts, 687));
+        case 4:
+            return formatted(with_name(texts, 853, 1146), 10);
+        case 5:
+            return formatted(std::string(game_text(texts, 867)), 6);
         case 6:
             if (code == 8)
                 return with_name(texts, 852, 1147);
             if (code == 9)
                 return formatted(with_name(texts, 853, 1147), 100);
             return std::nullopt;
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 

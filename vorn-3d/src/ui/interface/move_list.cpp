@@ -19,8 +19,8 @@ std::uint32_t u32_at(std::span<const std::uint8_t> b, std::size_t at) {
 
 // A built-in row goes directly after the first row of that name, or at the end.
 void insert_after(std::vector<MoveRow>& rows, std::string_view anchor, MoveRow row) {
-    const auto it = std::find_if(rows.begin(), rows.end(),
-                                 [&](const MoveRow& r) { return r.name == anchor; });
+    const auto it =
+        std::find_if(rows.begin(), rows.end(), [&](const MoveRow& r) { return r.name == anchor; });
     rows.insert(it == rows.end() ? it : it + 1, std::move(row));
 }
 
@@ -45,8 +45,8 @@ std::vector<MoveRow> MoveTable::parse(std::span<const std::uint8_t> bytes,
             std::copy(from.begin(), from.end(), rec.begin());
             records::record_step(rec, key);
             const std::span<const std::uint8_t> plain(rec);
-            rows.push_back({records::text_field(plain.subspan(4, 32)), u32_at(plain, 68),
-                            u32_at(plain, 72)});
+            rows.push_back(
+                {records::text_field(plain.subspan(4, 32)), u32_at(plain, 68), u32_at(plain, 72)});
         }
     }
     add_built_in(rows);
@@ -61,8 +61,8 @@ bool move_blocked(const MoveFacts& facts, std::string_view place, const texts::T
                   bool strict) {
     const bool on_sky = place == game_text(texts, 55);
     const auto w = facts.wings.value_or(0);
-    const bool winged = facts.wings && ((w >= 6144 && w <= 6150) || (w >= 6180 && w <= 6184) ||
-                                        w == 6686);
+    const bool winged =
+        facts.wings && ((w >= 6144 && w <= 6150) || (w >= 6180 && w <= 6184) || w == 6686);
     const bool flying_companion =
         facts.companion && (*facts.companion == 6659 || *facts.companion == 6693);
     const bool flightless = !flying_companion && !winged;
@@ -184,8 +184,8 @@ void MoveList::render(gfx::Frame& frame, Writer& writer, const texts::Texts& tex
             colour = WHITE;
         }
         draw::centred_on(writer, frame, row.name, colour, l.name_x, y + 1.0f, l.text_size);
-        draw::centred_on(writer, frame, std::to_string(need), facts.level < need ? short_of : colour,
-                         l.level_x, y + 1.0f, l.text_size);
+        draw::centred_on(writer, frame, std::to_string(need),
+                         facts.level < need ? short_of : colour, l.level_x, y + 1.0f, l.text_size);
         draw::centred_on(writer, frame, std::to_string(row.gold),
                          facts.gold < row.gold ? short_of : colour, l.gold_x, y + 1.0f,
                          l.text_size);

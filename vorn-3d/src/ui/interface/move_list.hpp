@@ -81,8 +81,8 @@ using Press = std::variant<NotOnList, Closed, Command>;
 struct MoveList {
     std::vector<MoveRow> rows;
 
-    Press press(const gfx::Frame& frame, const MoveFacts& facts, const texts::Texts& texts,
-                float x, float y) const;
+    Press press(const gfx::Frame& frame, const MoveFacts& facts, const texts::Texts& texts, float x,
+                float y) const;
     void render(gfx::Frame& frame, Writer& writer, const texts::Texts& texts,
                 const MoveFacts& facts, float mouse_x, float mouse_y) const;
 };

@@ -11,7 +11,8 @@ namespace vorn_3d::ui::interface {
 std::vector<std::string> break_lines(std::string_view text, std::size_t max_lines,
                                      std::size_t max_units) {
     // The creation window's splitter keeps lines below its limit; these may reach theirs.
-    return char_make::split_lines(text, max_lines, max_units == SIZE_MAX ? max_units : max_units + 1);
+    return char_make::split_lines(text, max_lines,
+                                  max_units == SIZE_MAX ? max_units : max_units + 1);
 }
 
 BoxPics BoxPics::load(Ctx& ctx) {
@@ -73,7 +74,8 @@ void Question::render(gfx::Frame& frame, Writer& writer, const texts::Texts& tex
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const float w = std::trunc(writer.width(lines[i], s) * to_layout);
         draw::text(writer, frame, lines[i], WHITE, {0.0f, 0.0f, 0.0f, 0.0f},
-                   320.0f - std::trunc(w / 2.0f), std::trunc(y0 + 20.0f + 15.0f * static_cast<float>(i)));
+                   320.0f - std::trunc(w / 2.0f),
+                   std::trunc(y0 + 20.0f + 15.0f * static_cast<float>(i)));
     }
     for (const QuestionButton& b : buttons(s)) {
         const std::size_t label = !two_buttons ? 228 : b.id == 0 ? 1037 : 1038;

@@ -67,8 +67,8 @@ struct Question {
     // The top of the box for text size `s`.
     float top(float s) const;
     std::vector<QuestionButton> buttons(float s) const;
-    void render(gfx::Frame& frame, Writer& writer, const texts::Texts& texts,
-                const BoxPics& pics, glm::vec2 mouse) const;
+    void render(gfx::Frame& frame, Writer& writer, const texts::Texts& texts, const BoxPics& pics,
+                glm::vec2 mouse) const;
     // The answered button (0 or 1 of two, 2 for the single one), 3 for Escape this frame, or
     // 255 for nothing.
     std::uint8_t update(const input::FrameInput& input, Player& sound, glm::vec2 mouse, float s);
