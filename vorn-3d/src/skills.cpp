@@ -5,7 +5,10 @@
 namespace vorn_3d::skills {
 
 SkillTable SkillTable::load(const data::DataDir& data, const data::TableKey& key) {
-    return SkillTable(records::read_records(data, "Local\\skill.bmd", record_length, key));
+    auto bytes = records::read_records(data, "Local\\skill.bmd", record_length, key);
+    // A trailing piece shorter than a record was never unscrambled: it is no skill.
+    bytes.resize(bytes.size() / record_length * record_length);
+    return SkillTable(std::move(bytes));
 }
 
 std::uint8_t SkillTable::byte(std::uint8_t skill, std::size_t offset) const {

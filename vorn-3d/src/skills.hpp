@@ -24,7 +24,8 @@ public:
     // Takes bytes that are already unscrambled.
     explicit SkillTable(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
 
-    // Reads "Local\skill.bmd"; a file that cannot be read gives an empty table.
+    // Reads "Local\skill.bmd", cut to its whole records; a file that cannot be read gives an
+    // empty table.
     static SkillTable load(const data::DataDir& data,
                            const data::TableKey& key = data::default_table_key());
 

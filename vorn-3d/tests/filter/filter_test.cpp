@@ -25,13 +25,17 @@ Word w(std::string_view s) {
 TEST(WordList, Records) {
     EXPECT_TRUE(parse_word_list(std::vector<std::uint8_t>(19, 0x41), 10, key).empty());
 
+    // "N" is the key's first byte: that record's stored first byte is zero, its word is not.
+    ASSERT_EQ(key.key[0], 'N');
     std::vector<testkit::Record> recs = {
         testkit::Record(20).text(0, "ab"), testkit::Record(20).text(0, std::string(25, 'z')),
-        testkit::Record(20).text(1, "hidden"), testkit::Record(20).text(0, "after")};
+        testkit::Record(20).text(0, "No"), testkit::Record(20).text(1, "hidden"),
+        testkit::Record(20).text(0, "after")};
     auto bytes = testkit::table_file(recs, key);
+    ASSERT_EQ(bytes[40], 0);
     const auto words = parse_word_list(bytes, 10, key);
-    // A record with no zero byte is 20 bytes; the empty third word ends the list.
-    EXPECT_EQ(words, (std::vector<Word>{w("ab"), w(std::string(20, 'z'))}));
+    // A record with no zero byte is 20 bytes; the empty fourth word ends the list.
+    EXPECT_EQ(words, (std::vector<Word>{w("ab"), w(std::string(20, 'z')), w("No")}));
 }
 
 TEST(WordList, MaximaOfTheTwoFiles) {
