@@ -1,0 +1,31 @@
+#pragma once
+// What the value tests share: item tables and items from the item tests, the interface's frame
+// and text-table helpers, and a look at the texts of a line list.
+
+#include "../items/fixture.hpp"
+#include "../ui/fixture.hpp"
+
+#include "ui/interface/tooltip.hpp"
+
+#include <string>
+#include <vector>
+
+namespace values_test {
+
+using namespace ui_test;
+using items_test::item;
+using vorn_3d::items::ItemTable;
+using ui::interface::tooltip::Line;
+
+inline std::vector<std::string> texts_of(const std::vector<Line>& lines) {
+    std::vector<std::string> out;
+    for (const Line& l : lines)
+        out.push_back(l.blank() ? "_" : l.text);
+    return out;
+}
+
+inline Line blank() {
+    return Line{"\n", false, 0};
+}
+
+}  // namespace values_test
