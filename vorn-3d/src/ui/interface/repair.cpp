@@ -3,7 +3,7 @@
 #include "items/convert.hpp"
 #include "items/value.hpp"
 #include "ui/interface/codes.hpp"
-#include "ui/interface/money.hpp"
+#include "ui/interface/inventory.hpp"
 
 #include <fmt/format.h>
 
@@ -110,7 +110,7 @@ std::optional<Tooltip> tooltip(const items::ItemTable& table, const texts::Texts
 
     const Price p = price(table, item, step);
     const bool damaged = p.durability < p.max_durability;
-    const std::string money = damaged ? interface::money_text(p.price) : std::string("0");
+    const std::string money = damaged ? inventory::gold_text(p.price) : std::string("0");
 
     std::string name = table.name(item.group, item.index);
     if (excellent && d < 6686 && !in(d, 6147, 6150) && !in(d, 6180, 6184))

@@ -3,7 +3,7 @@
 #include "items/convert.hpp"
 #include "items/value.hpp"
 #include "ui/interface/codes.hpp"
-#include "ui/interface/money.hpp"
+#include "ui/interface/inventory.hpp"
 
 #include <fmt/format.h>
 
@@ -20,6 +20,12 @@ using vorn_client::items::Item;
 
 using codes::in;
 using codes::one_of;
+
+// The money text of a price, which the 64-bit price rules can take past 32 bits.
+std::string gold(std::uint64_t amount) {
+    return inventory::gold_text(static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(amount, std::numeric_limits<std::uint32_t>::max())));
+}
 
 Line blank() {
     return Line{std::string(BLANK), false, 0};
@@ -205,14 +211,14 @@ std::vector<Line> item_lines(const Item& item, const items::ItemTable& table,
     if (mode != NO_PRICE && items::value::sellable(item)) {
         if ((mode & 1) != 0) {
             const auto p = items::value::price(table, item, 1);
-            out.push_back({replace_first(game_text(texts, 63), "%s", interface::money_text(p)), false, colour});
+            out.push_back({replace_first(game_text(texts, 63), "%s", gold(p)), false, colour});
         } else {
             const std::uint64_t p = items::value::price(table, item, 0);
             const std::int64_t signed_p = static_cast<std::int64_t>(p);
             const std::int64_t with = signed_p + signed_p * surcharge / 100;
             const std::string first = replace_first(game_text(texts, 1620), "%s",
-                                                    interface::money_text(static_cast<std::uint64_t>(std::max<std::int64_t>(with, 0))));
-            out.push_back({replace_first(first, "%s", interface::money_text(p)), false, colour});
+                                                    gold(static_cast<std::uint64_t>(std::max<std::int64_t>(with, 0))));
+            out.push_back({replace_first(first, "%s", gold(p)), false, colour});
         }
         out.push_back(blank());
     }
