@@ -7,6 +7,7 @@
 
 #include "ui/interface/tooltip.hpp"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,18 @@ inline std::vector<std::string> texts_of(const std::vector<Line>& lines) {
     for (const Line& l : lines)
         out.push_back(l.blank() ? "_" : l.text);
     return out;
+}
+
+// Colours equal to within a rounding of their byte form.
+inline bool same_colour(glm::vec4 a, glm::vec4 b) {
+    for (int i = 0; i < 4; ++i)
+        if (std::abs(a[i] - b[i]) > 1e-5f)
+            return false;
+    return true;
+}
+
+inline glm::vec4 bytes(float r, float g, float b) {
+    return {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f};
 }
 
 inline Line blank() {
