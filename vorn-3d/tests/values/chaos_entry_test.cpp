@@ -33,12 +33,8 @@ TEST(ChaosEntry, TimeTexts) {
 TEST(ChaosEntry, RefusalNotices) {
     const std::pair<std::uint8_t, std::string> cases[] = {
         {0, "Closed 100%%"},  // not formatted: the text as it stands
-        {1, "No ticket for Crag"},
-        {2, "t686"},
-        {3, "t687"},
-        {4, "Crag full: 100%"},
-        {5, "Level 6"},
-        {6, "t423"},
+        {1, "No ticket for Crag"}, {2, "t686"},    {3, "t687"},
+        {4, "Crag full: 100%"},    {5, "Level 6"}, {6, "t423"},
     };
     for (const auto& [kind, text] : cases)
         EXPECT_EQ(ce::refusal_notice(kind, TEXTS), text) << int(kind);

@@ -15,8 +15,8 @@ namespace values_test {
 
 using namespace ui_test;
 using items_test::item;
-using vorn_3d::items::ItemTable;
 using ui::interface::tooltip::Line;
+using vorn_3d::items::ItemTable;
 
 inline std::vector<std::string> texts_of(const std::vector<Line>& lines) {
     std::vector<std::string> out;

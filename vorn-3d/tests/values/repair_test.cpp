@@ -58,20 +58,20 @@ TEST(RepairPrice, BrokenCostsOnePointFourTimesAlmostBroken) {
 TEST(RepairTotal, SkipsWholeUnrepairableAndCarriedCapes) {
     const ItemTable t = table_of();
     const std::vector<rp::Entry> entries{
-        {0, item(0, 3, 0, 15)},    // 1500
-        {2, item(0, 3, 0, 30)},    // whole
-        {5, item(13, 43, 0, 15)},  // a worn cape: 1500
-        {20, item(13, 43, 0, 15)}, // a carried one: left out
-        {21, item(14, 3, 0, 15)},  // group 14: left out
-        {22, item(0, 3, 0, 0)},    // 4200
+        {0, item(0, 3, 0, 15)},     // 1500
+        {2, item(0, 3, 0, 30)},     // whole
+        {5, item(13, 43, 0, 15)},   // a worn cape: 1500
+        {20, item(13, 43, 0, 15)},  // a carried one: left out
+        {21, item(14, 3, 0, 15)},   // group 14: left out
+        {22, item(0, 3, 0, 0)},     // 4200
     };
     EXPECT_EQ(rp::total(t, entries, 0), 7200u);
     EXPECT_EQ(rp::total(t, {}, 0), 0u);
 }
 
 TEST(RepairExcluded, Codes) {
-    for (std::uint32_t code : {2055u, 2063u, 6151u, 6163u, 6656u, 6660u, 6666u, 6670u, 6676u,
-                               6696u, 6704u, 6710u, 6717u, 7221u, 7226u, 7230u, 7168u, 8000u})
+    for (std::uint32_t code : {2055u, 2063u, 6151u, 6163u, 6656u, 6660u, 6666u, 6670u, 6676u, 6696u,
+                               6704u, 6710u, 6717u, 7221u, 7226u, 7230u, 7168u, 8000u})
         EXPECT_TRUE(rp::excluded(code)) << code;
     for (std::uint32_t code : {0u, 2054u, 6150u, 6661u, 6695u, 6705u, 6718u, 7167u})
         EXPECT_FALSE(rp::excluded(code)) << code;
@@ -83,9 +83,9 @@ TEST(RepairTooltip, LinesColourAndDamagedFlag) {
     const auto damaged = rp::tooltip(t, TEXTS, item(0, 3, 0, 15, 0x01), 0);
     ASSERT_TRUE(damaged);
     EXPECT_TRUE(damaged->damaged);
-    const std::vector<Line> expect{blank(), {"Repair 2,000", true, 4}, blank(),
-                                   {"Exc Blade", true, 4},       blank(),
-                                   {"Dur 15/45", false, 0},       blank()};
+    const std::vector<Line> expect{
+        blank(), {"Repair 2,000", true, 4}, blank(), {"Exc Blade", true, 4},
+        blank(), {"Dur 15/45", false, 0},   blank()};
     EXPECT_EQ(damaged->lines, expect);
 
     // Whole: "0" and the flag clear.

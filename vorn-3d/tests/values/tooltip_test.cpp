@@ -77,10 +77,8 @@ TEST(TooltipLines, PriceLineByMode) {
         std::string line;
     } cases[] = {
         {0, 0, "Buy 1,000 (1,000)"},  // the same money text twice
-        {0, 50, "Buy 1,500 (1,000)"},
-        {0, -10, "Buy 900 (1,000)"},
-        {1, 0, "Sell 330"},
-        {3, 0, "Sell 330"},
+        {0, 50, "Buy 1,500 (1,000)"}, {0, -10, "Buy 900 (1,000)"},
+        {1, 0, "Sell 330"},           {3, 0, "Sell 330"},
     };
     for (const Case& c : cases) {
         const auto lines = lines_of(item(0, 3, 0, 30), t, c.mode, c.surcharge);
@@ -122,12 +120,12 @@ TEST(TooltipLines, NameColourByCode) {
         bool options, excellent, set;
         std::uint8_t colour;
     } cases[] = {
-        {19, 0, false, false, false, 6},    {2570, 9, true, true, true, 6},
-        {6159, 0, false, false, false, 3},  {7181, 7, false, false, false, 3},
-        {100, 0, true, true, false, 4},     {100, 0, false, true, false, 0},
-        {100, 0, true, false, false, 1},    {100, 0, false, false, true, 9},
-        {6148, 0, true, true, true, 1},     {6182, 0, false, false, false, 0},
-        {6686, 8, false, false, false, 3},  {6700, 0, true, true, true, 3},
+        {19, 0, false, false, false, 6},   {2570, 9, true, true, true, 6},
+        {6159, 0, false, false, false, 3}, {7181, 7, false, false, false, 3},
+        {100, 0, true, true, false, 4},    {100, 0, false, true, false, 0},
+        {100, 0, true, false, false, 1},   {100, 0, false, false, true, 9},
+        {6148, 0, true, true, true, 1},    {6182, 0, false, false, false, 0},
+        {6686, 8, false, false, false, 3}, {6700, 0, true, true, true, 3},
     };
     for (const Case& c : cases)
         EXPECT_EQ(tt::name_colour(c.code, c.level, c.options, c.excellent, c.set), c.colour)
@@ -139,8 +137,8 @@ TEST(TooltipLines, ValuesDurabilityAndRequirements) {
     // Strength need: 50 × 20 × 3 / 100 + 20 = 50.
     const tt::Player weak{100, 30, 0, 0, 0, 0, 0, 1};
     const auto lines = lines_of(item(0, 3, 0, 12), t, tt::NO_PRICE, 0, weak);
-    const std::vector<std::string> expect{"_",     "Blade",    "_",        "Damage: 10 ~ 20",
-                                          "Dur 12/30", "Str 50", "Short 20", "_", "_"};
+    const std::vector<std::string> expect{
+        "_", "Blade", "_", "Damage: 10 ~ 20", "Dur 12/30", "Str 50", "Short 20", "_", "_"};
     EXPECT_EQ(texts_of(lines), expect);
     EXPECT_EQ(lines[5].colour, 2);
     EXPECT_EQ(lines[6].colour, 2);
@@ -165,13 +163,10 @@ TEST(TooltipLines, ClassStageLines) {
     const ItemTable t = tb.build();
     const auto lines = lines_of(item(0, 3, 0, 0), t, tt::NO_PRICE);
     // Class 3's stage 2 has no entry; class 1 lacks the stage: a barred line.
-    const std::vector<Line> expect{blank(),
-                                   {"Blade", true, 0},
-                                   blank(),
-                                   blank(),
-                                   {"Class Wizard", false, 0},
-                                   {"Class Master knight", false, 5},
-                                   blank()};
+    const std::vector<Line> expect{
+        blank(), {"Blade", true, 0},         blank(),
+        blank(), {"Class Wizard", false, 0}, {"Class Master knight", false, 5},
+        blank()};
     EXPECT_EQ(lines, expect);
     // Five stage bytes of 1: the blank line stays, no class line.
     EXPECT_EQ(texts_of(lines_of(item(0, 4, 0, 0), t, tt::NO_PRICE)),
@@ -184,8 +179,8 @@ TEST(TooltipLines, OptionsAndTheWizardryNote) {
     skill_bytes[20 * 60 + 34] = 123;
     const skills::SkillTable skills(std::move(skill_bytes));
     // The two-handed sword (0, 21): skill line (byte 35 is 20), luck and option level 1.
-    const auto lines = lines_of(item(0, 21, 0, 30, 0, 0, 0x80 | 4 | 1), t, tt::NO_PRICE, 0,
-                                STRONG, {}, skills);
+    const auto lines =
+        lines_of(item(0, 21, 0, 30, 0, 0, 0x80 | 4 | 1), t, tt::NO_PRICE, 0, STRONG, {}, skills);
     const auto all = texts_of(lines);
     const std::vector<std::string> tail(all.end() - 9, all.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"_", "Wiz 0%", "_", "Skill 123", "t87", "t94",
@@ -252,8 +247,8 @@ TEST(TooltipRender, WideBoxesAndFakeBold) {
 
 TEST(MaxDurability, LevelsAndMarks) {
     using items::value::max_durability;
-    const std::pair<std::uint8_t, std::uint32_t> levels[] = {{5, 6}, {9, 14}, {10, 17},
-                                                             {12, 26}, {15, 44}};
+    const std::pair<std::uint8_t, std::uint32_t> levels[] = {
+        {5, 6}, {9, 14}, {10, 17}, {12, 26}, {15, 44}};
     for (auto [l, add] : levels)
         EXPECT_EQ(max_durability(30, 3, flags(l)), 30 + add) << int(l);
     EXPECT_EQ(max_durability(30, 3, flags(0, 0, 0x20, 2)), 50u);

@@ -50,10 +50,9 @@ TEST(VaultPress, OutsideEmptyPickUpAndDrops) {
 
 TEST(VaultCharge, ByLevelAndLock) {
     const std::tuple<std::uint16_t, std::uint8_t, std::uint32_t> cases[] = {
-        {100, 0, 390}, {10, 0, 3}, {50, 0, 99}, {1, 0, 1}, {0, 0, 1},
-        {200, 0, 1500},  // 1599
-        {50, 1, 190},    // 99 + 100
-        {400, 0, 6300},  // 6399
+        {100, 0, 390},  {10, 0, 3}, {50, 0, 99}, {1, 0, 1}, {0, 0, 1}, {200, 0, 1500},  // 1599
+        {50, 1, 190},                                                                   // 99 + 100
+        {400, 0, 6300},                                                                 // 6399
     };
     for (auto [level, lock, shown] : cases)
         EXPECT_EQ(wh::charge(level, lock), shown) << level << " " << int(lock);

@@ -36,13 +36,25 @@ vorn_client::items::Item item(std::uint8_t group, std::uint8_t index, std::uint8
 
 texts::Texts game_texts() {
     std::vector<std::string> t(1700);
-    const std::pair<std::size_t, std::string> set[] = {
-        {234, "Vault"},       {240, "open"},        {224, "Zen"},       {266, "Fee"},
-        {1227, "Trainer"},    {1228, "Restore which pet?"},             {1187, "Steed"},
-        {1214, "Raven"},      {1229, "No pet"},     {1232, "Cost %s"},  {1231, "Need %s"},
-        {1212, "pet"},        {1213, "No %s recipe"},                   {584, "%s rate %d%%"},
-        {1205, "Combine"},    {1623, "Step %d"},    {586, "Put in the %s items"},
-        {587, "then press the button"},             {1622, "Price %s (%s)"}};
+    const std::pair<std::size_t, std::string> set[] = {{234, "Vault"},
+                                                       {240, "open"},
+                                                       {224, "Zen"},
+                                                       {266, "Fee"},
+                                                       {1227, "Trainer"},
+                                                       {1228, "Restore which pet?"},
+                                                       {1187, "Steed"},
+                                                       {1214, "Raven"},
+                                                       {1229, "No pet"},
+                                                       {1232, "Cost %s"},
+                                                       {1231, "Need %s"},
+                                                       {1212, "pet"},
+                                                       {1213, "No %s recipe"},
+                                                       {584, "%s rate %d%%"},
+                                                       {1205, "Combine"},
+                                                       {1623, "Step %d"},
+                                                       {586, "Put in the %s items"},
+                                                       {587, "then press the button"},
+                                                       {1622, "Price %s (%s)"}};
     for (const auto& [n, s] : set)
         t[n] = s;
     return texts::Texts(std::move(t));
@@ -126,15 +138,15 @@ TEST_F(Windows, VaultWithATooltipPicture) {
     auto pic = testkit::render_png(ctx->gfx, frame, testkit::pictures_dir() / "vault.png");
     ASSERT_TRUE(pic) << pic.error();
 
-    EXPECT_TRUE(testkit::pixel_near(*pic, 262, 40, {60, 50, 40, 255}, 4));    // background
-    EXPECT_TRUE(testkit::pixel_near(*pic, 262, 420, {50, 45, 40, 255}, 4));   // its lower half
-    EXPECT_TRUE(testkit::pixel_near(*pic, 285, 60, {70, 60, 20, 255}, 4));    // a stored item
-    EXPECT_TRUE(testkit::pixel_near(*pic, 325, 60, {30, 30, 30, 255}, 4));    // a free cell
-    EXPECT_TRUE(testkit::pixel_near(*pic, 420, 368, {90, 90, 90, 255}, 4));   // money box
-    EXPECT_TRUE(testkit::pixel_near(*pic, 292, 410, {40, 140, 60, 255}, 4));  // money button
-    EXPECT_TRUE(testkit::pixel_near(*pic, 342, 410, {20, 90, 30, 255}, 4));   // pressed one
-    EXPECT_TRUE(testkit::pixel_near(*pic, 392, 410, {140, 140, 40, 255}, 4)); // lock button
-    EXPECT_GT(light(*pic, 300, 410, 10, 28), 20);                             // the title
+    EXPECT_TRUE(testkit::pixel_near(*pic, 262, 40, {60, 50, 40, 255}, 4));     // background
+    EXPECT_TRUE(testkit::pixel_near(*pic, 262, 420, {50, 45, 40, 255}, 4));    // its lower half
+    EXPECT_TRUE(testkit::pixel_near(*pic, 285, 60, {70, 60, 20, 255}, 4));     // a stored item
+    EXPECT_TRUE(testkit::pixel_near(*pic, 325, 60, {30, 30, 30, 255}, 4));     // a free cell
+    EXPECT_TRUE(testkit::pixel_near(*pic, 420, 368, {90, 90, 90, 255}, 4));    // money box
+    EXPECT_TRUE(testkit::pixel_near(*pic, 292, 410, {40, 140, 60, 255}, 4));   // money button
+    EXPECT_TRUE(testkit::pixel_near(*pic, 342, 410, {20, 90, 30, 255}, 4));    // pressed one
+    EXPECT_TRUE(testkit::pixel_near(*pic, 392, 410, {140, 140, 40, 255}, 4));  // lock button
+    EXPECT_GT(light(*pic, 300, 410, 10, 28), 20);                              // the title
     // The tooltip: black box, a dark red bar behind the barred line, red text.
     const float top = at.y;
     const auto body = pic->at(120, static_cast<std::uint32_t>(top + 3));
@@ -155,10 +167,9 @@ TEST_F(Windows, TrainerRestoreAndCombinePictures) {
     const auto inv = ib::inventory::InventoryWindow::load(*ctx);
     const auto win = ib::trainer::TrainerWindow::load(*ctx);
     ASSERT_TRUE(win.exit.loaded());
-    const ib::trainer::BoxPieces box{
-        gfx::Pic::load(*ctx, "Interface\\Message_box.jpg").tex,
-        gfx::Pic::load(*ctx, "Interface\\Message_box1.jpg").tex,
-        gfx::Pic::load(*ctx, "Interface\\Message_box2.jpg").tex};
+    const ib::trainer::BoxPieces box{gfx::Pic::load(*ctx, "Interface\\Message_box.jpg").tex,
+                                     gfx::Pic::load(*ctx, "Interface\\Message_box1.jpg").tex,
+                                     gfx::Pic::load(*ctx, "Interface\\Message_box2.jpg").tex};
     ASSERT_TRUE(box.band && box.middle && box.edge);
     const texts::Texts texts = game_texts();
     const items::ItemTable table;
@@ -177,13 +188,13 @@ TEST_F(Windows, TrainerRestoreAndCombinePictures) {
         win.render(frame, writer, texts, box, back, inv, pets, trainer, 300, 160, false, bag,
                    ib::carry::Carried{}, "Hero");
         text->flush(ctx->gfx);
-        auto pic = testkit::render_png(ctx->gfx, frame,
-                                       testkit::pictures_dir() / "trainer_restore.png");
+        auto pic =
+            testkit::render_png(ctx->gfx, frame, testkit::pictures_dir() / "trainer_restore.png");
         ASSERT_TRUE(pic) << pic.error();
-        EXPECT_TRUE(testkit::pixel_near(*pic, 220, 200, {45, 40, 55, 255}, 4));   // box middle
-        EXPECT_TRUE(testkit::pixel_near(*pic, 220, 92, {150, 130, 90, 255}, 4));  // top edge
-        EXPECT_TRUE(testkit::pixel_near(*pic, 262, 152, {120, 100, 70, 255}, 4)); // band
-        EXPECT_TRUE(testkit::pixel_near(*pic, 400, 270, {150, 40, 40, 255}, 4));  // close
+        EXPECT_TRUE(testkit::pixel_near(*pic, 220, 200, {45, 40, 55, 255}, 4));    // box middle
+        EXPECT_TRUE(testkit::pixel_near(*pic, 220, 92, {150, 130, 90, 255}, 4));   // top edge
+        EXPECT_TRUE(testkit::pixel_near(*pic, 262, 152, {120, 100, 70, 255}, 4));  // band
+        EXPECT_TRUE(testkit::pixel_near(*pic, 400, 270, {150, 40, 40, 255}, 4));   // close
         EXPECT_GT(light(*pic, 250, 390, 100, 114, 150), 100);  // the title's light box
         EXPECT_GT(light(*pic, 280, 360, 180, 194, 170), 10);   // "Cost 1" in gold
         // The raven's row: "No pet" white on the red box.
@@ -200,11 +211,11 @@ TEST_F(Windows, TrainerRestoreAndCombinePictures) {
     // Page 2: the steed recipe in the box.
     trainer.page = 2;
     std::uint8_t cell = 0;
-    for (auto [g, i, n] : {std::tuple{14, 22, 1}, {12, 15, 1}, {13, 31, 1}, {14, 13, 5},
-                           {14, 14, 5}})
+    for (auto [g, i, n] :
+         {std::tuple{14, 22, 1}, {12, 15, 1}, {13, 31, 1}, {14, 13, 5}, {14, 14, 5}})
         for (int k = 0; k < n; ++k)
-            trainer.items.push_back({cell++, item(static_cast<std::uint8_t>(g),
-                                                  static_cast<std::uint8_t>(i), 1)});
+            trainer.items.push_back(
+                {cell++, item(static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(i), 1)});
     auto frame = testkit::blank_frame(640, 480);
     win.render(frame, writer, texts, box, back, inv, table, trainer, 350, 310, false, bag,
                ib::carry::Carried{}, "Hero");
@@ -212,11 +223,11 @@ TEST_F(Windows, TrainerRestoreAndCombinePictures) {
     auto pic =
         testkit::render_png(ctx->gfx, frame, testkit::pictures_dir() / "trainer_combine.png");
     ASSERT_TRUE(pic) << pic.error();
-    EXPECT_TRUE(testkit::pixel_near(*pic, 285, 115, {70, 60, 20, 255}, 4));   // a box item
-    EXPECT_TRUE(testkit::pixel_near(*pic, 425, 185, {30, 30, 30, 255}, 4));   // a free cell
+    EXPECT_TRUE(testkit::pixel_near(*pic, 285, 115, {70, 60, 20, 255}, 4));     // a box item
+    EXPECT_TRUE(testkit::pixel_near(*pic, 425, 185, {30, 30, 30, 255}, 4));     // a free cell
     EXPECT_TRUE(testkit::pixel_near(*pic, 440, 104, {200, 200, 200, 255}, 4));  // separator
-    EXPECT_TRUE(testkit::pixel_near(*pic, 338, 328, {40, 80, 160, 255}, 4));  // combine button
-    EXPECT_TRUE(testkit::pixel_near(*pic, 285, 405, {150, 40, 40, 255}, 4));  // close
+    EXPECT_TRUE(testkit::pixel_near(*pic, 338, 328, {40, 80, 160, 255}, 4));    // combine button
+    EXPECT_TRUE(testkit::pixel_near(*pic, 285, 405, {150, 40, 40, 255}, 4));    // close
     // The recipe line in gold at y 50.
     int gold = 0;
     for (std::uint32_t y = 50; y < 64; ++y)

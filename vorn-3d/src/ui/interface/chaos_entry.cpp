@@ -36,14 +36,22 @@ std::vector<std::string> time_texts(std::uint16_t seconds, std::uint8_t second_n
 
 std::optional<std::string> refusal_notice(std::uint8_t kind, const texts::Texts& texts) {
     switch (kind) {
-        case 0: return plain(texts, 854);
-        case 1: return named(texts, 852);
-        case 2: return plain(texts, 686);
-        case 3: return plain(texts, 687);
-        case 4: return with_numbers(named(texts, 853), {100});
-        case 5: return with_numbers(game_text(texts, 867), {6});
-        case 6: return plain(texts, 423);
-        default: return std::nullopt;
+        case 0:
+            return plain(texts, 854);
+        case 1:
+            return named(texts, 852);
+        case 2:
+            return plain(texts, 686);
+        case 3:
+            return plain(texts, 687);
+        case 4:
+            return with_numbers(named(texts, 853), {100});
+        case 5:
+            return with_numbers(game_text(texts, 867), {6});
+        case 6:
+            return plain(texts, 423);
+        default:
+            return std::nullopt;
     }
 }
 

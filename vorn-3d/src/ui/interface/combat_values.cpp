@@ -101,11 +101,21 @@ Values compute(const items::ItemTable& table, std::uint8_t c, const Stats& stats
         base = {A / 7 + S / 14, S / 8 + A / 4};
     } else {
         switch (c) {
-            case 1: base = {S / 6, S / 4}; break;
-            case 2: base = {(S + A) / 7, (S + A) / 4}; break;
-            case 3: base = {E / 12 + S / 6, S / 4 + E / 8}; break;
-            case 4: base = {E / 14 + S / 7, E / 10 + S / 5}; break;
-            default: base = {S / 8, S / 4}; break;
+            case 1:
+                base = {S / 6, S / 4};
+                break;
+            case 2:
+                base = {(S + A) / 7, (S + A) / 4};
+                break;
+            case 3:
+                base = {E / 12 + S / 6, S / 4 + E / 8};
+                break;
+            case 4:
+                base = {E / 14 + S / 7, E / 10 + S / 5};
+                break;
+            default:
+                base = {S / 8, S / 4};
+                break;
         }
     }
     if (wings) {
@@ -154,7 +164,11 @@ Values compute(const items::ItemTable& table, std::uint8_t c, const Stats& stats
     }
 
     // Defence and defence rate.
-    std::uint32_t defence = c == 0 ? A / 4 : c == 1 ? A / 3 : c == 2 ? A / 10 : c == 4 ? A / 7 : A / 5;
+    std::uint32_t defence = c == 0   ? A / 4
+                            : c == 1 ? A / 3
+                            : c == 2 ? A / 10
+                            : c == 4 ? A / 7
+                                     : A / 5;
     for (std::size_t s = 1; s <= 6; ++s)
         if (const Worn* w = usable(s))
             defence += w->reduced(w->conv.defence + w->sum(83));

@@ -32,8 +32,8 @@ bool worn_only_in_total(std::uint32_t d) {
 }
 
 bool no_box(std::uint32_t d) {
-    return excluded(d) || one_of(d, {6660, 6661, 6663, 6667, 6685, 6696}) ||
-           in(d, 6688, 6694) || in(d, 6705, 7167);
+    return excluded(d) || one_of(d, {6660, 6661, 6663, 6667, 6685, 6696}) || in(d, 6688, 6694) ||
+           in(d, 6705, 7167);
 }
 
 std::uint32_t to_u32(double r) {
@@ -124,12 +124,9 @@ std::optional<Tooltip> tooltip(const items::ItemTable& table, const texts::Texts
     const tooltip::Line blank{std::string(tooltip::BLANK), false, 0};
     Tooltip out;
     out.damaged = damaged;
-    out.lines = {blank,
-                 {replace_all(game_text(texts, 238), 's', money), true, c},
-                 blank,
-                 {std::move(name), true, c},
-                 blank,
-                 {wear, false, 0},
+    out.lines = {blank, {replace_all(game_text(texts, 238), 's', money), true, c},
+                 blank, {std::move(name), true, c},
+                 blank, {wear, false, 0},
                  blank};
     return out;
 }

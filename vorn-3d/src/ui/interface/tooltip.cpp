@@ -42,8 +42,8 @@ std::string with_numbers(const texts::Texts& texts, std::size_t n,
 
 // Codes whose class-stage lines are left out, and which skip the group 5, 10 and 11 notes.
 bool without_classes(std::uint32_t d) {
-    return one_of(d, {6666, 6675, 6685, 6693, 6170, 6174, 6175, 7221, 7222}) ||
-           in(d, 6695, 6704) || in(d, 6710, 6717) || in(d, 7226, 7230) || in(d, 7238, 7250);
+    return one_of(d, {6666, 6675, 6685, 6693, 6170, 6174, 6175, 7221, 7222}) || in(d, 6695, 6704) ||
+           in(d, 6710, 6717) || in(d, 7226, 7230) || in(d, 7238, 7250);
 }
 
 // The text of class k at stage v, 0 when there is none.
@@ -71,26 +71,46 @@ std::optional<OptionText> option_text(std::uint32_t kind) {
     if (in(kind, 18, 24))
         return O{O::Skill, kind + 62};
     switch (kind) {
-        case 49: return O{O::Skill, 745};
-        case 54: return O{O::Skill, 920};
-        case 56: return O{O::Skill, 98};
-        case 60: return O{O::Skill, 1210};
-        case 62: return O{O::Skill, 1189};
-        case 66: return O{O::Skill, 1186};
-        case 76: return O{O::Skill, 1928};
-        case 84: return O{O::None, 87};
-        case 85: return O{O::Value, 92};
-        case 110: return O{O::None, 746};
-        case 140: return O{O::Value, 985};
-        case 141: return O{O::Value, 986};
-        case 142: return O{O::Value, 988};
-        case 143: return O{O::Value, 987};
-        case 144: return O{O::Value, 954};
-        case 148: return O{O::Value, 577};
-        case 150: return O{O::Value, 959};
-        case 176: return O{O::Value, 1087};
-        case 177: return O{O::Value, 1088};
-        default: break;
+        case 49:
+            return O{O::Skill, 745};
+        case 54:
+            return O{O::Skill, 920};
+        case 56:
+            return O{O::Skill, 98};
+        case 60:
+            return O{O::Skill, 1210};
+        case 62:
+            return O{O::Skill, 1189};
+        case 66:
+            return O{O::Skill, 1186};
+        case 76:
+            return O{O::Skill, 1928};
+        case 84:
+            return O{O::None, 87};
+        case 85:
+            return O{O::Value, 92};
+        case 110:
+            return O{O::None, 746};
+        case 140:
+            return O{O::Value, 985};
+        case 141:
+            return O{O::Value, 986};
+        case 142:
+            return O{O::Value, 988};
+        case 143:
+            return O{O::Value, 987};
+        case 144:
+            return O{O::Value, 954};
+        case 148:
+            return O{O::Value, 577};
+        case 150:
+            return O{O::Value, 959};
+        case 176:
+            return O{O::Value, 1087};
+        case 177:
+            return O{O::Value, 1088};
+        default:
+            break;
     }
     if (in(kind, 80, 83))
         return O{O::Value, kind + 8};
@@ -123,15 +143,24 @@ void requirement(std::vector<Line>& out, const texts::Texts& texts, std::size_t 
 
 glm::vec4 text_colour(std::uint8_t kind) {
     switch (kind) {
-        case 1: return {0.5f, 0.7f, 1.0f, 1.0f};
-        case 2: return {1.0f, 0.2f, 0.1f, 1.0f};
-        case 3: return {1.0f, 0.8f, 0.1f, 1.0f};
-        case 4: return {0.1f, 1.0f, 0.5f, 1.0f};
-        case 6: return {1.0f, 0.1f, 1.0f, 1.0f};
-        case 9: return {0.0f, 1.0f, 0.0f, 1.0f};
-        case 10: return {0.4f, 0.4f, 0.4f, 1.0f};
-        case 11: return {0.8f, 0.5f, 0.8f, 1.0f};
-        default: return WHITE;
+        case 1:
+            return {0.5f, 0.7f, 1.0f, 1.0f};
+        case 2:
+            return {1.0f, 0.2f, 0.1f, 1.0f};
+        case 3:
+            return {1.0f, 0.8f, 0.1f, 1.0f};
+        case 4:
+            return {0.1f, 1.0f, 0.5f, 1.0f};
+        case 6:
+            return {1.0f, 0.1f, 1.0f, 1.0f};
+        case 9:
+            return {0.0f, 1.0f, 0.0f, 1.0f};
+        case 10:
+            return {0.4f, 0.4f, 0.4f, 1.0f};
+        case 11:
+            return {0.8f, 0.5f, 0.8f, 1.0f};
+        default:
+            return WHITE;
     }
 }
 
@@ -141,11 +170,16 @@ bool has_bar(std::uint8_t kind) {
 
 glm::vec4 bar_colour(std::uint8_t kind) {
     switch (kind) {
-        case 5: return {160.0f / 255.0f, 0.0f, 0.0f, 1.0f};
-        case 7: return {0.0f, 0.0f, 160.0f / 255.0f, 1.0f};
-        case 8: return {160.0f / 255.0f, 0.4f, 0.0f, 1.0f};
-        case 9: return {60.0f / 255.0f, 60.0f / 255.0f, 200.0f / 255.0f, 1.0f};
-        default: return {0.0f, 0.0f, 0.0f, 0.0f};
+        case 5:
+            return {160.0f / 255.0f, 0.0f, 0.0f, 1.0f};
+        case 7:
+            return {0.0f, 0.0f, 160.0f / 255.0f, 1.0f};
+        case 8:
+            return {160.0f / 255.0f, 0.4f, 0.0f, 1.0f};
+        case 9:
+            return {60.0f / 255.0f, 60.0f / 255.0f, 200.0f / 255.0f, 1.0f};
+        default:
+            return {0.0f, 0.0f, 0.0f, 0.0f};
     }
 }
 
@@ -216,8 +250,9 @@ std::vector<Line> item_lines(const Item& item, const items::ItemTable& table,
             const std::uint64_t p = items::value::price(table, item, 0);
             const std::int64_t signed_p = static_cast<std::int64_t>(p);
             const std::int64_t with = signed_p + signed_p * surcharge / 100;
-            const std::string first = replace_first(game_text(texts, 1620), "%s",
-                                                    gold(static_cast<std::uint64_t>(std::max<std::int64_t>(with, 0))));
+            const std::string first =
+                replace_first(game_text(texts, 1620), "%s",
+                              gold(static_cast<std::uint64_t>(std::max<std::int64_t>(with, 0))));
             out.push_back({replace_first(first, "%s", gold(p)), false, colour});
         }
         out.push_back(blank());
@@ -359,8 +394,8 @@ float line_height(const gfx::Frame& frame) {
 }
 
 float lines_height(std::span<const Line> lines, float lh) {
-    const auto b = static_cast<float>(std::count_if(lines.begin(), lines.end(),
-                                                    [](const Line& l) { return l.blank(); }));
+    const auto b = static_cast<float>(
+        std::count_if(lines.begin(), lines.end(), [](const Line& l) { return l.blank(); }));
     const auto n = static_cast<float>(lines.size());
     return lh * (n - b) + lh * b * 0.5f;
 }

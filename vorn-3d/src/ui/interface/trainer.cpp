@@ -106,8 +106,8 @@ RestorePrice Trainer::restore_price(std::uint8_t pet, const inventory::Belonging
     if (d >= max)
         return {true, 0};
 
-    const std::uint64_t level = raven ? (raven_present != 0 ? raven_level : 0)
-                                      : (steed_present != 0 ? steed_level : 0);
+    const std::uint64_t level =
+        raven ? (raven_present != 0 ? raven_level : 0) : (steed_present != 0 ? steed_level : 0);
     const double n = static_cast<double>(
         std::min<std::uint64_t>(level * (raven ? 1'000'000u : 2'000'000u), 400'000'000u));
     const double left = static_cast<double>(d) / static_cast<double>(max);
@@ -162,9 +162,12 @@ ItemAction Trainer::press(carry::Carried& carried, const inventory::Belongings& 
 
     if (inside(mx, my, 335.0f, 300.0f, 44.0f, 32.0f)) {
         switch (recipe(items)) {
-            case Recipe::Steed: return action::pack(COMBINE, 13);
-            case Recipe::Raven: return action::pack(COMBINE, 14);
-            case Recipe::None: return TAKEN;
+            case Recipe::Steed:
+                return action::pack(COMBINE, 13);
+            case Recipe::Raven:
+                return action::pack(COMBINE, 14);
+            case Recipe::None:
+                return TAKEN;
         }
     }
     if (inside(mx, my, 280.0f, 395.0f, 24.0f, 24.0f))
@@ -238,9 +241,8 @@ void TrainerWindow::render(gfx::Frame& frame, Writer& writer, const texts::Texts
                 centred_on(writer, frame, game_text(texts, 1230), colour, CLEAR, false, 319.0f,
                            180.0f + dy);
             else if (belongings.gold >= p.price)
-                centred_on(writer, frame,
-                           with_name(texts, 1232, inventory::gold_text(p.price)), colour, CLEAR,
-                           false, 319.0f, 180.0f + dy);
+                centred_on(writer, frame, with_name(texts, 1232, inventory::gold_text(p.price)),
+                           colour, CLEAR, false, 319.0f, 180.0f + dy);
             else
                 centred_on(writer, frame,
                            with_name(texts, 1231, inventory::gold_text(p.price - belongings.gold)),
@@ -271,8 +273,8 @@ void TrainerWindow::render(gfx::Frame& frame, Writer& writer, const texts::Texts
     draw::centred_text(writer, frame, game_text(texts, 1205), PALE, CLEAR, true, 295.0f, 8.0f,
                        120.0f);
     const std::uint64_t zero = 0;
-    draw::centred_text(writer, frame, draw::format(game_text(texts, 1623), {&zero, 1}), PALE,
-                       CLEAR, true, 295.0f, 20.0f, 120.0f);
+    draw::centred_text(writer, frame, draw::format(game_text(texts, 1623), {&zero, 1}), PALE, CLEAR,
+                       true, 295.0f, 20.0f, 120.0f);
 
     const Recipe r = recipe(trainer.items);
     const std::string_view pet = game_text(texts, 1212);

@@ -20,10 +20,10 @@
 namespace vorn_3d::ui::interface::trainer {
 
 // The interface codes a press answers with, beside the box moves.
-inline constexpr std::uint8_t TAKEN = 29;     // handled, nothing to send
-inline constexpr std::uint8_t PAGE = 30;      // argument: the page chosen
-inline constexpr std::uint8_t RESTORE = 31;   // argument: 0 the steed, 1 the raven
-inline constexpr std::uint8_t COMBINE = 32;   // argument: 13 a steed, 14 a raven
+inline constexpr std::uint8_t TAKEN = 29;      // handled, nothing to send
+inline constexpr std::uint8_t PAGE = 30;       // argument: the page chosen
+inline constexpr std::uint8_t RESTORE = 31;    // argument: 0 the steed, 1 the raven
+inline constexpr std::uint8_t COMBINE = 32;    // argument: 13 a steed, 14 a raven
 inline constexpr std::uint8_t CLOSE_ASK = 33;  // the close button
 inline constexpr std::uint8_t PET_PUT = 13;
 inline constexpr std::uint8_t PET_SHIFT = 15;

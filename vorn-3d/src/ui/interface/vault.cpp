@@ -15,7 +15,15 @@ using npc_pics::inside;
 using npc_pics::quad;
 using npc_pics::rgb;
 
-enum Pic : std::size_t { MONEY_BOX, MONEY, MONEY_PRESSED, LOCK, LOCK_PRESSED, LOCKED, LOCKED_PRESSED };
+enum Pic : std::size_t {
+    MONEY_BOX,
+    MONEY,
+    MONEY_PRESSED,
+    LOCK,
+    LOCK_PRESSED,
+    LOCKED,
+    LOCKED_PRESSED
+};
 
 }  // namespace
 
@@ -55,10 +63,9 @@ VaultWindow VaultWindow::load(Ctx& ctx) {
 
 void VaultWindow::render(gfx::Frame& frame, Writer& writer, const texts::Texts& texts,
                          const inventory::FramePics& back,
-                         const inventory::InventoryWindow& inventory,
-                         const items::ItemTable& table, const Vault& vault, bool left_held,
-                         float mx, float my, const carry::Carried& carried,
-                         std::uint16_t level) const {
+                         const inventory::InventoryWindow& inventory, const items::ItemTable& table,
+                         const Vault& vault, bool left_held, float mx, float my,
+                         const carry::Carried& carried, std::uint16_t level) const {
     layout_view(frame);
     back.render(frame, false, 260.0f, 0.0f);
     std::optional<grid::Held> held;
@@ -67,8 +74,8 @@ void VaultWindow::render(gfx::Frame& frame, Writer& writer, const texts::Texts& 
     GRID.render_cells(frame, inventory.cells, vault.items, table, true, held, mx, my);
 
     const bool locked = vault.lock == 1;
-    const std::string title = fmt::format("{} ({})", game_text(texts, 234),
-                                          game_text(texts, locked ? 241 : 240));
+    const std::string title =
+        fmt::format("{} ({})", game_text(texts, 234), game_text(texts, locked ? 241 : 240));
     draw::centred_text(writer, frame, title, rgb(220, 220, 220), rgb(20, 20, 20), true, 295.0f,
                        12.0f, 120.0f);
 
@@ -79,8 +86,8 @@ void VaultWindow::render(gfx::Frame& frame, Writer& writer, const texts::Texts& 
     draw::bold_text(writer, frame, inventory::gold_text(vault.money),
                     inventory::gold_colour(vault.money), box, 320.0f, 355.0f);
     draw::bold_text(writer, frame, game_text(texts, 266), rgb(255, 0, 0), box, 310.0f, 374.0f);
-    draw::bold_text(writer, frame, fmt::format("{}", charge(level, vault.lock)), light, box,
-                    380.0f, 374.0f);
+    draw::bold_text(writer, frame, fmt::format("{}", charge(level, vault.lock)), light, box, 380.0f,
+                    374.0f);
 
     struct Button {
         float x;
