@@ -200,6 +200,7 @@ TEST(TooltipPlace, AboveTheItemOrBelowIt) {
     EXPECT_EQ(tt::place(f, lines, 2, 100, 20), (tt::Placed{100, 60}));
     // At 1280 × 960 the text is 15 pixels: 7200 / 960 = 7.5 layout units.
     EXPECT_EQ(tt::place(frame_of(1280, 960), lines, 1, 50, 200), (tt::Placed{50, 182}));
+    EXPECT_EQ(tt::place(frame_of(0, 0), lines, 1, 50, 200), (tt::Placed{50, 200}));
 }
 
 TEST(TooltipRender, BoxBordersBarsAndCentredText) {

@@ -25,6 +25,7 @@ TEST(VaultPress, OutsideEmptyPickUpAndDrops) {
     wh::Vault v;
     v.items = {{0, item(0, 3, 0, 10)}, {9, item(0, 4, 0, 10)}};
     carry::Carried hand;
+    EXPECT_EQ(wh::press(v, hand, t, 259, 60), action::NOT_ON);
     EXPECT_EQ(wh::press(v, hand, t, 259.9f, 60), action::NOT_ON);
     EXPECT_EQ(wh::press(v, hand, t, 450, 60), action::NOT_ON);
     EXPECT_EQ(wh::press(v, hand, t, 300, 433), action::NOT_ON);

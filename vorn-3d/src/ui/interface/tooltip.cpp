@@ -402,6 +402,10 @@ float lines_height(std::span<const Line> lines, float lh) {
 
 Placed place(const gfx::Frame& frame, std::span<const Line> lines, std::uint8_t cells,
              float anchor_x, float anchor_y) {
+    // A frame without height (a minimised window) has no line height: the box stays at the
+    // anchor.
+    if (!(frame.base.y >= 1.0f))
+        return {anchor_x, anchor_y};
     const float h = std::floor(lines_height(lines, line_height(frame)));
     float y = std::floor(anchor_y - h);
     if (y < 0.0f)
