@@ -4,12 +4,12 @@
 // wear.
 
 #include "items/table.hpp"
+#include "ui/interface/grid.hpp"
 
 #include <vorn_client/items.hpp>
 
 #include <cstdint>
 #include <span>
-#include <utility>
 
 namespace vorn_3d::ui::interface::combat_values {
 
@@ -31,7 +31,7 @@ struct Values {
 };
 
 // An inventory entry: slot 0 right hand, 1 left hand, 2..6 armour, 7 wings.
-using Entry = std::pair<std::uint8_t, vorn_client::items::Item>;
+using Entry = grid::Record;
 
 // How much of a worn value wear takes away: 0.5, 0.3, 0.2 or 0 by how much durability of
 // `max` is gone; 0 when the maximum is 0.

@@ -5,6 +5,7 @@
 
 #include "items/table.hpp"
 #include "texts.hpp"
+#include "ui/interface/grid.hpp"
 #include "ui/interface/tooltip.hpp"
 
 #include <vorn_client/items.hpp>
@@ -12,7 +13,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <utility>
 #include <vector>
 
 namespace vorn_3d::ui::interface::repair {
@@ -33,7 +33,7 @@ Price price(const items::ItemTable& table, const vorn_client::items::Item& item,
 bool excluded(std::uint32_t code);
 
 // An inventory entry: the slot (0..11 worn) and the item.
-using Entry = std::pair<std::uint8_t, vorn_client::items::Item>;
+using Entry = grid::Record;
 
 // The price of mending every damaged, repairable item of the list (wrapping 32-bit sum).
 std::uint32_t total(const items::ItemTable& table, std::span<const Entry> entries,
