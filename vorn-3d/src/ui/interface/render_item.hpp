@@ -1,0 +1,58 @@
+#pragma once
+// An item in an interface slot drawn as its real 3D model: placed in front of the interface's
+// item camera at the slot's anchor, turned by its look's angles (or spun while hovered), posed,
+// and drawn with its level glow and excellent or set looks.
+
+#include "gfx/frame.hpp"
+#include "items/item3d.hpp"
+#include "model/draw.hpp"
+
+#include <vorn_client/items.hpp>
+
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace vorn_3d::character {
+struct PlayerModels;
+}
+
+namespace vorn_3d::ui::interface::item3d {
+
+// What the interface root builds once a frame to draw slot items with.
+struct SlotRenderer {
+    const character::PlayerModels& models;
+    model::Posed posed;     // the bones and skinned buffers every slot item reuses
+    std::uint32_t rng = 0;  // the random state the item attributes may draw from
+    float mouse_x = 0.0f;   // interface units
+    float mouse_y = 0.0f;
+    float spin = 0.0f;       // degrees, advanced by the interface over time
+    glm::vec3 angles{0.0f};  // the last angles used; an item without its own takes them
+    bool hover_off = false;  // items do not react to the mouse (the carried one still does)
+    std::span<const Look> looks = table();
+
+    explicit SlotRenderer(const character::PlayerModels& m) : models(m) {}
+};
+
+// Where and how an item was drawn.
+struct Placed {
+    std::uint32_t model = 0;
+    glm::vec3 position{0.0f};
+    glm::vec3 angles{0.0f};
+    bool hovered = false;
+};
+
+// Draws the item's model into the slot rectangle (x, y, width, height in interface units).
+// Nothing is drawn (and none returned) without a look, without the model, or on a frame less
+// than 2 pixels wide or high.
+std::optional<Placed> render_item(SlotRenderer& renderer, gfx::Frame& frame, glm::vec4 rect,
+                                  const vorn_client::items::Item& item, bool carried);
+
+// The item camera the placement assumes: the eye at the origin looking down −z with a vertical
+// field of view of 1 degree, over the whole frame.
+void item_camera(gfx::Frame& frame);
+
+}  // namespace vorn_3d::ui::interface::item3d
