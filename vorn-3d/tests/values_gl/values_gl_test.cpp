@@ -38,7 +38,7 @@ texts::Texts game_texts() {
     std::vector<std::string> t(1700);
     const std::pair<std::size_t, std::string> set[] = {{234, "Vault"},
                                                        {240, "open"},
-                                                       {224, "Zen"},
+                                                       {224, "Gold"},
                                                        {266, "Fee"},
                                                        {1227, "Trainer"},
                                                        {1228, "Restore which pet?"},
