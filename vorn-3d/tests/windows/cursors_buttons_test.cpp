@@ -6,7 +6,7 @@
 #include "ui/cursors.hpp"
 #include "ui/interface/skill_bar.hpp"
 
-#include <testkit/frame_listing.hpp>
+
 
 using namespace windows_test;
 namespace cur = vorn_3d::ui::cursors;
@@ -16,8 +16,7 @@ namespace {
 
 cur::Cursors all_cursors() {
     cur::Cursors c;
-    for (std::size_t i = 0; i < c.slots.size(); ++i)
-        c.slots[i] = pic(static_cast<gfx::TexId>(10 + i));
+    stand_ins(c.slots, 10);
     return c;
 }
 

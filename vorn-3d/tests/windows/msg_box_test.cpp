@@ -18,8 +18,7 @@ std::string repeat(std::string_view s, int n) {
 
 mb::MessageBox boxes() {
     mb::MessageBox b;
-    for (std::size_t i = 0; i < b.pics.size(); ++i)
-        b.pics[i] = pic(static_cast<gfx::TexId>(20 + i));
+    stand_ins(b.pics, 20);
     return b;
 }
 
