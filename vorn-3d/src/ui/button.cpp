@@ -34,18 +34,26 @@ bool Button::press(const input::FrameInput& input, Player& sound) {
     return click;
 }
 
-int Button::strip_frame(const input::FrameInput& input) const {
+int Button::strip_frame(float mouse_x, float mouse_y) const {
     if (!enabled)
         return 3;
-    if (!inside(input.mouse))
+    if (!inside({mouse_x, mouse_y}))
         return 0;
     return armed ? 2 : 1;
 }
 
+int Button::strip_frame(const input::FrameInput& input) const {
+    return strip_frame(input.mouse.x, input.mouse.y);
+}
+
 void Button::draw(gfx::Frame& frame, const input::FrameInput& input) const {
+    draw(frame, input.mouse.x, input.mouse.y);
+}
+
+void Button::draw(gfx::Frame& frame, float mouse_x, float mouse_y) const {
     if (!image.tex || image.width == 0 || image.height == 0)
         return;
-    const float k = static_cast<float>(strip_frame(input));
+    const float k = static_cast<float>(strip_frame(mouse_x, mouse_y));
     const float th = static_cast<float>(image.height);
     frame.bitmap(*image.tex, state::picture(image.alpha), {x, y, w, h},
                  {0.0f, k * h / th, w / static_cast<float>(image.width), h / th}, WHITE);

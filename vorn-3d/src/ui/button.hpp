@@ -46,8 +46,13 @@ struct Button {
     bool press(const input::FrameInput& input, Player& sound);
     // The same without the sound.
     bool press_quiet(const input::FrameInput& input);
-    // The strip frame for this input: 3 disabled, 0 away, 1 hovered, 2 hovered and armed.
+    // The strip frame for a mouse point in layout units: 3 disabled, 0 away, 1 hovered,
+    // 2 hovered and armed.
+    int strip_frame(float mouse_x, float mouse_y) const;
     int strip_frame(const input::FrameInput& input) const;
+    // The strip frame over the rectangle: alpha-blended when the picture has alpha, else
+    // opaque; nothing without a picture.
+    void draw(gfx::Frame& frame, float mouse_x, float mouse_y) const;
     void draw(gfx::Frame& frame, const input::FrameInput& input) const;
 };
 

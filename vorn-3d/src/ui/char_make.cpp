@@ -47,10 +47,7 @@ float origin_y(float h) {
 
 std::vector<std::string> split_lines(std::string_view text, std::size_t max_lines,
                                      std::size_t limit) {
-    std::vector<std::string> lines;
-    if (max_lines == 0)
-        return lines;
-    std::string line;
+    std::vector<std::string> lines(1);
     std::size_t cols = 0;
     for (std::size_t i = 0; i < text.size();) {
         const auto b = static_cast<unsigned char>(text[i]);
@@ -59,19 +56,16 @@ std::vector<std::string> split_lines(std::string_view text, std::size_t max_line
                (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80)
             ++n;
         const std::size_t cw = b < 0x80 ? 1 : 2;
-        if (cols + cw >= limit && !line.empty()) {
-            lines.push_back(std::move(line));
-            line.clear();
-            cols = 0;
-            if (lines.size() == max_lines)
+        if (cols + cw >= limit) {
+            if (lines.size() >= max_lines)
                 return lines;
+            lines.emplace_back();
+            cols = 0;
         }
-        line.append(text.substr(i, n));
+        lines.back().append(text.substr(i, n));
         cols += cw;
         i += n;
     }
-    if (!line.empty())
-        lines.push_back(std::move(line));
     return lines;
 }
 

@@ -33,8 +33,9 @@ struct Create {
 };
 using MakeResult = std::variant<None, Refused, Create>;
 
-// Splits a text into at most `max_lines` lines that each stay below `limit` columns (1 for a
-// character below 128, 2 for any other); the rest is dropped.
+// Splits a text into at most `max_lines` lines (at least one, maybe empty) that each stay
+// below `limit` columns (1 for a character below 128, 2 for any other); a character too wide
+// for any line still starts one. The rest is dropped.
 std::vector<std::string> split_lines(std::string_view text, std::size_t max_lines,
                                      std::size_t limit);
 

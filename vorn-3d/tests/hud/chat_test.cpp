@@ -178,8 +178,8 @@ TEST(ChatLog, WrapsOnce) {
     const std::string thirty(30, 'x');
     log.push_wrapped("", thirty, 0, w, 12, 640, 60);  // 10 characters fit
     ASSERT_EQ(log.lines.size(), 2u);
-    EXPECT_EQ(log.lines[0], (chat::LogLine{"", std::string(10, 'x'), 0}));
-    EXPECT_EQ(log.lines[1], (chat::LogLine{"", std::string(20, 'x'), 0}));
+    EXPECT_EQ(log.lines[0], (chat::Line{"", std::string(10, 'x'), 0}));
+    EXPECT_EQ(log.lines[1], (chat::Line{"", std::string(20, 'x'), 0}));
 
     // At twice the width the same text measures half: 20 fit. At least one character always.
     log.lines.clear();

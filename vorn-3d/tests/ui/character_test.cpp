@@ -301,7 +301,7 @@ TEST(CharMake, SplitLines) {
     EXPECT_EQ(cm::split_lines("abcdef", 2, 4), (std::vector<std::string>{"abc", "def"}));
     EXPECT_EQ(cm::split_lines("abcdefghij", 2, 4), (std::vector<std::string>{"abc", "def"}));
     EXPECT_EQ(cm::split_lines("中文字", 2, 4), (std::vector<std::string>{"中", "文"}));
-    EXPECT_TRUE(cm::split_lines("", 2, 75).empty());
+    EXPECT_EQ(cm::split_lines("", 2, 75), (std::vector<std::string>{""}));
 }
 
 TEST(CharMake, AnimationSteps) {

@@ -34,10 +34,37 @@ std::optional<std::pair<std::string_view, Kind>> marked(std::string_view text) {
     return std::pair{text, Kind{3}};
 }
 
+KindColours colours(Kind kind) {
+    constexpr float c = 1.0f / 255.0f;
+    constexpr glm::vec4 black{0.0f, 0.0f, 0.0f, 1.0f};
+    constexpr float low = 150.0f * c, high = 200.0f * c;
+    switch (kind) {
+    case 0: return {black, {255 * c, 200 * c, 50 * c, low}};
+    case 1: return {{100 * c, 150 * c, 255 * c, 1.0f}, {0, 0, 0, low}};
+    case 2: return {{255 * c, 30 * c, 0, 1.0f}, {0, 0, 0, low}};
+    case 4: return {black, {0, 200 * c, 255 * c, low}};
+    case 5: return {black, {0, 255 * c, 150 * c, high}};
+    case 6: return {black, {200 * c, 200 * c, 0, high}};
+    default: return {{205 * c, 220 * c, 239 * c, 1.0f}, {0, 0, 0, low}};
+    }
+}
+
 void ChatLog::push(std::string name, std::string text, Kind kind) {
-    lines.push_back({std::move(name), std::move(text), kind});
-    while (lines.size() > MAX_LINES)
+    if (lines.size() >= MAX_LINES)
         lines.pop_front();
+    lines.push_back({std::move(name), std::move(text), kind});
+}
+
+void ChatLog::render(Writer& writer, gfx::Frame& frame) const {
+    layout_view(frame);
+    const std::size_t n = std::min(lines.size(), SHOWN);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Line& l = lines[lines.size() - 1 - i];
+        const std::string shown = l.name.empty() ? l.text : l.name + ": " + l.text;
+        const KindColours k = colours(l.kind);
+        draw::text(writer, frame, shown, k.text, k.background, 6.0f,
+                   370.0f - 13.0f * static_cast<float>(i));
+    }
 }
 
 void ChatLog::push_wrapped(std::string_view name, std::string_view text, Kind kind,

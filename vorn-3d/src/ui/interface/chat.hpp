@@ -20,20 +20,32 @@ namespace vorn_3d::ui::interface::chat {
 // 3 ordinary chat, 4 to 6 chat marked by its sender.
 using Kind = std::uint8_t;
 
-struct LogLine {
+struct Line {
     std::string name;
     std::string text;
     Kind kind = 0;
 
-    friend bool operator==(const LogLine&, const LogLine&) = default;
+    friend bool operator==(const Line&, const Line&) = default;
 };
+
+// A kind's text colour and the colour of the box behind it.
+struct KindColours {
+    glm::vec4 text;
+    glm::vec4 background;
+};
+// Kinds past 6 show as ordinary chat.
+KindColours colours(Kind kind);
 
 // The lines of chat, oldest first. Only the newest `MAX_LINES` are kept.
 struct ChatLog {
-    static constexpr std::size_t MAX_LINES = 1000;
-    std::deque<LogLine> lines;
+    static constexpr std::size_t MAX_LINES = 150;
+    static constexpr std::size_t SHOWN = 6;
+    std::deque<Line> lines;
 
+    // Appends a line, dropping the oldest when the log is full.
     void push(std::string name, std::string text, Kind kind);
+    // The six newest lines at the left, the newest lowest ("name: text", or the text alone).
+    void render(Writer& writer, gfx::Frame& frame) const;
     // One line, or two when it is long: the text's longest prefix no wider than `limit` layout
     // units (at least one character), then the rest with no name. The rest is not split again.
     void push_wrapped(std::string_view name, std::string_view text, Kind kind,

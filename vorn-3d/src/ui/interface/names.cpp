@@ -46,12 +46,71 @@ std::pair<std::string, std::string> split_line(std::string_view text) {
     const std::int64_t far = c / 2 + 2, near = c / 2 - 2;
     std::int64_t so_far = 0;
     for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = interface::utf8::char_len(text, i);
+        if (i + n >= text.size())
+            break;  // the last character is never tested
         if (so_far >= far || (text[i] == ' ' && so_far >= near))
             return {std::string(text.substr(0, i)), std::string(text.substr(i))};
         so_far += static_cast<std::int64_t>(interface::utf8::char_columns(text, i));
-        i += interface::utf8::char_len(text, i);
+        i += n;
     }
-    return {std::string(text), {}};
+    return {{}, std::string(text)};
+}
+
+bool is_free(const Balloon& slot) {
+    return slot.name.empty() || (slot.name_timer <= 0 && slot.timer1 <= 0);
+}
+
+Balloon* set_balloon(std::span<Balloon> slots, std::uint16_t kind, std::uint16_t id,
+                     std::string_view name, std::uint8_t flag,
+                     const std::optional<std::string>& extra, bool extra_flag,
+                     const std::optional<Speech>& speech) {
+    const bool says = speech && !speech->text.empty();
+    for (Balloon& b : slots) {
+        if (is_free(b) || b.actor.kind != kind || (kind != 2 && b.actor.id != id))
+            continue;
+        b.name = std::string(name);
+        b.colour = flag;
+        b.prefix = extra;
+        b.prefix_flag = extra_flag;
+        if (says)
+            balloon_lines(b, speech->text, speech->long_life);
+        else
+            b.name_timer = 10;
+        return &b;
+    }
+    for (Balloon& b : slots) {
+        if (!is_free(b))
+            continue;
+        b = Balloon{};
+        b.name = std::string(name);
+        b.prefix = extra;
+        b.prefix_flag = extra_flag;
+        b.actor = {kind, id};
+        b.colour = flag;
+        if (says)
+            balloon_lines(b, speech->text, speech->long_life);
+        else
+            b.name_timer = 100;
+        return &b;
+    }
+    return nullptr;
+}
+
+float draw_monster_name(Writer& writer, gfx::Frame& frame, std::string_view name) {
+    const float W = frame.base.x, H = frame.base.y;
+    if (!(W > 0.0f) || !(H > 0.0f))
+        return 0.0f;
+    const float s = ui::small_size(W);
+    const float w = std::floor(writer.width(name, s));
+    const float half = std::floor(std::trunc(w * 640.0f / W) / 2.0f);
+    const float x = (320.0f - half) * W / 640.0f;
+    const float y = 10.0f * H / 480.0f;
+    pixel_view(frame);
+    plain_box(frame, x, y, x + w, y + s, {100.0f / 255.0f, 0.0f, 0.0f, 1.0f});
+    writer.draw(frame, name, {1.0f, 230.0f / 255.0f, 200.0f / 255.0f, 1.0f}, false, x, y, s);
+    layout_view(frame);
+    return w;
 }
 
 void balloon_lines(Label& label, std::string_view text, bool long_time) {

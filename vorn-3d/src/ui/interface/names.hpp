@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +45,31 @@ struct Label {
     std::uint8_t colour = 0;
 };
 
+// A speech-balloon slot. Free while it has no name, or while its name time and its newest
+// line's time have both run out.
+using Balloon = Label;
+inline constexpr std::size_t BALLOON_SLOTS = 100;
+
+bool is_free(const Balloon& slot);
+
+// What a speaker said, and whether it stays up long.
+struct Speech {
+    std::string text;
+    bool long_life = false;
+};
+
+// Sets or replaces a speaker's balloon: the speaker's own slot when it has one (kind 2 has
+// only one), else the first free slot; with every slot busy the balloon is dropped. Gives the
+// slot used, if any.
+Balloon* set_balloon(std::span<Balloon> slots, std::uint16_t kind, std::uint16_t id,
+                     std::string_view name, std::uint8_t flag,
+                     const std::optional<std::string>& extra, bool extra_flag,
+                     const std::optional<Speech>& speech);
+
+// The pointed-at monster's name in a dark red box at the top centre; gives the width drawn in
+// frame points (0 and nothing drawn for a frame without an area).
+float draw_monster_name(Writer& writer, gfx::Frame& frame, std::string_view name);
+
 // A label placed on screen: its layout point, its width in frame and in layout units.
 struct Placed {
     const Label* label = nullptr;
@@ -57,7 +83,8 @@ using Project = std::function<std::optional<glm::ivec2>(glm::vec3)>;
 
 // Splits a long speech line once, near its middle and preferably at a space: before the first
 // character at which the columns before it reach half the total plus 2, or half minus 2 at a
-// space. The two parts together are the whole text.
+// space. The last character never starts the second part; with no such character the first
+// part is empty. The two parts together are the whole text.
 std::pair<std::string, std::string> split_line(std::string_view text);
 
 // Puts a heard line into the balloon: a short line pushes the shown one up, where it keeps its

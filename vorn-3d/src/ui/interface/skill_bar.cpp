@@ -34,44 +34,63 @@ SkillBar SkillBar::load(Ctx& ctx) {
     return bar;
 }
 
-std::vector<std::size_t> SkillBar::shown(const HeroSkills& hero, const skills::SkillTable& table) {
-    std::vector<std::size_t> out;
-    const std::size_t n = std::min(hero.skills.size(), MAX_LISTED);
+std::vector<ListPlace> list_places(std::span<const std::uint8_t> slots,
+                                   const skills::SkillTable& table, float row_step) {
+    std::vector<std::size_t> shown;
+    const std::size_t n = std::min(slots.size(), MAX_LISTED);
     for (std::size_t i = 0; i < n; ++i) {
-        const std::uint8_t d = hero.skills[i];
+        const std::uint8_t d = slots[i];
         if (d == 0 || is_order(d))
             continue;
         if (has_record(table, d) && table.byte(d, 49) == 1)
             continue;
-        out.push_back(i);
+        shown.push_back(i);
     }
+    const float left = 320.0f - static_cast<float>(std::min<std::size_t>(shown.size(), 20)) * 16.0f;
+    std::vector<ListPlace> out;
+    out.reserve(shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const std::size_t col = i < 20 ? i : i - 20;
+        const float row = i < 20 ? 370.0f : 370.0f - row_step;
+        out.push_back({shown[i], left + static_cast<float>(col) * 32.0f, row});
+    }
+    return out;
+}
+
+std::vector<KeyMark> key_marks(std::span<const std::uint8_t> slots,
+                               const std::array<std::uint8_t, 10>& hot_keys) {
+    std::vector<KeyMark> out(slots.size());
+    for (std::uint8_t k = 0; k < 10; ++k) {
+        const std::uint8_t want = hot_keys[k];
+        if (want == 0)
+            continue;
+        const auto it = std::find(slots.begin(), slots.end(), want);
+        if (it != slots.end())
+            out[static_cast<std::size_t>(it - slots.begin())] = {true, k};
+    }
+    return out;
+}
+
+std::vector<std::size_t> SkillBar::shown(const HeroSkills& hero, const skills::SkillTable& table) {
+    std::vector<std::size_t> out;
+    for (const ListPlace& p : list_places(hero.skills, table, 0.0f))
+        out.push_back(p.slot);
     return out;
 }
 
 std::vector<Place> SkillBar::places(const HeroSkills& hero, const skills::SkillTable& table,
                                     float row_step) {
-    const auto positions = shown(hero, table);
-    const float left = 320.0f - static_cast<float>(std::min<std::size_t>(positions.size(), 20)) * 16.0f;
     std::vector<Place> out;
-    out.reserve(positions.size());
-    for (std::size_t i = 0; i < positions.size(); ++i) {
-        const std::size_t col = i < 20 ? i : i - 20;
-        const float row = i < 20 ? 370.0f : 370.0f - row_step;
-        out.push_back({positions[i], {left + static_cast<float>(col) * 32.0f, row}});
-    }
+    for (const ListPlace& p : list_places(hero.skills, table, row_step))
+        out.push_back({p.slot, {p.x, p.y}});
     return out;
 }
 
 std::vector<std::optional<std::uint8_t>> SkillBar::key_pairs(const HeroSkills& hero) {
-    std::vector<std::optional<std::uint8_t>> out(hero.skills.size());
-    for (std::uint8_t k = 0; k < 10; ++k) {
-        const std::uint8_t want = hero.hot_keys[k];
-        if (want == 0)
-            continue;
-        const auto it = std::find(hero.skills.begin(), hero.skills.end(), want);
-        if (it != hero.skills.end())
-            out[static_cast<std::size_t>(it - hero.skills.begin())] = k;
-    }
+    std::vector<std::optional<std::uint8_t>> out;
+    out.reserve(hero.skills.size());
+    for (const KeyMark& m : key_marks(hero.skills, hero.hot_keys))
+        out.push_back(m.marked ? std::optional<std::uint8_t>(m.key) : std::nullopt);
     return out;
 }
 

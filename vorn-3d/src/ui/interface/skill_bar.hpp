@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace vorn_3d {
@@ -33,6 +34,33 @@ struct Place {
     std::size_t position = 0;
     glm::vec2 at{0.0f};
 };
+
+// A listed skill's slot number and its layout point.
+struct ListPlace {
+    std::size_t slot = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+
+    friend bool operator==(const ListPlace&, const ListPlace&) = default;
+};
+
+// Whether a skill slot carries a digit key, and which.
+struct KeyMark {
+    bool marked = false;
+    std::uint8_t key = 0;
+
+    friend bool operator==(const KeyMark&, const KeyMark&) = default;
+};
+
+// The learned skills the list shows (of the first 64 slots: not 0, not 67..72, and not marked
+// hidden by byte 49 of the skill record) with their points: rows of 20 centred on x 320, the
+// first at y 370, the next `row_step` higher (continuing to the right past 40).
+std::vector<ListPlace> list_places(std::span<const std::uint8_t> slots,
+                                   const skills::SkillTable& table, float row_step);
+// Per slot, the digit key bound to it: the first slot holding a hot key's skill; a later key
+// replaces an earlier one on the same slot.
+std::vector<KeyMark> key_marks(std::span<const std::uint8_t> slots,
+                               const std::array<std::uint8_t, 10>& hot_keys);
 
 inline constexpr float DRAW_STEP = 46.0f;
 inline constexpr float HIT_STEP = 52.0f;
