@@ -1,4 +1,5 @@
 #include "ui/char_make.hpp"
+#include "ui/interface/utf8.hpp"
 
 #include "ctx.hpp"
 #include "texts.hpp"
@@ -50,12 +51,8 @@ std::vector<std::string> split_lines(std::string_view text, std::size_t max_line
     std::vector<std::string> lines(1);
     std::size_t cols = 0;
     for (std::size_t i = 0; i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        std::size_t n = 1;
-        while (b >= 0x80 && i + n < text.size() &&
-               (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80)
-            ++n;
-        const std::size_t cw = b < 0x80 ? 1 : 2;
+        const std::size_t n = interface::utf8::char_len(text, i);
+        const std::size_t cw = interface::utf8::char_columns(text, i);
         if (cols + cw >= limit) {
             if (lines.size() >= max_lines)
                 return lines;

@@ -1,7 +1,7 @@
 #include "ui/interface/question.hpp"
+#include "ui/interface/utf8.hpp"
 
 #include "texts.hpp"
-#include "ui/char_make.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,9 +10,24 @@ namespace vorn_3d::ui::interface {
 
 std::vector<std::string> break_lines(std::string_view text, std::size_t max_lines,
                                      std::size_t max_units) {
-    // The creation window's splitter keeps lines below its limit; these may reach theirs.
-    return char_make::split_lines(text, max_lines,
-                                  max_units == SIZE_MAX ? max_units : max_units + 1);
+    // A line takes characters while it stays within `max_units` (1 unit below U+0080, else 2);
+    // a character wider than a whole line still takes a line of its own, so this always moves.
+    std::vector<std::string> lines;
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = utf8::char_len(text, i);
+        const std::size_t w = utf8::char_columns(text, i);
+        if (lines.empty() || (units > 0 && units + w > max_units)) {
+            if (lines.size() >= max_lines)
+                break;
+            lines.emplace_back();
+            units = 0;
+        }
+        lines.back().append(text.substr(i, n));
+        units += w;
+        i += n;
+    }
+    return lines;
 }
 
 BoxPics BoxPics::load(Ctx& ctx) {
