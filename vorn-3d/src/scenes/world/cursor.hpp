@@ -33,12 +33,12 @@ inline constexpr std::uint8_t REPAIR_SWINGING = 9;
 struct Facts {
     bool item_pointed = false;
     bool npc_pointed = false;
-    std::optional<std::uint32_t> seat_kind;  // the kind of the seat or lean object pointed at
+    std::optional<std::uint32_t> seat_kind = std::nullopt;  // the kind of the seat or lean object pointed at
     std::uint8_t map = 0;
     bool hero_in_safe_zone = false;
-    std::optional<select::Target> pointed;
+    std::optional<select::Target> pointed = std::nullopt;
     // The class of the pointed monster (kind 0), none when it is not in sight.
-    std::optional<std::uint16_t> pointed_class;
+    std::optional<std::uint16_t> pointed_class = std::nullopt;
     std::uint8_t repair_mode = 0;
     bool left_held = false;
     bool walk_blocked = false;
