@@ -111,9 +111,13 @@ void WorldScene::draw_pass(gfx::Frame& frame, float time) {
                                    -p.rotation, p.alpha, 5.0f);
         }
     }
-    // 3: the objects see where the hero stands and how it is turned.
-    if (hero)
-        objects.hero_angles = {0.0f, 0.0f, hero->walker.facing};
+    // 3: the objects see where the hero stands, how it is turned and who it is.
+    const glm::vec3 viewer = hero ? hero->walker.position : focus;
+    objects.hero_spot = {viewer.x, viewer.y, viewer.z, 0.0f};
+    objects.hero_angles = {0.0f, 0.0f, actor_facing};
+    objects.hero_known = hero ? 1 : 0;
+    objects.hero_class = hero ? hero->class_byte : 0;
+    objects.hero_level = hero_level;
     // 4.
     if (terrain) {
         objects.render(frame, *terrain, cull, rng, effects, &model_effects, frame_ticks, time);
