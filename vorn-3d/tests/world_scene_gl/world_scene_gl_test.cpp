@@ -4,8 +4,10 @@
 // what was played).
 
 #include "scenes/world/audio.hpp"
+#include "scenes/world/cursor.hpp"
 #include "scenes/world/scene.hpp"
 
+#include "app/game_cursors.hpp"
 #include "pick.hpp"
 #include "sound/sound.hpp"
 
@@ -219,6 +221,30 @@ TEST_F(WorldSceneGl, TheTownDrawsDressedFiguresAndMonsters) {
     EXPECT_FLOAT_EQ(s->drawn[2].high.z - s->drawn[2].position.z, 80.0f);  // model 405
     EXPECT_FLOAT_EQ(s->drawn[4].high.z - s->drawn[4].position.z, 120.0f);  // a dressed figure
 
+    // The ground comes before the figures, the figures before the monsters' own models.
+    const auto listed = testkit::commands(f);
+    const auto first = [&](auto&& pick) {
+        const auto it = std::find_if(listed.begin(), listed.end(), pick);
+        return static_cast<std::size_t>(it - listed.begin());
+    };
+    const auto ground_at = first([&](const testkit::Command& c) {
+        return std::any_of(s->terrain->tiles.begin(), s->terrain->tiles.end(),
+                           [&](const auto& t) { return t && *t == c.tex; });
+    });
+    const auto skin_at = first([&](const testkit::Command& c) {
+        return std::any_of(s->player_models.skins.begin(), s->player_models.skins.end(),
+                           [&](const auto& t) { return t && *t == c.tex; });
+    });
+    const auto* brute_model = s->monster_models.class_model(405);
+    ASSERT_NE(brute_model, nullptr);
+    ASSERT_FALSE(brute_model->model.textures.empty());
+    ASSERT_TRUE(brute_model->model.textures[0]);
+    const auto brute_tex = *brute_model->model.textures[0];
+    const auto brute_at = first([&](const testkit::Command& c) { return c.tex == brute_tex; });
+    EXPECT_LT(ground_at, skin_at);
+    EXPECT_LT(skin_at, brute_at);
+    EXPECT_LT(brute_at, listed.size());
+
     const auto file = testkit::pictures_dir() / "world_scene_town.png";
     auto pic = testkit::render_png(ctx->gfx, f, file);
     ASSERT_TRUE(pic) << pic.error();
@@ -342,6 +368,20 @@ TEST_F(WorldSceneGl, AmbienceAndMusicOnTheSound) {
     WorldScene quiet(*ctx, 50);
     quiet.music_pass(sound);
     EXPECT_EQ(sound.music_path(), std::string(scenes::world::audio::CASTLE));
+}
+
+TEST_F(WorldSceneGl, TheCursorIsDrawnOnlyOnAFrameWithASize) {
+    const auto cursors = ui::cursor::Cursors::load(ui::cursor::FILES, *ctx);
+    ASSERT_TRUE(cursors.pictures[0]);
+    gfx::Frame f = frame();
+    scenes::world::cursor::draw_cursor_stub(f, cursors, 0, {320.0f, 240.0f}, 0.0f);
+    EXPECT_EQ(testkit::commands(f).size(), 1u);
+    for (const glm::vec2 base : {glm::vec2(0.0f, 480.0f), glm::vec2(640.0f, 0.0f)}) {
+        gfx::Frame empty = frame();
+        empty.base = base;
+        scenes::world::cursor::draw_cursor_stub(empty, cursors, 0, {320.0f, 240.0f}, 0.0f);
+        EXPECT_TRUE(empty.cmds.empty());
+    }
 }
 
 }  // namespace
