@@ -28,6 +28,14 @@ math::Mat34 axes_of(const glm::mat4& view) {
     return m;
 }
 
+// The cell column or row of a world coordinate, truncated; a value no cell can have (far off
+// the map, or not a number) is held to the range the water reads safely.
+std::int32_t water_cell(float v) {
+    if (!(v > -1e8f && v < 1e8f))
+        return 0;
+    return static_cast<std::int32_t>(v / 100.0f);
+}
+
 vorn_3d::character::Figure figure_of(vorn_3d::character::Character& c, float time) {
     vorn_3d::character::Figure f(c.anim, c.gear);
     f.head_mark = c.head_mark;
@@ -184,8 +192,8 @@ void WorldScene::draw_pass(gfx::Frame& frame, float time) {
     effects.render_particles_pass(frame, view, 0, time);
     // 13.
     if (objects.water) {
-        const auto cx = static_cast<std::int32_t>(focus.x / 100.0f);
-        const auto cy = static_cast<std::int32_t>(focus.y / 100.0f);
+        const std::int32_t cx = water_cell(focus.x);
+        const std::int32_t cy = water_cell(focus.y);
         for (std::uint32_t i = 0; i < n; ++i)
             objects.water->update(static_cast<std::int32_t>(ticks - n + 1 + i), cx, cy, rng,
                                   time - 40.0f * static_cast<float>(n - 1 - i));
