@@ -140,6 +140,10 @@ TEST_F(WorldSceneGl, Map32IsBuiltAsMap9AndTheEventLoopsFollowTheMap) {
 TEST_F(WorldSceneGl, SpawnsDrawTheAlternateRowsAndWarnOncePerUnknownClass) {
     WorldScene s(*ctx, 0);
     EXPECT_EQ(s.rng, 1u);
+    // The ground items' angles come from a generator of their own, also seeded with 1.
+    std::uint32_t own = 1;
+    own = own * 214013u + 2531011u;
+    EXPECT_EQ(s.ground_items.coin_angles[0], ((own >> 16) & 0x7FFF) % 360);
     std::uint32_t want = s.rng;
     for (int i = 0; i < 2; ++i) {
         s.spawn(*ctx, 1, 163, 130, 130, "");
@@ -288,6 +292,32 @@ TEST_F(WorldSceneGl, Map10DrawsNoGroundAndTicksAreReplayedOnce) {
     gfx::Frame sky = frame();
     s->draw_pass(sky, 0.0f);
     EXPECT_EQ(tile_draws(sky), 0u);
+
+    // A live ground mark draws on the terrain; one whose bitmap is not known is skipped.
+    ASSERT_FALSE(s->effects.bitmaps.empty());
+    const auto& mark = s->effects.bitmaps.front();
+    const auto marks = [&](const gfx::Frame& f) {
+        std::size_t n = 0;
+        for (const auto& c : testkit::commands(f))
+            n += c.tex == mark.tex ? 1 : 0;
+        return n;
+    };
+    s->map = 0;
+    gfx::Frame plain = frame();
+    s->draw_pass(plain, 0.0f);
+    effects::Pointer p;
+    p.bitmap = mark.id;
+    p.scale = 80.0f;
+    p.position = s->hero->walker.position;
+    p.alpha = 1.0f;
+    p.live = 1;
+    s->effects.pointers.push_back(p);
+    p.bitmap = 999999;
+    s->effects.pointers.push_back(p);
+    gfx::Frame marked = frame();
+    s->draw_pass(marked, 0.0f);
+    EXPECT_EQ(marks(marked), marks(plain) + 1);
+    s->effects.pointers.clear();
 
     // Map 34's sparks over the water are replayed per tick counted, then the count is zero.
     s->map = 34;
