@@ -5,6 +5,7 @@
 #include "paths.hpp"
 #include "records.hpp"
 #include "recording/game_capture.hpp"
+#include "scenes/world/cursor.hpp"
 #include "settings.hpp"
 
 #include <vorn_client/debug.hpp>
@@ -273,13 +274,13 @@ Game::~Game() {
 
 void Game::set_up_world(WorldScene& scene) {
     scene.camera_distance = options.camera_distance;
-    scene.wanted_distance = options.camera_distance;
-    scene.free_view = options.free_view;
+    scene.camera_distance_goal = options.camera_distance;
+    scene.free_camera = options.free_view;
     scene.view_range = options.view_range;
-    scene.auto_attack = options.auto_attack;
+    scene.auto_attack = options.auto_attack ? 1 : 0;
     scene.full_screen = options.full_screen;
-    scene.effects = options.effects;
-    scene.music = options.music;
+    scene.effects_on = options.effects;
+    scene.music_on = options.music;
     scene.whisper = options.whisper;
     scene.volume = options.volume;
     scene.width = options.width;
@@ -291,7 +292,7 @@ void Game::build_offline_world() {
     const auto& at = *options.offline;
     auto scene = std::make_unique<WorldScene>(ctx, at.map);
     set_up_world(*scene);
-    scene->hero_tile = std::pair{at.x, at.y};
+    scene->view_cell = std::pair{at.x, at.y};
     const auto book = builtin_monster_book();
     for (std::size_t i = 0; i < options.spawn.size(); ++i) {
         const auto& s = options.spawn[i];
@@ -317,7 +318,11 @@ void Game::build_offline_world() {
     sc.raven = timed(options.raven);
     sc.castle = timed(options.castle);
     for (std::size_t i = 0; i < options.dress.size(); ++i)
-        scene->put_player(ctx, static_cast<std::uint16_t>(0x4000 + i), options.dress[i]);
+    {
+        const auto& d = options.dress[i];
+        scene->put_player(ctx, static_cast<std::uint16_t>(0x4000 + i), d.class_, d.x, d.y, d.dir,
+                          d);
+    }
     sc.ground = options.drop;
     scene->demo_interface = options.demo_interface;
     scene->demo_trade = options.demo_trade;
@@ -410,10 +415,7 @@ void Game::frame(const input::Input& input, gfx::Frame& frame, float elapsed_ms)
     // 11.
     text.flush(ctx.gfx);
     const std::uint8_t kind = w ? w->cursor(input) : 0;
-    const glm::vec2 base = frame.base.x > 0.0f && frame.base.y > 0.0f ? frame.base
-                                                                       : glm::vec2(640.0f, 480.0f);
-    cursors.draw(frame, kind, {input.mouse.x * 640.0f / base.x, input.mouse.y * 480.0f / base.y},
-                 clock);
+    scenes::world::cursor::draw_cursor_stub(frame, cursors, kind, input.mouse, clock);
 }
 
 void Game::switch_front(const std::optional<lib::Snapshot>& snapshot) {
@@ -485,7 +487,7 @@ void Game::leave_world_front() {
 
 void Game::to_world(const lib::Snapshot& snapshot) {
     const std::uint8_t m = snapshot.me ? snapshot.me->pos.map : 0;
-    if (auto* w = world(); w && w->map == m)
+    if (auto* w = world(); w && w->map_given == m)
         return;
     log().info("in the world, map {}", m);
     std::optional<ui::interface::Talk> talk;

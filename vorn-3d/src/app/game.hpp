@@ -15,6 +15,7 @@
 #include "pserver.hpp"
 #include "run_options.hpp"
 #include "scenes/stand_in.hpp"
+#include "scenes/world/scene.hpp"
 #include "server_ip.hpp"
 #include "session/session.hpp"
 #include "text.hpp"

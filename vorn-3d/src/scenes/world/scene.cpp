@@ -1,0 +1,296 @@
+#include "scenes/world/scene.hpp"
+
+#include "monster/table.hpp"
+#include "scenes/world/cursor.hpp"
+#include "ui/interface/minimap.hpp"
+
+#include <vorn_client/log.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorn_3d::scenes::world {
+
+namespace {
+
+spdlog::logger& log() {
+    return vorn_client::log::logger("vorn_3d::scenes::world");
+}
+
+// The clips of the map and monster sounds, decoded afresh for each map.
+constexpr std::uint16_t FIRST_MAP_CLIP = 160;
+constexpr std::uint16_t LAST_MAP_CLIP = 449;
+// The looped clips of the event maps.
+constexpr std::uint16_t CASTLE_LOOP = 139;
+constexpr std::uint16_t RIVEN_LOOPS[] = {153, 158};
+
+// A model effect the map places with its objects.
+struct Placement {
+    glm::vec3 position{0.0f};
+    glm::vec3 angles{0.0f};
+    glm::vec3 third{0.0f};
+};
+constexpr std::uint16_t PLACED_KIND = 338;
+
+// The placements the loaded object list carries. The object reader keeps none yet, so no map
+// places any.
+std::vector<Placement> effect_placements(const objects::Objects&) {
+    return {};
+}
+
+// The grid index of the cell a world point lies in (a negative coordinate giving 0).
+std::size_t cell_index(const glm::vec3& p) {
+    const auto cell = [](float v) -> std::size_t {
+        if (!(v > 0.0f))  // negative or not a number
+            return 0;
+        return static_cast<std::size_t>(std::min(std::floor(v * 0.01f), 255.0f));
+    };
+    return cell(p.y) * terrain::SIDE + cell(p.x);
+}
+
+vorn_3d::character::gear::Gear gear_of(const app::Dressed& dress) {
+    vorn_3d::character::gear::Gear g;
+    for (std::size_t i = 0; i < dress.slots.size(); ++i) {
+        const app::Slot& s = dress.slots[i];
+        if (s.present)
+            g[i] = vorn_3d::character::gear::Worn{s.category, s.number, s.level, s.excellent, s.set};
+    }
+    return g;
+}
+
+}  // namespace
+
+WorldScene::WorldScene(Ctx& ctx, std::uint32_t given)
+    : map_given(static_cast<std::uint8_t>(given)) {
+    // 1.
+    map = (given & 0xFF) == 32 ? 9 : static_cast<std::uint8_t>(given);
+    // 2.
+    for (std::uint16_t id = FIRST_MAP_CLIP; id <= LAST_MAP_CLIP; ++id)
+        ctx.sound.release(id);
+    // 3.
+    if (map < 11 || map > 17)
+        ctx.sound.stop(CASTLE_LOOP);
+    if (map < 18 || map > 23)
+        for (const std::uint16_t id : RIVEN_LOOPS)
+            ctx.sound.stop(id);
+    // 4.
+    if (auto loaded = terrain::Terrain::load(ctx, map))
+        terrain = std::move(*loaded);
+    else
+        log().warn("map {} not loaded: {}", map, loaded.error().message);
+    // 5.
+    objects = objects::Objects::load(ctx, map);
+    player_models = vorn_3d::character::PlayerModels::load(ctx);
+    effects = effects::Effects::load(ctx, map);
+    model_effects = model_effects::ModelEffects::load(ctx, map);
+    // 6.
+    rng = 1;
+    for (const Placement& p : effect_placements(objects)) {
+        model_effects::Made made;
+        made.kind = PLACED_KIND;
+        made.position = p.position;
+        made.angles = p.angles;
+        made.light = p.third;
+        const auto created =
+            model_effects.create(rng, terrain ? &*terrain : nullptr, nullptr, made);
+        if (created.created)
+            placed_effects.push_back(created.slot);
+    }
+    // 7.
+    font_texture = ctx.textures.load(ctx.gfx, ctx.data, "Interface\\FontTest.tga",
+                                     gfx::Filter::Linear, gfx::Wrap::Clamp);
+    // 8.
+    points.points.assign(100, points::Point{});
+    // 9: the interface keeps its own defaults.
+    // 10.
+    gates = gates::Gates::load(ctx.data);
+    // 11.
+    if (terrain)
+        minimap.make(ctx, map, terrain->attributes, gates.gates);
+    // 12 to 15: every other field starts at its declared value; the ground items fill their
+    // angle table from their own seed when made.
+}
+
+// ------------------------------------------------------------------ placing
+
+void WorldScene::put_player(Ctx& ctx, std::uint16_t id, std::uint8_t class_byte, std::uint8_t x,
+                            std::uint8_t y, std::uint8_t direction, const app::Dressed& dress) {
+    const terrain::Terrain* ground = terrain ? &*terrain : nullptr;
+    vorn_3d::character::Character c(class_byte, x, y, direction, map, ground);
+    for (const app::Slot& s : dress.slots)
+        if (s.present)
+            player_models.load_item(ctx, s.category, s.number);
+    const auto gear = gear_of(dress);
+    c.full_set = player_models.sets.whole_set_worn(gear.set_items());
+    c.set_gear(gear, player_models);
+    c.place(x, y, ground, player_models);
+    characters.insert_or_assign(id, std::move(c));
+}
+
+void WorldScene::name_player(std::uint16_t id, std::string name) {
+    if (auto it = characters.find(id); it != characters.end())
+        it->second.name = std::move(name);
+}
+
+void WorldScene::spawn(Ctx& ctx, std::uint16_t id, std::uint16_t class_, std::uint8_t x,
+                       std::uint8_t y, std::string name) {
+    const monster::MonsterClass* row = monster::table::class_for_spawn(class_, rng);
+    if (!row) {
+        if (warned_classes.insert(class_).second)
+            log().warn("monster class {} is not drawn yet", class_);
+        monsters.erase(id);
+        return;
+    }
+    monster_models.load_class(ctx, *row, map);
+    const terrain::Terrain* ground = terrain ? &*terrain : nullptr;
+    monster::Monster m(*row, x, y, ground);
+    m.settle(player_models, map);
+    const auto gear = m.gear();
+    for (const auto& worn : gear.slots)
+        if (worn)
+            player_models.load_item(ctx, worn->group, worn->index);
+    m.name = std::move(name);
+    monsters.insert_or_assign(id, std::move(m));
+}
+
+// ------------------------------------------------------------------ shared helpers
+
+std::uint8_t WorldScene::cursor(const input::Input& input) const {
+    cursor::Facts f;
+    f.item_pointed = pointed_item.has_value();
+    f.npc_pointed = pointed_npc.has_value();
+    if (pointed_object && *pointed_object < objects.objects.size())
+        f.seat_kind = objects.objects[*pointed_object].kind;
+    f.map = map;
+    f.hero_in_safe_zone = hero_in_safe_zone();
+    f.pointed = pointed;
+    if (pointed && pointed->kind == select::MONSTER)
+        if (auto it = monsters.find(pointed->id); it != monsters.end())
+            f.pointed_class = it->second.row().number;
+    f.repair_mode = repair_mode;
+    f.left_held = input.left_held;
+    f.walk_blocked = walk_blocked;
+    return cursor::kind(f);
+}
+
+view::CameraState WorldScene::camera_state() const {
+    view::CameraState s;
+    s.map = map;
+    s.focus = focus;
+    s.distance = camera_distance;
+    s.distance_goal = camera_distance_goal;
+    s.view_range = view_range;
+    s.yaw = camera_yaw;
+    s.pitch = camera_pitch;
+    s.free_camera = free_camera;
+    s.shake = camera_shake;
+    return s;
+}
+
+camera::Camera WorldScene::camera() const {
+    return view::scene_camera(camera_state());
+}
+
+terrain::Frustum2D WorldScene::frustum(const camera::Camera& cam, glm::vec2 size) const {
+    return view::scene_frustum(camera_state(), cam, view_width(), size);
+}
+
+bool WorldScene::hero_in_safe_zone() const {
+    if (!hero || !terrain)
+        return false;
+    return (terrain->attributes[cell_index(hero->walker.position)] & terrain::SAFE_ZONE) != 0;
+}
+
+void WorldScene::engage_after_skill(std::uint8_t class_byte, std::uint8_t skill) {
+    if (auto_attack == 0 || map == 6 || (map >= 18 && map <= 23))
+        return;
+    const std::uint8_t group = (class_byte & 0x80) ? 4 : static_cast<std::uint8_t>(class_byte >> 5);
+    bool free = false;
+    switch (group) {
+        case 0: free = skill == 40 || skill == 58; break;
+        case 1: free = skill == 48; break;
+        case 2:
+            free = !(skill == 24 || skill == 25 || skill == 52 || skill == 54 || skill == 76);
+            break;
+        case 4: free = skill == 63 || skill == 64; break;
+        default: break;
+    }
+    if (!free)
+        free = (skill >= 67 && skill <= 72) || skill == 75;
+    engagement = free ? 2 : 1;
+}
+
+std::optional<select::Target> WorldScene::find_by_name(std::string_view name,
+                                                       std::string_view own) const {
+    if (name == own)
+        return hero ? std::optional(select::Target{select::HERO, 0}) : std::nullopt;
+    for (const auto& [id, c] : characters)
+        if (c.name == name && c.dying == 0)
+            return select::Target{select::PLAYER, id};
+    return std::nullopt;
+}
+
+void WorldScene::gather_sounds() {
+    const auto take = [&](std::vector<std::uint16_t>& from) {
+        pending_sounds.insert(pending_sounds.end(), from.begin(), from.end());
+        from.clear();
+    };
+    if (hero)
+        take(hero->sounds);
+    for (auto& [id, c] : characters)
+        take(c.sounds);
+    for (auto& [id, m] : monsters)
+        take(m.sounds);
+    take(effects.sound_queue);
+}
+
+void WorldScene::stop_ambience(sound::Sound& sound) {
+    for (const std::uint16_t id : {0, 1, 2, 3, 5, 6, 7, 20})
+        sound.stop(id);
+}
+
+// ------------------------------------------------------------------ tick and frame
+
+void WorldScene::tick(float) {
+    ticks += 1;
+    frame_ticks += 1;
+    if (click_ticks < UINT32_MAX)
+        click_ticks += 1;
+    ticked = true;
+    focus_tile = 0;
+    if (terrain)
+        focus_tile = terrain->layer1[cell_index(focus)];
+}
+
+void WorldScene::frame(Ctx& ctx, const input::Input& input, gfx::Frame& frame, text::Text&,
+                       const texts::Texts&, const vorn_client::client::Snapshot* snapshot,
+                       const std::vector<vorn_client::client::Event>& events, float clock,
+                       app::Game&) {
+    ++frames;
+    // The press filter comes first: everything after it reads its input.
+    effective_input = input;
+    if (free_camera) {
+        const camera::Camera cam = camera();
+        press::CameraTurn turn{camera_yaw, camera_pitch, camera_returning, cam.eye(), focus};
+        effective_input = press::filter(press_state, turn,
+                                        {frame.base, view_width(), press_clock->now()}, input);
+    }
+    last_events = events;
+    if (snapshot)
+        last_snapshot = *snapshot;
+    else
+        last_snapshot.reset();
+    // Without a hero the camera looks at the view cell.
+    if (hero) {
+        focus = hero->walker.position;
+    } else if (view_cell) {
+        focus.x = (view_cell->first + 0.5f) * 100.0f;
+        focus.y = (view_cell->second + 0.5f) * 100.0f;
+        focus.z = terrain ? terrain->height(focus.x, focus.y) : 0.0f;
+    }
+    draw_pass(frame, clock);
+    sound_pass(ctx.sound);
+    music_pass(ctx.sound);
+}
+
+}  // namespace vorn_3d::scenes::world

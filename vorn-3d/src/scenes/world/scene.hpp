@@ -1,0 +1,268 @@
+#pragma once
+// The world scene: the one record holding everything in sight while the player is in the world
+// (the map's scenery, the actors and their models, the effect pools, the camera, the pointing
+// and the queues between the tick and the frame), its construction for a map, the placing of
+// figures and monsters, the cursor choice, and the frame's drawing, ambience and music passes.
+// The game object builds one per map and drives it: `tick` per 40 ms step, `frame` per drawn
+// frame, `cursor` for the mouse picture. Main thread only.
+
+#include "app/offline.hpp"
+#include "character/character.hpp"
+#include "character/player_models.hpp"
+#include "ctx.hpp"
+#include "effects/effects.hpp"
+#include "gates.hpp"
+#include "gfx/frame.hpp"
+#include "ground/ground.hpp"
+#include "input.hpp"
+#include "model/draw.hpp"
+#include "model_effects/model_effects.hpp"
+#include "monster/models.hpp"
+#include "monster/monster.hpp"
+#include "objects/objects.hpp"
+#include "path.hpp"
+#include "points.hpp"
+#include "scenario.hpp"
+#include "scenes/stand_in.hpp"
+#include "scenes/world/press.hpp"
+#include "scenes/world/select.hpp"
+#include "scenes/world/view.hpp"
+#include "terrain/terrain.hpp"
+#include "text.hpp"
+#include "texts.hpp"
+#include "ui/interface/minimap.hpp"
+
+#include <vorn_client/client/event.hpp>
+#include <vorn_client/client/snapshot.hpp>
+#include <vorn_client/harmony.hpp>
+#include <vorn_client/runtime/clock.hpp>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vorn_3d::app {
+class Game;
+}
+
+namespace vorn_3d::scenes::world {
+
+// The option changes the scene asks the game to apply and save.
+struct VideoOptions {
+    std::uint32_t width = 800;
+    std::uint32_t height = 600;
+    bool full_screen = false;
+    bool free_view = false;  // camera drag
+    float camera_distance = 1000.0f;
+    float view_range = 2.0f;
+    bool operator==(const VideoOptions&) const = default;
+};
+struct SoundOptions {
+    bool effects = true;
+    bool music = true;
+    bool whisper = false;
+    std::uint8_t volume = 5;  // 0 to 10
+    bool operator==(const SoundOptions&) const = default;
+};
+
+// The offline scenario, with every time in milliseconds (the `seconds` fields included).
+struct Scenario {
+    std::optional<float> kill_at;
+    std::optional<float> level_up_at;
+    std::optional<float> swing_at;
+    std::optional<std::int32_t> weather;
+    std::vector<scenario::TimedStep> stroll;
+    std::vector<scenario::TimedCode> cast;
+    std::vector<scenario::TimedCode> act;
+    std::vector<scenario::TimedCode> monster_cast;
+    std::vector<scenario::TimedCode> raven;
+    std::vector<scenario::TimedCastleStep> castle;
+    std::vector<app::Dropped> ground;
+};
+
+// A queued hit of the hero or a character that lands this tick.
+struct Hit {
+    std::uint16_t kind = 0;
+    std::uint16_t id = 0;
+    std::uint8_t skill = 0;
+    std::uint8_t spare = 0;
+};
+
+// The model-effect drawing the scene calls: no-ops until the pool draws its effects.
+struct ModelEffectsDraw {
+    static void render_ground(model_effects::ModelEffects&, gfx::Frame&, const terrain::Terrain&,
+                              const terrain::Frustum2D&, effects::Effects&, float) {}
+    static void render(model_effects::ModelEffects&, gfx::Frame&, model::Posed&,
+                       const terrain::Terrain*, const terrain::Frustum2D&, effects::Effects&,
+                       float, std::uint32_t) {}
+};
+
+class WorldScene {
+public:
+    // Builds the scene for `map` (map 32 is drawn as map 9).
+    WorldScene(Ctx& ctx, std::uint32_t map);
+
+    // One 40 ms step.
+    void tick(float clock);
+    // One drawn frame: the press filter, the intake of what the game hands in, then the
+    // drawing, sound and music passes.
+    void frame(Ctx& ctx, const input::Input& input, gfx::Frame& frame, text::Text& text,
+               const texts::Texts& texts, const vorn_client::client::Snapshot* snapshot,
+               const std::vector<vorn_client::client::Event>& events, float clock, app::Game& game);
+    // The cursor kind (0 to 9) for what is under the mouse.
+    std::uint8_t cursor(const input::Input& input) const;
+
+    // The offline set-up's figures and every monster that comes into sight.
+    void put_player(Ctx& ctx, std::uint16_t id, std::uint8_t class_byte, std::uint8_t x,
+                    std::uint8_t y, std::uint8_t direction, const app::Dressed& dress);
+    void name_player(std::uint16_t id, std::string name);
+    void spawn(Ctx& ctx, std::uint16_t id, std::uint16_t class_, std::uint8_t x, std::uint8_t y,
+               std::string name);
+
+    // The shared helpers of the world passes.
+    view::CameraState camera_state() const;
+    camera::Camera camera() const;
+    float view_width() const { return view::view_width(windows); }
+    bool hero_in_safe_zone() const;
+    void engage_after_skill(std::uint8_t class_byte, std::uint8_t skill);
+    std::optional<select::Target> find_by_name(std::string_view name,
+                                               std::string_view own_name) const;
+    terrain::Frustum2D frustum(const camera::Camera& camera, glm::vec2 size) const;
+    // Moves the clip ids the actors and pools queued into `pending_sounds`.
+    void gather_sounds();
+
+    // The passes of a frame, in their order.
+    void draw_pass(gfx::Frame& frame, float time);
+    void sound_pass(sound::Sound& sound);
+    void music_pass(sound::Sound& sound);
+
+    // Stops the looped ambient clips (when sound effects are turned off or the scene is left).
+    void stop_ambience(sound::Sound& sound);
+
+    // Takes a request, leaving none.
+    std::optional<std::uint8_t> take_menu_action() { return std::exchange(menu_action, {}); }
+    std::optional<VideoOptions> take_video_options() { return std::exchange(video_options, {}); }
+    std::optional<SoundOptions> take_sound_options() { return std::exchange(sound_options, {}); }
+    std::optional<bool> take_auto_attack() { return std::exchange(auto_attack_request, {}); }
+
+    // Map.
+    std::uint8_t map = 0;
+    std::uint8_t map_given = 0;
+
+    // Scenery.
+    std::optional<terrain::Terrain> terrain;
+    objects::Objects objects;
+    gates::Gates gates;
+    path::PathFinder path_finder;
+    std::vector<std::uint16_t> walk_grid;
+
+    // Actors and their models.
+    vorn_3d::character::PlayerModels player_models;
+    monster::MonsterModels monster_models;
+    std::optional<vorn_3d::character::Character> hero;
+    std::map<std::uint16_t, vorn_3d::character::Character> characters;
+    std::map<std::uint16_t, monster::Monster> monsters;
+    ground::GroundItems ground_items;
+    std::set<std::uint16_t> warned_classes;
+
+    // Effects.
+    effects::Effects effects;
+    model_effects::ModelEffects model_effects;
+    // Slots of the model effects the map placed; they stay for the scene's life.
+    std::vector<std::size_t> placed_effects;
+    points::Points points;
+    model::Posed pose_scratch;
+
+    // Interface and overlays.
+    ui::interface::Interface interface;
+    ui::interface::minimap::MiniMap minimap;
+    view::WindowFlags windows;      // the side panels open (the interface sets them)
+    std::uint8_t repair_mode = 0;   // the interface's repair mode
+    std::vector<select::Drawn> drawn;
+    std::optional<gfx::TexId> font_texture;
+
+    // Pointing.
+    std::optional<select::Target> pointed;
+    std::optional<std::uint16_t> pointed_npc;
+    std::optional<std::uint16_t> pointed_item;
+    std::optional<std::size_t> pointed_object;
+    std::uint8_t auto_attack = 1;
+    std::uint8_t engagement = 2;
+    bool walk_blocked = false;
+    std::uint16_t hero_level = 0;
+
+    // Queues between the passes.
+    std::vector<std::uint16_t> pending_sounds;
+    std::vector<std::uint16_t> sounds_to_stop;
+    std::vector<vorn_client::client::Event> pending_events;
+    std::vector<std::pair<std::uint16_t, std::vector<std::uint64_t>>> pending_notices;
+    std::vector<Hit> hits;
+    // The weather: rain that began (taken by the sound pass) and how hard it rains.
+    bool rain_started = false;
+    std::int32_t rain_level = 0;
+
+    // Camera.
+    glm::vec3 focus{0.0f};
+    float camera_distance = 1000.0f;
+    float camera_distance_goal = 1000.0f;
+    float view_range = 2.0f;
+    float camera_yaw = 0.0f;
+    std::optional<float> camera_pitch;
+    bool free_camera = false;
+    float camera_shake = 0.0f;
+    bool camera_returning = false;
+    std::uint8_t focus_tile = 0;
+
+    // Time and chance.
+    std::uint32_t rng = 1;
+    std::uint32_t ticks = 0;
+    std::uint32_t frame_ticks = 0;
+    std::uint32_t click_ticks = 0;
+    std::uint32_t click_delay = 6;
+    std::uint32_t idle_ticks = 0;
+    bool ticked = false;
+
+    // Music of map 30, the press filter and its clock, the offline view cell.
+    bool music_restart = false;
+    std::optional<float> music_mark;
+    press::PressState press_state;
+    std::shared_ptr<vorn_client::runtime::Clock> press_clock = vorn_client::runtime::system_clock();
+    std::optional<std::pair<float, float>> view_cell;
+
+    // The settings the options window shows and the game applies.
+    bool full_screen = false;
+    bool effects_on = true;
+    bool music_on = true;
+    bool whisper = false;
+    std::uint8_t volume = 5;
+    std::uint32_t width = 800;
+    std::uint32_t height = 600;
+    vorn_client::harmony::Options harmony;
+    Scenario scenario;
+    bool demo_interface = false;
+    bool demo_trade = false;
+    bool demo_party = false;
+    bool demo_guild = false;
+    bool show_names = false;
+    std::optional<std::pair<bool, std::uint8_t>> skill_restore;  // (found, skill)
+    std::optional<std::size_t> skill_slot;
+
+    std::optional<std::uint8_t> menu_action;
+    std::optional<VideoOptions> video_options;
+    std::optional<SoundOptions> sound_options;
+    std::optional<bool> auto_attack_request;
+
+    // What the last frame was handed, for the intake that reads them.
+    std::uint64_t frames = 0;
+    std::vector<vorn_client::client::Event> last_events;
+    std::optional<vorn_client::client::Snapshot> last_snapshot;
+    // The input the rest of the last frame read (the press filter's output).
+    input::FrameInput effective_input;
+};
+
+}  // namespace vorn_3d::scenes::world
