@@ -129,7 +129,7 @@ void WorldScene::draw_pass(gfx::Frame& frame, float time) {
     // 4.
     if (terrain) {
         objects.render(frame, *terrain, cull, rng, effects, &model_effects, frame_ticks, time);
-        ModelEffectsDraw::render_ground(model_effects, frame, *terrain, cull, effects, time);
+        model_effects.render_ground(frame, *terrain, cull, effects, time);
     }
     // 5.
     drawn.clear();
@@ -182,7 +182,21 @@ void WorldScene::draw_pass(gfx::Frame& frame, float time) {
     if (terrain)
         objects.render_later(frame, *terrain, cull, effects, time);
     effects.render_joints(frame, time);
-    ModelEffectsDraw::render(model_effects, frame, pose_scratch, ground, cull, effects, time, n);
+    {
+        model_effects::RenderEnv env{.frame = frame,
+                                     .pose = pose_scratch,
+                                     .terrain = ground,
+                                     .frustum = cull,
+                                     .effects = effects,
+                                     .item_model =
+                                         [this](std::uint8_t group, std::uint8_t index) {
+                                             return player_models.item(group, index);
+                                         },
+                                     .clock = time,
+                                     .rng = rng,
+                                     .ticks = n};
+        model_effects.render(env);
+    }
     if (terrain)
         objects.render_stones(frame, *terrain, cull, time);
     effects.render_blurs(frame);

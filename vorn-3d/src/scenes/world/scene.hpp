@@ -93,15 +93,6 @@ struct Hit {
     std::uint8_t spare = 0;
 };
 
-// The model-effect drawing the scene calls: no-ops until the pool draws its effects.
-struct ModelEffectsDraw {
-    static void render_ground(model_effects::ModelEffects&, gfx::Frame&, const terrain::Terrain&,
-                              const terrain::Frustum2D&, effects::Effects&, float) {}
-    static void render(model_effects::ModelEffects&, gfx::Frame&, model::Posed&,
-                       const terrain::Terrain*, const terrain::Frustum2D&, effects::Effects&,
-                       float, std::uint32_t) {}
-};
-
 class WorldScene {
 public:
     // Builds the scene for `map` (map 32 is drawn as map 9).
