@@ -146,12 +146,9 @@ ItemAction press(Chaos& state, carry::Carried& carried, const items::ItemTable& 
         return action::pack(action::NOT_ON);
     if (state.mixing != 0 && carried.carrying())
         return action::pack(action::NONE);
-    const auto r = carry::grid_press(BOX, state.items, carry::Source::KILN, carried, table, x, y);
-    if (r.kind == 0)
-        return action::pack(action::KILN_PUT, r.from, r.to);
-    if (r.kind == 1)
-        return action::pack(action::KILN_SHIFT, r.from, r.to);
-    return action::pack(action::NONE);
+    return carry::box_action(
+        carry::grid_press(BOX, state.items, carry::Source::KILN, carried, table, x, y),
+        action::KILN_PUT, action::KILN_SHIFT);
 }
 
 std::vector<boxes::QuestionLine> question_lines(const ChaosWindow& w, const texts::Texts& texts,
