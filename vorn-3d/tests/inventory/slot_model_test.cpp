@@ -126,6 +126,8 @@ TEST_F(SlotModels, PlacedAtTheAnchorInFrontOfTheCamera) {
     ASSERT_TRUE(q);
     EXPECT_NEAR(q->position.x, -0.1 * 0.008726868 * (4.0 / 3.0) * 2000.0, 1e-4);
     EXPECT_NEAR(q->position.y, 0.1 * 0.008726868 * 2000.0, 1e-4);
+    // A rectangle that is no number draws nothing.
+    EXPECT_FALSE(draw(r, {std::nanf(""), 0.0f, 20.0f, 20.0f}, item(0, 0)));
     // A minimised frame draws nothing.
     frame.size = {1, 480};
     EXPECT_FALSE(draw(r, {0.0f, 0.0f, 20.0f, 20.0f}, item(0, 0)));

@@ -323,3 +323,21 @@ TEST(KilnChoice, RowsAndHighlight) {
     EXPECT_TRUE(text.find("t735"));
     EXPECT_EQ(text.find("t2194")->y, 270.0f);
 }
+
+TEST(KilnChoice, PressBands) {
+    struct Case {
+        float x, y;
+        bool chosen;
+        std::uint64_t kind;
+    };
+    const Case cases[] = {{245.0f, 120.0f, true, 0},  {395.0f, 155.0f, true, 0},
+                          {300.0f, 160.0f, false, 0}, {300.0f, 205.0f, true, 1},
+                          {300.0f, 325.0f, true, 2},  {244.0f, 300.0f, false, 0},
+                          {300.0f, 326.0f, false, 0}};
+    for (const Case& c : cases) {
+        chaos::Chaos s;
+        EXPECT_EQ(chaos::choose_family(s, c.x, c.y), c.chosen) << c.x << "," << c.y;
+        EXPECT_EQ(s.kind, c.kind);
+        EXPECT_EQ(s.choosing, !c.chosen);
+    }
+}

@@ -140,6 +140,20 @@ std::uint32_t Chaos::answer(const ChaosWindow& w, float x, float y) {
     return 0;
 }
 
+bool choose_family(Chaos& state, float x, float y) {
+    if (!(245.0f <= x && x <= 395.0f))
+        return false;
+    for (std::uint64_t i = 0; i < 3; ++i) {
+        const float top = 120.0f + 85.0f * static_cast<float>(i);
+        if (top <= y && y <= top + 35.0f) {
+            state.kind = i;
+            state.choosing = false;
+            return true;
+        }
+    }
+    return false;
+}
+
 ItemAction press(Chaos& state, carry::Carried& carried, const items::ItemTable& table, float x,
                  float y) {
     if (!(260.0f <= x && x < 450.0f && 0.0f <= y && y < 433.0f))

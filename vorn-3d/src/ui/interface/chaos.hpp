@@ -70,6 +70,12 @@ struct Chaos {
     std::uint32_t answer(const ChaosWindow& w, float x, float y);
 };
 
+// The press on the family choice menu: x 245..395 and y 120..155, 205..240 or 290..325 choose
+// kind 0, 1 or 2 and close the menu (the caller then rechecks); anywhere else false. These
+// bands lie 10 units above the rows as drawn (at 130, 215 and 300), which the interface has
+// always done.
+bool choose_family(Chaos& state, float x, float y);
+
 // 254 not on the window, 255 swallowed, else kiln put (9) or kiln shift (11).
 ItemAction press(Chaos& state, carry::Carried& carried, const items::ItemTable& table, float x,
                  float y);
