@@ -9,6 +9,8 @@
 #include <testkit/model_builder.hpp>
 #include <testkit/texture_slots.hpp>
 
+#include <cmath>
+
 using namespace inv_test;
 namespace item3d = vorn_3d::ui::interface::item3d;
 

@@ -230,7 +230,10 @@ TEST_F(Kiln, ConfirmationSendsTheMixCode) {
     state.confirming = true;
     EXPECT_EQ(state.answer(w, 300.0f, 150.0f), 0u);
     EXPECT_TRUE(state.confirming);
-    EXPECT_EQ(state.answer(w, 234.0f, 190.0f), 0x101u | 33u << 16);
+    const auto word = state.answer(w, 234.0f, 190.0f);
+    EXPECT_EQ(word, 0x101u | 33u << 16);
+    EXPECT_EQ(chaos::answer_action(word), act::pack(act::MIX, 0, 33));
+    EXPECT_EQ(chaos::answer_action(1), act::pack(act::NONE));
     EXPECT_EQ(state.mixing, 1);
     EXPECT_FALSE(state.confirming);
     // Once mixing, the button does not react.

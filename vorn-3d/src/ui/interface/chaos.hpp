@@ -76,6 +76,12 @@ struct Chaos {
 // always done.
 bool choose_family(Chaos& state, float x, float y);
 
+// The item action an answer word asks for: the mix (tag 12) when bit 8 is set, else none.
+inline ItemAction answer_action(std::uint32_t word) {
+    return (word & 0x100) != 0 ? action::mix(static_cast<std::uint8_t>(word >> 16))
+                               : action::pack(action::NONE);
+}
+
 // 254 not on the window, 255 swallowed, else kiln put (9) or kiln shift (11).
 ItemAction press(Chaos& state, carry::Carried& carried, const items::ItemTable& table, float x,
                  float y);
