@@ -29,7 +29,7 @@ item3d::Look row(std::uint16_t code, std::uint8_t specific, std::uint8_t level, 
 
 }  // namespace
 
-TEST(Look, ALevelRowWinsOverTheGeneralRowOfItsCode) {
+TEST(SlotLook, ALevelRowWinsOverTheGeneralRowOfItsCode) {
     const std::vector<item3d::Look> rows{row(5, 0, 0, 1.0f), row(6, 1, 9, 2.0f),
                                          row(6, 0, 0, 3.0f), row(6, 1, 4, 4.0f),
                                          row(6, 0, 0, 5.0f), row(7, 1, 9, 6.0f)};
@@ -42,7 +42,7 @@ TEST(Look, ALevelRowWinsOverTheGeneralRowOfItsCode) {
     EXPECT_FALSE(item3d::look_in(rows, 4, 0));
 }
 
-TEST(Look, BuiltInRows) {
+TEST(SlotLook, BuiltInRows) {
     const auto zero = item3d::look(0, 0);
     ASSERT_TRUE(zero);
     EXPECT_EQ(zero->own_angles, 1u);
