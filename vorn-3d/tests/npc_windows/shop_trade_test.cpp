@@ -287,16 +287,17 @@ namespace {
 
 struct RecordingPainter final : vorn_3d::ui::interface::boxes::Painter {
     std::vector<std::pair<std::vector<vorn_3d::ui::interface::boxes::BoxLine>, int>> small;
-    std::size_t questions = 0;
+    std::vector<std::string> question;
+    std::uint8_t question_layout = 0;
     void small_box(gfx::Frame&, ui::Writer&,
                    std::span<const vorn_3d::ui::interface::boxes::BoxLine> lines, int a, int, float,
                    float) override {
         small.push_back({{lines.begin(), lines.end()}, a});
     }
-    void question_box(gfx::Frame&, ui::Writer&,
-                      std::span<const vorn_3d::ui::interface::boxes::QuestionLine>, int, float,
-                      float, float) override {
-        ++questions;
+    void question_box(gfx::Frame&, ui::Writer&, std::span<const std::string> texts,
+                      std::uint8_t layout, int, float, float, float) override {
+        question = {texts.begin(), texts.end()};
+        question_layout = layout;
     }
 };
 
@@ -316,7 +317,8 @@ TEST(TradeBoxes, MessageEntryQuestionAndRequest) {
     EXPECT_EQ(p.small[0].first[0].text, "t424");
     EXPECT_EQ(p.small[1].first[0].text, "t1267");
     EXPECT_TRUE(text.find("12"));
-    EXPECT_EQ(p.questions, 1u);
+    EXPECT_EQ(p.question, (std::vector<std::string>{"t371", "t372", "t373", "t374"}));
+    EXPECT_EQ(p.question_layout, 2);
     trade::render_request(f, text, t, p, "Bo", 0, 0);
     EXPECT_EQ(p.small.back().first[0],
               (vorn_3d::ui::interface::boxes::BoxLine{"trade with Bo?", 64.0f, true}));

@@ -7,6 +7,7 @@
 
 #include <glm/vec4.hpp>
 
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -34,9 +35,10 @@ public:
     virtual ~Painter() = default;
     virtual void small_box(gfx::Frame& frame, Writer& writer, std::span<const BoxLine> lines,
                            int style_a, int style_b, float mx, float my) = 0;
-    virtual void question_box(gfx::Frame& frame, Writer& writer,
-                              std::span<const QuestionLine> lines, int style, float height,
-                              float mx, float my) = 0;
+    // A question box of `texts` placed by the interface's question layout `layout` (2: the
+    // trade question).
+    virtual void question_box(gfx::Frame& frame, Writer& writer, std::span<const std::string> texts,
+                              std::uint8_t layout, int style, float height, float mx, float my) = 0;
 };
 
 }  // namespace vorn_3d::ui::interface::boxes

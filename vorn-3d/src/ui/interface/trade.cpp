@@ -156,11 +156,10 @@ ItemAction TradeBox::type_gold(std::string_view typed, std::span<const input::Ke
     return action::pack(action::TRADE_MONEY, 0, 0, false, static_cast<std::uint32_t>(amount));
 }
 
-std::vector<boxes::QuestionLine> TradeBox::question_lines(const texts::Texts& texts) {
-    std::vector<boxes::QuestionLine> lines;
-    for (std::size_t i = 0; i < 4; ++i)
-        lines.push_back({std::string(game_text(texts, 371 + i)), WHITE, 320.0f,
-                         110.0f + 15.0f * static_cast<float>(i)});
+std::vector<std::string> TradeBox::question_lines(const texts::Texts& texts) {
+    std::vector<std::string> lines;
+    for (std::size_t n = 371; n <= 374; ++n)
+        lines.emplace_back(game_text(texts, n));
     return lines;
 }
 
@@ -249,7 +248,7 @@ void TradeWindow::render_boxes(gfx::Frame& frame, Writer& writer, const texts::T
     }
     if (box.asking) {
         const auto lines = TradeBox::question_lines(texts);
-        painter.question_box(frame, writer, lines, 3, 90.0f, mx, my);
+        painter.question_box(frame, writer, lines, QUESTION_LAYOUT, 3, 90.0f, mx, my);
     }
 }
 

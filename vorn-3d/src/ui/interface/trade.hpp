@@ -29,6 +29,7 @@ inline constexpr grid::Grid OWN_BOX{275.0f, 270.0f, 8, 4};
 inline constexpr std::uint32_t LOCK_TICKS = 150;
 inline constexpr std::uint32_t MOST_GOLD = 100'000'000;
 inline constexpr std::size_t ENTRY_DIGITS = 9;
+inline constexpr std::uint8_t QUESTION_LAYOUT = 2;
 
 // The reply of a press: handled, handled with the click sound, not on this window.
 enum class Reply : std::uint8_t { Handled = 0, Click = 1, NotOn = 2 };
@@ -56,7 +57,8 @@ struct TradeBox {
     // The money entry, each frame while it is open; `own_money` is the money carried.
     ItemAction type_gold(std::string_view typed, std::span<const input::Key> keys,
                          std::uint32_t own_money);
-    static std::vector<boxes::QuestionLine> question_lines(const texts::Texts& texts);
+    // The confirmation question's texts (371 to 374), laid out by the question layout 2.
+    static std::vector<std::string> question_lines(const texts::Texts& texts);
 };
 
 struct TradeWindow {
