@@ -30,7 +30,7 @@ items::ItemTable names_table() {
                      {{12, 3}, k("Wings")},
                      {{13, 3}, k("Steed")},
                      {{14, 13}, k("Jewel")},
-                     {{14, 15}, k("Zen")},
+                     {{14, 15}, k("Gold")},
                      {{14, 18}, k("Orb")}});
 }
 
@@ -59,7 +59,7 @@ TEST(ItemLabel, ColoursTextsAndSuffixes) {
         {code(0, 19), 0, 0x01, {"Blade", names::colour::MAGENTA, false}},
         {code(0, 19), 0, 0, {"Blade", names::colour::MAGENTA, false}},
         {code(12, 3), lvl(1), 0x01, {"Wings +1", names::colour::WHITE, false}},
-        {code(14, 15), 500, 0, {"Zen 500", names::colour::GOLD, false}},
+        {code(14, 15), 500, 0, {"Gold 500", names::colour::GOLD, false}},
         {code(14, 13), lvl(5) | 4, 0, {"Jewel", names::colour::GOLD, true}},
         {code(14, 18), 0, 0, {"Orb", names::colour::GOLD, true}},
         {code(14, 18), lvl(2), 0, {"Orb +2", names::colour::GOLD, true}},
