@@ -259,6 +259,63 @@ TEST(Ostreva, BurstCodeThrowsPiecesFromMeshSixWhenThereIsOne) {
     }
 }
 
+TEST(Ostreva, CornersBeyondThePosedBuffersAreSkipped) {
+    // The dissolve sparks of mesh 0 and the burst of mesh 6 read the posed positions; a corner
+    // they do not hold is left out.
+    Stage s;
+    s.model(472, 120, 0.5f, true);
+    monster::Monster& m = s.monster(472);
+    m.spare = 33;
+    m.anim.action = 6;
+    m.alpha = 0.2f;
+    model::Posed posed;
+    gfx::Frame frame;
+    const model::Model& model = s.models.class_model(472)->model;
+    model.pose(posed.bones, m.anim, model::IDENTITY, {0.0f, 0.0f}, 0.0f);
+    model.transform_inflated(posed, m.walker.position, true, 1.0f, 1.0f);
+    posed.positions[6].resize(1);
+    posed.positions[0].clear();
+    s.rng = 0;
+    auto d = s.draw(200);
+    EXPECT_TRUE(m.render_ostreva_body(model, s.models, {}, posed, frame, model::Draw{}, 1.0f,
+                                      m.walker.position, nullptr, &d, 0.0f));
+    EXPECT_EQ(s.created_kind(296), 1u);
+    EXPECT_EQ(s.created()[0].sub_kind, 2);
+    EXPECT_TRUE(s.of<fxr::Particle>().empty());
+    EXPECT_EQ(s.made.recording.of<mer::Create>()[0].rng, 0u);  // no draw for the sparks
+}
+
+TEST(Ostreva, ADissolvingBodySparksFromItsCorners) {
+    Stage s;
+    s.model(468, 120, 0.5f, false);
+    monster::Monster& m = s.monster(468);
+    m.anim.action = 6;
+    model::Posed posed;
+    gfx::Frame frame;
+    const model::Model& model = s.models.class_model(468)->model;
+    model.pose(posed.bones, m.anim, model::IDENTITY, {0.0f, 0.0f}, 0.0f);
+    model.transform_inflated(posed, m.walker.position, true, 1.0f, 1.0f);
+    for (const float alpha : {0.6f, 0.4f}) {
+        m.alpha = alpha;
+        const std::uint32_t before = s.rng;
+        auto d = s.draw(300);
+        m.render_ostreva_body(model, s.models, {}, posed, frame, model::Draw{}, 1.0f,
+                              m.walker.position, nullptr, &d, 0.0f);
+        if (alpha > 0.5f) {
+            EXPECT_EQ(s.rng, before);
+            continue;
+        }
+        const auto sparks = s.of<fxr::Particle>();
+        EXPECT_GT(sparks.size(), 15u);  // 1200 corners at 1 in 30
+        EXPECT_LT(sparks.size(), 70u);
+        for (const auto& p : sparks) {
+            EXPECT_EQ(p.type, 2048u);
+            EXPECT_EQ(p.kind, 2u);
+            EXPECT_EQ(std::abs(p.position.x - 1000.0f), 40.0f);
+        }
+    }
+}
+
 TEST(Ostreva, EveryModelOfTheFamilyDrawsItsOwnBody) {
     for (std::uint16_t id = 466; id <= 472; ++id) {
         Stage s;
