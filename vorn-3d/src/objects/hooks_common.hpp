@@ -97,6 +97,15 @@ void per_tick(std::uint32_t ticks, float time, bool backdated, Step step) {
         step(backdated ? tick_time(time, ticks, i) : time);
 }
 
+// Once per tick taken, with a chance of 1 in n: `make(time)`.
+template <class Make>
+void chance_per_tick(AfterCtx& c, std::int32_t n, bool backdated, Make make) {
+    per_tick(c.ticks, c.time, backdated, [&](float t) {
+        if (draw(c.rng) % n == 0)
+            make(t);
+    });
+}
+
 // The whole body of a pass, lit by a copy of the pass's light.
 inline void whole(const model::Model& m, BodyCtx& c, const model::Draw& d) {
     glm::vec3 light = d.light;
@@ -113,6 +122,17 @@ inline void mesh(const model::Model& m, BodyCtx& c, std::size_t index, const mod
 inline model::Draw flagged(model::Draw d, std::uint32_t flags) {
     d.flags = flags;
     return d;
+}
+
+// The whole body without mesh 1, then mesh 1 additive with a light pulsing 0..1.
+inline void pulsing_mesh1(const model::Model& m, BodyCtx& c, const model::Draw& base) {
+    model::Draw body = base;
+    body.hidden_mesh = 1;
+    whole(m, c, body);
+    model::Draw d = flagged(base, model::DrawFlags::TEXTURED);
+    d.blend_mesh = 1;
+    d.blend_light = (std::sin(c.time * 0.002f) + 1.0f) * 0.5f;
+    mesh(m, c, 1, d);
 }
 
 // A copy of a pass with another light.

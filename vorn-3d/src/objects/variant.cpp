@@ -1,5 +1,6 @@
-// Maps 37 to 39: the per-map sheen textures and sounds, the dispatch of their hooks, the
-// late-drawn kinds, the spark and glow helpers and the complete object behaviour of map 37.
+// Maps 37 to 39: the per-map sheen textures and sounds, the dispatch of their hooks (maps 38 and
+// 39 in variant_38.cpp and variant_39.cpp), the late-drawn kinds, the spark and glow helpers and
+// the complete object behaviour of map 37.
 #include "objects/variant.hpp"
 
 #include "data/data.hpp"
@@ -126,16 +127,9 @@ bool draw_map37(const Object& o, const model::Model& m, BodyCtx& c, const model:
             mesh(m, c, 0, d);
             return true;
         }
-        case 103: {
-            model::Draw body = base;
-            body.hidden_mesh = 1;
-            whole(m, c, body);
-            model::Draw d = flagged(base, TEXTURED);
-            d.blend_mesh = 1;
-            d.blend_light = (std::sin(time * 0.002f) + 1.0f) * 0.5f;
-            mesh(m, c, 1, d);
+        case 103:
+            pulsing_mesh1(m, c, base);
             return true;
-        }
         default:
             return false;
     }
@@ -409,6 +403,10 @@ void Objects::tick_variant(Object& o, TickCtx& c) {
         return;
     if (map == 37)
         tick_map37(o, c);
+    else if (map == 38)
+        tick_map38(o, c);
+    else if (map == 39)
+        tick_map39(o, c);
 }
 
 bool Objects::draw_variant(Object& o, const model::Model& m, BodyCtx& c) {
@@ -420,6 +418,10 @@ bool Objects::draw_variant(Object& o, const model::Model& m, BodyCtx& c) {
     const model::Draw base = variant_draw(c.draw, *variant, c.time);
     if (map == 37)
         return draw_map37(o, m, c, base, *variant);
+    if (map == 38)
+        return draw_map38(o, m, c, base);
+    if (map == 39)
+        return draw_map39(o, m, c, base);
     return false;
 }
 
@@ -430,6 +432,10 @@ void Objects::draw_later_variant(Object& o, const model::Model& m, BodyCtx& c,
     const model::Draw base = variant_draw(c.draw, *variant, c.time);
     if (map == 37)
         draw_later_map37(o, m, c, bones, effects, base, *variant);
+    else if (map == 38)
+        draw_later_map38(o, m, c, base, bones, effects);
+    else if (map == 39)
+        draw_later_map39(o, m, c, base);
 }
 
 void Objects::effects_variant(Object& o, AfterCtx& c) {
@@ -437,6 +443,10 @@ void Objects::effects_variant(Object& o, AfterCtx& c) {
         return;
     if (map == 37)
         effects_map37(o, c);
+    else if (map == 38)
+        effects_map38(o, c);
+    else if (map == 39)
+        effects_map39(o, c);
 }
 
 }  // namespace vorn_3d::objects
