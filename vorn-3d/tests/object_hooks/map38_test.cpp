@@ -195,3 +195,12 @@ TEST(Map38After, ModelEffectAndLightning) {
     EXPECT_EQ(joints[0].target, spark.position);
     EXPECT_EQ(joints[0].scale, static_cast<float>(l % 10 + 30));
 }
+
+TEST(Map38Tick, TwoObjectsAskingForTheAmbienceQueueItOnce) {
+    Stand st(38);
+    st.objects.variant = objects::VariantTextures{};
+    st.objects.objects = {seen_object(5), seen_object(31), seen_object(36)};
+    float out = 0.0f;
+    st.objects.tick(glm::vec3(0.0f), nullptr, 0, st.rng, nullptr, st.effects, nullptr, 0.0f, out);
+    EXPECT_EQ(st.effects.sound_queue, (std::vector<std::uint16_t>{661, 659}));
+}
