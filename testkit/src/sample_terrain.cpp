@@ -171,9 +171,20 @@ testkit::MapFolder build(const Layout& l) {
 
 }  // namespace
 
-void write_terrain(const Folder& folder) {
+std::vector<Ground> write_terrain(const Folder& folder) {
+    std::vector<Ground> grounds;
     for (const Layout& l : LAYOUTS) {
         const testkit::MapFolder m = build(l);
+        Ground g;
+        g.map = l.map;
+        const float scale = l.map == 55 ? 3.0f : 1.5f;  // the loader's height scale
+        g.heights.reserve(m.heights.size());
+        for (const std::uint8_t h : m.heights)
+            g.heights.push_back(static_cast<float>(h) * scale);
+        g.layer1 = m.layer1;
+        g.attributes = m.attributes;
+        g.safe = {l.safe.x0, l.safe.y0, l.safe.x1, l.safe.y1};
+        grounds.push_back(std::move(g));
         if (auto written = testkit::write_map_folder(folder.root(), m,
                                                      vorn_3d::terrain::default_scramble());
             !written)
@@ -190,6 +201,7 @@ void write_terrain(const Folder& folder) {
             folder.picture(fmt::format("{}TileGrass{:02}.tga", world, n), TILE_SIDE, TILE_SIDE,
                            blades(l.seed * 7 + static_cast<std::uint32_t>(n)));
     }
+    return grounds;
 }
 
 }  // namespace testkit::sample
