@@ -11,7 +11,9 @@
 #include "skills.hpp"
 #include "ui/char_make.hpp"
 #include "ui/draw.hpp"
+#include "text.hpp"
 #include "ui/interface/bar.hpp"
+#include "ui/interface/skill_bar.hpp"
 #include "app/game_cursors.hpp"
 #include "camera.hpp"
 #include "ctx.hpp"
@@ -535,6 +537,45 @@ TEST_F(SampleWorld, InterfacePicturesLogoFacesAndSkillsLoad) {
     EXPECT_EQ(skills.bytes().size(), 25u * skills::SkillTable::record_length);
     EXPECT_EQ(skills.u16(3, 34), 30);
     EXPECT_EQ(skills.energy_needed(3) > 0, true);
+}
+
+// The bottom bar drawn from the sample's pictures: the bar runs along the whole bottom edge,
+// the life orb is red and the mana orb blue.
+TEST_F(SampleWorld, BottomBarDrawsFromTheSamplePictures) {
+    namespace ib = ui::interface;
+    const auto bar = ib::bar::Bar::load(*ctx);
+    text::Text font(ctx->gfx, "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 1.0f);
+    ASSERT_TRUE(font.has_regular());
+    ui::TextWriter writer(font);
+    ib::Status s;
+    s.level = 10;
+    s.exp = static_cast<std::uint32_t>(ib::bar::exp_at_level(10) + 5);
+    s.next_exp = ib::bar::exp_at_level(10) + 20;
+    s.life = s.max_life = 100;
+    s.mana = s.max_mana = 100;
+    s.ag = s.max_ag = 10;
+    const ib::skill_bar::SkillBar skill_bar;
+    const ib::HeroSkills hero;
+    const auto table = skills::SkillTable::load(ctx->data);
+    const auto texts = texts::Texts::load(ctx->data);
+    auto frame = testkit::blank_frame(640, 480);
+    bar.render_back(frame);
+    bar.render_exp(writer, texts, frame, s, -1, -1);
+    bar.render_ag(writer, texts, frame, s, -1, -1);
+    bar.render_orbs(writer, texts, frame, s, 0, {0, 0, 0}, skill_bar, hero, table, -1, -1);
+    bar.render_sd(writer, texts, frame, s, -1, -1);
+    font.flush(ctx->gfx);
+    auto pic = testkit::render_png(ctx->gfx, frame, testkit::pictures_dir() / "sample_bar.png");
+    ASSERT_TRUE(pic) << pic.error();
+    std::size_t bar_pixels = 0;
+    for (std::uint32_t x = 0; x < 640; ++x) {
+        const auto c = pic->at(x, 476);
+        bar_pixels += c[0] + c[1] + c[2] > 60;
+    }
+    EXPECT_GT(bar_pixels, 560u);
+    const auto life = pic->at(120, 445), mana = pic->at(510, 445);
+    EXPECT_GT(life[0], life[2] + 60) << int{life[0]} << "," << int{life[1]} << "," << int{life[2]};
+    EXPECT_GT(mana[2], mana[0] + 60) << int{mana[0]} << "," << int{mana[1]} << "," << int{mana[2]};
 }
 
 // Two runs give the same files byte for byte.
