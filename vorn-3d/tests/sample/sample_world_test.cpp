@@ -486,6 +486,16 @@ TEST_F(SampleWorld, CompanionsAndTheRavenLoad) {
             EXPECT_TRUE(tex);
         for (const auto& a : m->bmd.actions)
             EXPECT_GE(a.key_count, 4);
+        // Key frames move the legs of a walking mount (action 2) and the wings of a flying raven
+        // (action 0): a point at the end of bone 3 travels between frames 0 and 2.
+        std::vector<math::Mat34> bones;
+        const std::uint32_t action = w.bones == 1 && std::string_view(w.file) == "Raven.bmd" ? 0 : 2;
+        const auto tip = [&](float frame) {
+            m->animate(bones, model::Anim{action, action, frame, frame}, glm::vec3(0.0f),
+                       glm::vec2(0.0f), 0.0f);
+            return math::transform(glm::vec3(30.0f, 0.0f, -60.0f), bones.at(3));
+        };
+        EXPECT_GT(glm::distance(tip(0.0f), tip(2.0f)), 10.0f);
     }
     EXPECT_TRUE(ctx->textures.load(ctx->gfx, ctx->data, "Skill\\dkthreebody_r.jpg", gfx::Filter::Linear,
                                    gfx::Wrap::Repeat));
