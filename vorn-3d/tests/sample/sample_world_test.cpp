@@ -108,6 +108,15 @@ TEST_F(SampleWorld, MapsLoadWithTheirTilesAndFeatures) {
         EXPECT_GT(walls, 60u);
         const auto [low, high] = std::minmax_element(t->heights.begin(), t->heights.end());
         EXPECT_GT(*high - *low, 60.0f);  // hills, not a flat board
+        if (map == 54) {
+            // The character screen's figures stand at height 163 in an arc inside the town.
+            for (const auto& [x, y] : {std::pair{12880.0f, 15046.0f}, {13349.6f, 15527.0f}}) {
+                EXPECT_NEAR(t->height(x, y), 163.0f, 4.0f);
+                const std::size_t i = static_cast<std::size_t>(y / 100) * terrain::SIDE +
+                                      static_cast<std::size_t>(x / 100);
+                EXPECT_TRUE(t->attributes[i] & terrain::SAFE_ZONE);
+            }
+        }
     }
 }
 
@@ -364,6 +373,40 @@ TEST_F(SampleWorld, Map0SceneryDrawsOverTheTown) {
     EXPECT_GT(roof, 150u);
     EXPECT_GT(wall, 150u);
     EXPECT_LT(sky, W * H / 2);
+}
+
+// Map 54 through the character screen's fixed camera: its town's paving fills the lower part of
+// the view where the figures stand, with scenery about it.
+TEST_F(SampleWorld, Map54ShowsItsTownToTheCharacterScreen) {
+    auto t = terrain::Terrain::load(*ctx, 54);
+    ASSERT_TRUE(t) << t.error().message;
+    auto o = objects::Objects::load(*ctx, 54);
+    auto fx = effects::Effects::load(*ctx, 54);
+    camera::Camera cam;
+    cam.x = 13909.0f;
+    cam.y = 14482.0f;
+    cam.z = 543.0f;
+    cam.angle_x = -84.5f;
+    cam.angle_z = -45.0f;
+    cam.fov = 35.0f;
+    cam.distance = 11519.9f / 1.4f;
+    constexpr std::uint32_t W = 320, H = 240;
+    auto frustum = terrain::Frustum2D::seen_by(cam, 4.0f / 3.0f, 163.0f, -2000.0f, 163.0f, 2000.0f);
+    frustum.clip = cam.mvp(4.0f / 3.0f);
+    auto frame = testkit::blank_frame(W, H, {1.0f, 0.0f, 1.0f, 1.0f});
+    frame.view({0, 0, float(W), float(H)}, cam.mvp(4.0f / 3.0f));
+    t->render(frame, frustum, 0.0f);
+    std::uint32_t rng = 1;
+    o.render(frame, *t, frustum, rng, fx, nullptr, 0, 0.0f);
+    auto pic = testkit::render_png(ctx->gfx, frame, testkit::pictures_dir() / "sample_map54.png");
+    ASSERT_TRUE(pic) << pic.error();
+    std::size_t clear = 0;
+    for (std::uint32_t y = H / 2; y < H; ++y)
+        for (std::uint32_t x = 0; x < W; ++x) {
+            const auto c = pic->at(x, y);
+            clear += c[0] == 255 && c[1] == 0 && c[2] == 255;
+        }
+    EXPECT_EQ(clear, 0u);
 }
 
 // Every monster and NPC class of the sample loads with its textures, seven actions at least,
