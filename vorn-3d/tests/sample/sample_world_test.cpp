@@ -337,13 +337,36 @@ TEST_F(SampleWorld, ObjectsOfEveryMapAndTheGatesLoad) {
     EXPECT_TRUE(t->attributes[square.y1 * terrain::SIDE + square.x1] & terrain::SAFE_ZONE);
 }
 
-// Map 0's town seen from the south-west at a slant, with its scenery drawn: houses, lamps,
-// trees and fences stand above the ground's colours.
+// A map's ground and scenery through a camera, 320 × 240 over the clear colour magenta, with the
+// ground quad of `seen_by` (ground height, lowest and highest height, margin).
+std::expected<testkit::Picture, std::string> scene_picture(Ctx& ctx, std::uint8_t map,
+                                                           const camera::Camera& cam,
+                                                           std::array<float, 4> ground,
+                                                           const char* file) {
+    auto t = terrain::Terrain::load(ctx, map);
+    if (!t)
+        return std::unexpected(t.error().message);
+    auto o = objects::Objects::load(ctx, map);
+    auto fx = effects::Effects::load(ctx, map);
+    constexpr float ASPECT = 4.0f / 3.0f;
+    auto frustum =
+        terrain::Frustum2D::seen_by(cam, ASPECT, ground[0], ground[1], ground[2], ground[3]);
+    frustum.clip = cam.mvp(ASPECT);
+    auto frame = testkit::blank_frame(320, 240, {1.0f, 0.0f, 1.0f, 1.0f});
+    frame.view({0, 0, 320.0f, 240.0f}, cam.mvp(ASPECT));
+    t->render(frame, frustum, 0.0f);
+    std::uint32_t rng = 1;
+    o.render(frame, *t, frustum, rng, fx, nullptr, 0, 0.0f);
+    return testkit::render_png(ctx.gfx, frame, testkit::pictures_dir() / file);
+}
+
+bool magenta(testkit::Rgba c) {
+    return c[0] == 255 && c[1] == 0 && c[2] == 255;
+}
+
+// Map 0's town seen from the south at a slant, with its scenery drawn: houses, lamps, trees and
+// fences stand above the ground's colours.
 TEST_F(SampleWorld, Map0SceneryDrawsOverTheTown) {
-    auto t = terrain::Terrain::load(*ctx, 0);
-    ASSERT_TRUE(t) << t.error().message;
-    auto o = objects::Objects::load(*ctx, 0);
-    auto fx = effects::Effects::load(*ctx, 0);
     camera::Camera cam;
     cam.x = 13500.0f;
     cam.y = 11500.0f;
@@ -351,37 +374,25 @@ TEST_F(SampleWorld, Map0SceneryDrawsOverTheTown) {
     cam.angle_x = -50.0f;
     cam.fov = 60.0f;
     cam.distance = 9000.0f;
-    constexpr std::uint32_t W = 320, H = 240;
-    auto frustum = terrain::Frustum2D::seen_by(cam, 4.0f / 3.0f, 0.0f, 0.0f, 400.0f, 300.0f);
-    frustum.clip = cam.mvp(4.0f / 3.0f);
-    auto frame = testkit::blank_frame(W, H, {1.0f, 0.0f, 1.0f, 1.0f});
-    frame.view({0, 0, float(W), float(H)}, cam.mvp(4.0f / 3.0f));
-    t->render(frame, frustum, 0.0f);
-    std::uint32_t rng = 1;
-    o.render(frame, *t, frustum, rng, fx, nullptr, 0, 0.0f);
-    auto pic = testkit::render_png(ctx->gfx, frame, testkit::pictures_dir() / "sample_scenery.png");
+    const auto pic = scene_picture(*ctx, 0, cam, {0.0f, 0.0f, 400.0f, 300.0f}, "sample_scenery.png");
     ASSERT_TRUE(pic) << pic.error();
     // The roofs' red and the walls' pale plaster show among the ground's greens and greys.
     std::size_t roof = 0, wall = 0, sky = 0;
-    for (std::uint32_t y = 0; y < H; ++y)
-        for (std::uint32_t x = 0; x < W; ++x) {
+    for (std::uint32_t y = 0; y < 240; ++y)
+        for (std::uint32_t x = 0; x < 320; ++x) {
             const auto c = pic->at(x, y);
             roof += c[0] > 110 && c[0] > c[1] + 50 && c[0] > c[2] + 50 && c[2] > 20;
             wall += c[0] > 160 && c[1] > 145 && c[2] > 110 && c[0] > c[2] + 20;
-            sky += c[0] == 255 && c[1] == 0 && c[2] == 255;
+            sky += magenta(c);
         }
     EXPECT_GT(roof, 150u);
     EXPECT_GT(wall, 150u);
-    EXPECT_LT(sky, W * H / 2);
+    EXPECT_LT(sky, 320u * 240u / 2);
 }
 
-// Map 54 through the character screen's fixed camera: its town's paving fills the lower part of
+// Map 54 through the character screen's fixed camera: its town's paving fills the lower half of
 // the view where the figures stand, with scenery about it.
 TEST_F(SampleWorld, Map54ShowsItsTownToTheCharacterScreen) {
-    auto t = terrain::Terrain::load(*ctx, 54);
-    ASSERT_TRUE(t) << t.error().message;
-    auto o = objects::Objects::load(*ctx, 54);
-    auto fx = effects::Effects::load(*ctx, 54);
     camera::Camera cam;
     cam.x = 13909.0f;
     cam.y = 14482.0f;
@@ -390,22 +401,12 @@ TEST_F(SampleWorld, Map54ShowsItsTownToTheCharacterScreen) {
     cam.angle_z = -45.0f;
     cam.fov = 35.0f;
     cam.distance = 11519.9f / 1.4f;
-    constexpr std::uint32_t W = 320, H = 240;
-    auto frustum = terrain::Frustum2D::seen_by(cam, 4.0f / 3.0f, 163.0f, -2000.0f, 163.0f, 2000.0f);
-    frustum.clip = cam.mvp(4.0f / 3.0f);
-    auto frame = testkit::blank_frame(W, H, {1.0f, 0.0f, 1.0f, 1.0f});
-    frame.view({0, 0, float(W), float(H)}, cam.mvp(4.0f / 3.0f));
-    t->render(frame, frustum, 0.0f);
-    std::uint32_t rng = 1;
-    o.render(frame, *t, frustum, rng, fx, nullptr, 0, 0.0f);
-    auto pic = testkit::render_png(ctx->gfx, frame, testkit::pictures_dir() / "sample_map54.png");
+    const auto pic = scene_picture(*ctx, 54, cam, {163.0f, -2000.0f, 163.0f, 2000.0f}, "sample_map54.png");
     ASSERT_TRUE(pic) << pic.error();
     std::size_t clear = 0;
-    for (std::uint32_t y = H / 2; y < H; ++y)
-        for (std::uint32_t x = 0; x < W; ++x) {
-            const auto c = pic->at(x, y);
-            clear += c[0] == 255 && c[1] == 0 && c[2] == 255;
-        }
+    for (std::uint32_t y = 120; y < 240; ++y)
+        for (std::uint32_t x = 0; x < 320; ++x)
+            clear += magenta(pic->at(x, y));
     EXPECT_EQ(clear, 0u);
 }
 
