@@ -54,6 +54,23 @@ struct Fixture {
         monster_models.models[MONSTER_MODEL] = monster::ClassModel{std::move(m), {}};
     }
 
+    // A player skeleton of 64 bones in a chain, one action of one key, every play entry there.
+    void with_skeleton() {
+        testkit::ModelBuilder b("Player");
+        for (int i = 0; i < 200; ++i)
+            b.action(1);
+        std::int16_t parent = -1;
+        for (int i = 0; i < 64; ++i) {
+            const std::size_t bone = b.bone(parent);
+            b.key(bone, 0, 0, parent < 0 ? glm::vec3{0.0f} : glm::vec3{0.0f, 0.0f, 2.0f});
+            parent = static_cast<std::int16_t>(bone);
+        }
+        model::Model m;
+        m.bmd = b.build();
+        players.player = std::move(m);
+        players.player_play.assign(200, {});
+    }
+
     visuals::Stage stage() {
         visuals::Stage s{hero,  characters, monsters, fx,      mfx,     nullptr, nullptr,
                          rng,   sounds,     stops,    vis,     players, monster_models, bones,
