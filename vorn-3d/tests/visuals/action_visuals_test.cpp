@@ -1,6 +1,7 @@
 // The tick's action visuals and landed attacks over spy pools.
 
 #include "scenes/world/action_visuals.hpp"
+#include "scenes/world/owners.hpp"
 
 #include "fixture.hpp"
 

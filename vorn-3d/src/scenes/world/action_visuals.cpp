@@ -54,15 +54,6 @@ std::int32_t code_of(const std::optional<vorn_3d::character::gear::Worn>& w) {
 
 }  // namespace
 
-std::vector<select::Target> who_list(const Stage& s) {
-    std::vector<select::Target> out;
-    out.reserve(s.characters.size() + 1);
-    out.push_back({select::HERO, 0});
-    for (const auto& [id, c] : s.characters)
-        out.push_back({select::PLAYER, id});
-    return out;
-}
-
 std::optional<glm::vec3> hand_point(Stage& s, const Character& c) {
     return c.bone_point(s.player_models, s.bones, vorn_3d::character::RIGHT_HAND_BONE,
                         glm::vec3{0.0f});

@@ -22,9 +22,6 @@ struct LandedHit {
     std::uint8_t skill = 0;
 };
 
-// The figures of the tick: the hero (kind 2) first, then each player by key.
-std::vector<select::Target> who_list(const Stage& s);
-
 // The right-hand point of a figure: the player skeleton's bone 33, none without it.
 std::optional<glm::vec3> hand_point(Stage& s, const vorn_3d::character::Character& c);
 
