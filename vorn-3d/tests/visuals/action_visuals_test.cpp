@@ -209,4 +209,23 @@ TEST(BonePointers, FullListFreesTheShortestLifeThenFillsIt) {
     EXPECT_FALSE(bone_pointers(src, f.rng, f.fx, f.mfx, nullptr));
 }
 
+TEST(BonePointers, SourcesOfFiguresAndMonsters) {
+    Fixture f;
+    auto& m = f.add_monster(8, 10, 20, 20);
+    auto s = f.stage();
+    auto p = pointer_source(s, m, 40);
+    EXPECT_TRUE(p.has_bone);
+    EXPECT_EQ(p.kind, MONSTER_MODEL);
+    EXPECT_NEAR(p.bone[2][3], 80.0f, 1e-3f);  // bone 40 of the chain
+    EXPECT_FALSE(pointer_source(s, m, -1).has_bone);
+    EXPECT_FALSE(pointer_source(s, m, 64).has_bone);
+    auto& c = f.add_character(5, 20, 20);
+    EXPECT_FALSE(pointer_source(s, c, 3).has_bone);  // no skeleton
+    f.with_skeleton();
+    c.anim = {};
+    p = pointer_source(s, c, 3);
+    EXPECT_TRUE(p.has_bone);
+    EXPECT_EQ(p.kind, 626);
+}
+
 }  // namespace

@@ -292,6 +292,45 @@ void charge_sparks(effects::Effects& fx, std::uint32_t& rng, const Character& c,
     }
 }
 
+namespace {
+
+void take_bone(PointerSource& p, const std::vector<math::Mat34>& bones, std::int32_t bone) {
+    if (bone >= 0 && static_cast<std::size_t>(bone) < bones.size()) {
+        p.has_bone = true;
+        p.bone = bones[static_cast<std::size_t>(bone)];
+    }
+}
+
+}  // namespace
+
+PointerSource pointer_source(Stage& s, const Character& c, std::int32_t pointer_bone) {
+    PointerSource p;
+    p.scale = c.scale;
+    p.origin = p.position = c.walker.position;
+    p.angles = {0.0f, 0.0f, c.walker.facing};
+    p.light = light_of(c);
+    p.kind = 626;
+    if (const auto& player = s.player_models.player) {
+        player->pose(s.bones, c.anim, model::rotation_of(p.angles), c.head, 0.0f);
+        take_bone(p, s.bones, pointer_bone);
+    }
+    return p;
+}
+
+PointerSource pointer_source(Stage& s, const monster::Monster& m, std::int32_t pointer_bone) {
+    PointerSource p;
+    p.scale = m.scale;
+    p.origin = p.position = m.walker.position;
+    p.angles = {0.0f, 0.0f, m.walker.facing};
+    p.light = m.light;
+    p.kind = m.row().effective_model();
+    if (const model::Model* model = s.monster_models.model_of(m.row(), s.player_models)) {
+        model->pose(s.bones, m.anim, model::rotation_of(p.angles), {0.0f, 0.0f}, 0.0f);
+        take_bone(p, s.bones, pointer_bone);
+    }
+    return p;
+}
+
 bool bone_pointers(const PointerSource& src, std::uint32_t& rng, effects::Effects& fx,
                    model_effects::ModelEffects& mfx, const terrain::Terrain* terrain) {
     if (!src.has_bone)

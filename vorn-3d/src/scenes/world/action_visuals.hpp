@@ -4,6 +4,7 @@
 // attack of the hero or a player lands, arrow volleys, the sparks of the charge actions and the
 // ground pointers that figures and dying monsters emit.
 
+#include "scenes/world/scene.hpp"
 #include "scenes/world/visuals.hpp"
 
 #include "math.hpp"
@@ -15,12 +16,9 @@
 
 namespace vorn_3d::scenes::world::visuals {
 
-// A landed attack of the hero (kind 2) or a player (kind 1); kind 0xFFFF ends the list.
-struct LandedHit {
-    std::uint16_t kind = 0;
-    std::uint16_t id = 0;
-    std::uint8_t skill = 0;
-};
+// A landed attack of the hero (kind 2) or a player (kind 1); kind 0xFFFF ends the list. The
+// scene's own hit record.
+using LandedHit = Hit;
 
 // The right-hand point of a figure: the player skeleton's bone 33, none without it.
 std::optional<glm::vec3> hand_point(Stage& s, const vorn_3d::character::Character& c);
@@ -52,6 +50,12 @@ struct PointerSource {
     glm::vec3 light{1.0f};
     std::uint16_t kind = 626;
 };
+// The pointer source of a figure or a monster: its model posed with its animation and facing,
+// and the matrix of `pointer_bone` (none when negative or past the pose).
+PointerSource pointer_source(Stage& s, const vorn_3d::character::Character& c,
+                             std::int32_t pointer_bone);
+PointerSource pointer_source(Stage& s, const monster::Monster& m, std::int32_t pointer_bone);
+
 // True only for kind 418 (the caller then marks a monster for removal).
 bool bone_pointers(const PointerSource& source, std::uint32_t& rng, effects::Effects& fx,
                    model_effects::ModelEffects& mfx, const terrain::Terrain* terrain);
