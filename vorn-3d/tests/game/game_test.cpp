@@ -409,14 +409,15 @@ TEST_F(GameTest, CharacterListRequests) {
     auto s = script(*g);
     s->now = choosing({"Ann"});
     step(*g);
-    g->character()->next_request = scenes::character::Enter{"Ann"};
+    namespace choice = scenes::character::choice;
+    g->character_choice(choice::Enter{"Ann"});
     step(*g);
     EXPECT_TRUE(g->character()->entering);
-    g->character()->next_request = scenes::character::Other{};
+    g->character_choice(choice::OtherServer{});
     step(*g);
     EXPECT_TRUE(log.contains("menu: back to the server list"));
     EXPECT_EQ(g->menu_choice, 1);
-    g->character()->next_request = scenes::character::Exit{};
+    g->character_choice(choice::ExitGame{});
     step(*g);
     EXPECT_TRUE(g->quit);
     EXPECT_TRUE(log.contains("the game ends"));
