@@ -423,6 +423,23 @@ TEST_F(GameTest, CharacterListRequests) {
     EXPECT_TRUE(log.contains("the game ends"));
 }
 
+TEST_F(GameTest, TheListTakesInputAgainWhenItComesBackAfterAnEnter) {
+    auto g = make();
+    auto s = script(*g);
+    s->now = choosing({"Ann"});
+    step(*g);
+    g->character_choice(scenes::character::choice::Enter{"Ann"});
+    step(*g);
+    EXPECT_TRUE(g->character()->entering);
+    s->now = lib::Snapshot::empty(lib::ClientState::Connecting{});
+    step(*g);
+    ASSERT_TRUE(g->character());
+    EXPECT_TRUE(g->character()->entering);
+    s->now = choosing({"Ann"});
+    step(*g);
+    EXPECT_FALSE(g->character()->entering);
+}
+
 TEST_F(GameTest, VideoAndScreenshotNotices) {
     auto g = make();
     auto s = script(*g);
