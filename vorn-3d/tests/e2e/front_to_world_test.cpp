@@ -97,6 +97,21 @@ protected:
         return in;
     }
 
+    // The server's side up to the list: the connection, the greeting, the login and the list.
+    std::unique_ptr<testkit::FakeConn> logged_in(const std::vector<lobby::Listed>& chars,
+                                                 std::string& error) {
+        auto conn = server.accept(10s);
+        if (!conn) {
+            error = "no connection";
+            return conn;
+        }
+        if (auto in = lobby::log_in(*conn, 7, chars); !in) {
+            error = in.error();
+            conn.reset();
+        }
+        return conn;
+    }
+
     testkit::FakeServer server{
         *testkit::ServerCodec::for_client(vorn_client::vorndec::keys::default_tables())};
     gfx::Frame frame;
@@ -108,15 +123,9 @@ TEST_F(FrontToWorld, LoginCharacterChoiceAndWorldEntry) {
     std::string server_error;
     std::atomic<bool> placed{false};
     std::jthread peer([&] {
-        auto conn = server.accept(10s);
-        if (!conn) {
-            server_error = "no connection";
+        auto conn = logged_in(chars, server_error);
+        if (!conn)
             return;
-        }
-        if (auto in = lobby::log_in(*conn, 7, chars); !in) {
-            server_error = in.error();
-            return;
-        }
         lobby::WorldStats stats{1234, 5000, 50, 60, 20, 30, 40, 0};
         if (auto p = lobby::place(*conn, "Hero", {0, 130, 45}, 0, stats); !p) {
             server_error = p.error();
@@ -173,15 +182,9 @@ TEST_F(FrontToWorld, ARefusedEnterLeavesTheListTakingInput) {
     std::atomic<bool> release{false};
     std::atomic<bool> placed{false};
     std::jthread peer([&] {
-        auto conn = server.accept(10s);
-        if (!conn) {
-            server_error = "no connection";
+        auto conn = logged_in(chars, server_error);
+        if (!conn)
             return;
-        }
-        if (auto in = lobby::log_in(*conn, 7, chars); !in) {
-            server_error = in.error();
-            return;
-        }
         if (auto create = lobby::expect(*conn, testkit::frame::FrameKind::C1, {0xF3, 0x01}, true,
                                         20s);
             !create) {
