@@ -30,7 +30,9 @@ using namespace std::chrono_literals;
 // Whether the world front is still the stand-in that draws nothing (it keeps the snapshots it
 // was handed for a look from outside; the real scene has no such field).
 template <class W>
-constexpr bool stand_in_world = requires(W w) { w.last_snapshot; };
+constexpr bool stand_in_world = requires(W w) {
+    w.last_snapshot;
+};
 
 class FrontToWorld : public front_test::FrontData {
 protected:
@@ -157,7 +159,8 @@ TEST_F(FrontToWorld, LoginCharacterChoiceAndWorldEntry) {
     }));
     for (int i = 0; i < 10; ++i)
         step(*g);
-    const auto pic = testkit::render_png(g->ctx.gfx, frame, testkit::pictures_dir() / "e2e_world.png");
+    const auto pic =
+        testkit::render_png(g->ctx.gfx, frame, testkit::pictures_dir() / "e2e_world.png");
     ASSERT_TRUE(pic) << pic.error();
     serving = false;
     if constexpr (stand_in_world<scenes::world::WorldScene>) {
@@ -185,8 +188,8 @@ TEST_F(FrontToWorld, ARefusedEnterLeavesTheListTakingInput) {
         auto conn = logged_in(chars, server_error);
         if (!conn)
             return;
-        if (auto create = lobby::expect(*conn, testkit::frame::FrameKind::C1, {0xF3, 0x01}, true,
-                                        20s);
+        if (auto create =
+                lobby::expect(*conn, testkit::frame::FrameKind::C1, {0xF3, 0x01}, true, 20s);
             !create) {
             server_error = "create: " + create.error();
             return;
@@ -214,9 +217,8 @@ TEST_F(FrontToWorld, ARefusedEnterLeavesTheListTakingInput) {
     ASSERT_TRUE(until(*g, [&] { return log.contains("enter Hero: NotChoosing"); }));
     ASSERT_TRUE(until(*g, [&] { return g->character() && !g->character()->entering; }));
     release = true;
-    ASSERT_TRUE(until(*g, [&] {
-        return g->character() && g->character()->listed.size() == 2;
-    })) << server_error;
+    ASSERT_TRUE(until(*g, [&] { return g->character() && g->character()->listed.size() == 2; }))
+        << server_error;
     ASSERT_TRUE(g->character()->selected);
     step(*g, enter_key());
     EXPECT_TRUE(g->character()->entering);

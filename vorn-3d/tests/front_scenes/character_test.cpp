@@ -1,8 +1,8 @@
 // The character scene against the sample world: the list intake keeping figures, the clicks
 // and keys, the delete and create flows with their messages, and the answers.
 
-#include "fixture.hpp"
 #include "scenes/front/character.hpp"
+#include "fixture.hpp"
 
 #include <testkit/fake_text.hpp>
 #include <testkit/recording_sound.hpp>
@@ -71,8 +71,9 @@ protected:
         return in;
     }
     std::string message() const {
-        return scene->msg_win.lines && !scene->msg_win.lines->empty() ? scene->msg_win.lines->front()
-                                                                     : std::string("<none>");
+        return scene->msg_win.lines && !scene->msg_win.lines->empty()
+                   ? scene->msg_win.lines->front()
+                   : std::string("<none>");
     }
 
     texts::Texts texts = message_texts();
@@ -237,7 +238,8 @@ TEST_F(Character, RefusedCreationsReopenTheWindowWithTheirText) {
         std::string text;
     };
     const Case cases[] = {
-        {session::list::ClassLocked{3, 220}, "需要一个220级以上的魔法师、剑士或弓箭手才能创建魔剑士"},
+        {session::list::ClassLocked{3, 220},
+         "需要一个220级以上的魔法师、剑士或弓箭手才能创建魔剑士"},
         {session::list::ClassLocked{4, 250}, "需要一个250级以上的魔剑士才能创建圣导师"},
         {session::list::ClassLocked{1, 5}, "还不能创建剑士"},
         {session::list::ClassClosed{2}, "本服务器暂未开放创建弓箭手"},
@@ -267,9 +269,9 @@ TEST_F(Character, TheFourthClassIsOfferedOnlyBesideALevel220FirstClassCharacter)
         CharEntry listed;
         bool offered;
     };
-    for (const Case& c : {Case{entry("A", 0, 220, 0x00), true}, Case{entry("B", 0, 220, 0x40), true},
-                         Case{entry("C", 0, 219, 0x20), false},
-                         Case{entry("D", 0, 300, 0x60), false}}) {
+    for (const Case& c :
+         {Case{entry("A", 0, 220, 0x00), true}, Case{entry("B", 0, 220, 0x40), true},
+          Case{entry("C", 0, 219, 0x20), false}, Case{entry("D", 0, 300, 0x60), false}}) {
         SCOPED_TRACE(c.listed.name);
         scene.emplace(*ctx);
         run({c.listed});
@@ -285,9 +287,9 @@ TEST_F(Character, TheSelectedFigureLightsTheGroundAndEmptiesItsLists) {
     scene->effects.carried.push_back({});
     scene->tick(0.0f);
     EXPECT_TRUE(scene->effects.carried.empty());
-    const auto live = std::count_if(scene->effects.particles.begin(),
-                                    scene->effects.particles.end(),
-                                    [](const auto& p) { return p.live; });
+    const auto live =
+        std::count_if(scene->effects.particles.begin(), scene->effects.particles.end(),
+                      [](const auto& p) { return p.live; });
     EXPECT_EQ(live, 2);
 }
 

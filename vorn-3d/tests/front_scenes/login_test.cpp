@@ -1,9 +1,9 @@
 // The login backdrop's tick and drawing: the idle gesture's window and choices, the sand drift,
 // what is drawn without the map's terrain, and the effects' clip queue that nobody plays.
 
+#include "scenes/front/login.hpp"
 #include "fixture.hpp"
 #include "scenes/front/common.hpp"
-#include "scenes/front/login.hpp"
 
 #include <testkit/render.hpp>
 
@@ -70,7 +70,7 @@ TEST_F(Login, OnlyDraws1And2ChooseAGestureAndAShownOneIsNotRestarted) {
     for (std::uint32_t d = 0; d < 6; ++d) {
         std::uint32_t r = *seeds[d];
         const auto g = scenes::login::idle_gesture(0.0f, r);
-        EXPECT_EQ(g, d == 1 ? std::optional<std::uint32_t>(84)
+        EXPECT_EQ(g, d == 1   ? std::optional<std::uint32_t>(84)
                      : d == 2 ? std::optional<std::uint32_t>(85)
                               : std::nullopt)
             << d;
@@ -137,7 +137,8 @@ TEST_F(Login, WithoutTerrainTheFigureLogoAndQuadsAreStillDrawn) {
     scene.render(ctx->sound, frame, 120.0f);
     EXPECT_EQ(scene.frame_ticks, 0u);
     const auto drawn = textures_drawn(frame);
-    for (const auto& t : {scene.backgrounds[0], scene.backgrounds[1], scene.sand[0], scene.sand[1]}) {
+    for (const auto& t :
+         {scene.backgrounds[0], scene.backgrounds[1], scene.sand[0], scene.sand[1]}) {
         ASSERT_TRUE(t);
         EXPECT_TRUE(drawn.count(*t)) << *t;
     }

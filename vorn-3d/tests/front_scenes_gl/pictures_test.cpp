@@ -34,7 +34,8 @@ fs::path golden_dir() {
 
 // How many pixels differ from the golden picture by more than `tolerance` in some channel.
 std::size_t differing(const testkit::Picture& got, const fs::path& golden, int tolerance = 24) {
-    if (const char* update = std::getenv("VORN_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+    if (const char* update = std::getenv("VORN_UPDATE_GOLDEN");
+        update && std::string(update) == "1") {
         fs::create_directories(golden.parent_path());
         EXPECT_TRUE(testkit::write_png(golden, got));
     }
@@ -129,7 +130,8 @@ TEST_F(FrontPictures, TheCharacterScreen) {
         for (int t = 0; t < 2; ++t)
             scene.tick(80.0f * static_cast<float>(f));
         gfx::Frame frame = testkit::blank_frame(640, 480);
-        (void)scene.frame(*ctx, writer, sound, texts, {}, frame, list, {}, 80.0f * static_cast<float>(f));
+        (void)scene.frame(*ctx, writer, sound, texts, {}, frame, list, {},
+                          80.0f * static_cast<float>(f));
         if (f < 5)
             continue;
         const auto pic = render(frame, "front_character.png");

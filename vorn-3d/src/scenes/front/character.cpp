@@ -37,15 +37,24 @@ struct Message {
 };
 Message message_of(std::uint16_t code) {
     switch (code) {
-        case 54: return {1716, MsgKind::Ok};
-        case 55: return {396, MsgKind::Ok};
-        case 93: return {471, MsgKind::Plain};
-        case 94: return {1712, MsgKind::OkCancel};
-        case 95: return {1713, MsgKind::Secret};
-        case 96: return {1714, MsgKind::Ok};
-        case 121: return {390, MsgKind::Ok};
-        case 131: return {1711, MsgKind::Ok};
-        default: return {401, MsgKind::Ok};
+        case 54:
+            return {1716, MsgKind::Ok};
+        case 55:
+            return {396, MsgKind::Ok};
+        case 93:
+            return {471, MsgKind::Plain};
+        case 94:
+            return {1712, MsgKind::OkCancel};
+        case 95:
+            return {1713, MsgKind::Secret};
+        case 96:
+            return {1714, MsgKind::Ok};
+        case 121:
+            return {390, MsgKind::Ok};
+        case 131:
+            return {1711, MsgKind::Ok};
+        default:
+            return {401, MsgKind::Ok};
     }
 }
 
@@ -157,8 +166,8 @@ void CharacterScene::tick(float clock) {
     std::vector<front::Posed> posed;
     posed.reserve(listed.size());
     for (const auto& l : listed)
-        posed.push_back({l.slot, l.figure.walker.position, l.figure.walker.facing,
-                         l.figure.anim.action});
+        posed.push_back(
+            {l.slot, l.figure.walker.position, l.figure.walker.facing, l.figure.anim.action});
     auto find = [&](std::uint16_t id) -> const front::Posed* {
         for (const auto& p : posed)
             if (p.id == id)
@@ -216,8 +225,8 @@ void CharacterScene::take_list(Ctx& ctx, std::span<const CharEntry> list) {
     for (const auto& e : list) {
         if (e.slot > 4)
             continue;
-        auto match = std::find_if(old.begin(), old.end(),
-                                  [&](const Listed& l) { return l.same_entry(e); });
+        auto match =
+            std::find_if(old.begin(), old.end(), [&](const Listed& l) { return l.same_entry(e); });
         if (match != old.end()) {
             listed.push_back(std::move(*match));
             if (&*match != &old.back())
@@ -226,8 +235,10 @@ void CharacterScene::take_list(Ctx& ctx, std::span<const CharEntry> list) {
             continue;
         }
         const SlotPlace& at = SLOT_PLACES[e.slot];
-        Listed made{e.name, e.level, e.wear, e.slot, e.class_,
-                    fig::Character(e.class_, cell_of(at.x), cell_of(at.y), 0, MAP, ground)};
+        Listed made{
+            e.name,   e.level,
+            e.wear,   e.slot,
+            e.class_, fig::Character(e.class_, cell_of(at.x), cell_of(at.y), 0, MAP, ground)};
         fig::gear::Gear gear;
         if (e.wear)
             gear = fig::gear::Gear::from_list_wear(
@@ -311,7 +322,8 @@ void CharacterScene::take_answer(const texts::Texts& texts, const session::ListA
     } else {
         const auto& locked = std::get<list::ClassLocked>(answer);
         if (locked.class_ == 3)
-            line = fmt::format("需要一个{}级以上的魔法师、剑士或弓箭手才能创建魔剑士", locked.level);
+            line =
+                fmt::format("需要一个{}级以上的魔法师、剑士或弓箭手才能创建魔剑士", locked.level);
         else if (locked.class_ == 4)
             line = fmt::format("需要一个{}级以上的魔剑士才能创建圣导师", locked.level);
         else
@@ -332,12 +344,15 @@ Choice CharacterScene::windows_input(ui::Player& sound, const texts::Texts& text
     if (menu_live) {
         using ui::sys_menu::MenuChoice;
         switch (menu) {
-            case MenuChoice::ExitGame: return choice::ExitGame{};
-            case MenuChoice::OtherServer: return choice::OtherServer{};
+            case MenuChoice::ExitGame:
+                return choice::ExitGame{};
+            case MenuChoice::OtherServer:
+                return choice::OtherServer{};
             case MenuChoice::Options:
                 log().info("menu: the options window is not available here");
                 return choice::Nothing{};
-            default: return choice::Nothing{};
+            default:
+                return choice::Nothing{};
         }
     }
     // 2.
@@ -393,9 +408,14 @@ Choice CharacterScene::windows_input(ui::Player& sound, const texts::Texts& text
             if (sys_menu.counting == 0)
                 sys_menu.open = true;
             return choice::Nothing{};
-        case CharChoice::Create: open_creation(); return choice::Nothing{};
-        case CharChoice::Delete: ask_delete(texts); return choice::Nothing{};
-        default: return choice::Nothing{};
+        case CharChoice::Create:
+            open_creation();
+            return choice::Nothing{};
+        case CharChoice::Delete:
+            ask_delete(texts);
+            return choice::Nothing{};
+        default:
+            return choice::Nothing{};
     }
 }
 

@@ -114,9 +114,8 @@ public:
     // One frame: the list, the answers, the input and the drawing. `list` is empty while the
     // snapshot is not at the character list.
     Choice frame(Ctx& ctx, ui::Writer& writer, ui::Player& sound, const texts::Texts& texts,
-                 const input::FrameInput& input, gfx::Frame& frame,
-                 std::span<const CharEntry> list, std::span<const session::ListAnswer> answers,
-                 float clock);
+                 const input::FrameInput& input, gfx::Frame& frame, std::span<const CharEntry> list,
+                 std::span<const session::ListAnswer> answers, float clock);
 
     // Fills the message window with code's line and kind, its entry line emptied.
     void show_message(const texts::Texts& texts, std::uint16_t code);

@@ -39,8 +39,8 @@ vorn_3d::character::Figure figure_view(const vorn_3d::character::Character& c, f
     return f;
 }
 
-void quad(gfx::Frame& frame, gfx::TexId tex, gfx::state::State state, float x0, float y0,
-          float x1, float y1, glm::vec2 uv0, glm::vec2 uv1, glm::vec4 colour) {
+void quad(gfx::Frame& frame, gfx::TexId tex, gfx::state::State state, float x0, float y0, float x1,
+          float y1, glm::vec2 uv0, glm::vec2 uv1, glm::vec4 colour) {
     const gfx::Vertex tl{{x0, y0, 0.0f}, {uv0.x, uv0.y}, colour};
     const gfx::Vertex bl{{x0, y1, 0.0f}, {uv0.x, uv1.y}, colour};
     const gfx::Vertex br{{x1, y1, 0.0f}, {uv1.x, uv1.y}, colour};

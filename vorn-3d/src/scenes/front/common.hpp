@@ -34,8 +34,8 @@ vorn_3d::character::Figure figure_view(const vorn_3d::character::Character& c, f
 // One quad of two triangles (top left, bottom left, bottom right) and (top left, bottom right,
 // top right) over (x0, y0)–(x1, y1) at z 0, with texture coordinates uv0 at the top left to uv1
 // at the bottom right.
-void quad(gfx::Frame& frame, gfx::TexId tex, gfx::state::State state, float x0, float y0,
-          float x1, float y1, glm::vec2 uv0, glm::vec2 uv1, glm::vec4 colour);
+void quad(gfx::Frame& frame, gfx::TexId tex, gfx::state::State state, float x0, float y0, float x1,
+          float y1, glm::vec2 uv0, glm::vec2 uv1, glm::vec4 colour);
 
 // A figure as the effect pools see it: its position, facing and current action.
 struct Posed {

@@ -173,8 +173,7 @@ void LoginScene::tick(float clock) {
         lit.emplace(*terrain);
     effects.move_particles(
         rng, lit ? &*lit : nullptr,
-        [&](std::uint16_t) { return std::optional<std::uint64_t>(posed.action); }, nullptr,
-        clock);
+        [&](std::uint16_t) { return std::optional<std::uint64_t>(posed.action); }, nullptr, clock);
 }
 
 void LoginScene::render(sound::Sound& sound, gfx::Frame& frame, float clock) {
@@ -205,7 +204,7 @@ void LoginScene::render(sound::Sound& sound, gfx::Frame& frame, float clock) {
     // 7.
     const terrain::Terrain* ground = terrain ? &*terrain : nullptr;
     vorn_3d::character::render_figure(player_models, pose_scratch, frame, ground, MAP, false,
-                             front::figure_view(*figure, clock), &fx);
+                                      front::figure_view(*figure, clock), &fx);
     // 10.
     if (terrain)
         objects.render(frame, *terrain, frustum, rng, effects, nullptr, 1, clock);
