@@ -540,7 +540,7 @@ void Game::character_front(const input::Input& input, gfx::Frame& frame,
         if (!choosing)
             front_.left_list = true;
         const bool refused = std::any_of(ends.begin(), ends.end(), [](bool ok) { return !ok; });
-        if ((choosing && front_.left_list) || (choosing && refused)) {
+        if (choosing && (front_.left_list || refused)) {
             scene->entering = false;
             front_.left_list = false;
         }
