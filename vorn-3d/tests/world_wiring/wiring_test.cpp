@@ -63,6 +63,14 @@ TEST_F(WorldWiring, TheTickGivesPetsToTheirOwnersAndTakesThemBack) {
     EXPECT_EQ(s->companions.slots[0].owner_id, RIDER);
     EXPECT_EQ(s->companions.slots[0].kind, companions::MOUNT);
 
+    // The ravens' clips are gathered last, after the effects'.
+    s->pending_sounds.clear();
+    s->effects.sound_queue = {7};
+    s->ravens.sounds = {raven::CLIP_CAW};
+    s->gather_sounds();
+    EXPECT_EQ(s->pending_sounds, (std::vector<std::uint16_t>{7, raven::CLIP_CAW}));
+    EXPECT_TRUE(s->ravens.sounds.empty());
+
     s->characters.erase(RIDER);
     s->tick(80.0f);
     EXPECT_TRUE(s->ravens.ravens.empty());

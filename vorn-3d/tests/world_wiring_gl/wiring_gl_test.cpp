@@ -6,9 +6,13 @@
 
 #include "pick.hpp"
 
+#include <testkit/frame_listing.hpp>
 #include <testkit/pictures.hpp>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
 
 namespace {
 
@@ -36,6 +40,24 @@ TEST_F(WorldWiring, ARavenAndAMountInTheWorldPicture) {
 
     gfx::Frame f = testkit::blank_frame(640, 480, {0.2f, 0.3f, 0.5f, 1.0f});
     s->draw_pass(f, 1000.0f);
+    // The raven is drawn right after its owner's figure, before the next figure; the mount
+    // after every figure.
+    const auto tex_of = [](const model::Model* m) {
+        EXPECT_TRUE(m && !m->textures.empty() && m->textures[0]);
+        return m && !m->textures.empty() ? m->textures[0] : std::nullopt;
+    };
+    const auto raven_tex = tex_of(s->ravens.model ? &*s->ravens.model : nullptr);
+    const auto saddle_tex = tex_of(s->companions.model_of(s->player_models, companions::MOUNT));
+    std::vector<char> order;  // f a figure, r the raven, m the mount
+    for (const auto& c : testkit::commands(f)) {
+        const bool skin = std::any_of(s->player_models.skins.begin(), s->player_models.skins.end(),
+                                      [&](const auto& t) { return t && *t == c.tex; });
+        const char k = skin ? 'f' : c.tex == raven_tex ? 'r' : c.tex == saddle_tex ? 'm' : 0;
+        if (k && (order.empty() || order.back() != k))
+            order.push_back(k);
+    }
+    EXPECT_EQ(std::string(order.begin(), order.end()), "frfm");
+
     auto pic = testkit::render_png(ctx->gfx, f, testkit::pictures_dir() / "world_wiring.png");
     ASSERT_TRUE(pic) << pic.error();
     const auto cam = s->camera();
