@@ -124,6 +124,8 @@ void WorldScene::put_player(Ctx& ctx, std::uint16_t id, std::uint8_t class_byte,
     c.full_set = player_models.sets.whole_set_worn(gear.set_items());
     c.set_gear(gear, player_models);
     c.place(x, y, ground, player_models);
+    companions.load_models(ctx, c);
+    ravens.load_model(ctx, c);
     characters.insert_or_assign(id, std::move(c));
 }
 
@@ -242,6 +244,7 @@ void WorldScene::gather_sounds() {
     for (auto& [id, m] : monsters)
         take(m.sounds);
     take(effects.sound_queue);
+    take(ravens.sounds);
 }
 
 void WorldScene::stop_ambience(sound::Sound& sound) {
@@ -251,7 +254,7 @@ void WorldScene::stop_ambience(sound::Sound& sound) {
 
 // ------------------------------------------------------------------ tick and frame
 
-void WorldScene::tick(float) {
+void WorldScene::tick(float clock) {
     ticks += 1;
     frame_ticks += 1;
     if (click_ticks < UINT32_MAX)
@@ -260,6 +263,9 @@ void WorldScene::tick(float) {
     focus_tile = 0;
     if (terrain)
         focus_tile = terrain->layer1[cell_index(focus)];
+    FollowerTick followers;
+    followers.clock = clock;
+    tick_followers_and_specials(followers);
 }
 
 void WorldScene::frame(Ctx& ctx, const input::Input& input, gfx::Frame& frame, text::Text&,
