@@ -71,13 +71,18 @@ struct Joint {
     std::uint8_t variant = 0;  // 1 turns an orbiting flare the other way
 };
 
+// The `level` value of a `Carried` entry that ends the scene's pass over the list.
+inline constexpr std::uint8_t CARRIED_STOP = 2;
+
 // A joint's request to the scene about a model effect it carries.
 struct Carried {
     std::uint64_t slot = 0;
     glm::vec3 position{0.0f};
-    bool keep = true;    // false: the model effect ends
-    bool mark = false;   // a model effect with life 6 or more gets alpha 1
-    bool level = false;  // its first two angles become 0
+    bool keep = true;   // false: the model effect ends
+    bool mark = false;  // a model effect with life 6 or more gets alpha 1
+    // Bit 0: its first two angles become 0. The value 2 ends the scene's pass over the list
+    // at this entry: neither it nor any later entry is applied.
+    std::uint8_t level = 0;
 
     friend bool operator==(const Carried&, const Carried&) = default;
 };

@@ -240,6 +240,47 @@ TEST(ActionEvents, LevelUpDeathMarksAndRepeats) {
     EXPECT_EQ(f.vis.marks[PLAYER_5].cast_mark, 1);
 }
 
+TEST(ActionEvents, RavenAttackStartsTheOwnersDiveOrStrike) {
+    // The hero's raven has tag 0; another player's raven is found by its owner's id.
+    struct Case {
+        std::uint16_t owner;
+        std::uint8_t value;
+        std::size_t raven;  // the raven expected to start
+        std::uint8_t state;
+        std::uint16_t clip;
+    };
+    const Case cases[] = {
+        {3, 0, 0, raven::DIVING, raven::CLIP_DIVE},
+        {3, 1, 0, raven::STRIKING, raven::CLIP_STRIKE},
+        {7, 0, 1, raven::DIVING, raven::CLIP_DIVE},
+        {7, 1, 1, raven::STRIKING, raven::CLIP_STRIKE},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.add_hero(3, 10, 10);
+        f.add_character(7, 12, 10);
+        f.ravens.ravens.resize(2);
+        f.ravens.ravens[0].owner_tag = 0;
+        f.ravens.ravens[1].owner_tag = 1;
+        f.ravens.ravens[1].owner_id = 7;
+        run(f, {act::RavenAttack{c.owner, 40, c.value}});
+        const raven::Raven& started = f.ravens.ravens[c.raven];
+        const raven::Raven& other = f.ravens.ravens[1 - c.raven];
+        EXPECT_EQ(started.state, c.state) << c.owner << "/" << int(c.value);
+        EXPECT_EQ(started.strike_target, std::optional<std::uint16_t>{40});
+        EXPECT_EQ(other.state, raven::FAST);
+        EXPECT_FALSE(other.strike_target);
+        EXPECT_EQ(f.ravens.sounds, (std::vector<std::uint16_t>{c.clip}));
+    }
+
+    // Without a known hero id even id 3 names another player's raven: none here, nothing starts.
+    Fixture f;
+    f.ravens.ravens.resize(1);
+    run(f, {act::RavenAttack{3, 40, 0}, act::RavenAttack{9, 40, 1}});
+    EXPECT_EQ(f.ravens.ravens[0].state, raven::FAST);
+    EXPECT_TRUE(f.ravens.sounds.empty());
+}
+
 TEST(ActionEvents, SessionEventsTranslate) {
     namespace ev = vorn_client::client::events;
     using vorn_client::client::CastAim;

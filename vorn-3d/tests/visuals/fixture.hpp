@@ -2,6 +2,7 @@
 // A stage of the fight visuals over spy pools: effects and model effects that log every create
 // call, actors placed by hand, and a generated monster model with a chain of bones.
 
+#include "followers/raven.hpp"
 #include "scenes/world/visuals.hpp"
 
 #include <testkit/effects_fakes.hpp>
@@ -49,6 +50,7 @@ struct Fixture {
     monster::MonsterModels monster_models;
     std::vector<math::Mat34> bones;
     points::Points points;
+    raven::Ravens ravens;
     float yaw = 30.0f;
     std::optional<float> pitch = 10.0f;
     bool returning = true;
@@ -73,6 +75,7 @@ struct Fixture {
         s.camera_yaw = &yaw;
         s.camera_pitch = &pitch;
         s.camera_returning = &returning;
+        s.ravens = &ravens;
         return s;
     }
 

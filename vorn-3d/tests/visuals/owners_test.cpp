@@ -128,6 +128,32 @@ TEST(JointHandBacks, SlotUpdatesAndFollowUps) {
     EXPECT_EQ(f.creates()[0].result.slot, 1u);  // the slot the second update ended
 }
 
+TEST(JointHandBacks, ResetByte2StopsThePass) {
+    Fixture f;
+    auto s = f.stage();
+    for (std::size_t i : {0, 1, 2})
+        f.mfx.slots[i].alive = 1;
+    f.mfx.slots[0].angles = {10, 20, 30};
+    f.mfx.slots[1].life = 10;
+    f.mfx.slots[1].alpha = 0.2f;
+    f.mfx.slots[1].angles = {10, 20, 30};
+    // Only the value 2 stops: 3 is an ordinary reset (bit 0).
+    f.fx.carried = {{0, {5, 5, 5}, true, false, 3},
+                    {1, {6, 6, 6}, false, true, effects::joints::CARRIED_STOP},
+                    {2, {7, 7, 7}, false, false, 0}};
+    joint_hand_backs(s, {});
+    EXPECT_TRUE(f.fx.carried.empty());  // the rest of the list is dropped, not kept
+    EXPECT_EQ(f.mfx.slots[0].position, (glm::vec3{5, 5, 5}));
+    EXPECT_EQ(f.mfx.slots[0].angles, (glm::vec3{0, 0, 30}));
+    // The stopping entry is not applied, nor any entry after it.
+    EXPECT_EQ(f.mfx.slots[1].alive, 1);
+    EXPECT_EQ(f.mfx.slots[1].position, glm::vec3{0.0f});
+    EXPECT_EQ(f.mfx.slots[1].angles, (glm::vec3{10, 20, 30}));
+    EXPECT_EQ(f.mfx.slots[1].alpha, 0.2f);
+    EXPECT_EQ(f.mfx.slots[2].alive, 1);
+    EXPECT_EQ(f.mfx.slots[2].position, glm::vec3{0.0f});
+}
+
 TEST(Stones, SplashOnceBelow350AndLeaveAfterTheirLife) {
     std::vector<objects::ostreva::Stone> stones(1);
     stones[0].object.position = {5000.0f, 5000.0f, 1000.0f};

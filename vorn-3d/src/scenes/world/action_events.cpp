@@ -1,5 +1,6 @@
 #include "scenes/world/action_events.hpp"
 
+#include "followers/raven.hpp"
 #include "game_random.hpp"
 #include "walk.hpp"
 
@@ -450,7 +451,10 @@ void action_events(Stage& s, std::span<const ActionEvent> events, float clock,
                     if (auto [c, key] = figure(s, e.id); c)
                         s.vis.marks_of(key).cast_mark = 1;
                 } else if constexpr (std::is_same_v<T, act::RavenAttack>) {
-                    // The ravens are not part of this scene yet: nothing to start.
+                    // Tag 0 names the hero's own raven, any other tag the raven of that id.
+                    if (s.ravens)
+                        s.ravens->attack(is_hero(s, e.owner) ? 0 : 1, e.owner, e.target,
+                                         e.value, s.rng);
                 } else if constexpr (std::is_same_v<T, act::EffectEnded>) {
                     effect_ended(s, e);
                 }

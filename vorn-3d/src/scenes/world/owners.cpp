@@ -275,13 +275,15 @@ void bind_tick_env(model_effects::TickEnv& env, const Lookups& l) {
 void joint_hand_backs(Stage& s, const std::vector<effects::joints::MadeRequest>& follow_ups) {
     const auto updates = std::exchange(s.effects.carried, {});
     for (const auto& u : updates) {
+        if (u.level == effects::joints::CARRIED_STOP)
+            break;
         if (u.slot >= model_effects::SLOTS || !s.model_effects.slots[u.slot].alive)
             continue;
         auto& m = s.model_effects.slots[u.slot];
         if (u.mark && m.life >= 6)
             m.alpha = 1.0f;
         m.position = u.position;
-        if (u.level) {
+        if ((u.level & 1) != 0) {
             m.angles.x = 0.0f;
             m.angles.y = 0.0f;
         }

@@ -35,6 +35,7 @@ Stage stage_of(WorldScene& w) {
     s.camera_yaw = &w.camera_yaw;
     s.camera_pitch = &w.camera_pitch;
     s.camera_returning = &w.camera_returning;
+    s.ravens = &w.ravens;
     return s;
 }
 

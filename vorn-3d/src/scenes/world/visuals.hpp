@@ -26,6 +26,9 @@ class Terrain;
 namespace vorn_3d::water {
 class Water;
 }
+namespace vorn_3d::raven {
+class Ravens;
+}
 
 namespace vorn_3d::scenes::world {
 class WorldScene;
@@ -56,6 +59,7 @@ struct Stage {
     float* camera_yaw = nullptr;
     std::optional<float>* camera_pitch = nullptr;
     bool* camera_returning = nullptr;
+    raven::Ravens* ravens = nullptr;  // none: raven attacks start nothing
 };
 
 // The stage of a world scene.
