@@ -156,7 +156,9 @@ void Ravens::attack(std::uint16_t owner_tag, std::uint16_t owner_id, std::uint16
         return;
     r->chase_target = target;
     r->strike_target = target;
-    r->state = static_cast<std::uint8_t>(kind + 5);
+    // Kinds 0 and 1 are the dive and the strike (states 5 and 6); any other kind holds the
+    // raven in place in a state past the seven, never wrapping round into one of them.
+    r->state = kind <= 250 ? static_cast<std::uint8_t>(kind + 5) : std::uint8_t{255};
     r->timer = 0;
     r->charge = 0;
     if (kind == 0) {

@@ -155,6 +155,21 @@ TEST(Ravens, LostTargetSendsItHomeAndOutsideASafeZoneFree) {
     EXPECT_EQ(b.ravens.sounds.size(), 1u);
 }
 
+TEST(Ravens, AnUnknownAttackKindHoldsTheRavenWithoutWrappingIntoAState) {
+    for (const std::uint8_t kind : {2, 250, 251, 255}) {
+        Bench b;
+        auto owner = hero();
+        b.ravens.follow(std::vector{owner}, 0, nullptr);
+        b.ravens.attack(0, 0, 12, kind, b.rng);
+        auto& r = b.ravens.ravens[0];
+        EXPECT_GE(r.state, 7) << int(kind);
+        EXPECT_TRUE(b.ravens.sounds.empty()) << int(kind);
+        const glm::vec3 before = r.position;
+        b.ravens.tick(std::vector{owner}, 0, b.lookup, b.effects, b.rng, 0.0f, 1);
+        EXPECT_EQ(r.position, before) << int(kind);
+    }
+}
+
 TEST(Ravens, ADiveEndsInThe22ndTickAfterTheAttack) {
     Bench b;
     auto owner = hero();

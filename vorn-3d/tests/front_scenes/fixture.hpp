@@ -29,6 +29,10 @@ protected:
         auto extras = testkit::write_front_extras(dir_->path());
         ASSERT_TRUE(extras) << extras.error();
     }
+    static void TearDownTestSuite() {
+        delete dir_;
+        dir_ = nullptr;
+    }
 
     // A context over `root` (the shared folder by default).
     void open(const std::filesystem::path& root) {
