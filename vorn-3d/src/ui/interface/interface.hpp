@@ -208,6 +208,9 @@ struct HeadBar {
 };
 
 
+// The item conversion and value the kiln's mix check uses in the program.
+mix::check::ItemRules program_mix_rules();
+
 class Interface {
 public:
     // Builds every window with the texture cache's keep flag set, so that its pictures outlive
@@ -256,6 +259,8 @@ public:
     void follow_chaos(const std::optional<std::vector<grid::Record>>& contents,
                       const items::ItemTable& table);
     void open_chaos(std::uint16_t npc, const items::ItemTable& table, Player& sound);
+    // Opens `w` as the NPC window beside the inventory, every other window closed.
+    void open_beside_inventory(NpcWindow w, Player& sound);
     void mixed(std::uint8_t answer, const texts::Texts& texts, Player& sound);
     void revived(std::uint8_t answer, Player& sound);
     void square_answered(std::uint8_t answer);
@@ -352,6 +357,7 @@ public:
     std::uint8_t ticket_slot = 0;
     std::uint8_t box_closed = 0;
     bool at_ticket_place = false;  // the world scene: the hero stands where Riven Crag is entered
+    mix::check::ItemRules mix_rules = program_mix_rules();
 
     template <class T>
     T* npc() {
