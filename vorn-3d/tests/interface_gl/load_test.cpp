@@ -1,38 +1,16 @@
 // Building the whole interface from a data folder: every window comes up whether or not its
 // pictures are there, and the pictures it did load outlive the scene.
 
-#include "ctx.hpp"
+#include "fixture.hpp"
+
 #include "ui/interface/interface.hpp"
-
-#include <testkit/temp_dir.hpp>
-#include <testkit/texture_writer.hpp>
-
-#include <gtest/gtest.h>
-
-#include <optional>
 
 using namespace vorn_3d;
 namespace ib = vorn_3d::ui::interface;
 
 namespace {
 
-class InterfaceLoad : public ::testing::Test {
-protected:
-    void open() {
-        auto data = data::DataDir::open(dir.path());
-        ASSERT_TRUE(data) << data.error();
-        auto made = gfx::headless_ctx(*data);
-        ASSERT_TRUE(made) << "no windowless GL context: " << made.error();
-        ctx.emplace(*std::move(made));
-    }
-    void jpg(const std::string& name) {
-        testkit::write_file(dir / ("Interface/" + name + ".ozj"),
-                            testkit::ozj_file(32, 32, testkit::solid_rgba(32, 32, {90, 60, 40, 255})));
-    }
-
-    testkit::TempDir dir;
-    std::optional<Ctx> ctx;
-};
+struct InterfaceLoad : iface_gl::DataFolder {};
 
 TEST_F(InterfaceLoad, AnEmptyFolderBuildsEveryWindowWithoutPictures) {
     open();
@@ -60,8 +38,8 @@ TEST_F(InterfaceLoad, AnEmptyFolderBuildsEveryWindowWithoutPictures) {
 }
 
 TEST_F(InterfaceLoad, LoadedPicturesAreKeptThroughTheEndOfTheScene) {
-    jpg("Message_box1");
-    jpg("Item_Back01");
+    jpg("Message_box1", 32, 32, {90, 60, 40, 255});
+    jpg("Item_Back01", 32, 32, {90, 60, 40, 255});
     open();
     ASSERT_TRUE(ctx);
     ctx->textures.keep = false;

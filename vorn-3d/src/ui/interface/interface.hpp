@@ -291,6 +291,11 @@ public:
     };
     void render(Writer& writer, const texts::Texts& texts, gfx::Frame& frame,
                 const input::FrameInput& input, const RenderArgs& args);
+    // The tooltip of the item under the pointer (nothing carried), from the NPC window's grids
+    // first, then the bag; under the repair mode the bag shows repair prices.
+    void render_tooltip(Writer& writer, const texts::Texts& texts, gfx::Frame& frame, glm::vec2 p,
+                        const Status& status, const inventory::Belongings& shown,
+                        const items::ItemTable& table);
 
     // ---- the windows and their pictures, in load order
     bar::Bar bar;
