@@ -246,3 +246,20 @@ TEST_F(Update, TheSkillBarReFindsItsSkillOnceSkillsArrive) {
 
 }  // namespace
 }  // namespace iface_test
+
+namespace iface_test {
+namespace {
+
+TEST_F(Update, AKeyThatClosesTheGuildMasterLeavesNothingBehind) {
+    ui.npc_window = ib::guild_master::GuildMaster{};
+    auto req = update(letters("P"));
+    EXPECT_EQ(req.close_npc, 6);
+    EXPECT_FALSE(ui.npc_window);
+    ui.npc_window = ib::guild_master::GuildMaster{};
+    req = update(keys({Kind::Escape}));  // idle: Escape closes it like any other
+    EXPECT_FALSE(ui.npc_window);
+    EXPECT_EQ(req.guild.kind, ib::GuildRequest::None);
+}
+
+}  // namespace
+}  // namespace iface_test

@@ -104,6 +104,7 @@ Request Interface::update(const input::FrameInput& input, const gfx::Frame& fram
     const auto* trade_box = npc<trade::TradeBox>();
     auto* master = npc<guild_master::GuildMaster>();
     const bool trade_typing = trade_box && trade_box->entry.has_value();
+    trade_box = nullptr;  // the steps below may close the window
     const bool master_typing = master && master->keyboard;
     const bool owned = trade_typing || master_typing;
     const bool chat_was_open = chat_line.open;
@@ -216,7 +217,8 @@ Request Interface::update(const input::FrameInput& input, const gfx::Frame& fram
             }
         }
     }
-    // 8. Guild master window.
+    // 8. Guild master window (looked up again: a key above may have closed it).
+    master = npc<guild_master::GuildMaster>();
     if (master) {
         auto outcome = master->update(guild_master_window.mark, guild_master_window.colour, input,
                                       !chat_line.open, guild_master_window.filter, texts, sound,
