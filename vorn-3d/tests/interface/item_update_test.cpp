@@ -164,3 +164,27 @@ TEST_F(Items, CarriedInPlaceFollowsTheSource) {
 
 }  // namespace
 }  // namespace iface_test
+
+namespace iface_test {
+namespace {
+
+TEST_F(Items, ABoxInTheMiddleHoldsTheNpcWindowButNotTheBag) {
+    ib::warehouse::Vault vault;
+    vault.items = {{0, item(0, 1)}};
+    ui.npc_window = vault;
+    ui.windows.inventory = 1;
+    bag.items = {{12, item(0, 2)}};
+    ui.notice_box = std::uint64_t{677};
+    EXPECT_EQ(act::tag(run(press_at(280, 55))), act::NONE);  // the vault's first cell
+    EXPECT_FALSE(ui.carried.carrying());
+    run(press_at(470, 205));  // the bag's first cell
+    EXPECT_EQ(ui.carried.source, ib::carry::Source::INVENTORY);
+    EXPECT_EQ(sound.count(29), 1u);  // picked up
+    ui.notice_box = std::monostate{};
+    ui.carried.drop();
+    run(press_at(280, 55));
+    EXPECT_EQ(ui.carried.source, ib::carry::Source::VAULT);
+}
+
+}  // namespace
+}  // namespace iface_test

@@ -306,8 +306,8 @@ ItemAction Interface::item_update(const input::FrameInput& input, const gfx::Fra
             if (closed_in(p, 284, y0, 354, y0 + 21.0f)) {
                 event_result.reset();
                 sound.play(clip::CLICK);
+                return finish(out);
             }
-            return finish(out);
         }
         // 14. The Riven Crag entry box.
         if (chaos_entry) {
@@ -317,25 +317,27 @@ ItemAction Interface::item_update(const input::FrameInput& input, const gfx::Fra
                 chaos_entry.reset();
                 box_closed = 1;
                 sound.play(clip::CLICK);
-                if (ok)
-                    return finish(pack(CHAOS_ENTER, slot));
+                return finish(ok ? pack(CHAOS_ENTER, slot) : out);
             }
-            return finish(out);
         }
         // 15. The notice box.
         if (!std::holds_alternative<std::monostate>(notice_box)) {
             if (closed_in(p, 284, 200, 354, 221)) {
                 notice_box = std::monostate{};
                 sound.play(clip::CLICK);
+                return finish(out);
             }
-            return finish(out);
         }
-        // 16. The open NPC window.
+        // 16. The open NPC window, while none of these boxes shows.
+        const bool boxed = trade_request || event_result || chaos_entry ||
+                           !std::holds_alternative<std::monostate>(notice_box);
         const event_entry::FindItem find = [&](std::uint8_t g, std::uint8_t i, bool match,
                                                std::uint8_t level) {
             return belongings.find(g, i, match, level);
         };
-        if (npc_is(NpcKind::Square) || npc_is(NpcKind::Castle)) {
+        if (boxed) {
+            // The boxes sit in the middle; only the bag beside them still takes presses.
+        } else if (npc_is(NpcKind::Square) || npc_is(NpcKind::Castle)) {
             const bool square = npc_is(NpcKind::Square);
             const auto r = square ? square::press(carried.carrying(), status.class_, status.level,
                                                   find, p.x, p.y)
