@@ -62,8 +62,8 @@ TEST_F(Update, EscapeClosesTheShopWithTheInventory) {
     EXPECT_EQ(ui.windows.inventory, 0);
     EXPECT_EQ(ui.windows.npc_panel, 0);
     EXPECT_EQ(ui.carried.source, ib::carry::Source::NOTHING);
-    // Escape's close is not reported through the request: only window keys and buttons are.
-    EXPECT_EQ(req.close_npc, 255);
+    // The server is told, as for a window key.
+    EXPECT_EQ(req.close_npc, 0);
 }
 
 TEST_F(Update, IWithTheShopOpenClosesItAndOpensTheInventoryPDoesNothing) {

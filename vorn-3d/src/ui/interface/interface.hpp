@@ -228,8 +228,9 @@ public:
     void close_npc_window();
     // Whether the open NPC window shows a box of its own that Escape must not pass.
     bool npc_busy() const;
-    // Escape with no question box, options window or game menu showing.
-    void escape_cascade();
+    // Escape with no question box, options window or game menu showing; the close byte of an
+    // NPC window it closed, else 255.
+    std::uint8_t escape_cascade();
 
     // ---- items (item_update.cpp)
     ItemAction item_update(const input::FrameInput& input, const gfx::Frame& frame,

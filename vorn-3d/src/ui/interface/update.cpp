@@ -141,7 +141,7 @@ Request Interface::update(const input::FrameInput& input, const gfx::Frame& fram
                 else if (menu_open)
                     menu_open = false;
                 else
-                    escape_cascade();
+                    req.close_npc = escape_cascade();
             }
         }
         if (!master_typing) {
@@ -399,10 +399,10 @@ bool Interface::npc_busy() const {
     return false;
 }
 
-void Interface::escape_cascade() {
+std::uint8_t Interface::escape_cascade() {
     if (npc_busy() || !std::holds_alternative<std::monostate>(notice_box) || event_result ||
         trade_request || party_request)
-        return;
+        return 255;
     if (windows.move_list) {
         windows.move_list = 0;
     } else if (windows.party) {
@@ -411,9 +411,11 @@ void Interface::escape_cascade() {
         windows.guild = 0;
     } else if (npc_window) {
         if (npc_is(NpcKind::Trade))
-            return;
-        if (ask_close_npc() != 255)
+            return 255;
+        const std::uint8_t byte = ask_close_npc();
+        if (byte != 255)
             windows.inventory = 0;
+        return byte;
     } else if (windows.character) {
         windows.character = 0;
     } else if (windows.inventory) {
@@ -421,6 +423,7 @@ void Interface::escape_cascade() {
     } else {
         menu_open = true;
     }
+    return 255;
 }
 
 }  // namespace vorn_3d::ui::interface
