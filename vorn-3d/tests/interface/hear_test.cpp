@@ -139,7 +139,7 @@ TEST_F(Hear, ThePartyPointer) {
     in.mouse = {600, 30};  // the second row: 24..43
     EXPECT_EQ(ui.party_pointed(frame, in, 0, hero), "two");
     EXPECT_FALSE(ui.party_pointed(frame, in, 1, hero));  // a Dk
-    ui.windows.inventory = 1;  // the list moves to start at 400
+    ui.windows.inventory = 1;                            // the list moves to start at 400
     EXPECT_FALSE(ui.party_pointed(frame, in, 0, hero));
     in.mouse = {410, 10};
     EXPECT_EQ(ui.party_pointed(frame, in, 2, hero), "lead");

@@ -88,8 +88,7 @@ TEST_F(Items, AVaultItemIsLetGoOutsideTheInventory) {
 TEST_F(Items, StatRowFiveOnlyForClassFour) {
     ui.windows.character = 1;
     status.points = 3;
-    const std::vector<std::pair<float, std::uint8_t>> rows{
-        {120, 0}, {180, 1}, {240, 2}, {300, 3}};
+    const std::vector<std::pair<float, std::uint8_t>> rows{{120, 0}, {180, 1}, {240, 2}, {300, 3}};
     for (const auto& [y, stat] : rows) {
         const auto w = run(press_at(580, y));
         EXPECT_EQ(act::tag(w), 3);

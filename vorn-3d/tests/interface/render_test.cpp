@@ -94,7 +94,8 @@ TEST_F(Render, NoTooltipWithAnItemInHandButTheNoticesStillShow) {
 }
 
 TEST_F(Render, TheMenuAndOptionsComeOverEveryBox) {
-    ui.question = ib::AskedQuestion{ib::Question{{"question"}, {}, false, ib::Question::NONE}, {}, {}};
+    ui.question =
+        ib::AskedQuestion{ib::Question{{"question"}, {}, false, ib::Question::NONE}, {}, {}};
     ui.notice_box = std::string("notice box");
     ui.menu_open = true;
     ui.options_page = 0;

@@ -81,9 +81,8 @@ TEST_F(Update, IWithTheShopOpenClosesItAndOpensTheInventoryPDoesNothing) {
 
 TEST_F(Update, CloseBytesByWindow) {
     const std::vector<std::pair<ib::NpcWindow, std::uint8_t>> cases{
-        {ib::shop::Shop{}, 0},          {ib::warehouse::Vault{}, 1},
-        {ib::chaos::Chaos{}, 2},        {ib::harmony::Harmony{}, 2},
-        {ib::trainer::Trainer{}, 3},    {ib::SquareEntry{}, 4},
+        {ib::shop::Shop{}, 0},       {ib::warehouse::Vault{}, 1}, {ib::chaos::Chaos{}, 2},
+        {ib::harmony::Harmony{}, 2}, {ib::trainer::Trainer{}, 3}, {ib::SquareEntry{}, 4},
         {ib::CastleEntry{}, 4}};
     for (const auto& [w, byte] : cases) {
         ui.npc_window = w;
@@ -207,9 +206,8 @@ TEST_F(Update, ThePartyRequestIsAnsweredByItsButtons) {
 }
 
 TEST_F(Update, AGuildQuestionAnswersWithItsAsker) {
-    ui.question = ib::AskedQuestion{
-        ib::Question{{"ann", "join?"}, {}, true, ib::Question::NONE}, ib::QuestionKind::GuildRequest,
-        "ann"};
+    ui.question = ib::AskedQuestion{ib::Question{{"ann", "join?"}, {}, true, ib::Question::NONE},
+                                    ib::QuestionKind::GuildRequest, "ann"};
     const auto buttons = ui.question->box.buttons(12.0f);
     const float x = buttons[0].x + 2.0f, y = buttons[0].y + 2.0f;
     update(press_at(x, y));

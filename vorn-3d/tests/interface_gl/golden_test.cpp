@@ -110,14 +110,14 @@ TEST_F(Golden, EveryPlainWindowAndBox) {
     ui.menu_open = true;
     const auto pic = draw(ui, "interface_windows.png", {5, 5});
     ASSERT_TRUE(pic);
-    EXPECT_TRUE(testkit::pixel_near(*pic, 10, 470, {90, 60, 40, 255}, 4));     // the bar
-    EXPECT_TRUE(testkit::pixel_near(*pic, 120, 440, {200, 30, 30, 255}, 4));   // life orb
-    EXPECT_TRUE(testkit::pixel_near(*pic, 270, 20, {50, 70, 50, 255}, 4));     // inventory at 260
-    EXPECT_TRUE(testkit::pixel_near(*pic, 630, 20, {50, 70, 50, 255}, 4));     // character window
+    EXPECT_TRUE(testkit::pixel_near(*pic, 10, 470, {90, 60, 40, 255}, 4));    // the bar
+    EXPECT_TRUE(testkit::pixel_near(*pic, 120, 440, {200, 30, 30, 255}, 4));  // life orb
+    EXPECT_TRUE(testkit::pixel_near(*pic, 270, 20, {50, 70, 50, 255}, 4));    // inventory at 260
+    EXPECT_TRUE(testkit::pixel_near(*pic, 630, 20, {50, 70, 50, 255}, 4));    // character window
     EXPECT_TRUE(testkit::pixel_near(*pic, 450 - 12, 420, {50, 50, 80, 255}, 4));  // lower back
-    EXPECT_TRUE(testkit::pixel_near(*pic, 220, 87, {220, 220, 220, 255}, 4));  // question edge
-    EXPECT_TRUE(testkit::pixel_near(*pic, 265, 70, {100, 40, 100, 255}, 4));   // menu row
-    EXPECT_GT(light(*pic, 0, 191, 61, 120), 20);    // the move list's rows
+    EXPECT_TRUE(testkit::pixel_near(*pic, 220, 87, {220, 220, 220, 255}, 4));     // question edge
+    EXPECT_TRUE(testkit::pixel_near(*pic, 265, 70, {100, 40, 100, 255}, 4));      // menu row
+    EXPECT_GT(light(*pic, 0, 191, 61, 120), 20);     // the move list's rows
     EXPECT_GT(light(*pic, 214, 427, 100, 150), 20);  // the question's lines
     EXPECT_GT(light(*pic, 0, 250, 330, 415), 20);    // the chat log
 }

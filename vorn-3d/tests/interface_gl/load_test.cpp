@@ -49,7 +49,8 @@ TEST_F(InterfaceLoad, LoadedPicturesAreKeptThroughTheEndOfTheScene) {
     EXPECT_FALSE(ui.box_pics.edge.loaded());
     const auto before = ctx->textures.entries.size();
     ctx->end_scene();
-    const auto body = ctx->textures.entries.find(texture::Textures::load_key("Interface\\Message_box1.jpg"));
+    const auto body =
+        ctx->textures.entries.find(texture::Textures::load_key("Interface\\Message_box1.jpg"));
     ASSERT_NE(body, ctx->textures.entries.end());
     EXPECT_TRUE(body->second.live);
     EXPECT_TRUE(body->second.kept);

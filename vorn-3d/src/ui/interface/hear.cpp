@@ -160,8 +160,7 @@ std::uint8_t Interface::follow_guild(std::optional<guild::GuildRecord> record,
     }
     question = AskedQuestion{
         Question{{*asker, std::string(ui::game_text(texts, 429))}, {}, true, Question::NONE},
-        QuestionKind::GuildRequest,
-        *asker};
+        QuestionKind::GuildRequest, *asker};
     return 2;
 }
 
@@ -295,8 +294,8 @@ std::optional<std::string> Interface::party_pointed(const gfx::Frame& frame,
     if (std::find(AIMED.begin(), AIMED.end(), skill) == AIMED.end())
         return std::nullopt;
     int shown = 0;
-    for (const bool open : {windows.character != 0, windows.inventory != 0,
-                            windows.npc_panel != 0, windows.npc_panel2 != 0, windows.guild != 0})
+    for (const bool open : {windows.character != 0, windows.inventory != 0, windows.npc_panel != 0,
+                            windows.npc_panel2 != 0, windows.guild != 0})
         shown += open ? 1 : 0;
     const float start = shown == 0 ? 590.0f : shown == 1 ? 400.0f : 210.0f;
     const glm::vec2 p = layout_point(frame, input.mouse);

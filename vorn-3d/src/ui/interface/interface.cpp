@@ -19,7 +19,8 @@ bool has_area(const gfx::Frame& frame) {
 glm::vec2 layout_point(const gfx::Frame& frame, glm::vec2 mouse) {
     if (!has_area(frame))
         return {0.0f, 0.0f};
-    return {std::floor(mouse.x * 640.0f / frame.base.x), std::floor(mouse.y * 480.0f / frame.base.y)};
+    return {std::floor(mouse.x * 640.0f / frame.base.x),
+            std::floor(mouse.y * 480.0f / frame.base.y)};
 }
 
 float question_top(float h, std::size_t n) {
@@ -28,15 +29,22 @@ float question_top(float h, std::size_t n) {
 
 std::uint8_t close_byte(NpcKind kind) {
     switch (kind) {
-        case NpcKind::Shop: return 0;
-        case NpcKind::Vault: return 1;
+        case NpcKind::Shop:
+            return 0;
+        case NpcKind::Vault:
+            return 1;
         case NpcKind::Chaos:
-        case NpcKind::Harmony: return 2;
-        case NpcKind::Trainer: return 3;
+        case NpcKind::Harmony:
+            return 2;
+        case NpcKind::Trainer:
+            return 3;
         case NpcKind::Square:
-        case NpcKind::Castle: return 4;
-        case NpcKind::Trade: return 5;
-        case NpcKind::GuildMaster: return 6;
+        case NpcKind::Castle:
+            return 4;
+        case NpcKind::Trade:
+            return 5;
+        case NpcKind::GuildMaster:
+            return 6;
     }
     return 255;
 }
@@ -58,13 +66,16 @@ void WindowFlags::flip(std::uint8_t code) {
             if (inventory)
                 guild = 0;
             break;
-        case window::MOVE_LIST: move_list = move_list ? 0 : 1; break;
+        case window::MOVE_LIST:
+            move_list = move_list ? 0 : 1;
+            break;
         case window::GUILD:
             guild = guild ? 0 : 1;
             if (guild)
                 party = character = inventory = 0;
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

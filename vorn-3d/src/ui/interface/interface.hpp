@@ -97,10 +97,20 @@ struct CastleEntry {
 };
 
 // The open NPC window and its state, in the order of `NpcKind`.
-enum class NpcKind : std::uint8_t { Shop, Vault, Chaos, Trainer, Harmony, Square, Castle, GuildMaster, Trade };
-using NpcWindow = std::variant<shop::Shop, warehouse::Vault, chaos::Chaos, trainer::Trainer,
-                               harmony::Harmony, SquareEntry, CastleEntry,
-                               guild_master::GuildMaster, trade::TradeBox>;
+enum class NpcKind : std::uint8_t {
+    Shop,
+    Vault,
+    Chaos,
+    Trainer,
+    Harmony,
+    Square,
+    Castle,
+    GuildMaster,
+    Trade
+};
+using NpcWindow =
+    std::variant<shop::Shop, warehouse::Vault, chaos::Chaos, trainer::Trainer, harmony::Harmony,
+                 SquareEntry, CastleEntry, guild_master::GuildMaster, trade::TradeBox>;
 // The byte the server's close request takes for each kind.
 std::uint8_t close_byte(NpcKind kind);
 inline NpcKind kind_of(const NpcWindow& w) {
@@ -148,8 +158,8 @@ struct Request {
     std::optional<options::SoundValues> sound;
     std::optional<options::VideoValues> view;
     bool minimap_changed = false;
-    std::uint8_t pointer = 0;       // 0 free, 1 on the skill-bar button, 2 the interface took it
-    std::uint8_t auto_attack = 2;   // 0 or 1 when changed
+    std::uint8_t pointer = 0;      // 0 free, 1 on the skill-bar button, 2 the interface took it
+    std::uint8_t auto_attack = 2;  // 0 or 1 when changed
     std::uint8_t menu_choice = 255;
     std::uint8_t close_npc = 255;
     friend bool operator==(const Request&, const Request&) = default;
@@ -157,8 +167,8 @@ struct Request {
 
 // What the world scene tells the interface about the hero each frame beside `Status`.
 struct HeroSummary {
-    HeroSkills skills;         // `skills.commands` is the raven list flag
-    bool raven_keys = false;   // the hero is a `Dl`: Shift+1..4 give the raven commands
+    HeroSkills skills;        // `skills.commands` is the raven list flag
+    bool raven_keys = false;  // the hero is a `Dl`: Shift+1..4 give the raven commands
 };
 
 // A question box with what its answer stands for.
@@ -207,7 +217,6 @@ struct HeadBar {
     std::uint8_t tenths = 0;
 };
 
-
 // The item conversion and value the kiln's mix check uses in the program.
 mix::check::ItemRules program_mix_rules();
 
@@ -218,9 +227,8 @@ public:
     static Interface load(Ctx& ctx);
 
     // ---- input (update.cpp)
-    Request update(const input::FrameInput& input, const gfx::Frame& frame,
-                   const HeroSummary& hero, const move_list::MoveFacts& facts,
-                   const texts::Texts& texts, Player& sound);
+    Request update(const input::FrameInput& input, const gfx::Frame& frame, const HeroSummary& hero,
+                   const move_list::MoveFacts& facts, const texts::Texts& texts, Player& sound);
     std::uint8_t ask_close_npc();
     void toggle_window(std::uint8_t code, Player& sound);
     std::uint8_t window_button(std::uint8_t code, Player& sound);

@@ -14,8 +14,8 @@ namespace vorn_3d::ui::interface {
 
 namespace {
 
-using input::Key;
 using action::pack;
+using input::Key;
 
 constexpr std::uint8_t USE = 2;
 constexpr std::uint8_t STAT = 3;
@@ -43,9 +43,8 @@ bool is_move(std::uint8_t tag) {
 }
 
 bool has_record(std::span<const grid::Record> items, const carry::Carried& c) {
-    return std::any_of(items.begin(), items.end(), [&](const grid::Record& r) {
-        return r.slot == c.slot && r.item == c.item;
-    });
+    return std::any_of(items.begin(), items.end(),
+                       [&](const grid::Record& r) { return r.slot == c.slot && r.item == c.item; });
 }
 
 }  // namespace
@@ -56,8 +55,10 @@ void Interface::push_line(std::string text, chat::Kind kind) {
 
 bool Interface::carried_in_place(const inventory::Belongings& belongings) const {
     switch (carried.source) {
-        case carry::Source::NOTHING: return true;
-        case carry::Source::INVENTORY: return has_record(belongings.items, carried);
+        case carry::Source::NOTHING:
+            return true;
+        case carry::Source::INVENTORY:
+            return has_record(belongings.items, carried);
         case carry::Source::VAULT:
             if (const auto* v = npc<warehouse::Vault>())
                 return has_record(v->items, carried);
@@ -76,7 +77,8 @@ bool Interface::carried_in_place(const inventory::Belongings& belongings) const 
             if (const auto* t = npc<trade::TradeBox>())
                 return has_record(t->own_items, carried);
             return false;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -99,7 +101,8 @@ ItemAction Interface::repair_click(const inventory::Belongings& belongings,
 ItemAction Interface::trainer_result(ItemAction result, Player& sound) {
     const std::uint8_t code = action::tag(result);
     switch (code) {
-        case trainer::TAKEN: return pack(action::NONE);
+        case trainer::TAKEN:
+            return pack(action::NONE);
         case trainer::PAGE:
             if (action::a(result) == 2) {
                 windows.npc_panel = 1;
@@ -115,9 +118,12 @@ ItemAction Interface::trainer_result(ItemAction result, Player& sound) {
             const bool flag = ((result >> 8) & 1) == 0;
             return pack(PET_RESTORE, flag ? 1 : 0);
         }
-        case trainer::COMBINE: return pack(PET_REVIVE, action::a(result));
-        case trainer::CLOSE_ASK: return pack(action::CLOSE, ask_close_npc());
-        default: return result;
+        case trainer::COMBINE:
+            return pack(PET_REVIVE, action::a(result));
+        case trainer::CLOSE_ASK:
+            return pack(action::CLOSE, ask_close_npc());
+        default:
+            return result;
     }
 }
 
@@ -179,9 +185,9 @@ ItemAction Interface::item_update(const input::FrameInput& input, const gfx::Fra
         if ((!before.carrying() && carried.carrying()) || let_go_in_place)
             sound.play(clip::ITEM);
         if (action::tag(word) == USE) {
-            const auto it = std::find_if(
-                belongings.items.begin(), belongings.items.end(),
-                [&](const grid::Record& r) { return r.slot == action::a(word); });
+            const auto it =
+                std::find_if(belongings.items.begin(), belongings.items.end(),
+                             [&](const grid::Record& r) { return r.slot == action::a(word); });
             if (it != belongings.items.end()) {
                 const std::uint16_t code = it->item.code();
                 if (code == 7168)
@@ -218,8 +224,8 @@ ItemAction Interface::item_update(const input::FrameInput& input, const gfx::Fra
                 s->mode = repair_mode ? 2 : 0;
             }
         } else if (input.has(Key::letter('R')) && windows.inventory && status.level >= 50 &&
-                   !npc_is(NpcKind::Vault) && !npc_is(NpcKind::Chaos) &&
-                   !npc_is(NpcKind::Square) && !npc_is(NpcKind::Trade)) {
+                   !npc_is(NpcKind::Vault) && !npc_is(NpcKind::Chaos) && !npc_is(NpcKind::Square) &&
+                   !npc_is(NpcKind::Trade)) {
             repair_mode = repair_mode ? 0 : 1;
         }
     }
@@ -283,7 +289,8 @@ ItemAction Interface::item_update(const input::FrameInput& input, const gfx::Fra
     if (input.left_pressed) {
         // 11. The trade request.
         if (trade_request) {
-            if (p.y >= 98 && p.y < 119 && ((p.x >= 234 && p.x < 304) || (p.x >= 334 && p.x < 404))) {
+            if (p.y >= 98 && p.y < 119 &&
+                ((p.x >= 234 && p.x < 304) || (p.x >= 334 && p.x < 404))) {
                 const bool accept = p.x < 304;
                 trade_answered = std::exchange(trade_request, std::nullopt);
                 sound.play(clip::CLICK);
@@ -300,9 +307,8 @@ ItemAction Interface::item_update(const input::FrameInput& input, const gfx::Fra
         }
         // 13. The event result's OK button.
         if (event_result) {
-            const float y0 = std::holds_alternative<square_run::SquareResult>(*event_result)
-                                 ? 320.0f
-                                 : 190.0f;
+            const float y0 =
+                std::holds_alternative<square_run::SquareResult>(*event_result) ? 320.0f : 190.0f;
             if (closed_in(p, 284, y0, 354, y0 + 21.0f)) {
                 event_result.reset();
                 sound.play(clip::CLICK);
@@ -311,7 +317,8 @@ ItemAction Interface::item_update(const input::FrameInput& input, const gfx::Fra
         }
         // 14. The Riven Crag entry box.
         if (chaos_entry) {
-            if (p.y >= 220 && p.y <= 241 && ((p.x >= 234 && p.x <= 304) || (p.x >= 333 && p.x <= 403))) {
+            if (p.y >= 220 && p.y <= 241 &&
+                ((p.x >= 234 && p.x <= 304) || (p.x >= 333 && p.x <= 403))) {
                 const bool ok = p.x <= 304;
                 const std::uint8_t slot = chaos_entry->slot;
                 chaos_entry.reset();
@@ -395,8 +402,7 @@ ItemAction Interface::item_update(const input::FrameInput& input, const gfx::Fra
                 return finish(w);
         } else if (auto* s = npc<shop::Shop>()) {
             bool mode = repair_mode != 0;
-            const ItemAction w =
-                shop::press(*s, mode, carried, table, notices, texts, p.x, p.y);
+            const ItemAction w = shop::press(*s, mode, carried, table, notices, texts, p.x, p.y);
             repair_mode = mode ? (repair_mode ? repair_mode : 1) : 0;
             if (action::tag(w) != action::NOT_ON)
                 return finish(w);
@@ -420,9 +426,9 @@ ItemAction Interface::item_update(const input::FrameInput& input, const gfx::Fra
                 }
                 if (!carried.carrying() && repair_mode)
                     return finish(repair_click(belongings, table, p.x, p.y));
-                const carry::Wearer wearer{status.level,   status.strength, status.agility,
-                                           status.vitality, status.energy,  status.command,
-                                           status.class_,  status.stage};
+                const carry::Wearer wearer{status.level,    status.strength, status.agility,
+                                           status.vitality, status.energy,   status.command,
+                                           status.class_,   status.stage};
                 return finish(carry::press(carried, belongings, table, wearer, panel_x, p.x, p.y));
             }
             if (carried.carrying()) {
@@ -434,10 +440,12 @@ ItemAction Interface::item_update(const input::FrameInput& input, const gfx::Fra
     // 18. A right click on a bag item uses it.
     if (input.right_pressed && windows.inventory && !carried.carrying() && !repair_mode &&
         in(p, panel_x + 15.0f, 200, panel_x + 175.0f, 360)) {
-        const auto hovered = inventory::InventoryWindow::hovered(belongings, table, panel_x, p.x, p.y);
+        const auto hovered =
+            inventory::InventoryWindow::hovered(belongings, table, panel_x, p.x, p.y);
         if (hovered) {
-            const auto it = std::find_if(belongings.items.begin(), belongings.items.end(),
-                                         [&](const grid::Record& r) { return r.slot == hovered->slot; });
+            const auto it =
+                std::find_if(belongings.items.begin(), belongings.items.end(),
+                             [&](const grid::Record& r) { return r.slot == hovered->slot; });
             if (it != belongings.items.end()) {
                 if (it->item.group == 13 && it->item.index == 29)
                     return finish(use_ticket(it->item, it->slot, status, texts));

@@ -91,8 +91,8 @@ bool Interface::mouse_on_window(const gfx::Frame& frame, const input::FrameInput
     if (windows.move_list) {
         const float x = W < 720 ? 191.0f : W < 912 ? 171.0f : W < 1152 ? 151.0f : 131.0f;
         const std::uint32_t s = W < 912 ? 10u : W < 1152 ? 11u : 12u;
-        const std::uint32_t wp = std::max<std::uint32_t>(
-            static_cast<std::uint32_t>(std::max(frame.base.x, 1.0f)), 1u);
+        const std::uint32_t wp =
+            std::max<std::uint32_t>(static_cast<std::uint32_t>(std::max(frame.base.x, 1.0f)), 1u);
         const float row = static_cast<float>(s * 640u / wp + 2u);
         if (in(p, 1, 1, x, 61.0f + static_cast<float>(move_list.rows.size()) * row))
             return true;

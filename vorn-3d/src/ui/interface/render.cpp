@@ -116,8 +116,8 @@ void Interface::render(Writer& writer, const texts::Texts& texts, gfx::Frame& fr
         party_window.render(frame, writer, texts, frame_pics.top, frame_pics.bottom, party_members,
                             own_name, p.x, p.y, held);
     } else {
-        const bool two = (windows.character && windows.inventory) ||
-                         (windows.inventory && windows.npc_panel);
+        const bool two =
+            (windows.character && windows.inventory) || (windows.inventory && windows.npc_panel);
         const float end = two ? 260.0f : right_panels >= 1 ? 450.0f : 640.0f;
         party_window.render_list(frame, writer, party_members, end, p.x, p.y);
     }
@@ -161,9 +161,9 @@ void Interface::render(Writer& writer, const texts::Texts& texts, gfx::Frame& fr
         o.carried = hand;
         if (hand)
             if (const auto slot = carry::worn_at(inv_x, p.x, p.y)) {
-                const carry::Wearer wearer{status.level,   status.strength, status.agility,
-                                           status.vitality, status.energy,  status.command,
-                                           status.class_,  status.stage};
+                const carry::Wearer wearer{status.level,    status.strength, status.agility,
+                                           status.vitality, status.energy,   status.command,
+                                           status.class_,   status.stage};
                 o.worn_highlight = inventory::WornHighlight{
                     *slot, static_cast<std::uint8_t>(
                                carry::fits_worn(table, carried.item, *slot, wearer) ? 0 : 1)};
@@ -175,14 +175,14 @@ void Interface::render(Writer& writer, const texts::Texts& texts, gfx::Frame& fr
         guild_window.render(frame, writer, texts, guild_win, guild_data ? &*guild_data : nullptr,
                             p.x, p.y);
     // 12. The open NPC window.
-    const trainer::BoxPieces pieces{message_box.pics[msg_box::SMALL].tex,
-                                    box_pics.body.tex, box_pics.edge.tex};
+    const trainer::BoxPieces pieces{message_box.pics[msg_box::SMALL].tex, box_pics.body.tex,
+                                    box_pics.edge.tex};
     const event_entry::EntryPics entry_pics{frame_pics.top, frame_pics.bottom, box_pics.button};
     if (const auto* s = npc<shop::Shop>()) {
         const std::uint32_t total =
             s->repairs ? repair::total(table, args.belongings->items, repair_step) : 0;
-        shop_window.render(frame, writer, texts, frame_pics, inventory_window.cells, *s, table,
-                           p.x, p.y, !carried.carrying(), repair_mode != 0, total, s->repairs);
+        shop_window.render(frame, writer, texts, frame_pics, inventory_window.cells, *s, table, p.x,
+                           p.y, !carried.carrying(), repair_mode != 0, total, s->repairs);
     } else if (const auto* v = npc<warehouse::Vault>()) {
         vault_window.render(frame, writer, texts, frame_pics, inventory_window, table, *v, held,
                             p.x, p.y, carried, status.level);
@@ -190,8 +190,8 @@ void Interface::render(Writer& writer, const texts::Texts& texts, gfx::Frame& fr
         chaos::render(chaos_window, frame, writer, texts, frame_pics, inventory_window.cells, *c,
                       held, p.x, p.y, table, hand);
     } else if (const auto* t = npc<trainer::Trainer>()) {
-        trainer_window.render(frame, writer, texts, pieces, frame_pics, inventory_window, table,
-                              *t, p.x, p.y, held, shown, carried, args.name);
+        trainer_window.render(frame, writer, texts, pieces, frame_pics, inventory_window, table, *t,
+                              p.x, p.y, held, shown, carried, args.name);
     } else if (const auto* h = npc<harmony::Harmony>()) {
         harmony_window.render(frame, writer, texts, frame_pics, inventory_window.cells, *h, held,
                               p.x, p.y, table, hand);
@@ -204,8 +204,8 @@ void Interface::render(Writer& writer, const texts::Texts& texts, gfx::Frame& fr
     } else if (const auto* g = npc<guild_master::GuildMaster>()) {
         guild_master_window.render(frame, writer, texts, *g, p.x, p.y, clock_ms);
     } else if (const auto* t = npc<trade::TradeBox>()) {
-        trade_window.render(frame, writer, texts, frame_pics, inventory_window.cells, *t, held,
-                            p.x, p.y, args.time, table, hand, args.name);
+        trade_window.render(frame, writer, texts, frame_pics, inventory_window.cells, *t, held, p.x,
+                            p.y, args.time, table, hand, args.name);
     }
     layout_view(frame);
     // 13. The bottom bar's back, the chat line and the gauges.
@@ -234,11 +234,11 @@ void Interface::render(Writer& writer, const texts::Texts& texts, gfx::Frame& fr
         else if (const auto* h = npc<harmony::Harmony>())
             for (const auto& rec : h->items) {
                 const auto sz = grid::size_of(table, rec.item);
-                item3d::render_item(r, frame,
-                                    {275.0f + static_cast<float>(rec.slot % 8) * 20.0f,
-                                     110.0f + static_cast<float>(rec.slot / 8) * 20.0f,
-                                     sz.w * 20.0f, sz.h * 20.0f},
-                                    rec.item, false);
+                item3d::render_item(
+                    r, frame,
+                    {275.0f + static_cast<float>(rec.slot % 8) * 20.0f,
+                     110.0f + static_cast<float>(rec.slot / 8) * 20.0f, sz.w * 20.0f, sz.h * 20.0f},
+                    rec.item, false);
             }
         if (carried.carrying()) {
             const auto sz = grid::size_of(table, carried.item);
@@ -249,7 +249,8 @@ void Interface::render(Writer& writer, const texts::Texts& texts, gfx::Frame& fr
         // 16. The potion slots' first matching items.
         static constexpr std::array<float, 3> XS{208, 239, 270};
         for (std::size_t i = 0; i < potion_slots.size(); ++i) {
-            const auto m = potions::matching(shown.items, potion_slots[i].code, potion_slots[i].level);
+            const auto m =
+                potions::matching(shown.items, potion_slots[i].code, potion_slots[i].level);
             if (!m.empty())
                 item3d::render_item(r, frame, {XS[i], 454.0f, 20.0f, 20.0f}, m.front().item, false);
         }
@@ -262,10 +263,10 @@ void Interface::render(Writer& writer, const texts::Texts& texts, gfx::Frame& fr
             out.push_back(r.item);
         return out;
     });
-    const std::uint64_t open = std::uint64_t{windows.party} | std::uint64_t{windows.character} << 8 |
-                               std::uint64_t{windows.inventory} << 16 |
-                               std::uint64_t{windows.spare} << 24 |
-                               std::uint64_t{windows.guild} << 32;
+    const std::uint64_t open =
+        std::uint64_t{windows.party} | std::uint64_t{windows.character} << 8 |
+        std::uint64_t{windows.inventory} << 16 | std::uint64_t{windows.spare} << 24 |
+        std::uint64_t{windows.guild} << 32;
     bar.render_orbs(writer, texts, frame, status, open, counts, skill_bar, hero.skills, skill_table,
                     p.x, p.y);
     bar.render_sd(writer, texts, frame, status, p.x, p.y);
@@ -295,7 +296,8 @@ void Interface::render(Writer& writer, const texts::Texts& texts, gfx::Frame& fr
                 lines.push_back({l.text, l.colour, l.x, l.y});
             message_box.render_question(frame, writer, lines, 3, p.x, p.y, 90.0f);
         }
-    } else if (const auto* g = npc<guild_master::GuildMaster>(); g && g->note != guild_master::NONE) {
+    } else if (const auto* g = npc<guild_master::GuildMaster>();
+               g && g->note != guild_master::NONE) {
         guild_master::render_note(frame, writer, texts, message_box, g->note, p.x, p.y);
     } else if (const auto* t = npc<trade::TradeBox>()) {
         trade::TradeWindow::render_boxes(frame, writer, texts, painter, *t, p.x, p.y);
@@ -315,9 +317,10 @@ void Interface::render(Writer& writer, const texts::Texts& texts, gfx::Frame& fr
     }
     // 25.
     if (!std::holds_alternative<std::monostate>(notice_box)) {
-        const std::string text = std::holds_alternative<std::uint64_t>(notice_box)
-                                     ? std::string(ui::game_text(texts, std::get<std::uint64_t>(notice_box)))
-                                     : std::get<std::string>(notice_box);
+        const std::string text =
+            std::holds_alternative<std::uint64_t>(notice_box)
+                ? std::string(ui::game_text(texts, std::get<std::uint64_t>(notice_box)))
+                : std::get<std::string>(notice_box);
         const auto lines = msg_box::wrap(text, 7, 50);
         message_box.render_notice(frame, writer, lines, p.x, p.y);
     }
@@ -393,7 +396,8 @@ void Interface::render_tooltip(Writer& writer, const texts::Texts& texts, gfx::F
         return;
     if (repair_mode && from_bag && p.x >= inv_x && p.x < inv_x + 190.0f) {
         if (const auto rep = repair::tooltip(table, texts, hit->item, repair_step)) {
-            const auto placed = tooltip::place(frame, rep->lines, hit->at.height, hit->at.x, hit->at.y);
+            const auto placed =
+                tooltip::place(frame, rep->lines, hit->at.height, hit->at.x, hit->at.y);
             tooltip::render(writer, frame, rep->lines, placed.x, placed.y);
             if (rep->damaged)
                 repair_mode = 2;

@@ -111,7 +111,8 @@ Request Interface::update(const input::FrameInput& input, const gfx::Frame& fram
     if (!owned) {
         chat::Request line = chat_line.update(input, sound);
         switch (line.kind) {
-            case chat::Request::Kind::None: break;
+            case chat::Request::Kind::None:
+                break;
             case chat::Request::Kind::Say:
                 req.chat = {ChatRequest::Say, {}, std::move(line.text)};
                 break;
@@ -220,9 +221,9 @@ Request Interface::update(const input::FrameInput& input, const gfx::Frame& fram
     // 8. Guild master window (looked up again: a key above may have closed it).
     master = npc<guild_master::GuildMaster>();
     if (master) {
-        auto outcome = master->update(guild_master_window.mark, guild_master_window.colour, input,
-                                      !chat_line.open, guild_master_window.filter, texts, sound,
-                                      p.x, p.y);
+        auto outcome =
+            master->update(guild_master_window.mark, guild_master_window.colour, input,
+                           !chat_line.open, guild_master_window.filter, texts, sound, p.x, p.y);
         if (!std::holds_alternative<guild_master::Ignored>(outcome))
             take();
         if (std::holds_alternative<guild_master::Begin>(outcome)) {
