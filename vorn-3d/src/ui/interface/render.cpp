@@ -166,7 +166,7 @@ void Interface::render(Writer& writer, const texts::Texts& texts, gfx::Frame& fr
                                            status.class_,   status.stage};
                 o.worn_highlight = inventory::WornHighlight{
                     *slot, static_cast<std::uint8_t>(
-                               carry::fits_worn(table, carried.item, *slot, wearer) ? 0 : 1)};
+                               carry::fits_worn(table, carried.item, *slot, wearer) ? 2 : 3)};
             }
         inventory_window.render(frame, writer, texts, frame_pics, shown, table, o);
     }
