@@ -7,7 +7,6 @@
 // `quit`, `window_request`, `screenshot_request` and `caret` afterwards. Main thread only.
 
 #include "app/game_capture.hpp"
-#include "app/game_cursors.hpp"
 #include "ctx.hpp"
 #include "gfx/frame.hpp"
 #include "input.hpp"
@@ -16,12 +15,12 @@
 #include "run_options.hpp"
 #include "scenes/front/character.hpp"
 #include "scenes/front/login.hpp"
-#include "scenes/stand_in.hpp"
 #include "scenes/world/scene.hpp"
 #include "server_ip.hpp"
 #include "session/session.hpp"
 #include "text.hpp"
 #include "texts.hpp"
+#include "ui/cursors.hpp"
 #include "ui/login_win.hpp"
 
 #include <vorn_client/client/event.hpp>
@@ -164,7 +163,7 @@ public:
     std::optional<fs::path> screenshot_request;
     std::optional<std::string> deferred_notice;
     kept::Kept kept;
-    ui::cursor::Cursors cursors;
+    ui::cursors::Cursors cursors;
     std::shared_ptr<const vorn_client::speed::ItemSpeeds> speeds;
     std::optional<std::pair<float, float>> caret;
     struct WindowRequest {

@@ -14,7 +14,7 @@
 #include "text.hpp"
 #include "ui/interface/bar.hpp"
 #include "ui/interface/skill_bar.hpp"
-#include "app/game_cursors.hpp"
+#include "ui/cursors.hpp"
 #include "camera.hpp"
 #include "ctx.hpp"
 #include "effects/effects.hpp"
@@ -244,9 +244,9 @@ TEST_F(SampleWorld, FiguresWalkAndSwingInPictures) {
 }
 
 TEST_F(SampleWorld, EffectsCursorsClipsMusicAndTablesLoad) {
-    const auto cursors = ui::cursor::Cursors::load(ui::cursor::FILES, *ctx);
-    for (const auto& picture : cursors.pictures)
-        EXPECT_TRUE(picture);
+    const auto cursors = ui::cursors::Cursors::load(*ctx);
+    for (const auto& picture : cursors.slots)
+        EXPECT_TRUE(picture.loaded());
 
     const auto fx = effects::Effects::load(*ctx, 0);
     EXPECT_GT(fx.bitmaps.size(), 60u);

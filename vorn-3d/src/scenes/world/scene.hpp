@@ -25,7 +25,6 @@
 #include "path.hpp"
 #include "points.hpp"
 #include "scenario.hpp"
-#include "scenes/stand_in.hpp"
 #include "scenes/world/press.hpp"
 #include "scenes/world/select.hpp"
 #include "scenes/world/view.hpp"
@@ -33,6 +32,7 @@
 #include "terrain/terrain.hpp"
 #include "text.hpp"
 #include "texts.hpp"
+#include "ui/interface/interface.hpp"
 #include "ui/interface/minimap.hpp"
 
 #include <vorn_client/client/event.hpp>

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace vorn_client::client {
+struct Me;
+}
+
 namespace vorn_3d::ui::interface {
 
 // The own character's gauge values.
@@ -18,7 +22,22 @@ struct Status {
     std::uint16_t ag = 0, max_ag = 0;
     std::uint8_t x = 0, y = 0;  // the own cell, clamped to 255
     std::uint8_t green_life = 0;
+    // What the character window, the wearing rules and the item pass read.
+    std::uint16_t strength = 0, agility = 0, vitality = 0, energy = 0, command = 0;
+    std::uint16_t points = 0;  // level-up points to add
+    std::uint16_t extra = 0;   // shown with text 64; 0 when the record has none
+    std::uint8_t class_ = 0;   // 0..4
+    std::uint8_t stage = 1;    // 1..3
+    std::uint16_t look = 0;    // the life orb's other look when not 0
+    std::array<std::uint8_t, 2> caller{};  // passed through from the world scene
+
+    // The gauges of the own character record; SD and AG are not in it and stay 0.
+    static Status of(const vorn_client::client::Me& me, std::uint8_t first, std::uint8_t second);
 };
+
+// The experience at which the level after `level` begins: L² × (10 L + 90) up to 255, plus
+// (L − 255)² × (1000 L − 246000) from 256 on, with L = min(level, 65534); 0 for level 0.
+std::uint64_t next_level_exp(std::uint16_t level);
 
 // The own character's skill state.
 struct HeroSkills {

@@ -1,0 +1,144 @@
+// The whole interface drawn windowless with the real text renderer over a cleared frame: the
+// bottom bar, the chat line and log, the party list, the character window with the inventory
+// beside it, the notices, the move list, the question box and the game menu; then the shop
+// with its sale confirmation. The pictures go to build/pictures.
+
+#include "fixture.hpp"
+
+#include "text.hpp"
+#include "ui/interface/interface.hpp"
+
+#include <testkit/pictures.hpp>
+#include <testkit/render.hpp>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace vorn_3d;
+namespace ib = vorn_3d::ui::interface;
+
+namespace {
+
+const std::string WQY = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
+
+class Golden : public iface_gl::DataFolder {
+protected:
+    void SetUp() override {
+        jpg("Menu01_new", 256, 64, {90, 60, 40, 255});
+        jpg("Menu02", 128, 64, {70, 70, 90, 255});
+        jpg("Menu03_new", 256, 64, {90, 60, 40, 255});
+        jpg("Menu_Red", 64, 64, {200, 30, 30, 255});
+        jpg("Menu_Blue", 64, 64, {30, 50, 210, 255});
+        jpg("dialogue1", 256, 32, {40, 40, 60, 255});
+        jpg("Item_Back01", 256, 256, {50, 70, 50, 255});
+        jpg("Item_Back02", 256, 256, {50, 50, 80, 255});
+        jpg("Item_box", 32, 32, {30, 30, 30, 255});
+        jpg("InventoryBox2", 32, 32, {120, 90, 30, 255});
+        jpg("Message_box", 256, 64, {100, 40, 100, 255});
+        jpg("Message_box1", 256, 64, {140, 110, 60, 255});
+        jpg("Message_box2", 256, 8, {220, 220, 220, 255});
+        open();
+        ASSERT_TRUE(ctx);
+        text.emplace(ctx->gfx, WQY, 1.0f);
+        ASSERT_TRUE(text->has_regular());
+        std::vector<std::string> t(1740);
+        for (std::size_t i = 0; i < t.size(); ++i)
+            t[i] = "T" + std::to_string(i);
+        texts = texts::Texts(std::move(t));
+    }
+
+    std::optional<testkit::Picture> draw(ib::Interface& ui, const std::string& name,
+                                         glm::vec2 mouse) {
+        status.level = 30;
+        status.life = status.max_life = 100;
+        status.mana = 40;
+        status.max_mana = 100;
+        status.next_exp = 1000;
+        status.strength = 40;
+        status.agility = 30;
+        ui::TextWriter writer(*text);
+        auto frame = testkit::blank_frame(640, 480);
+        input::FrameInput in;
+        in.mouse = mouse;
+        ib::Interface::RenderArgs a;
+        a.status = &status;
+        a.belongings = &bag;
+        a.table = &table;
+        a.hero = &hero;
+        a.name = "hero";
+        ui.render(writer, texts, frame, in, a);
+        text->flush(ctx->gfx);
+        auto pic = testkit::render_png(ctx->gfx, frame, testkit::pictures_dir() / name);
+        EXPECT_TRUE(pic) << pic.error();
+        if (!pic)
+            return std::nullopt;
+        return *std::move(pic);
+    }
+
+    std::optional<text::Text> text;
+    texts::Texts texts;
+    ib::Status status;
+    ib::inventory::Belongings bag;
+    items::ItemTable table;
+    ib::HeroSummary hero;
+};
+
+int light(const testkit::Picture& p, std::uint32_t x0, std::uint32_t x1, std::uint32_t y0,
+          std::uint32_t y1) {
+    int n = 0;
+    for (std::uint32_t y = y0; y < y1; ++y)
+        for (std::uint32_t x = x0; x < x1; ++x)
+            n += p.at(x, y)[1] > 150;
+    return n;
+}
+
+TEST_F(Golden, EveryPlainWindowAndBox) {
+    auto ui = ib::Interface::load(*ctx);
+    ui.windows.character = 1;
+    ui.windows.inventory = 1;
+    ui.windows.move_list = 1;
+    ui.party_members = {{"leader", 90, 100, true}, {"second", 30, 100, true}};
+    ui.own_name = "hero";
+    ui.chat_log.push("ann", "hello there", 3);
+    ui.chat_log.push("", "a system line", 1);
+    ui.notices.push("the castle opens soon", 1);
+    ui.question = ib::AskedQuestion{
+        ib::Question{{"join the guild?", "", "second line"}, {}, true, ib::Question::NONE}, {}, {}};
+    ui.chat_line.open = true;
+    ui.chat_line.text = "typing";
+    ui.menu_open = true;
+    const auto pic = draw(ui, "interface_windows.png", {5, 5});
+    ASSERT_TRUE(pic);
+    EXPECT_TRUE(testkit::pixel_near(*pic, 10, 470, {90, 60, 40, 255}, 4));    // the bar
+    EXPECT_TRUE(testkit::pixel_near(*pic, 120, 440, {200, 30, 30, 255}, 4));  // life orb
+    EXPECT_TRUE(testkit::pixel_near(*pic, 270, 20, {50, 70, 50, 255}, 4));    // inventory at 260
+    EXPECT_TRUE(testkit::pixel_near(*pic, 630, 20, {50, 70, 50, 255}, 4));    // character window
+    EXPECT_TRUE(testkit::pixel_near(*pic, 450 - 12, 420, {50, 50, 80, 255}, 4));  // lower back
+    EXPECT_TRUE(testkit::pixel_near(*pic, 220, 87, {220, 220, 220, 255}, 4));     // question edge
+    EXPECT_TRUE(testkit::pixel_near(*pic, 265, 70, {100, 40, 100, 255}, 4));      // menu row
+    EXPECT_GT(light(*pic, 0, 191, 61, 120), 20);     // the move list's rows
+    EXPECT_GT(light(*pic, 214, 427, 100, 150), 20);  // the question's lines
+    EXPECT_GT(light(*pic, 0, 250, 330, 415), 20);    // the chat log
+}
+
+TEST_F(Golden, TheShopWithItsSaleQuestion) {
+    auto ui = ib::Interface::load(*ctx);
+    ib::shop::Shop shop;
+    shop.asking = true;
+    ui.npc_window = shop;
+    ui.windows.inventory = 1;
+    ui.windows.npc_panel = 1;
+    const auto pic = draw(ui, "interface_shop.png", {5, 5});
+    ASSERT_TRUE(pic);
+    EXPECT_TRUE(testkit::pixel_near(*pic, 270, 20, {50, 70, 50, 255}, 4));  // the shop panel
+    EXPECT_TRUE(testkit::pixel_near(*pic, 630, 20, {50, 70, 50, 255}, 4));  // the inventory
+    EXPECT_GT(light(*pic, 213, 426, 125, 190), 20);  // the sale question's lines
+    // A notice box covers the question.
+    ui.notice_box = std::string("a notice in its box");
+    const auto boxed = draw(ui, "interface_notice.png", {5, 5});
+    ASSERT_TRUE(boxed);
+    EXPECT_GT(light(*boxed, 260, 380, 125, 145), 10);
+}
+
+}  // namespace
