@@ -27,6 +27,7 @@
 #include "scenes/world/press.hpp"
 #include "scenes/world/select.hpp"
 #include "scenes/world/view.hpp"
+#include "scenes/world/visual_state.hpp"
 #include "terrain/terrain.hpp"
 #include "text.hpp"
 #include "texts.hpp"
@@ -168,6 +169,8 @@ public:
     std::vector<std::size_t> placed_effects;
     points::Points points;
     model::Posed pose_scratch;
+    // The fight visuals' own state: hero id, casts to show, figure marks, point rises.
+    visuals::VisualState vis;
 
     // Interface and overlays.
     ui::interface::Interface interface;
