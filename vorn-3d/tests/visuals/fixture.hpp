@@ -18,6 +18,22 @@ namespace frec = vorn_3d::effects::recording;
 
 inline constexpr std::uint16_t MONSTER_MODEL = 450;
 
+// A model of 64 bones in a chain, 2 units apart, with `actions` actions of one key.
+inline model::Model chain_model(int actions) {
+    testkit::ModelBuilder b("Chain");
+    for (int i = 0; i < actions; ++i)
+        b.action(1);
+    std::int16_t parent = -1;
+    for (int i = 0; i < 64; ++i) {
+        const std::size_t bone = b.bone(parent);
+        b.key(bone, 0, 0, parent < 0 ? glm::vec3{0.0f} : glm::vec3{0.0f, 0.0f, 2.0f});
+        parent = static_cast<std::int16_t>(bone);
+    }
+    model::Model m;
+    m.bmd = b.build();
+    return m;
+}
+
 struct Fixture {
     testkit::FakeTextures textures;
     effects::Effects fx = effects::Effects::load(textures, 1);
@@ -41,17 +57,13 @@ struct Fixture {
         fx.recording.on = true;
         mfx.recording.on = true;
         points.points.assign(100, points::Point{});
-        testkit::ModelBuilder b("Monster");
-        b.action(1);
-        std::int16_t parent = -1;
-        for (int i = 0; i < 64; ++i) {
-            const std::size_t bone = b.bone(parent);
-            b.key(bone, 0, 0, parent < 0 ? glm::vec3{0.0f} : glm::vec3{0.0f, 0.0f, 2.0f});
-            parent = static_cast<std::int16_t>(bone);
-        }
-        model::Model m;
-        m.bmd = b.build();
-        monster_models.models[MONSTER_MODEL] = monster::ClassModel{std::move(m), {}};
+        monster_models.models[MONSTER_MODEL] = monster::ClassModel{chain_model(1), {}};
+    }
+
+    // A player skeleton of 64 bones in a chain with 200 actions, every play entry there.
+    void with_skeleton() {
+        players.player = chain_model(200);
+        players.player_play.assign(200, {});
     }
 
     visuals::Stage stage() {

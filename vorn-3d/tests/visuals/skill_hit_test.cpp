@@ -65,6 +65,20 @@ TEST(SkillVisuals, RingOfSkill48HasTwoModelEffectsAtJointsOneAndTwentyOne) {
     EXPECT_EQ(c[1].made.actor, std::optional<std::uint16_t>(7));
 }
 
+TEST(SkillVisuals, Skill9JointsRiseAboveAndAimAtTheCaster) {
+    Fixture f;
+    auto s = f.stage();
+    visuals::skill_visuals(s, 9, 2, 7, SRC, 0, 0, 0.0f);
+    const auto j = f.joints();
+    ASSERT_EQ(j.size(), 8u);
+    EXPECT_EQ(j[0].position, SRC.position + glm::vec3(0, 0, 100));
+    EXPECT_EQ(j[0].target, SRC.position);
+    EXPECT_EQ(j[0].scale, 80.0f);
+    EXPECT_EQ(j[1].sub_kind, 1u);
+    EXPECT_EQ(j[7].angles.z, 270.0f);
+    EXPECT_EQ(j[0].owner.tag, effects::joints::OWNER_NONE);  // caster kind even
+}
+
 TEST(SkillVisuals, WeaponWordGoesIntoSkill41) {
     Fixture f;
     auto s = f.stage();

@@ -19,6 +19,11 @@ struct MonsterAttack {
     std::uint8_t skill = 0;
 };
 
+// The attack event of a monster's tick result.
+inline MonsterAttack attack_event(std::uint16_t id, const monster::MonsterTick& t) {
+    return {t.attacking, t.attack_timer, id, t.hit_now, t.skill};
+}
+
 // The role letter of a monster type in the role sets ('A' to 'H'), or 0 for the general rules.
 char monster_role(std::uint16_t type);
 

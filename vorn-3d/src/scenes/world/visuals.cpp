@@ -185,8 +185,8 @@ void skill_visuals(Stage& s, std::uint8_t skill, std::uint16_t caster_kind, std:
     case 9: {
         const glm::vec3 p = at + glm::vec3{0.0f, 0.0f, 100.0f};
         for (float a : {0.0f, 90.0f, 180.0f, 270.0f}) {
-            s.effects.create_joint(s.rng, 2060, p, p, {0.0f, 0.0f, a}, 0, joint_owner, 80.0f);
-            s.effects.create_joint(s.rng, 2060, p, p, {0.0f, 0.0f, a}, 1, joint_owner, 20.0f);
+            s.effects.create_joint(s.rng, 2060, p, at, {0.0f, 0.0f, a}, 0, joint_owner, 80.0f);
+            s.effects.create_joint(s.rng, 2060, p, at, {0.0f, 0.0f, a}, 1, joint_owner, 20.0f);
         }
         break;
     }
