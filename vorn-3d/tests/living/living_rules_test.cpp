@@ -3,7 +3,6 @@
 // and the walk grid.
 
 #include "scenes/world/living.hpp"
-#include "scenes/world/scene.hpp"
 
 #include <gtest/gtest.h>
 
@@ -164,14 +163,6 @@ TEST(LivingWalkGrid, ClearsBitOneThenMarksTheOccupied) {
     EXPECT_EQ(grid[700], 0x0006);
     living::rebuild_walk_grid(grid, {}, occupied);
     EXPECT_TRUE(grid.empty());
-}
-
-TEST(LivingHits, AListStartingWithTheEndMarkIsEmpty) {
-    using vorn_3d::scenes::world::Hit;
-    const std::vector<Hit> ended{{0xFFFF, 0, 0, 0}, {1, 4, 0, 0}};
-    EXPECT_TRUE(vorn_3d::scenes::world::landed_hits(ended).empty());
-    const std::vector<Hit> two{{2, 0, 0, 0}, {1, 4, 3, 0}, {0xFFFF, 0, 0, 0}, {1, 5, 0, 0}};
-    EXPECT_EQ(vorn_3d::scenes::world::landed_hits(two).size(), 2u);
 }
 
 TEST(LivingCells, PositionsToCells) {

@@ -342,6 +342,43 @@ TEST_F(LivingGl, Map30RestartsItsMusicAtOnceThenEveryHalfHour) {
     EXPECT_TRUE(scene->music_restart);
 }
 
+TEST_F(LivingGl, TheTickEasesTheCameraBackAndReadsTheTileUnderTheFocus) {
+    scene->camera_returning = true;
+    scene->camera_yaw = 350.0f;
+    scene->focus = {-250.0f, 150.0f, 0.0f};
+    tick();
+    EXPECT_NEAR(scene->camera_yaw, -6.6667f, 1e-3f);
+    EXPECT_TRUE(scene->camera_returning);
+    ASSERT_TRUE(scene->terrain);
+    EXPECT_EQ(scene->focus_tile, scene->terrain->layer1[256]);  // column 0, row 1
+    scene->camera_yaw = 0.1f;
+    tick();
+    EXPECT_EQ(scene->camera_yaw, 0.0f);
+    EXPECT_FALSE(scene->camera_returning);
+    // The water frame runs on and the tick is marked for the frame.
+    EXPECT_EQ(scene->terrain->water_frame, 2u);
+    EXPECT_TRUE(scene->ticked);
+    EXPECT_EQ(scene->frame_ticks, 2u);
+}
+
+TEST_F(LivingGl, AHitListStartingWithTheEndMarkIsProcessedAsEmpty) {
+    auto other = std::make_unique<WorldScene>(*ctx, 0);
+    for (WorldScene* s : {scene.get(), other.get()}) {
+        s->hero.emplace(KNIGHT, 136, 136, 4, 0, &*s->terrain);
+        s->vis.hero_id = 100;
+        s->put_player(*ctx, 0x4000, KNIGHT, 131, 136, 4, dressed(KNIGHT, 131, 136, 4));
+        s->spawn(*ctx, 7, 0, 132, 136, "beast");
+        s->vis.pending_casts[sel::Target{sel::PLAYER, 0x4000}] = 7u << 16;
+    }
+    scene->hits = {{0xFFFF, 0, 0, 0}, {1, 0x4000, 0, 0}, {2, 0, 0, 0}};
+    scene->tick(clock);
+    other->tick(clock);
+    EXPECT_TRUE(scene->hits.empty());
+    EXPECT_EQ(scene->rng, other->rng);
+    EXPECT_EQ(scene->pending_sounds, other->pending_sounds);
+    EXPECT_EQ(scene->vis.pending_casts, other->vis.pending_casts);
+}
+
 TEST_F(LivingGl, SixNoticeLinesScrollOneEvery301Ticks) {
     for (int i = 0; i < 6; ++i)
         scene->notices.push("line " + std::to_string(i), 1);

@@ -2,6 +2,7 @@
 // with the session's latest snapshot, with the event steps that belong between its blocks
 // (player actions and holds, monster deaths, drops and pick-ups).
 
+#include "scenes/world/action_events.hpp"
 #include "scenes/world/living.hpp"
 #include "scenes/world/scene.hpp"
 #include "scenes/world/visuals.hpp"
@@ -221,10 +222,12 @@ void WorldScene::intake(Ctx& ctx, const vorn_client::client::Snapshot& snap,
                 effects.create_joint(rng, 300, at, at, {0.0f, 0.0f, c.walker.facing}, 0, owner,
                                      50.0f);
         }
-        // 10: the faded-out players put back on a cell appear again.
-        for (const std::uint16_t id : placed)
-            if (auto it = characters.find(id); it != characters.end())
-                it->second.alpha_target = 1.0f;
+        // 10.
+        if (!placed.empty()) {
+            auto stage = visuals::stage_of(*this);
+            for (const std::uint16_t id : placed)
+                visuals::fade_visual(stage, id, true);
+        }
         // 11.
         const auto load_gear = [&](const Gear& g) {
             for (const auto& worn : g.slots)

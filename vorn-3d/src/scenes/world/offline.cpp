@@ -3,6 +3,7 @@
 // and makes the scene changes and events a server would have caused.
 
 #include "scenes/world/living.hpp"
+#include "scenes/world/action_events.hpp"
 #include "scenes/world/scene.hpp"
 
 #include <vorn_client/skills.hpp>
@@ -15,9 +16,6 @@ namespace vorn_3d::scenes::world {
 
 namespace {
 
-using vorn_3d::character::Character;
-namespace ev = vorn_client::client;
-namespace evt = vorn_client::client::events;
 
 // Takes the due entries out of a timed list, in list order; the others keep theirs.
 template <class T>
@@ -45,23 +43,6 @@ float distance(const glm::vec3& a, const glm::vec3& b) {
 }
 
 }  // namespace
-
-void WorldScene::show_action_events(const std::vector<ev::Event>& list, float) {
-    // A stand-in for the action events of the fight visuals: monsters swing and take their
-    // damage as the events say.
-    for (const auto& e : list) {
-        if (const auto* s = std::get_if<evt::MonsterStrike>(&e)) {
-            if (auto it = monsters.find(s->monster); it != monsters.end() && it->second.dying == 0) {
-                if (s->kind != 2)
-                    it->second.walker.facing = static_cast<float>(s->arg % 8) * 45.0f;
-                it->second.attack(player_models, rng);
-            }
-        } else if (const auto* d = std::get_if<evt::DamageDealt>(&e)) {
-            if (auto it = monsters.find(d->target); it != monsters.end())
-                it->second.shock(d->damage, rng);
-        }
-    }
-}
 
 void WorldScene::offline(Ctx& ctx, float clock) {
     const terrain::Terrain* ground = terrain ? &*terrain : nullptr;
@@ -91,25 +72,27 @@ void WorldScene::offline(Ctx& ctx, float clock) {
             }
     // 3.
     if (take_due(scenario.swing_at, clock)) {
+        auto stage = visuals::stage_of(*this);
         for (auto& [id, c] : characters) {
+            visuals::apply_action_speeds(stage);
             c.attack(player_models, rng);
             vis.pending_casts.erase(select::Target{select::PLAYER, id});
         }
-        std::vector<ev::Event> swing;
+        std::vector<visuals::ActionEvent> swing;
         for (const auto& [id, m] : monsters) {
-            const auto dir = static_cast<std::uint8_t>(
+            const auto dir = static_cast<std::uint16_t>(
                 (static_cast<int>(std::lround(m.walker.facing / 45.0f)) + 1) % 8);
-            swing.push_back(evt::MonsterStrike{0, 0, dir, id, m.row().number});
+            swing.push_back(visuals::act::MonsterAttack{0, 0, dir, id});
         }
-        show_action_events(swing, clock);
-        std::vector<ev::Event> damage;
+        visuals::action_events(stage, swing, clock);
+        std::vector<visuals::ActionEvent> damage;
         std::size_t n = 0;
         for (const auto& [id, m] : monsters) {
-            damage.push_back(evt::DamageDealt{living::swing_damage_kind(n), 0, id,
-                                             static_cast<std::uint16_t>(17 * n)});
+            damage.push_back(visuals::act::Damage{living::swing_damage_kind(n), id,
+                                                  static_cast<std::uint16_t>(17 * n)});
             ++n;
         }
-        show_action_events(damage, clock);
+        visuals::action_events(stage, damage, clock);
     }
     // 4.
     for (const auto& s : take_due(scenario.stroll, clock)) {
@@ -122,8 +105,13 @@ void WorldScene::offline(Ctx& ctx, float clock) {
                 living::start_walk(c.walker, path);
         }
     }
-    // 5: the level-up visual comes with the visual rules of the fights.
-    (void)take_due(scenario.level_up_at, clock);
+    // 5.
+    if (take_due(scenario.level_up_at, clock)) {
+        auto stage = visuals::stage_of(*this);
+        visuals::level_up_visual(stage, 2, 0);
+        for (const auto& [id, c] : characters)
+            visuals::level_up_visual(stage, 1, id);
+    }
     // 6.
     for (const auto& cast : take_due(scenario.cast, clock)) {
         const std::uint8_t s = cast.code;
@@ -144,17 +132,9 @@ void WorldScene::offline(Ctx& ctx, float clock) {
                     target_id = mid;
                 }
             }
-            visuals::Marks& marks = vis.marks_of(caster);
             std::uint32_t aim = 0;
             const std::uint32_t self = std::uint32_t{id} << 16;
-            if (s == 26 || s == 27 || s == 28) {
-                aim = self;
-                marks.cast_mark = 1;
-            } else if (s == 40 || s == 58) {
-                aim = self;
-                if (s == 40)
-                    marks.repeat = 6;
-            } else if (s == 48) {
+            if (s == 26 || s == 27 || s == 28 || s == 40 || s == 58 || s == 48) {
                 aim = self;
             } else if (!target) {
                 aim = living::aim_ahead(cell.first, cell.second, c.walker.facing);
@@ -172,10 +152,15 @@ void WorldScene::offline(Ctx& ctx, float clock) {
                     aim = living::aim_ahead(cell.first, cell.second, c.walker.facing);
                 }
             }
-            // The cast shows through the skill's own visuals; here the figure casts and the
-            // aim waits for the tick.
-            vis.pending_casts[caster] = aim;
-            c.cast(s, (aim & 1u) != 0, player_models, rng);
+            auto stage = visuals::stage_of(*this);
+            visuals::skill_used(stage, id, s, aim);
+            // The marks belong to the hero when the caster's id is the hero's.
+            const select::Target marked =
+                hero && vis.hero_id == id ? select::Target{select::HERO, 0} : caster;
+            if (s == 26 || s == 27 || s == 28)
+                vis.marks_of(marked).cast_mark = 1;
+            else if (s == 40)
+                vis.marks_of(marked).repeat = 6;
         }
     }
     // 7.
@@ -203,7 +188,10 @@ void WorldScene::offline(Ctx& ctx, float clock) {
                     nearest = cid;
                 }
             }
-            m.cast(mc.code, nearest, player_models, rng);
+            auto stage = visuals::stage_of(*this);
+            visuals::monster_attack_start(stage, id,
+                                          2u | std::uint64_t{nearest} << 16 |
+                                              std::uint64_t{mc.code} << 32);
         }
     }
     // 9: raven strikes need the ravens, which this scene does not keep yet.

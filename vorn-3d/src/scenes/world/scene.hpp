@@ -97,8 +97,6 @@ struct Hit {
     std::uint8_t skill = 0;
     std::uint8_t spare = 0;
 };
-// The hits before the first of kind 0xFFFF, which ends the list early.
-std::span<const Hit> landed_hits(std::span<const Hit> hits);
 
 class WorldScene {
 public:
@@ -144,8 +142,6 @@ public:
     // Sends a character toward cell (x, y): placed there from 15 cells away, else walked along
     // at most 15 cells of the found path or of the straight line.
     void walk_toward(vorn_3d::character::Character& c, std::uint8_t x, std::uint8_t y);
-    // The monster and player events the offline scenario makes, shown as play would.
-    void show_action_events(const std::vector<vorn_client::client::Event>& list, float clock);
 
     // The passes of a frame, in their order.
     void draw_pass(gfx::Frame& frame, float time);

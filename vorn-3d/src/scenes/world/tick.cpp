@@ -3,7 +3,9 @@
 // rebuilds for the monsters' path search.
 
 #include "scenes/world/living.hpp"
+#include "scenes/world/action_visuals.hpp"
 #include "scenes/world/monster_attacks.hpp"
+#include "scenes/world/owners.hpp"
 #include "scenes/world/scene.hpp"
 #include "scenes/world/visuals.hpp"
 
@@ -62,12 +64,6 @@ std::optional<std::pair<std::uint8_t, std::uint8_t>> item_in(const Gear& g, std:
 }
 
 }  // namespace
-
-std::span<const Hit> landed_hits(std::span<const Hit> hits) {
-    const auto end = std::find_if(hits.begin(), hits.end(),
-                                  [](const Hit& h) { return h.kind == 0xFFFF; });
-    return hits.first(static_cast<std::size_t>(end - hits.begin()));
-}
 
 void WorldScene::refresh_walk_grid() {
     if (!terrain) {
@@ -149,7 +145,12 @@ void WorldScene::tick(float clock) {
             weather_land.emplace(*land);
         effects.move_leaves(rng, walker, weather_land ? &*weather_land : nullptr, cam.y, clock);
     }
-    // 10: the action visuals before the updates come with the visual rules of the fights.
+    // 10.
+    {
+        auto stage = visuals::stage_of(*this);
+        const auto who = visuals::who_list(stage);
+        visuals::action_visuals(stage, who, clock);
+    }
     const std::uint32_t equipment = equipment_word(hero);
     const auto handle = [&](Character& c, const vorn_3d::character::CharacterTick& r,
                             std::uint16_t kind, std::uint16_t id) {
@@ -167,6 +168,15 @@ void WorldScene::tick(float clock) {
                     effects.create_particle(rng, 134, *at, {0.0f, 0.0f, c.walker.facing},
                                             glm::vec3(1.0f), 0, clock, 1.0f);
             }
+        }
+        if (c.anim.action == 68 || c.anim.action == 69) {
+            auto stage = visuals::stage_of(*this);
+            const select::Target key{kind, id};
+            const bool known = kind == select::PLAYER || vis.hero_id.has_value();
+            const std::uint16_t owner = kind == select::PLAYER ? id : vis.hero_id.value_or(0);
+            const auto points = visuals::charge_points(stage, c);
+            visuals::charge_sparks(effects, rng, c, vis.marks_of(key).effect_level, known, owner,
+                                   points, clock);
         }
     };
     // 11 to 13.
@@ -216,7 +226,7 @@ void WorldScene::tick(float clock) {
         }
         const auto r = m.tick(monster_models, player_models, land, rng);
         if (r.attacking != 0 || r.hit_now != 0)
-            attacks.push_back({r.attacking, r.attack_timer, id, r.hit_now, r.skill});
+            attacks.push_back(visuals::attack_event(id, r));
         if (r.light_on != 0)
             lights.emplace_back(m.walker.position, r.light_colour);
         if (r.burst_on != 0)
@@ -247,9 +257,12 @@ void WorldScene::tick(float clock) {
     gather_sounds();
     // 22.
     std::erase_if(monsters, [](const auto& e) { return e.second.gone; });
-    // 23: the landed attacks are taken; what they show comes with the visual rules.
-    const std::vector<Hit> taken = std::exchange(hits, {});
-    (void)landed_hits(taken);
+    // 23.
+    {
+        const std::vector<Hit> taken = std::exchange(hits, {});
+        auto stage = visuals::stage_of(*this);
+        visuals::landed_attacks(stage, taken, clock);
+    }
     // 24: the companions follow their owners once the scene keeps them.
     // 26.
     for (std::size_t i = 0; i < points.points.size() && i < vis.rises.size(); ++i) {
@@ -273,8 +286,14 @@ void WorldScene::tick(float clock) {
     // 27.
     camera_shake *= 0.2f;
     // 28.
+    auto stage = visuals::stage_of(*this);
+    const visuals::Lookups lookups = visuals::build_lookups(stage);
+    std::optional<objects::hooks::TerrainGround> land_ground;
+    if (land)
+        land_ground.emplace(*land);
     {
         model_effects::TickEnv env{rng, effects, camera_shake};
+        visuals::bind_tick_env(env, lookups);
         env.terrain = land;
         env.water = objects.water ? &*objects.water : nullptr;
         env.clock = clock;
@@ -282,39 +301,24 @@ void WorldScene::tick(float clock) {
         env.map = map;
         model_effects.tick(env);
     }
+    effects::Ground* ground = land_ground ? &*land_ground : nullptr;
     // 29.
     {
-        std::optional<objects::hooks::TerrainGround> joint_ground;
-        if (land)
-            joint_ground.emplace(*land);
-        effects::joints::JointWorld world(rng, joint_ground ? &*joint_ground : nullptr, clock,
-                                          static_cast<std::int32_t>(ticks));
-        for (const auto& req : effects.move_joints(world)) {
-            model_effects::Made made;
-            made.kind = req.kind;
-            made.position = req.position;
-            made.angles = req.angles;
-            made.light = req.light;
-            made.sub_kind = static_cast<std::int32_t>(req.sub_kind);
-            model_effects.create(rng, land, &effects, made);
-        }
+        visuals::SceneJointWorld world(stage, lookups, ground, clock,
+                                       static_cast<std::int32_t>(ticks));
+        const auto follow_ups = effects.move_joints(world);
+        visuals::joint_hand_backs(stage, follow_ups);
     }
     // 30.
-    {
-        water::Water* water = objects.water ? &*objects.water : nullptr;
-        std::erase_if(objects.stones, [&](auto& stone) { return !stone.advance(rng, water); });
-    }
+    visuals::stone_step(objects.stones, rng, objects.water ? &*objects.water : nullptr);
     // 31.
     {
-        std::optional<objects::hooks::TerrainGround> particle_ground;
-        if (land)
-            particle_ground.emplace(*land);
-        const effects::OwnerLookup owners = [](std::uint16_t) {
-            return std::optional<std::uint64_t>{};
+        const effects::OwnerLookup owners = [&](std::uint16_t id) -> std::optional<std::uint64_t> {
+            const auto [found, action] = visuals::action_of(lookups, id);
+            return found ? std::optional(action) : std::nullopt;
         };
-        effects.move_particles(rng, particle_ground ? &*particle_ground : nullptr, owners,
-                               nullptr, clock);
-        effects.move_pointers(particle_ground ? &*particle_ground : nullptr);
+        effects.move_particles(rng, ground, owners, nullptr, clock);
+        effects.move_pointers(ground);
     }
     // 32.
     notices.tick();
