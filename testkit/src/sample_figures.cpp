@@ -255,10 +255,6 @@ constexpr std::array<const char*, 9> SKINS{
 constexpr std::array<std::array<std::uint8_t, 3>, 5> CLASS_CLOTH{
     {{150, 50, 40}, {50, 70, 160}, {60, 130, 60}, {120, 120, 130}, {130, 60, 140}}};
 
-std::vector<std::uint8_t> texture_of(std::array<std::uint8_t, 3> rgb, std::uint32_t seed) {
-    return grained(32, rgb[0], rgb[1], rgb[2], 12, seed);
-}
-
 void write_player(const Folder& folder) {
     ModelBuilder b("Player");
     skeleton(b);
@@ -347,7 +343,7 @@ struct SampleItem {
     bool two_handed;
 };
 
-constexpr std::array<SampleItem, 17> ITEMS{{
+constexpr std::array<SampleItem, 22> ITEMS{{
     {0, 0, "Kris", 1, 2, false},         {0, 1, "Short Sword", 1, 3, false},
     {1, 0, "Small Axe", 1, 3, false},    {2, 0, "Mace", 1, 3, false},
     {3, 0, "Light Spear", 2, 4, true},   {4, 0, "Short Bow", 2, 3, true},
@@ -357,6 +353,9 @@ constexpr std::array<SampleItem, 17> ITEMS{{
     {10, 0, "Guard Gloves", 2, 2, false}, {11, 0, "Guard Boots", 2, 2, false},
     {12, 0, "Wings of Elf", 3, 2, false}, {12, 1, "Wings of Heaven", 5, 3, false},
     {12, 2, "Wings of Satan", 5, 2, false},
+    {13, 0, "Guardian Sprite", 1, 1, false}, {13, 2, "Horn of the Dun Horse", 1, 1, false},
+    {13, 3, "Horn of the Dark Horse", 1, 1, false}, {13, 4, "Horn of the Ashen Steed", 1, 1, false},
+    {13, 5, "Raven", 1, 1, false},
 }};
 
 // The model of a held or worn item. Groups 7 to 11 are armour drawn on the player's bones.
@@ -366,6 +365,8 @@ ModelBuilder item_model(const SampleItem& item, const std::string& name) {
         part_boxes(b, b.mesh(name + ".jpg", 0), static_cast<PartKind>(item.group - 7), 1.5f);
         return b;
     }
+    if (item.group == 13)
+        return companion_item(item.index, name);
     ModelBuilder b(name);
     b.bone(-1);
     b.action(1);
@@ -413,12 +414,20 @@ void write_items(const Folder& folder) {
         const auto name = vorn_3d::character::table::name_of(item.group, item.index);
         if (!name)
             continue;
-        const bool player_folder = item.group >= 7 && item.group <= 11;
-        const std::string model_folder = player_folder ? "Player\\" : "Item\\";
+        // Worn pieces and the first companions live with the player figure; the later
+        // companions take their textures from the skills' folder.
+        const bool worn = item.group >= 7 && item.group <= 11;
+        const bool companion = item.group == 13;
+        const std::string model_folder =
+            worn || (companion && item.index <= 3) ? "Player\\" : "Item\\";
+        const std::string texture_folder = worn ? "Player\\"
+                                           : companion && item.index >= 3 && item.index <= 5
+                                               ? "Skill\\"
+                                               : "Item\\";
         folder.put(fmt::format("{}{}.bmd", model_folder, *name),
                    item_model(item, std::string(*name)).file());
         const std::uint8_t tone = static_cast<std::uint8_t>(110 + 8 * i);
-        folder.picture(fmt::format("{}{}.jpg", model_folder, *name), 32, 32,
+        folder.picture(fmt::format("{}{}.jpg", texture_folder, *name), 32, 32,
                        texture_of({tone, tone, static_cast<std::uint8_t>(tone + 20)},
                                   static_cast<std::uint32_t>(300 + i)));
     }

@@ -2,6 +2,9 @@
 // The pieces of the sample world: where its files go and the writers of each kind of data.
 // Shared by the sample_*.cpp files of the test kit only.
 
+#include "testkit/model_builder.hpp"
+
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -53,8 +56,38 @@ private:
 std::vector<std::uint8_t> grained(std::uint32_t side, std::uint8_t r, std::uint8_t g,
                                   std::uint8_t b, int grain, std::uint32_t seed);
 
-// Terrain of maps 0, 54 and 55.
-void write_terrain(const Folder& folder);
+// A solid of revolution about z on `bone`: radius `r0` at `z0` narrowing (or widening) to `r1`
+// at `z1`, of `sides` faces, capped at both ends. Four sides and a zero top radius give a
+// pyramid roof, many sides a trunk or a pole. The first corner lies at angle `turn` (radians)
+// from +x.
+void cylinder(ModelBuilder& b, std::size_t mesh, float r0, float r1, float z0, float z1,
+              int sides, std::int16_t bone = 0, float turn = 0.0f);
+
+// A 32-pixel texture of `rgb` with a seeded grain.
+std::vector<std::uint8_t> texture_of(std::array<std::uint8_t, 3> rgb, std::uint32_t seed);
+
+// The ground of one written map, for placing things on it.
+struct Ground {
+    std::uint8_t map = 0;
+    std::vector<float> heights;              // world height of each grid point
+    std::vector<std::uint8_t> layer1;        // first tile layer
+    std::vector<std::uint16_t> attributes;   // cell attributes
+    std::array<int, 4> safe{};               // the walled safe zone: x0, y0, x1, y1 inclusive
+};
+
+// Terrain of maps 0, 54 and 55; gives their grounds.
+std::vector<Ground> write_terrain(const Folder& folder);
+// Map objects of the three maps with their models and textures, and the gate table.
+void write_objects(const Folder& folder, const std::vector<Ground>& grounds);
+// Monsters and NPCs with their sounds, the companions' and the raven's models.
+void write_creatures(const Folder& folder);
+// The item model of companion item (13, index): the flyer flaps its wings, the others rest.
+ModelBuilder companion_item(std::uint8_t index, const std::string& name);
+// The effect models every map loads.
+void write_model_effects(const Folder& folder);
+// The pictures of the front screens and the interface, the front scenes' models and the
+// skill table.
+void write_interface(const Folder& folder);
 // The player skeleton, class parts, shadow, angel, skins, hairs, item tables and item models.
 void write_figures(const Folder& folder);
 // Effect textures, clips, music and the text and mix tables.

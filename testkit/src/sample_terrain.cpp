@@ -38,13 +38,16 @@ struct Layout {
     Rect safe;
     int lake_x, lake_y, lake_rx, lake_ry;
     float hills;  // height bytes the hills rise by
+    float base;   // the town's height byte
 };
 
-// Map 0 is the playable map, 54 the character screen's and 55 the login screen's.
+// Map 0 is the playable map, 54 the character screen's and 55 the login screen's. The character
+// screen stands its figures at height 163 in an arc about cell (131, 153), so its town is
+// raised to that height and reaches round them.
 constexpr std::array<Layout, 3> LAYOUTS{{
-    {0, 1001, {120, 120, 151, 151}, 176, 96, 22, 15, 110.0f},
-    {54, 5401, {112, 112, 143, 143}, 160, 160, 12, 9, 60.0f},
-    {55, 5501, {116, 116, 139, 139}, 96, 150, 26, 18, 55.0f},
+    {0, 1001, {120, 120, 151, 151}, 176, 96, 22, 15, 110.0f, 40.0f},
+    {54, 5401, {118, 138, 149, 169}, 90, 100, 12, 9, 60.0f, 109.0f},
+    {55, 5501, {116, 116, 139, 139}, 96, 150, 26, 18, 55.0f, 40.0f},
 }};
 
 struct Tile {
@@ -109,17 +112,17 @@ testkit::MapFolder build(const Layout& l) {
         for (int x = 0; x < static_cast<int>(SIDE); ++x) {
             const std::size_t i = at(x, y);
             const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-            float h = 20.0f + l.hills * broad.at(fx, fy) + 0.25f * l.hills * fine.at(fx, fy);
+            float h = l.base - 20.0f + l.hills * broad.at(fx, fy) + 0.25f * l.hills * fine.at(fx, fy);
             // Flatten towards the safe zone so the town stands on level ground.
             const float cx = 0.5f * static_cast<float>(l.safe.x0 + l.safe.x1);
             const float cy = 0.5f * static_cast<float>(l.safe.y0 + l.safe.y1);
             const float d = std::hypot(fx - cx, fy - cy);
             const float flat = std::clamp((d - 20.0f) / 30.0f, 0.0f, 1.0f);
-            h = 40.0f + (h - 40.0f) * flat;
+            h = l.base + (h - l.base) * flat;
 
             const float p = patches.at(fx, fy);
             m.layer1[i] = fine.at(fx, fy) > 0.5f ? 1 : 0;
-            m.layer2[i] = h > 20.0f + 0.7f * l.hills ? 7 : 3;
+            m.layer2[i] = h > l.base - 20.0f + 0.7f * l.hills ? 7 : 3;
             m.alpha[i] = static_cast<std::uint8_t>(std::clamp((p - 0.55f) * 4.0f, 0.0f, 1.0f) * 255.0f);
 
             const bool on_path = (x >= gate_lo && x <= gate_hi) || (y >= path_lo && y <= path_hi);
@@ -133,11 +136,11 @@ testkit::MapFolder build(const Layout& l) {
             if (lake <= 1.0f) {
                 m.layer1[i] = vorn_3d::terrain::WATER_TILE;
                 m.alpha[i] = 0;
-                h = 18.0f;
+                h = l.base - 22.0f;
             } else if (lake <= 1.6f) {
                 m.layer1[i] = 3;  // a muddy shore
                 m.alpha[i] = 0;
-                h = std::min(h, 18.0f + (lake - 1.0f) * 60.0f);
+                h = std::min(h, l.base - 22.0f + (lake - 1.0f) * 60.0f);
             }
             if (l.safe.holds(x, y)) {
                 m.attributes[i] = SAFE_ZONE;
@@ -171,9 +174,20 @@ testkit::MapFolder build(const Layout& l) {
 
 }  // namespace
 
-void write_terrain(const Folder& folder) {
+std::vector<Ground> write_terrain(const Folder& folder) {
+    std::vector<Ground> grounds;
     for (const Layout& l : LAYOUTS) {
         const testkit::MapFolder m = build(l);
+        Ground g;
+        g.map = l.map;
+        const float scale = l.map == 55 ? 3.0f : 1.5f;  // the loader's height scale
+        g.heights.reserve(m.heights.size());
+        for (const std::uint8_t h : m.heights)
+            g.heights.push_back(static_cast<float>(h) * scale);
+        g.layer1 = m.layer1;
+        g.attributes = m.attributes;
+        g.safe = {l.safe.x0, l.safe.y0, l.safe.x1, l.safe.y1};
+        grounds.push_back(std::move(g));
         if (auto written = testkit::write_map_folder(folder.root(), m,
                                                      vorn_3d::terrain::default_scramble());
             !written)
@@ -190,6 +204,7 @@ void write_terrain(const Folder& folder) {
             folder.picture(fmt::format("{}TileGrass{:02}.tga", world, n), TILE_SIDE, TILE_SIDE,
                            blades(l.seed * 7 + static_cast<std::uint32_t>(n)));
     }
+    return grounds;
 }
 
 }  // namespace testkit::sample

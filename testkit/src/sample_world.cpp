@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <numbers>
 #include <random>
 
 namespace testkit {
@@ -100,6 +101,44 @@ std::vector<std::uint8_t> grained(std::uint32_t side, std::uint8_t r, std::uint8
     return rgba;
 }
 
+std::vector<std::uint8_t> texture_of(std::array<std::uint8_t, 3> rgb, std::uint32_t seed) {
+    return grained(32, rgb[0], rgb[1], rgb[2], 12, seed);
+}
+
+void cylinder(ModelBuilder& b, std::size_t mesh, float r0, float r1, float z0, float z1,
+              int sides, std::int16_t bone, float turn) {
+    const float step = 2.0f * std::numbers::pi_v<float> / static_cast<float>(sides);
+    const float slope = (r0 - r1) / std::max(z1 - z0, 0.001f);
+    const auto at = [&](int k, float r, float z) {
+        const float a = turn + step * static_cast<float>(k);
+        return glm::vec3(r * std::cos(a), r * std::sin(a), z);
+    };
+    for (int k = 0; k < sides; ++k) {
+        // Corners counter-clockwise seen from outside, as the box's faces are.
+        const float mid = turn + step * (static_cast<float>(k) + 0.5f);
+        const glm::vec3 n = glm::normalize(glm::vec3(std::cos(mid), std::sin(mid), slope));
+        const float u0 = static_cast<float>(k) / static_cast<float>(sides);
+        const float u1 = static_cast<float>(k + 1) / static_cast<float>(sides);
+        const std::uint16_t a = b.vertex(mesh, at(k, r0, z0), bone, n, {u0, 1.0f});
+        const std::uint16_t c = b.vertex(mesh, at(k + 1, r0, z0), bone, n, {u1, 1.0f});
+        const std::uint16_t d = b.vertex(mesh, at(k + 1, r1, z1), bone, n, {u1, 0.0f});
+        const std::uint16_t e = b.vertex(mesh, at(k, r1, z1), bone, n, {u0, 0.0f});
+        b.quad(mesh, a, c, d, e);
+        if (r1 > 0.0f) {
+            const std::uint16_t top = b.vertex(mesh, {0.0f, 0.0f, z1}, bone, {0, 0, 1}, {0.5f, 0.5f});
+            const std::uint16_t t0 = b.vertex(mesh, at(k, r1, z1), bone, {0, 0, 1}, {u0, 0.0f});
+            const std::uint16_t t1 = b.vertex(mesh, at(k + 1, r1, z1), bone, {0, 0, 1}, {u1, 0.0f});
+            b.triangle(mesh, top, t0, t1);
+        }
+        if (r0 > 0.0f) {
+            const std::uint16_t low = b.vertex(mesh, {0.0f, 0.0f, z0}, bone, {0, 0, -1}, {0.5f, 0.5f});
+            const std::uint16_t b0 = b.vertex(mesh, at(k, r0, z0), bone, {0, 0, -1}, {u0, 1.0f});
+            const std::uint16_t b1 = b.vertex(mesh, at(k + 1, r0, z0), bone, {0, 0, -1}, {u1, 1.0f});
+            b.triangle(mesh, low, b1, b0);
+        }
+    }
+}
+
 }  // namespace sample
 
 std::expected<void, std::string> write_sample_world(const std::filesystem::path& root) {
@@ -107,8 +146,12 @@ std::expected<void, std::string> write_sample_world(const std::filesystem::path&
         return small;
     try {
         const sample::Folder folder(root);
-        sample::write_terrain(folder);
+        const auto grounds = sample::write_terrain(folder);
+        sample::write_objects(folder, grounds);
         sample::write_figures(folder);
+        sample::write_creatures(folder);
+        sample::write_model_effects(folder);
+        sample::write_interface(folder);
         sample::write_effects_and_sounds(folder);
         sample::write_tables(folder);
     } catch (const std::exception& e) {

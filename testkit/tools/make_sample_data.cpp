@@ -1,6 +1,6 @@
-// make_sample_data FOLDER: writes the test kit's sample world there (terrain, figures, effects,
-// sounds and tables in the game's own formats), so the program can be started without the
-// game's own data.
+// make_sample_data FOLDER: writes the test kit's sample world there (terrain and scenery,
+// figures, monsters, companions, effects, interface pictures, sounds and tables in the game's
+// own formats), so the program can be started without the game's own data.
 #include "testkit/sample_data.hpp"
 
 #include <fmt/format.h>

@@ -24,9 +24,17 @@ std::vector<SampleFile> sample_data_files();
 std::expected<void, std::string> write_sample_data(const std::filesystem::path& root);
 
 // Writes the whole sample world at `root`: the folder above plus the terrain of maps 0, 54 and
-// 55, the player figures with their actions, parts, skins and item models, the item and text
-// tables, the effect textures of map 0, every built-in sound clip and the music, all in the
+// 55 with their scenery and the gate table, the player figures with their actions, parts,
+// skins and item models, monsters and NPCs with their clips, the companions and the raven, the
+// effect models and textures of map 0, the interface pictures, the front scenes' logo and
+// faces, the item, skill and text tables, every built-in sound clip and the music, all in the
 // game's own file formats with the program's built-in keys. Deterministic; a few seconds.
 std::expected<void, std::string> write_sample_world(const std::filesystem::path& root);
+
+// What the sample world holds beyond the files every map needs: the server monster numbers
+// (monsters and NPCs) whose class models and clips it writes, and the interface pictures by
+// their game names.
+std::vector<std::uint16_t> sample_monster_numbers();
+std::vector<std::string> sample_interface_pictures();
 
 }  // namespace testkit

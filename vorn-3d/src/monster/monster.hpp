@@ -28,6 +28,12 @@ class Terrain;
 namespace vorn_3d::effects {
 struct Effects;
 }
+namespace vorn_3d::model_effects {
+class ModelEffects;
+}
+namespace vorn_3d::objects {
+class Objects;
+}
 
 namespace vorn_3d::monster {
 
@@ -47,9 +53,38 @@ struct MonsterTick {
     std::uint8_t skill = 0;
 };
 
-// What the world scene hands the drawing of its event-map specials each frame.
+// What the world scene hands the per-tick specials of the event maps.
+struct SpecialTickCtx {
+    effects::Effects& effects;
+    model_effects::ModelEffects& made;
+    std::uint32_t& random;
+    const terrain::Terrain* terrain = nullptr;
+    float clock = 0.0f;  // game clock, milliseconds: the time of every effect made
+};
+
+// What the world scene hands the per-frame specials of the event maps.
 struct SpecialDrawCtx {
-    std::uint32_t ticks = 0;  // ticks taken since the previous frame
+    effects::Effects& effects;
+    model_effects::ModelEffects& made;
+    std::uint32_t& random;
+    float clock = 0.0f;
+    std::int32_t ticks = 0;  // world ticks taken since the previous frame
+    std::uint32_t value = 0;  // the scene's own, unread here
+    std::uint16_t owner_tag = 1;
+    std::uint16_t owner_id = 0;  // the monster being drawn
+};
+
+// What the ostreva frame special needs of the scene besides the frame context.
+struct OstrevaExtras {
+    float& shake;  // the camera shake
+    objects::Objects& objects;  // their water surface and falling stones
+    bool stone_map = false;  // maps 24 to 29 and 36
+};
+
+// Where a monster's target stands and faces.
+struct TargetPose {
+    glm::vec3 position{0.0f};
+    float facing = 0.0f;
 };
 
 struct Monster {
@@ -81,8 +116,8 @@ struct Monster {
     std::uint8_t map = 0;
     std::uint8_t skill = 0;
     std::uint8_t attack_timer = 0;
-    bool pellgard = false;
-    std::uint8_t spare = 0;
+    bool pellgard = false;  // also the action-sound flag of the event-map specials
+    std::uint8_t spare = 0;  // the burst code of the ostreva body pass (33 or 34 pending)
     // The sound rows the class's slots are looked up in.
     const Content* rows = &table::content();
 
@@ -113,10 +148,10 @@ struct Monster {
                                         const glm::vec3& offset) const;
     std::pair<std::size_t, std::size_t> link_bones() const;
 
-    // Drawing (one frame).
+    // Drawing (one frame). The ostreva body pass consumes the after-death flag and burst code.
     void render(const MonsterModels& models, const character::PlayerModels& players,
                 model::Posed& posed, gfx::Frame& frame, const terrain::Terrain* terrain,
-                std::uint8_t map, bool highlight, float time, const SpecialDrawCtx* special) const;
+                std::uint8_t map, bool highlight, float time, SpecialDrawCtx* special);
     bool render_glow_body(const model::Model& model, const MonsterModels& models,
                           const character::PlayerModels& players, model::Posed& posed,
                           gfx::Frame& frame, const model::Draw& body, std::uint32_t ticks,
@@ -129,8 +164,42 @@ struct Monster {
                              const std::array<std::optional<gfx::TexId>, 4>& sheens,
                              model::Posed& posed, gfx::Frame& frame, const model::Draw& body,
                              float scale, const glm::vec3& origin,
-                             const terrain::Terrain* terrain, const SpecialDrawCtx* special,
-                             float time) const;
+                             const terrain::Terrain* terrain, SpecialDrawCtx* special,
+                             float time);
+
+    // The event-map specials. Each returns at once for a monster that is gone, drawn as a
+    // player figure or not of its family. Per world tick, in this order:
+    void tick_pellgard(const MonsterModels& models, const character::PlayerModels& players,
+                       std::vector<math::Mat34>& bones, SpecialTickCtx& ctx, std::uint16_t id);
+    void tick_ostreva(const MonsterModels& models, const character::PlayerModels& players,
+                      std::vector<math::Mat34>& bones, SpecialTickCtx& ctx);
+    void tick_dunmere(SpecialTickCtx& ctx, const std::optional<TargetPose>& target_pose);
+    void swing_trails(const MonsterModels& models, const character::PlayerModels& players,
+                      std::vector<math::Mat34>& bones, effects::Effects& effects,
+                      std::uint16_t id) const;
+    void dunmere_trails(const MonsterModels& models, const character::PlayerModels& players,
+                        std::vector<math::Mat34>& bones, effects::Effects& effects,
+                        std::uint32_t& random, std::uint16_t id,
+                        const std::optional<glm::vec3>& target_position) const;
+    // Per frame, in this order (with `render` second):
+    void zorvath_dying(SpecialDrawCtx& ctx, float& shake);
+    void render_ostreva(const MonsterModels& models, const character::PlayerModels& players,
+                        std::vector<math::Mat34>& bones, SpecialDrawCtx& ctx,
+                        OstrevaExtras extras);
+    void render_tamsel(const MonsterModels& models, const character::PlayerModels& players,
+                       std::vector<math::Mat34>& bones, const std::optional<TargetPose>& target,
+                       SpecialDrawCtx& ctx);
+    void render_pellgard(const MonsterModels& models, const character::PlayerModels& players,
+                         std::vector<math::Mat34>& bones, SpecialDrawCtx& ctx);
+    // The light colour the scene writes into the monster once every monster is drawn.
+    std::optional<glm::vec3> render_dunmere(const MonsterModels& models,
+                                            const character::PlayerModels& players,
+                                            std::vector<math::Mat34>& bones,
+                                            SpecialDrawCtx& ctx);
+    // One tick of the action cries from base clip `base`: with `window` the attack cry of
+    // action 4 sounds on every tick of frames 0 to 2, else once like the others.
+    void dunmere_cry(effects::Effects& effects, std::uint32_t& random, std::uint16_t base,
+                     bool window);
 
     // The body light before drawing: terrain light, class shading, status tints.
     glm::vec3 body_light(const terrain::Terrain* terrain) const;

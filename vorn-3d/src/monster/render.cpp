@@ -5,6 +5,7 @@
 #include "monster/monster.hpp"
 #include "terrain/terrain.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorn_3d::monster {
@@ -223,7 +224,7 @@ bool Monster::casts_shadow(std::uint8_t on_map) const {
 void Monster::render(const MonsterModels& models, const character::PlayerModels& players,
                      model::Posed& posed, gfx::Frame& frame, const terrain::Terrain* terrain,
                      std::uint8_t on_map, bool highlight, float time,
-                     const SpecialDrawCtx* special) const {
+                     SpecialDrawCtx* special) {
     if (gone)
         return;
     const model::Model* model = models.model_of(*cls, players);
@@ -305,7 +306,8 @@ void Monster::render(const MonsterModels& models, const character::PlayerModels&
     } else if (single_model_passes(id, *cls, passes, time)) {
     } else if (id >= 509 && id <= 518 &&
                render_glow_body(*model, models, players, posed, frame, body,
-                                special ? special->ticks : 0, time)) {
+                                special ? static_cast<std::uint32_t>(std::max(special->ticks, 0)) : 0u,
+                                time)) {
     } else if (render_ostreva_body(*model, models, players.sheens, posed, frame, body, scale,
                                    origin, terrain, special, time)) {
     } else {

@@ -172,6 +172,7 @@ std::span<const ExtraTexture> extra_textures(std::uint16_t id) {
     case 429:
     case 440:
     case 463:
+    case 466:
         return CHROME;
     case 445:
         return X445;

@@ -5,6 +5,7 @@
 #include "effects/effects.hpp"
 #include "effects/ground.hpp"
 #include "game_random.hpp"
+#include "model_effects/model_effects.hpp"
 #include "objects/objects.hpp"
 #include "terrain/terrain.hpp"
 
@@ -81,6 +82,72 @@ inline void skip(std::uint32_t& rng, int n) {
 
 inline constexpr std::int32_t HIDDEN = -2;
 
+// The time of the i-th of n ticks taken this frame (the last is the frame's time).
+inline float tick_time(float time, std::uint32_t ticks, std::uint32_t i) {
+    return time - 40.0f * static_cast<float>(ticks - 1 - i);
+}
+inline float tick_time(const AfterCtx& c, std::uint32_t i) {
+    return tick_time(c.time, c.ticks, i);
+}
+
+// `step(time)` once for each tick taken, with the frame's time or, backdated, the tick's own.
+template <class Step>
+void per_tick(std::uint32_t ticks, float time, bool backdated, Step step) {
+    for (std::uint32_t i = 0; i < ticks; ++i)
+        step(backdated ? tick_time(time, ticks, i) : time);
+}
+
+// Once per tick taken, with a chance of 1 in n: `make(time)`.
+template <class Make>
+void chance_per_tick(AfterCtx& c, std::int32_t n, bool backdated, Make make) {
+    per_tick(c.ticks, c.time, backdated, [&](float t) {
+        if (draw(c.rng) % n == 0)
+            make(t);
+    });
+}
+
+// The whole body of a pass, lit by a copy of the pass's light.
+inline void whole(const model::Model& m, BodyCtx& c, const model::Draw& d) {
+    glm::vec3 light = d.light;
+    m.render_body_lit(c.frame, c.posed, d, light);
+}
+
+// One mesh of a pass, lit by a copy of the pass's light.
+inline void mesh(const model::Model& m, BodyCtx& c, std::size_t index, const model::Draw& d) {
+    glm::vec3 light = d.light;
+    m.render_mesh_lit(c.frame, c.posed, index, d, light, std::nullopt);
+}
+
+// A copy of a pass with other flags.
+inline model::Draw flagged(model::Draw d, std::uint32_t flags) {
+    d.flags = flags;
+    return d;
+}
+
+// The whole body without mesh 1, then mesh 1 additive with a light pulsing 0..1.
+inline void pulsing_mesh1(const model::Model& m, BodyCtx& c, const model::Draw& base) {
+    model::Draw body = base;
+    body.hidden_mesh = 1;
+    whole(m, c, body);
+    model::Draw d = flagged(base, model::DrawFlags::TEXTURED);
+    d.blend_mesh = 1;
+    d.blend_light = (std::sin(c.time * 0.002f) + 1.0f) * 0.5f;
+    mesh(m, c, 1, d);
+}
+
+// A copy of a pass with another light.
+inline model::Draw lit_by(model::Draw d, glm::vec3 light) {
+    d.light = light;
+    return d;
+}
+
+// A particle at the object in `colour`, scaled as the object.
+inline void object_particle(effects::Effects& effects, std::uint32_t& rng, const Object& o,
+                            std::uint32_t bitmap, std::uint32_t sub, glm::vec3 colour,
+                            float time) {
+    effects.create_particle(rng, bitmap, o.position, o.angles, colour, sub, time, o.scale);
+}
+
 // A hidden puffing object: `phase` runs 0..10 by 0.1 a tick and, in its upper half, every tick
 // makes a particle of bitmap 2048 in the object's extra light.
 inline void phase_puff(Object& o, TickCtx& c, std::uint32_t sub_kind) {
@@ -101,6 +168,39 @@ inline void bound_particle(AfterCtx& c, const Object& o, std::uint32_t bitmap,
     if (made) {
         c.effects.particles[slot].bound = 1;
         c.effects.particles[slot].object = c.index;
+    }
+}
+
+// `n` particles bound to the object, while it is not hidden (the tick hides such emitters, so they
+// give their particles the first frame they are seen).
+inline void bound_burst(AfterCtx& c, const Object& o, int n, std::uint32_t sub,
+                        glm::vec3 colour) {
+    if (o.hidden_mesh == HIDDEN)
+        return;
+    for (int i = 0; i < n; ++i)
+        bound_particle(c, o, 2075, sub, colour);
+}
+
+// A held model effect of `kind` at the object (its hold flag set once made); its speed value is
+// `speed` when given. Nothing without the pool.
+inline void held_effect(model_effects::ModelEffects* pool, std::uint32_t& rng,
+                        const terrain::Terrain* terrain, effects::Effects& effects,
+                        const Object& o, std::uint16_t kind, std::int32_t sub_kind,
+                        glm::vec3 colour, std::optional<float> speed) {
+    if (!pool)
+        return;
+    model_effects::Made made;
+    made.position = o.position;
+    made.angles = o.angles;
+    made.light = colour;
+    made.sub_kind = sub_kind;
+    made.kind = kind;
+    const auto r = pool->create(rng, terrain, &effects, made);
+    if (r.created && r.slot < model_effects::SLOTS) {
+        auto& slot = pool->slots[r.slot];
+        slot.latched = 1;
+        if (speed)
+            slot.velocity.y = *speed;
     }
 }
 

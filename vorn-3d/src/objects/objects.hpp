@@ -96,6 +96,11 @@ struct BodyCtx {
     const terrain::Terrain& terrain;
     float time = 0.0f;
     std::uint32_t* rng = nullptr;  // the game generator (absent in the later pass)
+    // What the per-tick emitters among the body hooks (map 34) make their effects with: the
+    // pools (absent in the later pass) and the ticks taken since the previous frame.
+    effects::Effects* effects = nullptr;
+    model_effects::ModelEffects* model_effects = nullptr;
+    std::uint32_t ticks = 1;
 };
 
 // The posed bones an object's effects are placed on.
@@ -177,8 +182,15 @@ public:
     bool hold_frames = false;
     std::uint16_t smoke_step = 0;
     bool storm_active = false;
+    // Map 34: the weather clock (a count per object in view per tick) and the ring sprite's turn.
+    struct SmokeState {
+        std::uint32_t count = 0;
+        float angle = 0.0f;
+    };
+    // Map 34: 0 (the only value the load sets) makes kind 56's model effects; 1 gives kinds 74
+    // and 84 their smoke instead.
     std::uint8_t smoke_switch = 0;
-    std::uint64_t smoke_state = 0;
+    SmokeState smoke_state;
 
     std::uint8_t map = 0;
 
@@ -237,6 +249,8 @@ public:
     void tick_map33(Object& o, TickCtx& c);
     void tick_map34(Object& o, TickCtx& c);
     void tick_variant(Object& o, TickCtx& c);
+    void tick_map38(Object& o, TickCtx& c);
+    void tick_map39(Object& o, TickCtx& c);
     std::int32_t storm_map10(TickCtx& c);
     void gate_event(Object& o, TickCtx& c);
 
@@ -248,8 +262,14 @@ public:
     bool draw_map33(Object& o, const model::Model& m, BodyCtx& c);
     bool draw_map34(Object& o, const model::Model& m, BodyCtx& c);
     bool draw_variant(Object& o, const model::Model& m, BodyCtx& c);
+    bool draw_map38(Object& o, const model::Model& m, BodyCtx& c, const model::Draw& base);
+    bool draw_map39(Object& o, const model::Model& m, BodyCtx& c, const model::Draw& base);
     void draw_later_variant(Object& o, const model::Model& m, BodyCtx& c,
                             const std::optional<BoneCtx>& bones, effects::Effects& effects);
+    void draw_later_map38(Object& o, const model::Model& m, BodyCtx& c, const model::Draw& base,
+                          const std::optional<BoneCtx>& bones, effects::Effects& effects);
+    void draw_later_map39(Object& o, const model::Model& m, BodyCtx& c,
+                          const model::Draw& base);
 
     void effects_map0(Object& o, AfterCtx& c);
     void effects_map2(Object& o, AfterCtx& c);
@@ -264,6 +284,8 @@ public:
     void effects_map33(Object& o, AfterCtx& c);
     void effects_map34(Object& o, AfterCtx& c);
     void effects_variant(Object& o, AfterCtx& c);
+    void effects_map38(Object& o, AfterCtx& c);
+    void effects_map39(Object& o, AfterCtx& c);
 
 private:
     // The per-map set-up of one new object of the list.

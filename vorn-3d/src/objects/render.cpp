@@ -198,8 +198,8 @@ void Objects::render(gfx::Frame& frame, const terrain::Terrain& terrain,
             if (o.hidden_mesh != -2) {
                 if (auto d = prepare(*m, o, terrain, frustum, posed)) {
                     glm::vec3 light = d->light;
-                    BodyCtx body{frame, posed, *d,      light, water_frame,
-                                 chrome_mark, terrain, time, &rng};
+                    BodyCtx body{frame,   posed, *d,      light,         water_frame, chrome_mark,
+                                 terrain, time,  &rng,    &effects, model_effects, ticks};
                     if (!body_hook(o, *m, body))
                         m->render_body_lit(frame, posed, *d, light);
                 }

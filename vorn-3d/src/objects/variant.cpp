@@ -1,5 +1,6 @@
-// Maps 37 to 39: the per-map sheen textures and sounds, the dispatch of their hooks, the
-// late-drawn kinds, the spark and glow helpers and the complete object behaviour of map 37.
+// Maps 37 to 39: the per-map sheen textures and sounds, the dispatch of their hooks (maps 38 and
+// 39 in variant_38.cpp and variant_39.cpp), the late-drawn kinds, the spark and glow helpers and
+// the complete object behaviour of map 37.
 #include "objects/variant.hpp"
 
 #include "data/data.hpp"
@@ -104,21 +105,6 @@ model::Draw variant_draw(const model::Draw& prepared, const VariantTextures& v, 
     return d;
 }
 
-void whole(const model::Model& m, BodyCtx& c, const model::Draw& d) {
-    glm::vec3 light = d.light;
-    m.render_body_lit(c.frame, c.posed, d, light);
-}
-
-void mesh(const model::Model& m, BodyCtx& c, std::size_t index, const model::Draw& d) {
-    glm::vec3 light = d.light;
-    m.render_mesh_lit(c.frame, c.posed, index, d, light, std::nullopt);
-}
-
-model::Draw flagged(model::Draw d, std::uint32_t flags) {
-    d.flags = flags;
-    return d;
-}
-
 bool draw_map37(const Object& o, const model::Model& m, BodyCtx& c, const model::Draw& base,
                 const VariantTextures& v) {
     using namespace model::DrawFlags;
@@ -141,16 +127,9 @@ bool draw_map37(const Object& o, const model::Model& m, BodyCtx& c, const model:
             mesh(m, c, 0, d);
             return true;
         }
-        case 103: {
-            model::Draw body = base;
-            body.hidden_mesh = 1;
-            whole(m, c, body);
-            model::Draw d = flagged(base, TEXTURED);
-            d.blend_mesh = 1;
-            d.blend_light = (std::sin(time * 0.002f) + 1.0f) * 0.5f;
-            mesh(m, c, 1, d);
+        case 103:
+            pulsing_mesh1(m, c, base);
             return true;
-        }
         default:
             return false;
     }
@@ -195,22 +174,8 @@ void draw_later_map37(const Object& o, const model::Model& m, BodyCtx& c,
     }
 }
 
-// The time of the i-th of n ticks taken this frame (the last is the frame's time).
-float tick_time(const AfterCtx& c, std::uint32_t i) {
-    return c.time - 40.0f * static_cast<float>(c.ticks - 1 - i);
-}
-
 void white(AfterCtx& c, const Object& o, std::uint32_t bitmap, std::uint32_t sub, float time) {
-    c.effects.create_particle(c.rng, bitmap, o.position, o.angles, glm::vec3(1.0f), sub, time,
-                              o.scale);
-}
-
-// Particles bound to the object, once while it is not hidden.
-void bound_burst(AfterCtx& c, const Object& o, std::uint32_t sub, glm::vec3 colour) {
-    if (o.hidden_mesh == HIDDEN)
-        return;
-    for (int i = 0; i < 20; ++i)
-        bound_particle(c, o, 2075, sub, colour);
+    object_particle(c.effects, c.rng, o, bitmap, sub, glm::vec3(1.0f), time);
 }
 
 void tick_map37(Object& o, TickCtx& c) {
@@ -283,20 +248,9 @@ void effects_map37(Object& o, AfterCtx& c) {
     switch (o.kind) {
         case 37:
             per_tick([&](float t) {
-                if (!c.model_effects || (static_cast<std::int64_t>(std::trunc(t)) & 0x3FE) >= 10)
-                    return;
-                model_effects::Made made;
-                made.position = o.position;
-                made.angles = o.angles;
-                made.light = glm::vec3(1.0f);
-                made.sub_kind = 3;
-                made.kind = 174;
-                const auto r = c.model_effects->create(c.rng, c.terrain, &c.effects, made);
-                if (r.created && r.slot < model_effects::SLOTS) {
-                    auto& slot = c.model_effects->slots[r.slot];
-                    slot.latched = 1;
-                    slot.velocity.y = -5.0f * o.scale;
-                }
+                if ((whole_ms(t) & 0x3FE) < 10)
+                    held_effect(c.model_effects, c.rng, c.terrain, c.effects, o, 174, 3,
+                                glm::vec3(1.0f), -5.0f * o.scale);
             });
             o.hidden_mesh = HIDDEN;
             break;
@@ -307,7 +261,7 @@ void effects_map37(Object& o, AfterCtx& c) {
             chance(2297, 0, 3);
             break;
         case 62:
-            bound_burst(c, o, 20, glm::vec3(0.04f));
+            bound_burst(c, o, 20, 20, glm::vec3(0.04f));
             break;
         case 70:
             if (const auto at = bone_point(c, 6)) {
@@ -349,10 +303,10 @@ void effects_map37(Object& o, AfterCtx& c) {
             variant_sparks(o, c, 8, 40.0f);
             break;
         case 107:
-            bound_burst(c, o, 2, glm::vec3(0.06f));
+            bound_burst(c, o, 20, 2, glm::vec3(0.06f));
             break;
         case 108:
-            bound_burst(c, o, 7, glm::vec3(0.2f));
+            bound_burst(c, o, 20, 7, glm::vec3(0.2f));
             break;
         case 110:
             if (const auto at = bone_point(c, 1)) {
@@ -449,6 +403,10 @@ void Objects::tick_variant(Object& o, TickCtx& c) {
         return;
     if (map == 37)
         tick_map37(o, c);
+    else if (map == 38)
+        tick_map38(o, c);
+    else if (map == 39)
+        tick_map39(o, c);
 }
 
 bool Objects::draw_variant(Object& o, const model::Model& m, BodyCtx& c) {
@@ -460,6 +418,10 @@ bool Objects::draw_variant(Object& o, const model::Model& m, BodyCtx& c) {
     const model::Draw base = variant_draw(c.draw, *variant, c.time);
     if (map == 37)
         return draw_map37(o, m, c, base, *variant);
+    if (map == 38)
+        return draw_map38(o, m, c, base);
+    if (map == 39)
+        return draw_map39(o, m, c, base);
     return false;
 }
 
@@ -470,6 +432,10 @@ void Objects::draw_later_variant(Object& o, const model::Model& m, BodyCtx& c,
     const model::Draw base = variant_draw(c.draw, *variant, c.time);
     if (map == 37)
         draw_later_map37(o, m, c, bones, effects, base, *variant);
+    else if (map == 38)
+        draw_later_map38(o, m, c, base, bones, effects);
+    else if (map == 39)
+        draw_later_map39(o, m, c, base);
 }
 
 void Objects::effects_variant(Object& o, AfterCtx& c) {
@@ -477,6 +443,10 @@ void Objects::effects_variant(Object& o, AfterCtx& c) {
         return;
     if (map == 37)
         effects_map37(o, c);
+    else if (map == 38)
+        effects_map38(o, c);
+    else if (map == 39)
+        effects_map39(o, c);
 }
 
 }  // namespace vorn_3d::objects

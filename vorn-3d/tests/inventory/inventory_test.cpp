@@ -58,7 +58,7 @@ std::optional<glm::vec4> first_colour(const gfx::Frame& f, gfx::TexId tex) {
 
 }  // namespace
 
-TEST(Inventory, ClassThreeHidesTheCapPicture) {
+TEST(InventoryWindow, ClassThreeHidesTheCapPicture) {
     inventory::RenderOptions o;
     EXPECT_EQ(count_tex(draw_window(o)->frame, 10), 1u);
     o.class_byte = 3;
@@ -66,7 +66,7 @@ TEST(Inventory, ClassThreeHidesTheCapPicture) {
     EXPECT_EQ(count_tex(draw_window(o)->frame, 17), 2u);  // the ring picture, both ring slots
 }
 
-TEST(Inventory, ButtonsByLevelAndTheirTips) {
+TEST(InventoryWindow, ButtonsByLevelAndTheirTips) {
     inventory::RenderOptions o;
     o.level = 49;
     auto d = draw_window(o);
@@ -99,7 +99,7 @@ TEST(Inventory, ButtonsByLevelAndTheirTips) {
     EXPECT_TRUE(draw_window(o)->text.find("Shop"));
 }
 
-TEST(Inventory, WornHighlightTintsItsSlot) {
+TEST(InventoryWindow, WornHighlightTintsItsSlot) {
     inventory::RenderOptions o;
     o.worn_highlight = inventory::WornHighlight{3, 3};
     const auto d = draw_window(o);
@@ -108,7 +108,7 @@ TEST(Inventory, WornHighlightTintsItsSlot) {
     EXPECT_EQ(*quads, grid::tint_colour(3));
 }
 
-TEST(Inventory, MoneyTextAndColour) {
+TEST(InventoryWindow, MoneyTextAndColour) {
     EXPECT_EQ(inventory::gold_text(0), "0");
     EXPECT_EQ(inventory::gold_text(999), "999");
     EXPECT_EQ(inventory::gold_text(1000), "1,000");
@@ -128,7 +128,7 @@ TEST(Inventory, MoneyTextAndColour) {
     EXPECT_EQ(t->x, 510.0f);
 }
 
-TEST(Inventory, FindPrefersTheLeftmostColumn) {
+TEST(InventoryWindow, FindPrefersTheLeftmostColumn) {
     const inventory::Belongings b{{rec(0, item(14, 3)), rec(12 + 3, item(14, 3)),
                                    rec(12 + 1 + 8 * 5, item(14, 3)), rec(12 + 0, item(14, 3, 2))},
                                   0};
@@ -137,7 +137,7 @@ TEST(Inventory, FindPrefersTheLeftmostColumn) {
     EXPECT_FALSE(b.find(14, 4, false, 0));
 }
 
-TEST(Inventory, RoomLowestThenRightmost) {
+TEST(InventoryWindow, RoomLowestThenRightmost) {
     const auto t = table_of({{{0, 0}, sized(2, 3)}, {{0, 1}, sized(8, 8)}});
     inventory::Belongings b;
     EXPECT_EQ(b.room_for(t, 2, 3), std::optional<std::uint8_t>{58});
@@ -148,7 +148,7 @@ TEST(Inventory, RoomLowestThenRightmost) {
     EXPECT_FALSE(b.room_for(t, 1, 1));
 }
 
-TEST(Inventory, HoveredWornSlotsThenTheBag) {
+TEST(InventoryWindow, HoveredWornSlotsThenTheBag) {
     const auto t = table_of({{{0, 0}, sized(1, 3)}});
     const inventory::Belongings b{{rec(0, item(0, 0)), rec(20, item(0, 0))}, 0};
     EXPECT_EQ(inventory::InventoryWindow::hovered(b, t, 450.0f, 470.0f, 100.0f),

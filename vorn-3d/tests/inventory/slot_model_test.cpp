@@ -9,6 +9,8 @@
 #include <testkit/model_builder.hpp>
 #include <testkit/texture_slots.hpp>
 
+#include <cmath>
+
 using namespace inv_test;
 namespace item3d = vorn_3d::ui::interface::item3d;
 
@@ -27,7 +29,7 @@ item3d::Look row(std::uint16_t code, std::uint8_t specific, std::uint8_t level, 
 
 }  // namespace
 
-TEST(Look, ALevelRowWinsOverTheGeneralRowOfItsCode) {
+TEST(SlotLook, ALevelRowWinsOverTheGeneralRowOfItsCode) {
     const std::vector<item3d::Look> rows{row(5, 0, 0, 1.0f), row(6, 1, 9, 2.0f),
                                          row(6, 0, 0, 3.0f), row(6, 1, 4, 4.0f),
                                          row(6, 0, 0, 5.0f), row(7, 1, 9, 6.0f)};
@@ -40,7 +42,7 @@ TEST(Look, ALevelRowWinsOverTheGeneralRowOfItsCode) {
     EXPECT_FALSE(item3d::look_in(rows, 4, 0));
 }
 
-TEST(Look, BuiltInRows) {
+TEST(SlotLook, BuiltInRows) {
     const auto zero = item3d::look(0, 0);
     ASSERT_TRUE(zero);
     EXPECT_EQ(zero->own_angles, 1u);
@@ -126,6 +128,8 @@ TEST_F(SlotModels, PlacedAtTheAnchorInFrontOfTheCamera) {
     ASSERT_TRUE(q);
     EXPECT_NEAR(q->position.x, -0.1 * 0.008726868 * (4.0 / 3.0) * 2000.0, 1e-4);
     EXPECT_NEAR(q->position.y, 0.1 * 0.008726868 * 2000.0, 1e-4);
+    // A rectangle that is no number draws nothing.
+    EXPECT_FALSE(draw(r, {std::nanf(""), 0.0f, 20.0f, 20.0f}, item(0, 0)));
     // A minimised frame draws nothing.
     frame.size = {1, 480};
     EXPECT_FALSE(draw(r, {0.0f, 0.0f, 20.0f, 20.0f}, item(0, 0)));

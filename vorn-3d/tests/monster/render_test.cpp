@@ -33,7 +33,7 @@ struct Scene {
             std::vector<character::ActionPlay>(7, character::ActionPlay{0.25f, 0, false})};
         models.models.emplace(id, std::move(cm));
     }
-    void draw(const Monster& m, std::uint8_t map = 0, bool highlight = false) {
+    void draw(Monster& m, std::uint8_t map = 0, bool highlight = false) {
         m.render(models, players, posed, frame, &ground, map, highlight, 1000.0f, nullptr);
     }
     // Vertices of every command drawn with `tex`.
@@ -98,7 +98,7 @@ TEST(MonsterDraw, TheGateIsDrawnSixtyFurtherAlongYButNotItsParts) {
     s.model(560, "part.jpg");
     MonsterClass cls = row(90, 464);
     cls.parts[4] = 560;
-    const Monster m(cls, 10, 10, &s.ground);
+    Monster m(cls, 10, 10, &s.ground);
     s.draw(m);
     const auto gate = s.drawn(*s.slots.id_of("gate.jpg"));
     const auto part = s.drawn(*s.slots.id_of("part.jpg"));
@@ -175,7 +175,7 @@ TEST(MonsterDraw, WeaponsHangOnTheHandBones) {
                                  std::vector<character::ActionPlay>(1)});
     MonsterClass cls = row(3, 404);
     cls.weapons[0] = 634;
-    const Monster m(cls, 10, 10, &s.ground);
+    Monster m(cls, 10, 10, &s.ground);
     s.draw(m);
     const auto v = s.drawn(*s.slots.id_of("sword.jpg"));
     ASSERT_FALSE(v.empty());
@@ -189,12 +189,13 @@ TEST(MonsterDraw, DressedFiguresAreDrawnAsPlayerFigures) {
         model::Model::with_textures(class_model(1, 2, 1, "armour.jpg").build(), s.slots, "", 1,
                                     0));
     const MonsterClass cls = row(34, 0, 2);
-    const Monster m(cls, 10, 10, &s.ground);
+    Monster m(cls, 10, 10, &s.ground);
     s.draw(m);
     EXPECT_FALSE(s.drawn(*s.slots.id_of("armour.jpg")).empty());
     const MonsterClass figure_less = row(35, 0, 2);
     Scene empty;
     empty.players.player.reset();
-    empty.draw(Monster(figure_less, 10, 10, &empty.ground));
+    Monster bare(figure_less, 10, 10, &empty.ground);
+    empty.draw(bare);
     EXPECT_TRUE(testkit::commands(empty.frame).empty());
 }

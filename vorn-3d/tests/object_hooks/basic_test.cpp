@@ -9,25 +9,13 @@
 using namespace hook_test;
 using objects::Object;
 
-namespace {
-
-Object object(std::uint32_t kind, glm::vec3 position = glm::vec3(0.0f)) {
-    Object o;
-    o.kind = kind;
-    o.position = o.start_position = position;
-    o.seen = true;
-    return o;
-}
-
-}  // namespace
-
 TEST(Map0Chimney, TakesFiveStepsWithoutModelOrWithOneBone) {
     const std::uint32_t even = Stand::seed_where([](std::int32_t v) { return (v & 1) == 0; });
     for (const int bones : {-1, 1}) {
         Stand st(0);
         st.rng = even;
         st.set_bones(bones < 0 ? 0 : static_cast<std::size_t>(bones));
-        Object o = object(105);
+        Object o = seen_object(105);
         auto c = st.after_ctx(o, bones >= 0);
         st.objects.effects_map0(o, c);
         EXPECT_EQ(st.rng, Stand::after_draws(even, 5)) << bones;
@@ -42,7 +30,7 @@ TEST(Map0Chimney, SmokesAtBonesOneAndFourOrStopsOnTheFirstDraw) {
     Stand st(0);
     st.set_bones(5);
     st.time = 1250.0f;
-    Object o = object(105, {100.0f, 200.0f, 0.0f});
+    Object o = seen_object(105, {100.0f, 200.0f, 0.0f});
     o.extra_light = {0.1f, 0.2f, 0.3f};
     st.rng = even;
     auto c = st.after_ctx(o);
@@ -71,12 +59,12 @@ TEST(Map0Tick, FiresLightsAndHiddenSmokers) {
     Stand st(0);
     st.time = 40.0f;
     for (const std::uint32_t kind : {130u, 131u, 132u}) {
-        Object o = object(kind);
+        Object o = seen_object(kind);
         auto c = st.tick_ctx();
         st.objects.tick_map0(o, c);
         EXPECT_EQ(o.hidden_mesh, -2);
     }
-    Object two = object(55);
+    Object two = seen_object(55);
     auto c = st.tick_ctx();
     st.objects.tick_map0(two, c);
     const auto fires = st.effects.recording.of<rec::Fire>();
@@ -92,7 +80,7 @@ TEST(Map0Tick, FiresLightsAndHiddenSmokers) {
 TEST(BorrowedKinds, Maps71And72TakeMap0Kinds) {
     for (const std::uint8_t map : {71, 72}) {
         Stand st(map);
-        st.objects.objects = {object(0), object(1), object(2), object(3)};
+        st.objects.objects = {seen_object(0), seen_object(1), seen_object(2), seen_object(3)};
         float out = 0.0f;
         const std::uint32_t start = st.rng;
         // Kind 0 burns as map 0's kind 52 and keeps its own kind.
@@ -129,7 +117,7 @@ TEST(Map2Doors, SwingSlideAndReturn) {
     };
     for (const Case& k : cases) {
         Stand st(2);
-        Object o = object(k.kind);
+        Object o = seen_object(k.kind);
         o.angles.z = o.start_angles.z = k.start_facing;
         st.hero_position = {60.0f, 80.0f, 0.0f};
         auto c = st.tick_ctx();
@@ -143,7 +131,7 @@ TEST(Map2Doors, SwingSlideAndReturn) {
 TEST(Map2Doors, TurnBackTenDegreesTheShorterWayAndEaseHome) {
     Stand st(2);
     st.hero_position = {1000.0f, 0.0f, 0.0f};
-    Object o = object(20);
+    Object o = seen_object(20);
     o.start_angles.z = 90.0f;
     o.angles.z = -20.0f;  // 340: 110 degrees behind its load facing
     o.position = {50.0f, -100.0f, 0.0f};
@@ -159,7 +147,7 @@ TEST(Map2Doors, TurnBackTenDegreesTheShorterWayAndEaseHome) {
     st.objects.tick_map2(o, c);
     EXPECT_EQ(o.angles.z, 110.0f);
     // A door whose load facing is none of the four only eases back.
-    Object odd = object(65);
+    Object odd = seen_object(65);
     odd.angles.z = odd.start_angles.z = 45.0f;
     odd.position = {10.0f, 0.0f, 0.0f};
     st.objects.tick_map2(odd, c);
@@ -172,7 +160,7 @@ TEST(Map2WindBlown, ChangesActionOnlyOnItsLastFrame) {
     const std::uint32_t one = Stand::seed_where([](std::int32_t v) { return (v & 31) == 0; });
     Stand st(2);
     st.frame_count = 5;
-    Object o = object(103);
+    Object o = seen_object(103);
     o.anim.frame = 3.5f;
     st.rng = one;
     auto c = st.after_ctx(o, false);
@@ -189,7 +177,7 @@ TEST(Sprites, MissingBonesMakeNothingAndAFullListDropsOnlyOne) {
     Stand st(4);
     st.set_bones(20);  // bones 15 and 19 exist, 21 does not
     st.time = 1000.0f;
-    Object o = object(19);
+    Object o = seen_object(19);
     auto c = st.after_ctx(o);
     st.objects.effects_map4(o, c);
     auto sprites = st.effects.recording.of<rec::Sprite>();
@@ -208,7 +196,7 @@ TEST(Sprites, MissingBonesMakeNothingAndAFullListDropsOnlyOne) {
         s.live = 1;
     full.effects.sprites[3].live = 0;
     full.set_bones(22);
-    Object b = object(20);
+    Object b = seen_object(20);
     auto c2 = full.after_ctx(b);
     full.objects.effects_map4(b, c2);
     EXPECT_EQ(full.effects.recording.of<rec::Sprite>().size(), 6u);
@@ -218,7 +206,7 @@ TEST(Sprites, MissingBonesMakeNothingAndAFullListDropsOnlyOne) {
     // Map 8's kind 0 needs seven bones.
     Stand m8(8);
     m8.set_bones(6);
-    Object lamp = object(0);
+    Object lamp = seen_object(0);
     auto c3 = m8.after_ctx(lamp);
     m8.objects.effects_map8(lamp, c3);
     EXPECT_TRUE(m8.effects.recording.calls.empty());
@@ -231,7 +219,7 @@ TEST(Sprites, MissingBonesMakeNothingAndAFullListDropsOnlyOne) {
 TEST(Map4Knock, NeedsAHeroAndDiesDown) {
     Stand st(4);
     st.hero_position = {30.0f, 0.0f, 0.0f};
-    Object o = object(38);
+    Object o = seen_object(38);
     auto login = st.tick_ctx();
     st.objects.tick_map4(o, login);
     EXPECT_EQ(o.work, glm::vec3(0.0f));
@@ -259,7 +247,7 @@ TEST(Map4Knock, NeedsAHeroAndDiesDown) {
 TEST(Map4Effect, DrawsItsValueWithoutAPoolAndMakesTheEffectWithOne) {
     const std::uint32_t hit = Stand::seed_where([](std::int32_t v) { return (v & 63) == 0; });
     Stand st(4);
-    Object o = object(24);
+    Object o = seen_object(24);
     o.extra_light = glm::vec3(0.5f);
     st.rng = hit;
     auto c = st.tick_ctx();
@@ -277,7 +265,7 @@ TEST(Map4Effect, DrawsItsValueWithoutAPoolAndMakesTheEffectWithOne) {
 
 TEST(Map7And8, PulsesPuffsAndTimedSmoke) {
     Stand st(7);
-    Object o = object(22);
+    Object o = seen_object(22);
     o.phase = 4.95f;
     auto c = st.tick_ctx();
     st.objects.tick_map7(o, c);
@@ -288,7 +276,7 @@ TEST(Map7And8, PulsesPuffsAndTimedSmoke) {
     EXPECT_EQ(st.effects.recording.of<rec::Particle>().size(), 1u);
 
     Stand m8(8);
-    Object burst = object(60);
+    Object burst = seen_object(60);
     burst.scale = 2.0f;
     auto a = m8.after_ctx(burst, false);
     m8.objects.effects_map8(burst, a);
@@ -299,7 +287,7 @@ TEST(Map7And8, PulsesPuffsAndTimedSmoke) {
     EXPECT_EQ(puffs[0].scale, 2.0f);
 
     Stand timed(8);
-    Object vent = object(76);
+    Object vent = seen_object(76);
     timed.time = 4500.0f;
     auto t1 = timed.after_ctx(vent, false);
     timed.objects.effects_map8(vent, t1);
@@ -311,7 +299,7 @@ TEST(Map7And8, PulsesPuffsAndTimedSmoke) {
 
     // Kind 83 smokes only in its half-second window, 10 ms later per degree of facing.
     Stand geyser(8);
-    Object g = object(83);
+    Object g = seen_object(83);
     g.angles.z = 10.0f;
     for (const float when : {3600.0f, 3700.0f, 4100.0f}) {
         geyser.time = when;

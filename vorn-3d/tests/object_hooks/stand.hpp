@@ -18,6 +18,15 @@ namespace hook_test {
 using namespace vorn_3d;
 namespace rec = vorn_3d::effects::recording;
 
+// An object of `kind` that the last frame saw, standing where it was loaded.
+inline objects::Object seen_object(std::uint32_t kind, glm::vec3 position = glm::vec3(0.0f)) {
+    objects::Object o;
+    o.kind = kind;
+    o.position = o.start_position = position;
+    o.seen = true;
+    return o;
+}
+
 struct Stand {
     explicit Stand(std::uint8_t map) {
         objects.map = map;

@@ -95,6 +95,36 @@ TEST(MonsterAttacks, Type45DrawsItsBoneParticlesEveryTick) {
     }
 }
 
+TEST(MonsterAttacks, TamselMapsRaiseTheirOwnEffectsAndSkipTheTypeRules) {
+    struct Case {
+        std::uint8_t map;
+        std::uint16_t type;
+        std::uint8_t counter;
+        std::uint32_t action;
+        std::vector<std::uint16_t> kinds;
+    };
+    const Case cases[] = {
+        {33, 309, 10, 3, {225, 225, 225, 225, 225}},
+        {54, 304, 10, 4, {2069}},
+        {33, 304, 9, 4, {}},  // a listed monster at another moment raises nothing
+        {0, 309, 10, 3, {}},  // not a tamsel map: the general rules, which know no type 309
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        auto& m = f.add_monster(5, c.type, 10, 10);
+        m.anim.action = c.action;
+        auto s = f.stage();
+        s.map = c.map;
+        const MonsterAttack e{1, c.counter, 5, 0, 0};
+        visuals::monster_attack_visuals(s, std::span<const MonsterAttack>(&e, 1), 0.0f);
+        EXPECT_EQ(f.kinds(), c.kinds) << int(c.map) << " " << c.type;
+        for (const auto& made : f.creates()) {
+            EXPECT_EQ(made.made.light, glm::vec3{1.0f});
+            EXPECT_FALSE(made.made.actor.has_value()) << "no owner";
+        }
+    }
+}
+
 TEST(MonsterAttacks, Skill3BoltsEveryTickExceptQuietTypes) {
     for (std::uint16_t type : {10, 77, 386}) {
         Fixture f;

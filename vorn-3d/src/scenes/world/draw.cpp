@@ -148,11 +148,16 @@ void WorldScene::draw_pass(gfx::Frame& frame, float time) {
         drawn.push_back(player_drawn(select::PLAYER, id, c.walker.position));
     }
     // 7.
-    const monster::SpecialDrawCtx special{n};
     for (auto& [id, m] : monsters) {
         if (m.gone || !view::actor_inside(cull, m.walker.position.x, m.walker.position.y))
             continue;
         const bool picked = pointed == select::Target{select::MONSTER, id} || pointed_npc == id;
+        monster::SpecialDrawCtx special{.effects = effects,
+                                        .made = model_effects,
+                                        .random = rng,
+                                        .clock = time,
+                                        .ticks = static_cast<std::int32_t>(n),
+                                        .owner_id = id};
         m.render(monster_models, player_models, pose_scratch, frame, ground, map, picked, time,
                  &special);
         const auto box = view::monster_box(m.row().effective_model());

@@ -1,6 +1,7 @@
 #include "scenes/world/monster_attacks.hpp"
 
 #include "game_random.hpp"
+#include "monster/tamsel.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -320,6 +321,15 @@ void Attack::by_skill(glm::vec3 target) {
 void Attack::general() {
     const std::uint16_t type = m.row().number;
     const bool figure = m.row().kind != 0;
+    // The tamsel maps' monsters raise their own attack effects, in white and owned by no one.
+    if (s.map == 33 || s.map == 54)
+        if (const auto list = monster::tamsel::attack_effects(type, c, action)) {
+            for (const auto& [kind, sub] : *list) {
+                Made x = made(kind, sub, pos(), turn(), glm::vec3{1.0f});
+                create(s, x, true);
+            }
+            return;
+        }
     if (s.map == 34 && c == 14 && !figure) {
         const std::uint16_t model = m.row().model;
         if (model == 499 || model == 494) {

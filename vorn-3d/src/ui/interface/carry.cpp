@@ -204,6 +204,14 @@ GridPress grid_press(const grid::Grid& grid, std::span<const grid::Record> items
     return target != from ? GridPress{1, from, target} : GridPress{2, from, target};
 }
 
+ItemAction box_action(const GridPress& r, std::uint8_t put, std::uint8_t shift) {
+    if (r.kind == 0)
+        return action::pack(put, r.from, r.to);
+    if (r.kind == 1)
+        return action::pack(shift, r.from, r.to);
+    return action::pack(action::NONE);
+}
+
 std::vector<grid::Record> bag_items(std::span<const grid::Record> items) {
     std::vector<grid::Record> out;
     for (const grid::Record& r : items)

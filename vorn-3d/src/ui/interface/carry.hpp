@@ -95,6 +95,10 @@ GridPress grid_press(const grid::Grid& grid, std::span<const grid::Record> items
                      std::uint8_t grid_id, Carried& carried, const items::ItemTable& table,
                      float mx, float my);
 
+// A window box's action for a grid press: kind 0 gives `put`, kind 1 `shift` (both with the
+// from and to slots), kind 2 no action.
+ItemAction box_action(const GridPress& press, std::uint8_t put, std::uint8_t shift);
+
 // The bag's records as records of the 8 × 8 grid (worn slots left out, slot − 12).
 std::vector<grid::Record> bag_items(std::span<const grid::Record> items);
 std::vector<grid::Record> without_slot(std::span<const grid::Record> items, std::uint8_t slot);

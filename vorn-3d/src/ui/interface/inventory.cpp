@@ -15,13 +15,6 @@ namespace {
 
 const gfx::Pic NO_PIC{};
 
-void pic_at(gfx::Frame& frame, const gfx::Pic& pic, float x, float y, float w, float h, float u,
-            float v, glm::vec4 colour = WHITE) {
-    if (!pic.tex)
-        return;
-    frame.bitmap(*pic.tex, state::picture(pic.alpha), {x, y, w, h}, {0.0f, 0.0f, u, v}, colour);
-}
-
 gfx::Pic interface_pic(Ctx& ctx, std::string_view name) {
     return gfx::Pic::load(ctx, fmt::format("Interface\\{}.jpg", name));
 }
@@ -151,8 +144,7 @@ void InventoryWindow::render(gfx::Frame& frame, Writer& writer, const texts::Tex
                              const items::ItemTable& table, const RenderOptions& o) const {
     const float wx = o.window_x;
     layout_view(frame);
-    pic_at(frame, back.top, wx, 0.0f, 190.0f, 256.0f, 0.7421875f, 1.0f);
-    pic_at(frame, back.bottom, wx, 256.0f, 190.0f, 177.0f, 0.7421875f, 0.69140625f);
+    back.render(frame, false, wx, 0.0f);
 
     for (const carry::WornRow& row : carry::WORN) {
         if (row.slot == 2 && o.class_byte == 3)

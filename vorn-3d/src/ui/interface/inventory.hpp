@@ -48,6 +48,13 @@ struct Belongings {
                                    std::optional<std::uint8_t> skip = std::nullopt) const;
 };
 
+// A picture at (x, y) of size w × h showing texture extents (u, v); nothing when it is absent.
+inline void pic_at(gfx::Frame& frame, const gfx::Pic& pic, float x, float y, float w, float h,
+                   float u, float v, glm::vec4 colour = WHITE) {
+    if (pic.tex)
+        frame.bitmap(*pic.tex, state::picture(pic.alpha), {x, y, w, h}, {0.0f, 0.0f, u, v}, colour);
+}
+
 // The money text: decimal with "," between groups of three digits.
 std::string gold_text(std::uint32_t amount);
 // The money colour: red above 9,999,999, orange above 999,999, green above 99,999, else the

@@ -35,6 +35,11 @@ constexpr ItemAction pack(std::uint8_t tag, std::uint8_t a = 0, std::uint8_t b =
            (flag2 ? ItemAction{1} << 24 : 0) | ItemAction{money} << 32;
 }
 
+// The mix request of the kiln and the harmony window: the code in bits 16 to 23.
+constexpr ItemAction mix(std::uint8_t code) {
+    return pack(MIX, 0, code);
+}
+
 constexpr std::uint8_t tag(ItemAction v) {
     return static_cast<std::uint8_t>(v);
 }

@@ -30,6 +30,9 @@ std::optional<Placed> render_item(SlotRenderer& r, gfx::Frame& frame, glm::vec4 
         return std::nullopt;
 
     const float x = rect.x, y = rect.y, w = rect.z, h = rect.w;
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h) ||
+        std::fabs(x) > 1e6f || std::fabs(y) > 1e6f || std::fabs(w) > 1e6f || std::fabs(h) > 1e6f)
+        return std::nullopt;
     bool hovered = false;
     double f = 0.1;
     if (!(r.hover_off && !carried)) {

@@ -1,0 +1,349 @@
+// The sample world's interface: every picture the front screens, the bottom bar and the windows
+// load, painted by kind (panels, four-frame button strips, orbs, the numeral strip, ornaments)
+// from one table of names that grows with the windows; the login scene's logo and sand, the
+// faces of the character maker, and the skill table of "Local\".
+#include "sample_parts.hpp"
+
+#include "testkit/sample_data.hpp"
+#include "testkit/table_writer.hpp"
+#include "data/keys.hpp"
+#include "skills.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace testkit::sample {
+
+namespace {
+
+using glm::vec3;
+using Rgb = std::array<std::uint8_t, 3>;
+
+enum class Paint { Panel, Strip, Orb, Numerals, Ornament, Gauge };
+
+struct Picture {
+    const char* name;
+    Paint paint;
+    std::uint32_t width, height;  // the picture; a strip's frame size for `Strip`
+    Rgb rgb;
+};
+
+constexpr Rgb STONE{70, 62, 52}, GOLD{200, 160, 80}, DARK{30, 28, 34}, WOOD{110, 80, 50};
+
+// Every picture by name. Buttons are strips of four frames one above the other (normal,
+// pointed at, pressed, disabled) of the button's size.
+constexpr Picture PICTURES[] = {
+    // The bottom bar and its gauges.
+    {"Interface\\Menu01_new.jpg", Paint::Panel, 256, 64, STONE},
+    {"Interface\\Menu02.jpg", Paint::Panel, 256, 64, STONE},
+    {"Interface\\Menu03_new.jpg", Paint::Panel, 256, 64, STONE},
+    {"Interface\\Menu04.tga", Paint::Ornament, 128, 64, GOLD},
+    {"Interface\\Menu_Red.jpg", Paint::Orb, 64, 64, {230, 30, 30}},
+    {"Interface\\Menu_Blue.jpg", Paint::Orb, 64, 64, {40, 70, 240}},
+    {"Interface\\Menu_Green.jpg", Paint::Gauge, 16, 64, {60, 200, 60}},
+    {"Interface\\Menu_Party.jpg", Paint::Panel, 32, 32, {90, 120, 160}},
+    {"Interface\\Menu_Character.jpg", Paint::Panel, 32, 32, {150, 110, 70}},
+    {"Interface\\Menu_Inventory.jpg", Paint::Panel, 32, 32, {110, 140, 80}},
+    {"Interface\\menu_cashshop.OZJ", Paint::Panel, 32, 32, {170, 140, 60}},
+    {"Interface\\Guild.jpg", Paint::Panel, 32, 32, {130, 80, 150}},
+    {"Interface\\Menu03_new_AG.jpg", Paint::Gauge, 16, 64, {230, 190, 60}},
+    {"Interface\\menu01_new2_SD.jpg", Paint::Gauge, 16, 64, {200, 200, 220}},
+    {"Interface\\FontTest.tga", Paint::Numerals, 256, 32, {255, 255, 255}},
+    // The skill bar, the chat and the commands.
+    {"Interface\\Skill.jpg", Paint::Panel, 256, 64, {80, 60, 110}},
+    {"Interface\\Skill2.jpg", Paint::Panel, 256, 64, {60, 80, 110}},
+    {"Interface\\command.jpg", Paint::Panel, 128, 32, {90, 90, 70}},
+    {"Interface\\dialogue1.jpg", Paint::Panel, 256, 64, DARK},
+    {"Interface\\dialogue2.jpg", Paint::Panel, 256, 64, DARK},
+    {"Interface\\dialogue2_1.jpg", Paint::Panel, 256, 64, DARK},
+    // The front screens.
+    {"Interface\\login_back.tga", Paint::Panel, 256, 256, DARK},
+    {"Interface\\login_me.tga", Paint::Panel, 256, 128, STONE},
+    {"Interface\\message_back.tga", Paint::Panel, 256, 128, DARK},
+    {"Interface\\deco.tga", Paint::Ornament, 256, 64, GOLD},
+    {"Interface\\cha_id.tga", Paint::Panel, 256, 64, DARK},
+    {"Interface\\character_ex.tga", Paint::Panel, 256, 128, DARK},
+    {"Interface\\delete_secret_number.tga", Paint::Panel, 256, 128, DARK},
+    {"Interface\\op1_back1.tga", Paint::Panel, 256, 128, STONE},
+    {"Interface\\op1_back2.tga", Paint::Panel, 256, 128, STONE},
+    {"Interface\\op1_back3.jpg", Paint::Panel, 256, 128, STONE},
+    {"Interface\\op1_back4.jpg", Paint::Panel, 256, 128, STONE},
+    {"Interface\\op1_stone.jpg", Paint::Panel, 64, 64, {110, 110, 120}},
+    {"Interface\\message_ok_b_all.tga", Paint::Strip, 54, 30, {60, 130, 60}},
+    {"Interface\\loding_cancel_b_all.tga", Paint::Strip, 54, 30, {140, 60, 50}},
+    {"Interface\\server_menu_b_all.tga", Paint::Strip, 54, 30, {80, 90, 140}},
+    {"Interface\\server_credit_b_all.tga", Paint::Strip, 54, 30, {120, 100, 60}},
+    {"Interface\\b_connect.tga", Paint::Strip, 54, 30, {60, 130, 60}},
+    {"Interface\\b_create.tga", Paint::Strip, 54, 30, {60, 100, 140}},
+    {"Interface\\b_delete.tga", Paint::Strip, 54, 30, {140, 60, 50}},
+    {"Interface\\cha_bt.tga", Paint::Strip, 108, 26, {100, 90, 70}},
+    {"Interface\\op1_b_all.tga", Paint::Strip, 108, 30, {100, 90, 70}},
+    {"Interface\\win_button.tga", Paint::Strip, 54, 30, {100, 90, 70}},
+    // The message box.
+    {"Interface\\Message_box.jpg", Paint::Panel, 256, 128, DARK},
+    {"Interface\\Message_box1.jpg", Paint::Panel, 256, 64, DARK},
+    {"Interface\\Message_box2.jpg", Paint::Panel, 256, 8, GOLD},
+    {"Interface\\ok.jpg", Paint::Panel, 64, 32, {60, 130, 60}},
+    {"Interface\\ok2.jpg", Paint::Panel, 64, 32, {90, 180, 90}},
+    {"Interface\\cancel.jpg", Paint::Panel, 64, 32, {140, 60, 50}},
+    {"Interface\\cancel2.jpg", Paint::Panel, 64, 32, {190, 90, 80}},
+    // The windows: inventory, shops, vault, trainer, trade.
+    {"Interface\\InventoryBox2.jpg", Paint::Panel, 32, 32, {40, 40, 50}},
+    {"Interface\\Item_Back01.jpg", Paint::Panel, 256, 256, DARK},
+    {"Interface\\Item_Back02.jpg", Paint::Panel, 256, 256, DARK},
+    {"Interface\\Item_Money.jpg", Paint::Panel, 256, 32, {90, 80, 40}},
+    {"Interface\\Item_box.jpg", Paint::Panel, 32, 32, {50, 50, 60}},
+    {"Interface\\Level_box.jpg", Paint::Panel, 64, 32, {60, 60, 70}},
+    {"Interface\\Trading_line.jpg", Paint::Panel, 256, 8, GOLD},
+    {"Interface\\win_scrollbar.jpg", Paint::Panel, 16, 64, STONE},
+    {"Interface\\btn_pshop.jpg", Paint::Panel, 64, 32, WOOD},
+    {"Interface\\buy_01.jpg", Paint::Panel, 64, 32, {60, 130, 60}},
+    {"Interface\\buy_02.jpg", Paint::Panel, 64, 32, {90, 180, 90}},
+    {"Interface\\sell_01.jpg", Paint::Panel, 64, 32, {150, 120, 50}},
+    {"Interface\\sell_02.jpg", Paint::Panel, 64, 32, {200, 170, 80}},
+    {"Interface\\repair_01.jpg", Paint::Panel, 64, 32, {80, 90, 140}},
+    {"Interface\\repair_02.jpg", Paint::Panel, 64, 32, {110, 120, 190}},
+    {"Interface\\exit_01.jpg", Paint::Panel, 64, 32, {140, 60, 50}},
+    {"Interface\\exit_02.jpg", Paint::Panel, 64, 32, {190, 90, 80}},
+    {"Interface\\level_01.jpg", Paint::Panel, 64, 32, {100, 90, 70}},
+    {"Interface\\level_02.jpg", Paint::Panel, 64, 32, {150, 140, 110}},
+    {"Interface\\Money_01.jpg", Paint::Panel, 64, 32, {170, 140, 60}},
+    {"Interface\\Money_02.jpg", Paint::Panel, 64, 32, {220, 190, 100}},
+    {"Interface\\lock_01.jpg", Paint::Panel, 32, 32, {100, 100, 110}},
+    {"Interface\\lock_02.jpg", Paint::Panel, 32, 32, {140, 140, 150}},
+    {"Interface\\lock_03.jpg", Paint::Panel, 32, 32, {150, 60, 50}},
+    {"Interface\\lock_04.jpg", Paint::Panel, 32, 32, {200, 90, 80}},
+    {"Interface\\mix_button1.jpg", Paint::Panel, 64, 32, {120, 80, 150}},
+    {"Interface\\mix_button2.jpg", Paint::Panel, 64, 32, {160, 120, 200}},
+    // The login scene's drifting sand.
+    {"Object9\\sand01.jpg", Paint::Panel, 64, 64, {120, 100, 70}},
+    {"Object9\\sand02.jpg", Paint::Panel, 64, 64, {90, 76, 56}},
+};
+
+bool has_alpha(std::string_view name) {
+    return name.ends_with(".tga");
+}
+
+std::uint32_t pow2(std::uint32_t v) {
+    std::uint32_t p = 1;
+    while (p < v)
+        p <<= 1;
+    return p;
+}
+
+class Canvas {
+public:
+    Canvas(std::uint32_t w, std::uint32_t h) : w_(w), h_(h), rgba_(std::size_t{w} * h * 4, 0) {}
+    void set(std::uint32_t x, std::uint32_t y, Rgb c, std::uint8_t a = 255) {
+        if (x >= w_ || y >= h_)
+            return;
+        std::uint8_t* p = &rgba_[(std::size_t{y} * w_ + x) * 4];
+        p[0] = c[0], p[1] = c[1], p[2] = c[2], p[3] = a;
+    }
+    void fill(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1, Rgb c,
+              std::uint8_t a = 255) {
+        for (std::uint32_t y = y0; y < y1; ++y)
+            for (std::uint32_t x = x0; x < x1; ++x)
+                set(x, y, c, a);
+    }
+    std::uint32_t width() const { return w_; }
+    std::uint32_t height() const { return h_; }
+    std::vector<std::uint8_t>& rgba() { return rgba_; }
+
+private:
+    std::uint32_t w_, h_;
+    std::vector<std::uint8_t> rgba_;
+};
+
+Rgb scaled(Rgb c, float f) {
+    const auto ch = [&](std::uint8_t v) {
+        return static_cast<std::uint8_t>(std::clamp(static_cast<float>(v) * f, 0.0f, 255.0f));
+    };
+    return {ch(c[0]), ch(c[1]), ch(c[2])};
+}
+
+// A bevelled box: light top and left edges, dark bottom and right, a grained face.
+void bevel(Canvas& c, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1,
+           Rgb face, std::uint32_t seed) {
+    const auto grain = grained(std::max(x1 - x0, y1 - y0), face[0], face[1], face[2], 8, seed);
+    const std::uint32_t side = std::max(x1 - x0, y1 - y0);
+    for (std::uint32_t y = y0; y < y1; ++y)
+        for (std::uint32_t x = x0; x < x1; ++x) {
+            const std::uint8_t* g = &grain[(std::size_t{y - y0} * side + (x - x0)) * 4];
+            Rgb px{g[0], g[1], g[2]};
+            const bool edge = x - x0 < 2 || y - y0 < 2 || x1 - x <= 2 || y1 - y <= 2;
+            if (edge)
+                px = (x - x0 < 2 || y - y0 < 2) ? scaled(face, 1.6f) : scaled(face, 0.45f);
+            c.set(x, y, px);
+        }
+}
+
+// The ten digits as seven-segment figures in the first ten of sixteen cells of the top half.
+void numerals(Canvas& c) {
+    // Segments a b c d e f g as bits 0..6.
+    constexpr std::array<std::uint8_t, 10> SEGMENTS{0x3F, 0x06, 0x5B, 0x4F, 0x66,
+                                                    0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+    const std::uint32_t cell = c.width() / 16, half = c.height() / 2;
+    const Rgb white{255, 255, 255};
+    for (std::uint32_t d = 0; d < 10; ++d) {
+        const std::uint32_t x0 = d * cell + cell / 5, x1 = (d + 1) * cell - cell / 5;
+        const std::uint32_t y0 = half / 8, y1 = half - half / 8, ym = half / 2;
+        const std::uint8_t s = SEGMENTS[d];
+        if (s & 0x01) c.fill(x0, y0, x1, y0 + 2, white);
+        if (s & 0x02) c.fill(x1 - 2, y0, x1, ym, white);
+        if (s & 0x04) c.fill(x1 - 2, ym, x1, y1, white);
+        if (s & 0x08) c.fill(x0, y1 - 2, x1, y1, white);
+        if (s & 0x10) c.fill(x0, ym, x0 + 2, y1, white);
+        if (s & 0x20) c.fill(x0, y0, x0 + 2, ym, white);
+        if (s & 0x40) c.fill(x0, ym - 1, x1, ym + 1, white);
+    }
+}
+
+Canvas paint(const Picture& p, std::uint32_t seed) {
+    const bool alpha = has_alpha(p.name);
+    switch (p.paint) {
+    case Paint::Panel: {
+        Canvas c(p.width, p.height);
+        bevel(c, 0, 0, p.width, p.height, p.rgb, seed);
+        return c;
+    }
+    case Paint::Strip: {
+        Canvas c(pow2(p.width), pow2(4 * p.height));
+        constexpr std::array<float, 4> LIGHT{1.0f, 1.35f, 0.8f, 0.55f};
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            const Rgb face = k == 3 ? Rgb{90, 90, 90} : scaled(p.rgb, LIGHT[k]);
+            bevel(c, 0, k * p.height, p.width, (k + 1) * p.height, face, seed + k);
+        }
+        return c;
+    }
+    case Paint::Orb:
+    case Paint::Gauge: {
+        // A lit ball (or a rounded column) of the colour, the rim clear or black.
+        Canvas c(p.width, p.height);
+        const float hw = 0.5f * static_cast<float>(p.width), hh = 0.5f * static_cast<float>(p.height);
+        for (std::uint32_t y = 0; y < p.height; ++y)
+            for (std::uint32_t x = 0; x < p.width; ++x) {
+                const float dx = (static_cast<float>(x) + 0.5f - hw) / hw;
+                const float dy = p.paint == Paint::Orb ? (static_cast<float>(y) + 0.5f - hh) / hh : 0.0f;
+                const float r2 = dx * dx + dy * dy;
+                if (r2 > 1.0f) {
+                    c.set(x, y, {0, 0, 0}, alpha ? 0 : 255);
+                    continue;
+                }
+                const float light = 0.5f + 0.8f * (1.0f - std::sqrt(r2)) -
+                                    (p.paint == Paint::Orb ? 0.3f * dy : 0.0f);
+                c.set(x, y, scaled(p.rgb, light));
+            }
+        return c;
+    }
+    case Paint::Numerals: {
+        Canvas c(p.width, p.height);
+        numerals(c);
+        return c;
+    }
+    case Paint::Ornament: {
+        // A gold scroll: a band with a row of diamonds, clear around it.
+        Canvas c(p.width, p.height);
+        const std::uint32_t mid = p.height / 2;
+        c.fill(0, mid - p.height / 8, p.width, mid + p.height / 8, scaled(p.rgb, 0.8f));
+        for (std::uint32_t cx = p.height / 2; cx < p.width; cx += p.height) {
+            const std::uint32_t r = p.height / 3;
+            for (std::uint32_t y = mid - r; y <= mid + r; ++y) {
+                const std::uint32_t dy = y > mid ? y - mid : mid - y;
+                for (std::uint32_t x = cx - (r - dy); x <= cx + (r - dy); ++x)
+                    c.set(x, y, scaled(p.rgb, 1.0f + 0.3f * static_cast<float>(r - dy) / static_cast<float>(r)));
+            }
+        }
+        return c;
+    }
+    }
+    return Canvas(1, 1);
+}
+
+// The login scene's logo: a shield-shaped plaque with a raised rim and a crest.
+void write_logo(const Folder& folder) {
+    ModelBuilder b("Logo03");
+    b.bone(-1);
+    b.action(1);
+    b.key(0, 0, 0, vec3(0.0f));
+    const std::size_t face = b.mesh("Logo03.jpg", 0);
+    const std::size_t rim = b.mesh("Logo03_rim.jpg", 1);
+    b.box(face, {-60, -6, -20}, {60, 6, 60});
+    cylinder(b, face, 60, 0.01f, -20, -90, 4, 0, 0.7853982f);
+    b.box(rim, {-66, -9, 56}, {66, 3, 66});
+    b.box(rim, {-8, -10, -60}, {8, -6, 50});
+    b.box(rim, {-40, -10, 10}, {40, -6, 24});
+    folder.put("Logo\\Logo03.bmd", b.file());
+    folder.picture("Logo\\Logo03.jpg", 32, 32, texture_of({60, 70, 130}, 700));
+    folder.picture("Logo\\Logo03_rim.jpg", 32, 32, texture_of({210, 170, 80}, 701));
+}
+
+// The character maker's faces of the five classes: a head with hair and eyes that looks about
+// (action 0) and nods (action 1).
+void write_faces(const Folder& folder) {
+    constexpr std::array<Rgb, 5> HAIR{{{70, 40, 20}, {200, 190, 170}, {220, 180, 90}, {30, 30, 30}, {120, 40, 40}}};
+    for (std::size_t n = 1; n <= 5; ++n) {
+        const std::string name = fmt::format("NewFace{:02}", n);
+        ModelBuilder b(name);
+        b.bone(-1);
+        b.bone(0);
+        for (std::size_t a = 0; a < 2; ++a) {
+            b.action(6);
+            for (std::size_t k = 0; k < 6; ++k) {
+                const float s = std::sin(2.0f * 3.1415927f * static_cast<float>(k) / 6.0f);
+                b.key(0, a, k, vec3(0.0f));
+                b.key(1, a, k, {0, 0, 20}, a == 0 ? vec3(0, 0, 0.3f * s) : vec3(0.2f * s, 0, 0));
+            }
+        }
+        const std::size_t skin = b.mesh(name + ".jpg", 0);
+        const std::size_t hair = b.mesh(name + "_hair.jpg", 1);
+        b.box(skin, {-10, -11, -12}, {10, 10, 14}, 1);
+        b.box(skin, {-3, -14, -2}, {3, -10, 4}, 1);  // the nose
+        b.box(hair, {-11, -4, 8}, {11, 12, 17}, 1);
+        b.box(hair, {-6, -12, 2}, {-2, -10.5f, 5}, 1);  // eyes
+        b.box(hair, {2, -12, 2}, {6, -10.5f, 5}, 1);
+        b.box(skin, {-7, -6, -24}, {7, 6, -12}, 1);     // the neck
+        folder.put(fmt::format("Logo\\{}.bmd", name), b.file());
+        const auto seed = static_cast<std::uint32_t>(710 + 2 * n);
+        folder.picture(fmt::format("Logo\\{}.jpg", name), 32, 32, texture_of({220, 180, 150}, seed));
+        folder.picture(fmt::format("Logo\\{}_hair.jpg", name), 32, 32, texture_of(HAIR[n - 1], seed + 1));
+    }
+}
+
+// A few skills with names, energy factors, a tooltip value and no level requirement.
+void write_skills(const Folder& folder) {
+    constexpr std::size_t LEN = vorn_3d::skills::SkillTable::record_length;
+    std::map<std::size_t, Record> records;
+    for (std::size_t n = 1; n <= 24; ++n)
+        records.emplace(n, Record(LEN)
+                               .text(0, fmt::format("Skill {}", n))
+                               .u8(32, static_cast<std::uint8_t>(4 + n))
+                               .u16(34, static_cast<std::uint16_t>(10 * n))
+                               .u8(44, 5));
+    folder.put("Local\\skill.bmd", numbered_file(records, LEN, vorn_3d::data::default_table_key()));
+}
+
+}  // namespace
+
+void write_interface(const Folder& folder) {
+    std::uint32_t seed = 800;
+    for (const Picture& p : PICTURES) {
+        Canvas c = paint(p, seed++);
+        folder.picture(p.name, c.width(), c.height(), c.rgba());
+    }
+    write_logo(folder);
+    write_faces(folder);
+    write_skills(folder);
+}
+
+}  // namespace testkit::sample
+
+std::vector<std::string> testkit::sample_interface_pictures() {
+    std::vector<std::string> names;
+    for (const sample::Picture& p : sample::PICTURES)
+        names.emplace_back(p.name);
+    return names;
+}
