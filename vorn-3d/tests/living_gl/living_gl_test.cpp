@@ -330,6 +330,33 @@ TEST_F(LivingGl, TheFirstFrameOnAMapMakesTheAppearingEffectOncePerPlacement) {
     EXPECT_EQ(count(), 1);
 }
 
+TEST_F(LivingGl, ARavenStanceWaitsForOurRavenAndIsAppliedOnce) {
+    auto s = base_snapshot();
+    vorn_client::items::Inventory inv;
+    vorn_client::items::Item raven;
+    raven.group = 13;
+    raven.index = 5;
+    inv.put(1, raven);
+    s.pieces.inventory.assign(inv);
+    s.ravens.entries[{0, 1}] = {raven, true, 2};
+    s.raven_stance = 3;
+    s.raven_target = 7;
+    take(s);
+    EXPECT_EQ(scene->vis.raven_level, 2);
+    EXPECT_FALSE(scene->raven_stance_seen);  // no raven yet
+    tick();
+    ASSERT_EQ(scene->ravens.ravens.size(), 1u);
+    take(s);
+    ASSERT_TRUE(scene->raven_stance_seen);
+    const auto& r = scene->ravens.ravens.front();
+    EXPECT_EQ(r.chase_target, std::optional<std::uint16_t>(7));
+    EXPECT_TRUE(r.chase);
+    // An unchanged stance is not applied again.
+    scene->ravens.ravens.front().chase = false;
+    take(s);
+    EXPECT_FALSE(scene->ravens.ravens.front().chase);
+}
+
 // ------------------------------------------------------------------ tick
 
 TEST_F(LivingGl, Map30RestartsItsMusicAtOnceThenEveryHalfHour) {
@@ -462,6 +489,24 @@ TEST_F(LivingGl, OfflineKillLeavesTheDyingAloneAndDropsHappenOnce) {
     EXPECT_EQ(scene->monsters.at(2).dying, 9);
     EXPECT_FALSE(scene->scenario.kill_at);
     EXPECT_TRUE(scene->scenario.ground.empty());
+}
+
+TEST_F(LivingGl, OfflineRavenStrikesGoAtTheNearestLivingMonster) {
+    auto d = dressed(KNIGHT, 130, 130, 1);
+    d.slots[app::Dressed::kLeftHand] = {true, 13, 5, 0, 0, 0};
+    scene->put_player(*ctx, 0x4000, KNIGHT, 130, 130, 1, d);
+    scene->put_player(*ctx, 0x4001, KNIGHT, 140, 140, 1, dressed(KNIGHT, 140, 140, 1));
+    scene->spawn(*ctx, 3, 0, 131, 131, "near but dying");
+    scene->monsters.at(3).dying = 4;
+    scene->spawn(*ctx, 4, 0, 134, 134, "beast");
+    tick();
+    ASSERT_EQ(scene->ravens.ravens.size(), 1u);  // only the first holds a raven
+    scene->scenario.raven = {{0, 100.0f}};
+    scene->offline(*ctx, 100.0f);
+    const auto& r = scene->ravens.ravens.front();
+    EXPECT_EQ(r.strike_target, std::optional<std::uint16_t>(4));
+    EXPECT_EQ(r.state, 5);  // diving
+    EXPECT_TRUE(scene->scenario.raven.empty());
 }
 
 TEST_F(LivingGl, OfflineRunShowsWalkingFightingFiguresAndMonsters) {

@@ -234,13 +234,33 @@ void WorldScene::intake(Ctx& ctx, const vorn_client::client::Snapshot& snap,
                 if (worn)
                     player_models.load_item(ctx, worn->group, worn->index);
         };
-        if (hero)
-            load_gear(hero->gear);
-        for (const auto& [id, c] : characters)
+        const auto load_pets = [&](const Character& c) {
             load_gear(c.gear);
+            companions.load_models(ctx, c);
+            ravens.load_model(ctx, c);
+        };
+        if (hero)
+            load_pets(*hero);
+        for (const auto& [id, c] : characters)
+            load_pets(c);
         // 12.
         vis.raven_level = snap.ravens.inventory(1).value_or(0);
-        // 13: the raven stance waits for the ravens, which this scene does not keep yet.
+        // 13.
+        const std::pair<std::uint8_t, std::optional<std::uint16_t>> stance{snap.raven_stance,
+                                                                            snap.raven_target};
+        if (raven_stance_seen != stance) {
+            const auto ours = std::find_if(ravens.ravens.begin(), ravens.ravens.end(),
+                                           [](const raven::Raven& r) { return r.owner_tag == 0; });
+            if (ours != ravens.ravens.end()) {
+                if (ours->state != raven::DIVING && ours->state != raven::STRIKING)
+                    ours->chase = false;
+                if (stance.first == 3) {
+                    ours->chase_target = stance.second;
+                    ours->chase = true;
+                }
+                raven_stance_seen = stance;
+            }
+        }
         // 14.
         if (!had_hero && hero && vis.appear_mark != me.placements) {
             vis.appear_mark = me.placements;

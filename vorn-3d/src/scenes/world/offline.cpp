@@ -194,8 +194,23 @@ void WorldScene::offline(Ctx& ctx, float clock) {
                                               std::uint64_t{mc.code} << 32);
         }
     }
-    // 9: raven strikes need the ravens, which this scene does not keep yet.
-    (void)take_due(scenario.raven, clock);
+    // 9.
+    for (const auto& strike : take_due(scenario.raven, clock))
+        for (const auto& [id, c] : characters) {
+            std::optional<std::uint16_t> nearest;
+            float best = std::numeric_limits<float>::infinity();
+            for (const auto& [mid, m] : monsters) {
+                if (m.dying != 0)
+                    continue;
+                const float d = distance(c.walker.position, m.walker.position);
+                if (d < best) {
+                    best = d;
+                    nearest = mid;
+                }
+            }
+            if (nearest)
+                ravens.attack(1, id, *nearest, strike.code, rng);
+        }
     // 11.
     if (hero) {
         focus = hero->walker.position;

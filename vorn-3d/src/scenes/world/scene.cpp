@@ -242,6 +242,7 @@ void WorldScene::gather_sounds() {
     for (auto& [id, m] : monsters)
         take(m.sounds);
     take(effects.sound_queue);
+    take(ravens.sounds);
 }
 
 void WorldScene::stop_ambience(sound::Sound& sound) {

@@ -10,6 +10,8 @@
 #include "character/character.hpp"
 #include "character/player_models.hpp"
 #include "ctx.hpp"
+#include "followers/companions.hpp"
+#include "followers/raven.hpp"
 #include "effects/effects.hpp"
 #include "gates.hpp"
 #include "gfx/frame.hpp"
@@ -175,6 +177,9 @@ public:
     std::map<std::uint16_t, vorn_3d::character::Character> characters;
     std::map<std::uint16_t, monster::Monster> monsters;
     ground::GroundItems ground_items;
+    // The pets that follow figures: ravens on the arm and companions in the pet slot.
+    raven::Ravens ravens;
+    companions::Companions companions;
     std::set<std::uint16_t> warned_classes;
 
     // Effects.

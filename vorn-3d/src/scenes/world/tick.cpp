@@ -63,6 +63,24 @@ std::optional<std::pair<std::uint8_t, std::uint8_t>> item_in(const Gear& g, std:
     return std::pair{g[slot]->group, g[slot]->index};
 }
 
+// Where the monsters, the players and the hero (while its id is known) stand, by id.
+class ActorPositions final : public raven::Lookup {
+public:
+    explicit ActorPositions(const WorldScene& s) : s_(s) {}
+    std::optional<glm::vec3> find(std::uint16_t id) const override {
+        if (s_.hero && s_.vis.hero_id == id)
+            return s_.hero->walker.position;
+        if (auto c = s_.characters.find(id); c != s_.characters.end())
+            return c->second.walker.position;
+        if (auto m = s_.monsters.find(id); m != s_.monsters.end())
+            return m->second.walker.position;
+        return std::nullopt;
+    }
+
+private:
+    const WorldScene& s_;
+};
+
 }  // namespace
 
 void WorldScene::refresh_walk_grid() {
@@ -212,7 +230,30 @@ void WorldScene::tick(float clock) {
         const auto r = c.tick(player_models, land, false, equipment, rng);
         handle(c, r, select::PLAYER, id);
     }
-    // 16: the ravens follow their owners once the scene keeps them.
+    // 16.
+    {
+        auto stage = visuals::stage_of(*this);
+        std::vector<raven::RavenOwner> owners;
+        for (const auto& o : visuals::raven_owners(stage)) {
+            raven::RavenOwner r;
+            if (o.hand_points) {
+                r.hand_a = o.hand_points->first;
+                r.hand_b = o.hand_points->second;
+            }
+            r.tag = o.owner.kind;
+            r.id = o.owner.id;
+            r.position = o.position;
+            r.facing = o.facing;
+            r.safe = o.safe_zone != 0;
+            r.grade = o.raven_level;
+            owners.push_back(r);
+        }
+        ravens.follow(owners, map, land);
+        if (!ravens.ravens.empty()) {
+            const ActorPositions where(*this);
+            ravens.tick(owners, map, where, effects, rng, clock, static_cast<std::int32_t>(ticks));
+        }
+    }
     // 17.
     std::vector<std::pair<glm::vec3, glm::vec3>> lights;
     std::vector<visuals::MonsterAttack> attacks;
@@ -263,7 +304,32 @@ void WorldScene::tick(float clock) {
         auto stage = visuals::stage_of(*this);
         visuals::landed_attacks(stage, taken, clock);
     }
-    // 24: the companions follow their owners once the scene keeps them.
+    // 24.
+    {
+        auto stage = visuals::stage_of(*this);
+        std::vector<companions::CompanionOwner> owners;
+        for (const auto& o : visuals::companion_owners(stage)) {
+            companions::CompanionOwner c;
+            c.action = static_cast<std::uint32_t>(o.action);
+            const Character* figure = nullptr;
+            if (o.owner.kind == select::HERO || o.owner.kind == 0)
+                figure = hero ? &*hero : nullptr;
+            else if (auto it = characters.find(o.owner.id); it != characters.end())
+                figure = &it->second;
+            if (figure)
+                c.head = figure->head;
+            c.position = o.position;
+            c.facing = o.facing;
+            c.code = o.pet_code;
+            c.tag = o.owner.kind == select::PLAYER ? 1 : 0;
+            c.id = o.owner.id;
+            c.fading = o.hidden;
+            c.safe = o.safe_zone;
+            owners.push_back(c);
+        }
+        companions.follow(owners, map, rng);
+        companions.tick(player_models, owners, map, effects, rng, clock);
+    }
     // 26.
     for (std::size_t i = 0; i < points.points.size() && i < vis.rises.size(); ++i) {
         points::Point& p = points.points[i];
