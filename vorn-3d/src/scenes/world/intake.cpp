@@ -117,6 +117,9 @@ void WorldScene::intake(Ctx& ctx, const vorn_client::client::Snapshot& snap,
         // 3.
         hero_level = me.level;
         vis.hero_id = me.id;
+        objects.hero_level = me.level;
+        objects.hero_known = 1;
+        objects.hero_class = me.class_;
         // 4.
         if (!hero) {
             hero.emplace(me.class_, me.pos.x, me.pos.y, me.dir, map, ground);

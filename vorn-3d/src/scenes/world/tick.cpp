@@ -136,11 +136,14 @@ void WorldScene::tick(float clock) {
         objects::ostreva::HeroView view;
         view.position = focus;
         view.angles = {0.0f, 0.0f, hero ? hero->walker.facing : 0.0f};
-        view.level = hero_level;
-        view.class_byte = hero ? hero->class_byte : 0;
+        if (objects.hero_known != 0)
+            view.level = objects.hero_level;
+        view.class_byte = objects.hero_class;
         objects::ostreva::ambient(ticks, view, rng, effects, objects.stones, clock);
     }
     // 7.
+    objects.hero_flag = hero_in_safe_zone() ? 1 : 0;
+    objects.hero_angles = {0.0f, 0.0f, hero ? hero->walker.facing : 0.0f};
     objects.tick(focus, hero ? &*hero : nullptr, focus_tile, rng, land, effects, &model_effects,
                  clock, camera_shake);
     // 8.
