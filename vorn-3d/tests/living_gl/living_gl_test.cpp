@@ -4,6 +4,7 @@
 // notice lines, monster paths), the offline scenario's happenings, and pictures of an offline
 // run that shows walking, fighting figures and monsters.
 
+#include "scenes/world/living.hpp"
 #include "scenes/world/scene.hpp"
 
 #include <testkit/pictures.hpp>
@@ -404,6 +405,32 @@ TEST_F(LivingGl, AHitListStartingWithTheEndMarkIsProcessedAsEmpty) {
     EXPECT_EQ(scene->rng, other->rng);
     EXPECT_EQ(scene->pending_sounds, other->pending_sounds);
     EXPECT_EQ(scene->vis.pending_casts, other->vis.pending_casts);
+}
+
+TEST_F(LivingGl, TheWalkingHeroQueuesFootstepsOfItsGround) {
+    scene->hero.emplace(KNIGHT, 130, 130, 4, 0, &*scene->terrain);
+    const auto walk = [&](bool swimming_action) {
+        std::vector<walk::Cell> path;
+        for (std::uint8_t x = 130; x < 140; ++x)
+            path.emplace_back(x, 130);
+        scene->hero->walker.position = {13050.0f, 13050.0f, scene->hero->walker.position.z};
+        vorn_3d::scenes::world::living::start_walk(scene->hero->walker, path);
+        scene->pending_sounds.clear();
+        std::size_t steps = 0;
+        for (int i = 0; i < 40; ++i) {
+            scene->focus = scene->hero->walker.position;
+            if (swimming_action)
+                scene->hero->anim.action = 30;
+            tick();
+            steps += static_cast<std::size_t>(std::count_if(
+                scene->pending_sounds.begin(), scene->pending_sounds.end(),
+                [](std::uint16_t c) { return c == 8 || c == 9; }));
+            scene->pending_sounds.clear();
+        }
+        return steps;
+    };
+    EXPECT_GT(walk(false), 0u);
+    EXPECT_EQ(walk(true), 0u);
 }
 
 TEST_F(LivingGl, SixNoticeLinesScrollOneEvery301Ticks) {
