@@ -118,6 +118,10 @@ Bytes back_to_list() {
     return {0x00, 0xF1, 0x02, 0x01};
 }
 
+Bytes empty_inventory() {
+    return {0x00, 0xF3, 0x10, 0x00};
+}
+
 Result expect(FakeConn& conn, frame::FrameKind kind, std::initializer_list<std::uint8_t> head,
               bool skip_pings, std::chrono::milliseconds timeout) {
     for (;;) {

@@ -55,6 +55,8 @@ Bytes ping_echo(std::uint32_t tick);
 Bytes enter_world(vorn_client::proto::msg::Pos pos, std::uint8_t dir,
                   std::optional<WorldStats> stats = std::nullopt);
 Bytes back_to_list();
+// C4 body: the inventory list with no item.
+Bytes empty_inventory();
 
 using Result = std::expected<frame::Frame, std::string>;
 

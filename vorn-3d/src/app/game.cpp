@@ -525,7 +525,8 @@ void Game::remember(const std::optional<lib::Snapshot>& snapshot) {
 
 void Game::character_front(const input::Input& input, gfx::Frame& frame,
                            const std::optional<lib::Snapshot>& snapshot, std::uint32_t ticks) {
-    auto* scene = character();
+    auto& front_ = std::get<front::Character>(front);
+    auto* scene = front_.scene.get();
     for (std::uint32_t i = 0; i < ticks; ++i)
         scene->tick(clock);
     const auto answers = session.list_answers();
@@ -533,32 +534,54 @@ void Game::character_front(const input::Input& input, gfx::Frame& frame,
     const auto* choosing =
         snapshot ? snapshot->state.get_if<lib::ClientState::Choosing>() : nullptr;
     const auto& list = choosing ? choosing->value : none;
-    auto request = scene->frame(ctx, text, texts, input, frame, list, answers, clock);
+    // A refused enter leaves the list taking input again: the flag clears when the list comes
+    // back after the snapshot left it for the enter, or when the enter task failed while the
+    // list is still shown.
+    const auto ends = session.enter_ends();
+    if (scene->entering) {
+        if (!choosing)
+            front_.left_list = true;
+        const bool refused = std::any_of(ends.begin(), ends.end(), [](bool ok) { return !ok; });
+        if (choosing && (front_.left_list || refused)) {
+            scene->entering = false;
+            front_.left_list = false;
+        }
+    }
+    ui::TextWriter writer(text);
+    ui::SoundPlayer player(ctx.sound);
+    namespace c = scenes::character::choice;
+    auto request = scene->frame(ctx, writer, player, texts, input, frame, list, answers, clock);
     if (choosing) {
         auto listed = [&](const std::string& name) {
             return std::any_of(list.begin(), list.end(),
-                               [&](const auto& c) { return c.name == name; });
+                               [&](const auto& e) { return e.name == name; });
         };
         if (auto create = std::exchange(options.create, std::nullopt); create && !listed(*create))
             session.create_character(*create, 1);
         if (options.character && listed(*options.character))
-            request = scenes::character::Enter{*std::exchange(options.character, std::nullopt)};
+            request = c::Enter{*std::exchange(options.character, std::nullopt)};
     }
-    if (!request)
+    character_choice(request);
+}
+
+void Game::character_choice(const scenes::character::Choice& request) {
+    namespace c = scenes::character::choice;
+    auto* scene = character();
+    if (!scene)
         return;
-    namespace c = scenes::character;
-    if (const auto* enter = std::get_if<c::Enter>(&*request)) {
+    if (const auto* enter = std::get_if<c::Enter>(&request)) {
         scene->entering = true;
         session.enter_character(enter->name);
-    } else if (const auto* del = std::get_if<c::Delete>(&*request)) {
+    } else if (const auto* del = std::get_if<c::Delete>(&request)) {
         session.delete_character(del->name);
-    } else if (const auto* create = std::get_if<c::Create>(&*request)) {
-        session.create_character(create->name, create->class_index < 5 ? create->class_index : 0);
-    } else if (std::holds_alternative<c::Exit>(*request)) {
+    } else if (const auto* create = std::get_if<c::Create>(&request)) {
+        session.create_character(create->name,
+                                 static_cast<std::uint8_t>(create->class_ < 5 ? create->class_ : 0));
+    } else if (std::holds_alternative<c::ExitGame>(request)) {
         log().info("the game ends");
         session.stop();
         quit = true;
-    } else {
+    } else if (std::holds_alternative<c::OtherServer>(request)) {
         menu_action(1);
     }
 }
@@ -666,7 +689,7 @@ void Game::login_screen(const input::Input& input, gfx::Frame& frame, std::uint3
     auto& f = std::get<front::Login>(front);
     for (std::uint32_t i = 0; i < ticks; ++i)
         f.scene->tick(clock);
-    f.scene->render(ctx, frame, clock);
+    f.scene->render(ctx.sound, frame, clock);
     ui::TextWriter writer(text);
     ui::SoundPlayer player(ctx.sound);
     const auto answer = f.ui->frame(writer, texts, input, frame, player, clock);

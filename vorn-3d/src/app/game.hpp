@@ -14,6 +14,8 @@
 #include "kept.hpp"
 #include "pserver.hpp"
 #include "run_options.hpp"
+#include "scenes/front/character.hpp"
+#include "scenes/front/login.hpp"
 #include "scenes/stand_in.hpp"
 #include "scenes/world/scene.hpp"
 #include "server_ip.hpp"
@@ -52,6 +54,7 @@ struct Login {
 };
 struct Character {
     std::unique_ptr<scenes::character::CharacterScene> scene;
+    bool left_list = false;  // the snapshot left the list after the enter was sent
 };
 struct World {
     std::unique_ptr<scenes::world::WorldScene> scene;
@@ -115,6 +118,8 @@ public:
     void frame(const input::Input& input, gfx::Frame& frame, float elapsed_ms);
     // 0 exit the game, 1 back to the server list, 2 back to the character list.
     void menu_action(std::uint8_t action);
+    // Carries out what the character scene chose (nothing without a character front).
+    void character_choice(const scenes::character::Choice& choice);
 
     void request_login(const std::string& account, const std::string& password);
     void start_login(const std::string& account, const std::string& password);

@@ -770,7 +770,11 @@ void Session::confirm_trade(bool confirm) const {
 void Session::enter_character(std::string name) const {
     if (client_)
         task::spawn(*runtime_, task::one([c = client_, name] { return c->enter_character(name); },
-                                         logs("enter {}: {}", name)));
+                                         [ends = enter_ends_, name](const auto& r) {
+                                             if (!r)
+                                                 warn("enter {}: {}", name, form(r.error()));
+                                             ends->push(r.has_value());
+                                         }));
 }
 
 namespace {

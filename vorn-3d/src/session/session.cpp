@@ -92,7 +92,8 @@ std::string_view debug_name(RavenStance stance) {
 Session::Session()
     : answers_(std::make_shared<Answers<Answer>>()),
       list_answers_(std::make_shared<Answers<ListAnswer>>()),
-      npc_answers_(std::make_shared<Answers<NpcAnswer>>()) {
+      npc_answers_(std::make_shared<Answers<NpcAnswer>>()),
+      enter_ends_(std::make_shared<Answers<bool>>()) {
     try {
         runtime_ = std::make_unique<Runtime>();
     } catch (const std::exception& e) {
@@ -124,6 +125,7 @@ void Session::stop() {
     (void)answers_->take();
     (void)list_answers_->take();
     (void)npc_answers_->take();
+    (void)enter_ends_->take();
 }
 
 std::optional<lib::Snapshot> Session::snapshot() const {

@@ -219,6 +219,9 @@ public:
     std::vector<Answer> answers() { return answers_->take(); }
     std::vector<NpcAnswer> npc_answers() { return npc_answers_->take(); }
     std::vector<ListAnswer> list_answers() { return list_answers_->take(); }
+    // One entry per finished enter task, true when the library accepted the enter: how the game
+    // learns that a refused enter leaves the character list taking input again.
+    std::vector<bool> enter_ends() { return enter_ends_->take(); }
 
     // The running client, for the scenes that read its terrain and hold count; none while idle.
     const std::shared_ptr<lib::Client>& client() const { return client_; }
@@ -316,6 +319,7 @@ private:
     std::shared_ptr<Answers<Answer>> answers_;
     std::shared_ptr<Answers<ListAnswer>> list_answers_;
     std::shared_ptr<Answers<NpcAnswer>> npc_answers_;
+    std::shared_ptr<Answers<bool>> enter_ends_;
     std::shared_ptr<Feed> feed_;
 };
 

@@ -409,17 +409,35 @@ TEST_F(GameTest, CharacterListRequests) {
     auto s = script(*g);
     s->now = choosing({"Ann"});
     step(*g);
-    g->character()->next_request = scenes::character::Enter{"Ann"};
+    namespace choice = scenes::character::choice;
+    g->character_choice(choice::Enter{"Ann"});
     step(*g);
     EXPECT_TRUE(g->character()->entering);
-    g->character()->next_request = scenes::character::Other{};
+    g->character_choice(choice::OtherServer{});
     step(*g);
     EXPECT_TRUE(log.contains("menu: back to the server list"));
     EXPECT_EQ(g->menu_choice, 1);
-    g->character()->next_request = scenes::character::Exit{};
+    g->character_choice(choice::ExitGame{});
     step(*g);
     EXPECT_TRUE(g->quit);
     EXPECT_TRUE(log.contains("the game ends"));
+}
+
+TEST_F(GameTest, TheListTakesInputAgainWhenItComesBackAfterAnEnter) {
+    auto g = make();
+    auto s = script(*g);
+    s->now = choosing({"Ann"});
+    step(*g);
+    g->character_choice(scenes::character::choice::Enter{"Ann"});
+    step(*g);
+    EXPECT_TRUE(g->character()->entering);
+    s->now = lib::Snapshot::empty(lib::ClientState::Connecting{});
+    step(*g);
+    ASSERT_TRUE(g->character());
+    EXPECT_TRUE(g->character()->entering);
+    s->now = choosing({"Ann"});
+    step(*g);
+    EXPECT_FALSE(g->character()->entering);
 }
 
 TEST_F(GameTest, VideoAndScreenshotNotices) {

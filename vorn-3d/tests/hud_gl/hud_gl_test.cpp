@@ -11,29 +11,18 @@
 #include "ui/interface/minimap.hpp"
 #include "ui/interface/notice.hpp"
 
-#include <testkit/pictures.hpp>
-#include <testkit/render.hpp>
-#include <testkit/temp_dir.hpp>
-#include <testkit/texture_writer.hpp>
+#include <testkit/picture_fixture.hpp>
 
 #include <gtest/gtest.h>
-
-#include <optional>
 
 using namespace vorn_3d;
 namespace ib = vorn_3d::ui::interface;
 
 namespace {
 
-const std::string WQY = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
-
-class Hud : public ::testing::Test {
+class Hud : public testkit::PictureTest {
 protected:
     void SetUp() override {
-        const auto jpg = [&](std::string name, std::uint32_t w, std::uint32_t h, testkit::Rgba c) {
-            testkit::write_file(dir / ("Interface/" + name + ".ozj"),
-                                testkit::ozj_file(w, h, testkit::solid_rgba(w, h, c)));
-        };
         jpg("Menu01_new", 256, 64, {90, 60, 40, 255});
         jpg("Menu02", 128, 64, {70, 70, 90, 255});
         jpg("Menu03_new", 256, 64, {90, 60, 40, 255});
@@ -43,18 +32,8 @@ protected:
         jpg("menu01_new2_SD", 16, 64, {60, 160, 230, 255});
         jpg("dialogue1", 256, 32, {40, 40, 60, 255});
         jpg("dialogue2", 256, 32, {60, 40, 40, 255});
-        auto data = data::DataDir::open(dir.path());
-        ASSERT_TRUE(data) << data.error();
-        auto made = gfx::headless_ctx(*data);
-        ASSERT_TRUE(made) << "no windowless GL context: " << made.error();
-        ctx.emplace(*std::move(made));
-        text.emplace(ctx->gfx, WQY, 1.0f);
-        ASSERT_TRUE(text->has_regular());
+        open(true);
     }
-
-    testkit::TempDir dir;
-    std::optional<Ctx> ctx;
-    std::optional<text::Text> text;
 };
 
 }  // namespace
@@ -106,8 +85,7 @@ TEST_F(Hud, BarChatNoticesAndMinimapPicture) {
     bar.render_orbs(writer, texts, frame, s, 0, {0, 0, 0}, skill_bar, hero, table, -1, -1);
     bar.render_sd(writer, texts, frame, s, -1, -1);
     notices.render(writer, frame);
-    text->flush(ctx->gfx);
-    auto pic = testkit::render_png(ctx->gfx, frame, testkit::pictures_dir() / "hud.png");
+    auto pic = snap(frame, "hud.png");
     ASSERT_TRUE(pic) << pic.error();
 
     EXPECT_TRUE(testkit::pixel_near(*pic, 10, 470, {90, 60, 40, 255}, 4));    // bar, left
@@ -127,13 +105,6 @@ TEST_F(Hud, BarChatNoticesAndMinimapPicture) {
     EXPECT_TRUE(testkit::pixel_near(*pic, 558, 78, {255, 255, 255, 255}, 3));  // hero marker
     EXPECT_TRUE(testkit::pixel_near(*pic, 560, 80, {72, 120, 216, 255}, 3));
     // Text: light pixels in the notice row and in the chat box.
-    const auto light = [&](std::uint32_t x0, std::uint32_t x1, std::uint32_t y0, std::uint32_t y1) {
-        int n = 0;
-        for (std::uint32_t y = y0; y < y1; ++y)
-            for (std::uint32_t x = x0; x < x1; ++x)
-                n += pic->at(x, y)[1] > 150;
-        return n;
-    };
-    EXPECT_GT(light(250, 390, 300, 313), 10);
-    EXPECT_GT(light(191, 300, 422, 436), 10);
+    EXPECT_GT(testkit::light(*pic, 250, 390, 300, 313), 10);
+    EXPECT_GT(testkit::light(*pic, 191, 300, 422, 436), 10);
 }

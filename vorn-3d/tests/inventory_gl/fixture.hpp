@@ -9,10 +9,7 @@
 #include "ui/interface/inventory.hpp"
 
 #include <testkit/model_builder.hpp>
-#include <testkit/pictures.hpp>
-#include <testkit/render.hpp>
-#include <testkit/temp_dir.hpp>
-#include <testkit/texture_writer.hpp>
+#include <testkit/picture_fixture.hpp>
 
 #include <gtest/gtest.h>
 
@@ -24,41 +21,29 @@ namespace pictures_test {
 using namespace vorn_3d;
 namespace ib = vorn_3d::ui::interface;
 
-inline const std::string WQY = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
-
-class ItemPictures : public ::testing::Test {
+class ItemPictures : public testkit::PictureTest {
 protected:
     void SetUp() override {
-        const auto jpg = [&](std::string name, std::uint32_t w, std::uint32_t h, testkit::Rgba c) {
-            testkit::write_file(dir / (name + ".ozj"),
-                                testkit::ozj_file(w, h, testkit::solid_rgba(w, h, c)));
-        };
-        jpg("Interface/Item_Back01", 256, 256, {60, 50, 40, 255});
-        jpg("Interface/Item_Back02", 256, 256, {50, 45, 40, 255});
+        jpg("Item_Back01", 256, 256, {60, 50, 40, 255});
+        jpg("Item_Back02", 256, 256, {50, 45, 40, 255});
         for (const auto name : ib::inventory::InventoryWindow::SLOT_PICTURES)
-            jpg("Interface/" + std::string(name), 64, 64, {90, 90, 110, 255});
-        jpg("Interface/Item_box", 32, 32, {30, 30, 30, 255});
-        jpg("Interface/InventoryBox2", 32, 32, {70, 60, 20, 255});
-        jpg("Interface/Item_Money", 128, 32, {40, 40, 40, 255});
-        jpg("Interface/exit_01", 32, 32, {150, 40, 40, 255});
-        jpg("Item/sword", 16, 16, {230, 60, 40, 255});
+            jpg(name, 64, 64, {90, 90, 110, 255});
+        jpg("Item_box", 32, 32, {30, 30, 30, 255});
+        jpg("InventoryBox2", 32, 32, {70, 60, 20, 255});
+        jpg("Item_Money", 128, 32, {40, 40, 40, 255});
+        jpg("exit_01", 32, 32, {150, 40, 40, 255});
+        solid("Item/sword.ozj", 16, 16, {230, 60, 40, 255});
         for (const char* name : {"buy_01", "sell_01", "repair_01", "Money_01", "accept_box01",
                                  "level_01", "mix_button1"})
-            jpg(std::string("Interface/") + name, 32, 32, {60, 120, 60, 255});
+            jpg(name, 32, 32, {60, 120, 60, 255});
         for (const char* name : {"buy_02", "sell_02", "repair_02", "Money_02", "accept_box02",
                                  "level_02", "mix_button2"})
-            jpg(std::string("Interface/") + name, 32, 32, {200, 200, 60, 255});
-        jpg("Interface/Level_box", 128, 32, {80, 40, 90, 255});
-        jpg("Interface/Trading_line", 256, 16, {150, 130, 90, 255});
-        jpg("Effect/Shiny01", 32, 32, {255, 255, 255, 255});
-        jpg("Item/potion", 16, 16, {40, 90, 230, 255});
-        auto data = data::DataDir::open(dir.path());
-        ASSERT_TRUE(data) << data.error();
-        auto made = gfx::headless_ctx(*data);
-        ASSERT_TRUE(made) << "no windowless GL context: " << made.error();
-        ctx.emplace(*std::move(made));
-        text.emplace(ctx->gfx, WQY, 1.0f);
-        ASSERT_TRUE(text->has_regular());
+            jpg(name, 32, 32, {200, 200, 60, 255});
+        jpg("Level_box", 128, 32, {80, 40, 90, 255});
+        jpg("Trading_line", 256, 16, {150, 130, 90, 255});
+        solid("Effect/Shiny01.ozj", 32, 32, {255, 255, 255, 255});
+        solid("Item/potion.ozj", 16, 16, {40, 90, 230, 255});
+        open(true);
     }
 
     // A box model of `w` × `h` cells' worth of units drawn with texture `tex`.
@@ -71,10 +56,6 @@ protected:
         model::CacheSource source(*ctx);
         return model::Model::with_textures(b.build(), source, "Item\\", 0, 0);
     }
-
-    testkit::TempDir dir;
-    std::optional<Ctx> ctx;
-    std::optional<text::Text> text;
 };
 
 inline vorn_client::items::Item item(std::uint8_t group, std::uint8_t index,
@@ -89,13 +70,9 @@ inline vorn_client::items::Item item(std::uint8_t group, std::uint8_t index,
 // How many pixels of a region are bright in `channel` and dark in the next one.
 inline int tinted(const testkit::Picture& pic, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
                   std::uint32_t y1, int channel) {
-    int n = 0;
-    for (std::uint32_t y = y0; y < y1; ++y)
-        for (std::uint32_t x = x0; x < x1; ++x) {
-            const auto p = pic.at(x, y);
-            n += p[channel] > 180 && p[(channel + 1) % 3] < 120;
-        }
-    return n;
+    return testkit::count_pixels(pic, x0, x1, y0, y1, [channel](testkit::Rgba p) {
+        return p[channel] > 180 && p[(channel + 1) % 3] < 120;
+    });
 }
 
 }  // namespace pictures_test

@@ -43,8 +43,7 @@ TEST_F(ItemPictures, WindowWithItemModels) {
     slots.mouse_x = -100.0f;
     ib::item3d::item_camera(frame);
     ib::inventory::InventoryWindow::render_items(slots, frame, b, table, o.window_x);
-    text->flush(ctx->gfx);
-    auto pic = testkit::render_png(ctx->gfx, frame, testkit::pictures_dir() / "inventory.png");
+    auto pic = snap(frame, "inventory.png");
     ASSERT_TRUE(pic) << pic.error();
 
     EXPECT_TRUE(testkit::pixel_near(*pic, 455, 30, {60, 50, 40, 255}, 4));         // background

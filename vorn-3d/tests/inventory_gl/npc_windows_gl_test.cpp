@@ -46,12 +46,6 @@ TEST_F(ItemPictures, NpcWindows) {
     models.items[{0, 0}] = box("sword", 6.0f, 30.0f);
     models.items[{14, 3}] = box("potion", 10.0f, 10.0f);
 
-    const auto finish = [&](gfx::Frame& frame, const std::string& name) {
-        text->flush(ctx->gfx);
-        auto pic = testkit::render_png(ctx->gfx, frame, testkit::pictures_dir() / name);
-        EXPECT_TRUE(pic) << pic.error();
-        return pic ? *pic : testkit::Picture{};
-    };
     const auto items_of = [&](gfx::Frame& frame, const ib::grid::Grid& g,
                               const std::vector<ib::grid::Record>& records) {
         ib::item3d::SlotRenderer slots(models);
@@ -69,7 +63,7 @@ TEST_F(ItemPictures, NpcWindows) {
         w.render(frame, writer, texts, back, inv.cells, shop, table, 350.0f, 370.0f, true, true,
                  1'500'000, false);
         items_of(frame, ib::shop::GOODS, shop.goods);
-        const auto pic = finish(frame, "shop.png");
+        const auto pic = picture(frame, "shop.png");
         EXPECT_TRUE(testkit::pixel_near(pic, 265, 20, {60, 50, 40, 255}, 4));              // back
         EXPECT_TRUE(testkit::pixel_near(pic, 275 + 100, 50 + 200, {30, 30, 30, 255}, 4));  // free
         EXPECT_TRUE(testkit::pixel_near(pic, 277, 52, {70, 60, 20, 255}, 4));     // covered
@@ -94,7 +88,7 @@ TEST_F(ItemPictures, NpcWindows) {
                  std::nullopt, "我 Me");
         items_of(frame, ib::trade::THEIR_BOX, box.their_items);
         items_of(frame, ib::trade::OWN_BOX, box.own_items);
-        const auto pic = finish(frame, "trade.png");
+        const auto pic = picture(frame, "trade.png");
         EXPECT_TRUE(testkit::pixel_near(pic, 300, 230, {150, 130, 90, 255}, 4));  // divider
         EXPECT_TRUE(testkit::pixel_near(pic, 405, 190, {200, 200, 60, 255}, 4));  // they accepted
         EXPECT_TRUE(testkit::pixel_near(pic, 362, 395, {60, 0, 0, 255}, 6));      // accept, red
@@ -110,7 +104,7 @@ TEST_F(ItemPictures, NpcWindows) {
         s.strength = 120;
         auto frame = testkit::blank_frame(640, 480);
         w.render(frame, writer, texts, back, false, s, "我 Me", 450.0f, 0.0f, 0.0f, 0.0f, {});
-        const auto pic = finish(frame, "character.png");
+        const auto pic = picture(frame, "character.png");
         EXPECT_TRUE(testkit::pixel_near(pic, 450 + 15, 358, {80, 40, 90, 255}, 4));  // sixth frame
         EXPECT_TRUE(testkit::pixel_near(pic, 450 + 130, 360, {60, 120, 60, 255}, 4));  // plus
     }
@@ -129,13 +123,11 @@ TEST_F(ItemPictures, NpcWindows) {
         ib::item3d::item_camera(frame);
         std::uint32_t rng = 7;
         ib::chaos::render_items(w, slots, frame, state, table, rng, 0.0f);
-        const auto pic = finish(frame, "kiln.png");
+        const auto pic = picture(frame, "kiln.png");
         EXPECT_TRUE(testkit::pixel_near(pic, 340, 385, {60, 120, 60, 255}, 4));  // mix button
-        int bright = 0;
-        for (std::uint32_t y = 100; y < 200; ++y)
-            for (std::uint32_t x = 265; x < 450; ++x)
-                bright += pic.at(x, y)[0] > 200 && pic.at(x, y)[1] > 100;
-        EXPECT_GT(bright, 20);  // the sparkles
+        EXPECT_GT(testkit::count_pixels(pic, 265, 450, 100, 200,
+                                        [](testkit::Rgba p) { return p[0] > 200 && p[1] > 100; }),
+                  20);  // the sparkles
     }
     {  // Harmony house 1 with a refusal showing.
         const auto w = ib::harmony::HarmonyWindow::load(*ctx);
@@ -146,7 +138,7 @@ TEST_F(ItemPictures, NpcWindows) {
         auto frame = testkit::blank_frame(640, 480);
         w.render(frame, writer, texts, back, inv.cells, h, false, 0.0f, 0.0f, table, std::nullopt);
         items_of(frame, ib::harmony::BOX, h.items);
-        const auto pic = finish(frame, "harmony.png");
+        const auto pic = picture(frame, "harmony.png");
         EXPECT_TRUE(testkit::pixel_near(pic, 277, 114, {70, 60, 20, 255}, 4));  // covered cell
         EXPECT_GT(tinted(pic, 275, 112, 295, 172, 0), 10);
     }

@@ -6,11 +6,8 @@
 #include "model_effects/model_effects.hpp"
 #include "terrain/terrain.hpp"
 
-#include <testkit/map_writer.hpp>
 #include <testkit/model_builder.hpp>
-#include <testkit/pictures.hpp>
-#include <testkit/render.hpp>
-#include <testkit/temp_dir.hpp>
+#include <testkit/picture_fixture.hpp>
 #include <testkit/texture_writer.hpp>
 
 #include <gtest/gtest.h>
@@ -49,51 +46,21 @@ Bytes ring(std::uint32_t side) {
 
 bool dark(Rgba c) { return c[0] + c[1] + c[2] < 12; }
 
-class ModelEffectsGl : public ::testing::Test {
+class ModelEffectsGl : public testkit::MapPictureTest {
 protected:
     void SetUp() override {
-        testkit::MapFolder m;
-        m.map = 1;
-        ASSERT_TRUE(testkit::write_map_folder(dir.path(), m, testkit::test_scramble()));
+        write_map(1);
         testkit::write_file(dir / "Skill/Stone01.bmd", box("Stone.jpg", 25.0f));
         testkit::write_file(dir / "Skill/Stone02.bmd", box("Stone.jpg", 25.0f));
         testkit::write_file(dir / "Skill/Skull.bmd", box("Skull.jpg", 40.0f, 4));
-        testkit::write_file(dir / "Skill/Stone.ozj",
-                            testkit::ozj_file(16, 16, testkit::solid_rgba(16, 16, {200, 200, 200, 255})));
-        testkit::write_file(dir / "Skill/Skull.ozj",
-                            testkit::ozj_file(16, 16, testkit::solid_rgba(16, 16, {255, 255, 255, 255})));
+        solid("Skill/Stone.ozj", 16, 16, {200, 200, 200, 255});
+        solid("Skill/Skull.ozj", 16, 16, {255, 255, 255, 255});
         testkit::write_file(dir / "Effect/GroundRing.ozj", testkit::ozj_file(64, 64, ring(64)));
-        testkit::write_file(dir / "Effect/Cylinder.ozj",
-                            testkit::ozj_file(16, 16, testkit::solid_rgba(16, 16, {255, 220, 120, 255})));
-        auto data = data::DataDir::open(dir.path());
-        ASSERT_TRUE(data) << data.error();
-        auto made = gfx::headless_ctx(*data);
-        ASSERT_TRUE(made) << "no windowless GL context: " << made.error();
-        ctx.emplace(*std::move(made));
-        auto t = terrain::Terrain::read(ctx->data, 1, testkit::test_scramble());
-        ASSERT_TRUE(t) << t.error().message;
-        land.emplace(*std::move(t));
-
-        cam.x = CENTRE.x;
-        cam.y = CENTRE.y;
-        cam.z = 1500.0f;
-        cam.fov = 60.0f;
-        cam.distance = 3000.0f;
-        frustum = terrain::Frustum2D::seen_by(cam, 1.0f, 0.0f, -500.0f, 1500.0f, 300.0f);
-        frustum.clip = cam.mvp(1.0f);
+        solid("Effect/Cylinder.ozj", 16, 16, {255, 220, 120, 255});
+        open_map(1);
+        view = testkit::TopView::over(CENTRE.x, CENTRE.y, 1500.0f, 3000.0f,
+                                      {0.0f, -500.0f, 1500.0f, 300.0f});
     }
-    // Pixel of world (wx, wy) at height wz: 256 pixels span 2·(1500 − wz)·tan 30°.
-    static std::pair<std::uint32_t, std::uint32_t> px(float wx, float wy, float wz = 0.0f) {
-        const float k = 128.0f / ((1500.0f - wz) * std::tan(3.1415927f / 6.0f));
-        return {static_cast<std::uint32_t>(128 + (wx - CENTRE.x) * k),
-                static_cast<std::uint32_t>(128 - (wy - CENTRE.y) * k)};
-    }
-
-    testkit::TempDir dir;
-    std::optional<Ctx> ctx;
-    std::optional<terrain::Terrain> land;
-    camera::Camera cam;
-    terrain::Frustum2D frustum;
 };
 
 TEST_F(ModelEffectsGl, FireRingDecalsAndBodies) {
@@ -132,14 +99,13 @@ TEST_F(ModelEffectsGl, FireRingDecalsAndBodies) {
     skull.scale = 1.0f;
     skull.position = {2950.0f, 2950.0f, 0.0f};
 
-    auto frame = testkit::blank_frame(256, 256);
-    frame.view({0, 0, 256, 256}, cam.mvp(1.0f));
-    pool.render_ground(frame, *land, frustum, fx, 500.0f);
+    auto frame = view.frame();
+    pool.render_ground(frame, *land, view.frustum, fx, 500.0f);
     model::Posed posed;
     RenderEnv env{.frame = frame,
                   .pose = posed,
                   .terrain = &*land,
-                  .frustum = frustum,
+                  .frustum = view.frustum,
                   .effects = fx,
                   .clock = 500.0f,
                   .rng = rng,
@@ -149,10 +115,10 @@ TEST_F(ModelEffectsGl, FireRingDecalsAndBodies) {
     EXPECT_EQ(skull.point_b, glm::vec3(2990.0f, 2950.0f, 0.0f));
     EXPECT_EQ(skull.point_c, glm::vec3(3010.0f, 2950.0f, 0.0f));
 
-    const auto pic = testkit::render_png(ctx->gfx, frame, testkit::pictures_dir() / "model_effects.png");
+    const auto pic = snap(frame, "model_effects.png");
     ASSERT_TRUE(pic) << pic.error();
     const auto probe = [&](float wx, float wy, float wz = 0.0f) {
-        const auto [x, y] = px(wx, wy, wz);
+        const auto [x, y] = view.pixel(wx, wy, wz);
         return pic->at(x, y);
     };
     // Stones: lit grey boxes on the ring's circle; the middle of the ring stays dark.

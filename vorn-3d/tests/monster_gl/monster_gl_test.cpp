@@ -8,12 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <testkit/model_builder.hpp>
-#include <testkit/pictures.hpp>
-#include <testkit/render.hpp>
-#include <testkit/temp_dir.hpp>
-#include <testkit/texture_writer.hpp>
-
-#include <glm/gtc/matrix_transform.hpp>
+#include <testkit/picture_fixture.hpp>
 
 #include <cstdlib>
 #include <filesystem>
@@ -38,7 +33,7 @@ testkit::ModelBuilder box(const std::string& name, const std::string& texture, g
     return b;
 }
 
-class Pictures : public ::testing::Test {
+class Pictures : public testkit::PictureTest {
 protected:
     void SetUp() override {
         colour("Tan", {200, 150, 100, 255});
@@ -47,19 +42,9 @@ protected:
         colour("Violet", {170, 60, 220, 255});
         colour("Green", {60, 170, 80, 255});
     }
-    // Opens the data folder once every file is written.
-    void open() {
-        auto data = data::DataDir::open(dir.path());
-        ASSERT_TRUE(data) << data.error();
-        auto made = gfx::headless_ctx(*data);
-        ASSERT_TRUE(made) << "no windowless GL context: " << made.error();
-        ctx.emplace(*std::move(made));
-    }
     void colour(const std::string& name, testkit::Rgba rgba) {
-        testkit::write_file(dir / ("Player/" + name + ".ozj"),
-                            testkit::ozj_file(8, 8, testkit::solid_rgba(8, 8, rgba)));
-        testkit::write_file(dir / ("Monster/" + name + ".ozj"),
-                            testkit::ozj_file(8, 8, testkit::solid_rgba(8, 8, rgba)));
+        solid("Player/" + name + ".ozj", 8, 8, rgba);
+        solid("Monster/" + name + ".ozj", 8, 8, rgba);
     }
     void put(const testkit::ModelBuilder& b, const std::string& file) {
         testkit::write_file(dir / ("Player/" + file), b.file());
@@ -69,32 +54,18 @@ protected:
         EXPECT_TRUE(m) << m.error();
         return *std::move(m);
     }
-    gfx::Frame frame() {
-        gfx::Frame f = testkit::blank_frame(W, H, {0.05f, 0.05f, 0.15f, 1.0f});
-        f.view({0.0f, 0.0f, float(W), float(H)}, matrix);
-        const glm::vec4 grey(0.45f, 0.45f, 0.45f, 1.0f);
-        const auto g = [&](float x, float y) { return gfx::Vertex{{x, y, 0.0f}, {0, 0}, grey}; };
-        const gfx::Vertex ground[] = {g(-400, -400), g(400, -400), g(400, 400),
-                                      g(-400, -400), g(400, 400),  g(-400, 400)};
-        f.draw(gfx::WHITE, {false, true, true, false, gfx::state::BLEND_NONE}, ground);
+    // A frame of the camera's view over a grey ground.
+    gfx::Frame frame() const {
+        gfx::Frame f = look.frame();
+        testkit::grey_ground(f, 400.0f, 0.0f);
         return f;
     }
-    glm::ivec2 pixel(const glm::vec3& p) const {
-        const glm::vec4 c = matrix * glm::vec4(p, 1.0f);
-        const glm::vec2 ndc = glm::vec2(c) / c.w;
-        return {static_cast<int>((ndc.x * 0.5f + 0.5f) * W),
-                static_cast<int>((0.5f - ndc.y * 0.5f) * H)};
-    }
+    glm::ivec2 pixel(const glm::vec3& p) const { return look.pixel(p); }
     testkit::Rgba at(const testkit::Picture& pic, const glm::vec3& p) const {
-        const auto q = pixel(p);
-        return pic.at(static_cast<std::uint32_t>(q.x), static_cast<std::uint32_t>(q.y));
+        return look.at(pic, p);
     }
 
-    testkit::TempDir dir;
-    std::optional<Ctx> ctx;
-    glm::mat4 matrix = glm::perspectiveRH_ZO(glm::radians(45.0f), float(W) / H, 20.0f, 3000.0f) *
-                       glm::lookAtRH(glm::vec3(-200.0f, -520.0f, 320.0f),
-                                     glm::vec3(0.0f, 0.0f, 80.0f), glm::vec3(0.0f, 0.0f, 1.0f));
+    testkit::LookView look{W, H, {-200.0f, -520.0f, 320.0f}, {0.0f, 0.0f, 80.0f}};
 };
 
 }  // namespace
@@ -115,7 +86,7 @@ TEST_F(Pictures, DressedFigureWithSwordWingsAndShadow) {
     put(box("Legs", "Blue.jpg", {-20, -12, 0}, {20, 12, 70}), "P.bmd");
     put(box("Sword", "Gold.jpg", {-6, -70, -6}, {6, 5, 6}), "S.bmd");
     put(box("Wings", "Violet.jpg", {-90, 0, -10}, {90, 4, 50}), "W.bmd");
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     character::PlayerModels models;
     models.player = load("Player.bmd");
     models.shadow = load("Shadow.bmd");
@@ -136,8 +107,7 @@ TEST_F(Pictures, DressedFigureWithSwordWingsAndShadow) {
     gfx::Frame f = frame();
     model::Posed posed;
     character::render_figure(models, posed, f, nullptr, 0, false, figure, nullptr);
-    const auto file = testkit::pictures_dir() / "figure_dressed.png";
-    auto pic = testkit::render_png(ctx->gfx, f, file);
+    auto pic = snap(f, "figure_dressed.png");
     ASSERT_TRUE(pic) << pic.error();
 
     const auto chest = at(*pic, {0, -15, 110});
@@ -157,7 +127,7 @@ TEST_F(Pictures, DressedFigureWithSwordWingsAndShadow) {
 TEST_F(Pictures, HighlightedMonsterHasABrighterOutline) {
     testkit::write_file(dir / "Monster/Monster01.bmd",
                         box("Beast", "Green.jpg", {-40, -40, 0}, {40, 40, 100}).file());
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     monster::MonsterModels models;
     monster::MonsterClass cls;
     cls.number = 3;
@@ -171,8 +141,7 @@ TEST_F(Pictures, HighlightedMonsterHasABrighterOutline) {
     gfx::Frame f = frame();
     model::Posed posed;
     m.render(models, players, posed, f, nullptr, 0, true, 0.0f, nullptr);
-    const auto file = testkit::pictures_dir() / "monster_highlighted.png";
-    auto pic = testkit::render_png(ctx->gfx, f, file);
+    auto pic = snap(f, "monster_highlighted.png");
     ASSERT_TRUE(pic) << pic.error();
 
     const auto face = at(*pic, {0, -40, 50});

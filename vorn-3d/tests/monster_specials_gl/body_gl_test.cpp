@@ -7,13 +7,9 @@
 
 #include <gtest/gtest.h>
 #include <testkit/model_builder.hpp>
-#include <testkit/pictures.hpp>
-#include <testkit/render.hpp>
-#include <testkit/temp_dir.hpp>
-#include <testkit/texture_writer.hpp>
+#include <testkit/picture_fixture.hpp>
 
 #include <fmt/format.h>
-#include <glm/gtc/matrix_transform.hpp>
 
 using namespace vorn_3d;
 
@@ -33,53 +29,38 @@ testkit::ModelBuilder body(std::size_t meshes) {
     return b;
 }
 
-class BodyPictures : public ::testing::Test {
+class BodyPictures : public testkit::PictureTest {
 protected:
     void open(std::uint16_t id, std::size_t meshes) {
-        testkit::write_file(dir / "Monster/Green.ozj",
-                            testkit::ozj_file(8, 8, testkit::solid_rgba(8, 8, {60, 170, 80, 255})));
+        solid("Monster/Green.ozj", 8, 8, {60, 170, 80, 255});
         testkit::write_file(dir / fmt::format("Monster/Monster{:02}.bmd", id - 402),
                             body(meshes).file());
-        auto data = data::DataDir::open(dir.path());
-        ASSERT_TRUE(data) << data.error();
-        auto made = gfx::headless_ctx(*data);
-        ASSERT_TRUE(made) << "no windowless GL context: " << made.error();
-        ctx.emplace(*std::move(made));
+        ASSERT_NO_FATAL_FAILURE(PictureTest::open());
         cls.model = id;
         cls.number = 64;
         models.load_class(*ctx, cls, 0);
         ASSERT_NE(models.class_model(id), nullptr);
     }
     testkit::Picture draw(monster::Monster& m, const std::string& name) {
-        gfx::Frame f = testkit::blank_frame(W, H, {0.05f, 0.05f, 0.15f, 1.0f});
-        f.view({0.0f, 0.0f, float(W), float(H)}, matrix);
+        gfx::Frame f = look.frame();
         model::Posed posed;
         m.render(models, players, posed, f, nullptr, 0, false, 0.0f, nullptr);
-        auto pic = testkit::render_png(ctx->gfx, f, testkit::pictures_dir() / name);
-        EXPECT_TRUE(pic) << pic.error();
-        return *pic;
+        return picture(f, name);
     }
     testkit::Rgba at(const testkit::Picture& pic, const glm::vec3& p) const {
-        const glm::vec4 c = matrix * glm::vec4(p, 1.0f);
-        const glm::vec2 ndc = glm::vec2(c) / c.w;
-        return pic.at(static_cast<std::uint32_t>((ndc.x * 0.5f + 0.5f) * W),
-                      static_cast<std::uint32_t>((0.5f - ndc.y * 0.5f) * H));
+        return look.at(pic, p);
     }
 
-    testkit::TempDir dir;
-    std::optional<Ctx> ctx;
     monster::MonsterModels models;
     monster::MonsterClass cls;
     const character::PlayerModels players;
-    glm::mat4 matrix = glm::perspectiveRH_ZO(glm::radians(45.0f), float(W) / H, 20.0f, 3000.0f) *
-                       glm::lookAtRH(glm::vec3(-150.0f, -420.0f, 250.0f),
-                                     glm::vec3(0.0f, 0.0f, 60.0f), glm::vec3(0.0f, 0.0f, 1.0f));
+    testkit::LookView look{W, H, {-150.0f, -420.0f, 250.0f}, {0.0f, 0.0f, 60.0f}};
 };
 
 }  // namespace
 
 TEST_F(BodyPictures, TheBossDrawsItsBodyUntilItBreaksThenOnlyItsGlow) {
-    open(467, 7);
+    ASSERT_NO_FATAL_FAILURE(open(467, 7));
     monster::Monster m(cls, 0, 0, nullptr);
     m.walker.position = {0, 0, 0};
     const auto whole = draw(m, "ostreva_boss_whole.png");
@@ -102,7 +83,7 @@ TEST_F(BodyPictures, TheBossDrawsItsBodyUntilItBreaksThenOnlyItsGlow) {
 }
 
 TEST_F(BodyPictures, Model472DrawsItsMeshesWithoutAWholeBodyPass) {
-    open(472, 7);
+    ASSERT_NO_FATAL_FAILURE(open(472, 7));
     monster::Monster m(cls, 0, 0, nullptr);
     m.walker.position = {0, 0, 0};
     const auto pic = draw(m, "ostreva_472.png");

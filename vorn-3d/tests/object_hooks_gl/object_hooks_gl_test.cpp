@@ -10,12 +10,7 @@
 #include <gtest/gtest.h>
 #include <testkit/effects_fakes.hpp>
 #include <testkit/model_builder.hpp>
-#include <testkit/pictures.hpp>
-#include <testkit/render.hpp>
-#include <testkit/temp_dir.hpp>
-#include <testkit/texture_writer.hpp>
-
-#include <glm/gtc/matrix_transform.hpp>
+#include <testkit/picture_fixture.hpp>
 
 #include <string>
 #include <vector>
@@ -26,7 +21,7 @@ namespace {
 
 constexpr std::uint32_t W = 320, H = 240;
 
-class HookPictures : public ::testing::Test {
+class HookPictures : public testkit::PictureTest {
 protected:
     void SetUp() override {
         colour("White", {230, 230, 230, 255});
@@ -42,8 +37,7 @@ protected:
         effects = effects::Effects::load(fake, 0);
     }
     void colour(const std::string& name, testkit::Rgba rgba) {
-        testkit::write_file(dir / ("Object/" + name + ".ozj"),
-                            testkit::ozj_file(8, 8, testkit::solid_rgba(8, 8, rgba)));
+        solid("Object/" + name + ".ozj", 8, 8, rgba);
     }
     // Boxes side by side along x, one mesh each with the named texture.
     void model(const std::string& file, const std::vector<std::string>& textures) {
@@ -56,13 +50,6 @@ protected:
                   {x + 40, 20, 60});
         }
         testkit::write_file(dir / ("Object/" + file), b.file());
-    }
-    void open() {
-        auto data = data::DataDir::open(dir.path());
-        ASSERT_TRUE(data) << data.error();
-        auto made = gfx::headless_ctx(*data);
-        ASSERT_TRUE(made) << "no windowless GL context: " << made.error();
-        ctx.emplace(*std::move(made));
     }
     objects::Objects map_with(std::uint8_t map,
                               const std::vector<std::pair<std::uint32_t, std::string>>& kinds) {
@@ -84,42 +71,26 @@ protected:
         s.objects.push_back(o);
     }
     testkit::Picture draw(objects::Objects& s, const std::string& name) {
-        gfx::Frame f = testkit::blank_frame(W, H, {0.05f, 0.05f, 0.15f, 1.0f});
-        f.view({0.0f, 0.0f, float(W), float(H)}, matrix);
-        const glm::vec4 grey(0.45f, 0.45f, 0.45f, 1.0f);
-        const auto g = [&](float x, float y) { return gfx::Vertex{{x, y, -1.0f}, {0, 0}, grey}; };
-        const gfx::Vertex ground[] = {g(-600, -600), g(600, -600), g(600, 600),
-                                      g(-600, -600), g(600, 600),  g(-600, 600)};
-        f.draw(gfx::WHITE, {false, true, true, false, gfx::state::BLEND_NONE}, ground);
+        gfx::Frame f = look.frame();
+        testkit::grey_ground(f, 600.0f, -1.0f);
         s.render(f, land, frustum, rng, effects, nullptr, 1, 0.0f);
         s.render_later(f, land, frustum, effects, 0.0f);
-        auto pic = testkit::render_png(ctx->gfx, f, testkit::pictures_dir() / name);
-        EXPECT_TRUE(pic) << pic.error();
-        return pic ? *pic : testkit::Picture{};
+        return picture(f, name);
     }
-    testkit::Rgba at(const testkit::Picture& pic, glm::vec3 p) const {
-        const glm::vec4 c = matrix * glm::vec4(p, 1.0f);
-        const glm::vec2 ndc = glm::vec2(c) / c.w;
-        return pic.at(static_cast<std::uint32_t>((ndc.x * 0.5f + 0.5f) * W),
-                      static_cast<std::uint32_t>((0.5f - ndc.y * 0.5f) * H));
-    }
+    testkit::Rgba at(const testkit::Picture& pic, glm::vec3 p) const { return look.at(pic, p); }
 
-    testkit::TempDir dir;
-    std::optional<Ctx> ctx;
     terrain::Terrain land;
     terrain::Frustum2D frustum;
     effects::Effects effects;
     std::uint32_t rng = 1;
-    glm::mat4 matrix = glm::perspectiveRH_ZO(glm::radians(45.0f), float(W) / H, 20.0f, 3000.0f) *
-                       glm::lookAtRH(glm::vec3(0.0f, -600.0f, 300.0f),
-                                     glm::vec3(0.0f, 0.0f, 40.0f), glm::vec3(0.0f, 0.0f, 1.0f));
+    testkit::LookView look{W, H, {0.0f, -600.0f, 300.0f}, {0.0f, 0.0f, 40.0f}};
 };
 
 }  // namespace
 
 TEST_F(HookPictures, Map31TintsItsHarbourLightsKind) {
     model("White1.bmd", {"White"});
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     auto s = map_with(31, {{10, "White1.bmd"}, {7, "White1.bmd"}});
     place(s, 10, {-120, 0, 0});
     place(s, 7, {120, 0, 0});
@@ -135,7 +106,7 @@ TEST_F(HookPictures, Map39HidesKindZeroAndDrawsTheLateMesh) {
     model("Red1.bmd", {"Red"});
     model("Two.bmd", {"Green", "Blue"});
     model("Eight.bmd", {"Red", "Red", "Red", "Red", "Red", "Red", "Red", "Blue"});
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     auto s = map_with(39, {{0, "Red1.bmd"}, {15, "Two.bmd"}, {19, "Eight.bmd"}});
     s.variant = objects::VariantTextures{};
     place(s, 0, {-200, 0, 0});

@@ -11,9 +11,7 @@
 #include <testkit/map_writer.hpp>
 #include <testkit/model_builder.hpp>
 #include <testkit/object_writer.hpp>
-#include <testkit/render.hpp>
-#include <testkit/temp_dir.hpp>
-#include <testkit/texture_writer.hpp>
+#include <testkit/picture_fixture.hpp>
 
 #include <gtest/gtest.h>
 
@@ -27,13 +25,6 @@ namespace {
 constexpr Rgba ORANGE{220, 120, 30, 255};
 constexpr Rgba GOLD{240, 200, 40, 255};
 
-std::filesystem::path pictures() {
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe");
-    const auto dir = exe.parent_path().parent_path() / "pictures";
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
 std::vector<std::uint8_t> box(const char* texture, float half, float height) {
     testkit::ModelBuilder b("Box");
     b.action(1);
@@ -42,52 +33,23 @@ std::vector<std::uint8_t> box(const char* texture, float half, float height) {
     return b.file();
 }
 
-class ObjectsGl : public ::testing::Test {
+class ObjectsGl : public testkit::MapPictureTest {
 protected:
     void SetUp() override {
-        testkit::MapFolder m;
-        m.map = 1;
-        ASSERT_TRUE(testkit::write_map_folder(dir.path(), m, testkit::test_scramble()));
+        write_map(1);
         testkit::write_file(
             dir / "World2/EncTerrain2.obj",
             testkit::object_list_file(
                 {{0, {2500, 2500, 0}}, {0, {2900, 2500, 0}}, {0, {15000, 15000, 0}}},
                 testkit::test_scramble()));
         testkit::write_file(dir / "Object2/Object01.bmd", box("Box.jpg", 80, 80));
-        testkit::write_file(dir / "Object2/Box.ozj",
-                            testkit::ozj_file(16, 16, testkit::solid_rgba(16, 16, ORANGE)));
+        solid("Object2/Box.ozj", 16, 16, ORANGE);
         testkit::write_file(dir / "Item/Coin.bmd", box("Coin.jpg", 30, 4));
-        testkit::write_file(dir / "Item/Coin.ozj",
-                            testkit::ozj_file(16, 16, testkit::solid_rgba(16, 16, GOLD)));
-        auto data = data::DataDir::open(dir.path());
-        ASSERT_TRUE(data) << data.error();
-        auto made = gfx::headless_ctx(*data);
-        ASSERT_TRUE(made) << "no windowless GL context: " << made.error();
-        ctx.emplace(*std::move(made));
-        auto t = terrain::Terrain::read(ctx->data, 1, testkit::test_scramble());
-        ASSERT_TRUE(t) << t.error().message;
-        land.emplace(*std::move(t));
-
-        cam.x = 2500.0f;
-        cam.y = 2500.0f;
-        cam.z = 1500.0f;
-        cam.fov = 60.0f;
-        cam.distance = 3000.0f;
-        frustum = terrain::Frustum2D::seen_by(cam, 1.0f, 0.0f, -500.0f, 1500.0f, 300.0f);
-        frustum.clip = cam.mvp(1.0f);
+        solid("Item/Coin.ozj", 16, 16, GOLD);
+        open_map(1);
+        view = testkit::TopView::over(2500.0f, 2500.0f, 1500.0f, 3000.0f,
+                                      {0.0f, -500.0f, 1500.0f, 300.0f});
     }
-    // Pixel of world (wx, wy) on the ground: 256 pixels span 2·1500·tan 30°.
-    static std::pair<std::uint32_t, std::uint32_t> px(float wx, float wy) {
-        const float k = 128.0f / (1500.0f * std::tan(3.1415927f / 6.0f));
-        return {static_cast<std::uint32_t>(128 + (wx - 2500) * k),
-                static_cast<std::uint32_t>(128 - (wy - 2500) * k)};
-    }
-
-    testkit::TempDir dir;
-    std::optional<Ctx> ctx;
-    std::optional<terrain::Terrain> land;
-    camera::Camera cam;
-    terrain::Frustum2D frustum;
 };
 
 TEST_F(ObjectsGl, InViewDrawnFadedAndFarOnesNot) {
@@ -99,9 +61,8 @@ TEST_F(ObjectsGl, InViewDrawnFadedAndFarOnesNot) {
     auto effects = effects::Effects::load(fake, 1);
     std::uint32_t rng = 1;
 
-    auto frame = testkit::blank_frame(256, 256);
-    frame.view({0, 0, 256, 256}, cam.mvp(1.0f));
-    s.render(frame, *land, frustum, rng, effects, nullptr, 1, 0.0f);
+    auto frame = view.frame();
+    s.render(frame, *land, view.frustum, rng, effects, nullptr, 1, 0.0f);
     EXPECT_TRUE(s.objects[0].seen);
     EXPECT_TRUE(s.objects[1].seen);
     EXPECT_FALSE(s.objects[2].seen);
@@ -115,13 +76,13 @@ TEST_F(ObjectsGl, InViewDrawnFadedAndFarOnesNot) {
     heap.create(*ctx, models, 1, static_cast<std::uint64_t>(7183) << 32 | 400, 20, 30, false,
                 &*land, rng, 0.0f);
     model::Posed posed;
-    heap.render(models, posed, frame, &*land, frustum, 1, {cam}, 0.0f, nullptr);
+    heap.render(models, posed, frame, &*land, view.frustum, 1, {view.cam}, 0.0f, nullptr);
     ASSERT_TRUE(heap.items.at(1).label);
 
-    const auto pic = testkit::render_png(ctx->gfx, frame, pictures() / "objects_and_coins.png");
+    const auto pic = snap(frame, "objects_and_coins.png");
     ASSERT_TRUE(pic) << pic.error();
     const auto probe = [&](float wx, float wy) {
-        const auto [x, y] = px(wx, wy);
+        const auto [x, y] = view.pixel(wx, wy);
         return pic->at(x, y);
     };
     // The bodies are shaded by their light, so their hue is what tells them apart.

@@ -26,10 +26,9 @@
 #include "texts.hpp"
 
 #include <testkit/log_capture.hpp>
+#include <testkit/picture_fixture.hpp>
 #include <testkit/pictures.hpp>
-#include <testkit/render.hpp>
 #include <testkit/sample_data.hpp>
-#include <testkit/temp_dir.hpp>
 
 #include <gtest/gtest.h>
 
@@ -55,38 +54,22 @@ std::string warnings(const testkit::LogCapture& log) {
     return out;
 }
 
-class SampleWorld : public ::testing::Test {
+class SampleWorld : public testkit::SampleWorldTest {
 protected:
-    static void SetUpTestSuite() {
-        dir_ = new testkit::TempDir;
-        auto written = testkit::write_sample_world(dir_->path());
-        ASSERT_TRUE(written) << written.error();
-    }
-    static void TearDownTestSuite() {
-        delete dir_;
-        dir_ = nullptr;
-    }
     void SetUp() override {
-        auto data = data::DataDir::open(dir_->path());
-        ASSERT_TRUE(data) << data.error();
-        auto made = gfx::headless_ctx(*data);
-        ASSERT_TRUE(made) << "no windowless GL context: " << made.error();
-        ctx.emplace(*std::move(made));
+        SampleWorldTest::SetUp();
         log = std::make_unique<testkit::LogCapture>("warn");
     }
     void TearDown() override {
-        EXPECT_EQ(warnings(*log), "");
+        if (log) {
+            EXPECT_EQ(warnings(*log), "");
+        }
         log.reset();
-        if (ctx)
-            ctx->end_scene();
+        SampleWorldTest::TearDown();
     }
 
-    static testkit::TempDir* dir_;
-    std::optional<Ctx> ctx;
     std::unique_ptr<testkit::LogCapture> log;
 };
-
-testkit::TempDir* SampleWorld::dir_ = nullptr;
 
 TEST_F(SampleWorld, MapsLoadWithTheirTilesAndFeatures) {
     for (const std::uint8_t map : {0, 54, 55}) {
@@ -125,26 +108,18 @@ TEST_F(SampleWorld, MapsLoadWithTheirTilesAndFeatures) {
 TEST_F(SampleWorld, Map0DrawsTownGrassAndLake) {
     auto t = terrain::Terrain::load(*ctx, 0);
     ASSERT_TRUE(t) << t.error().message;
-    camera::Camera cam;
-    cam.x = 15000.0f;
-    cam.y = 11000.0f;
-    cam.z = 6000.0f;
-    cam.fov = 60.0f;
-    cam.distance = 9000.0f;
-    auto frustum = terrain::Frustum2D::seen_by(cam, 1.0f, 0.0f, 0.0f, 400.0f, 300.0f);
-    frustum.clip = cam.mvp(1.0f);
-    auto frame = testkit::blank_frame(256, 256, {1.0f, 0.0f, 1.0f, 1.0f});
-    frame.view({0, 0, 256, 256}, cam.mvp(1.0f));
-    t->render(frame, frustum, 0.0f);
-    const auto pic = testkit::render_png(ctx->gfx, frame, testkit::pictures_dir() / "sample_map0.png");
+    const auto view =
+        testkit::TopView::over(15000.0f, 11000.0f, 6000.0f, 9000.0f, {0.0f, 0.0f, 400.0f, 300.0f});
+    auto frame = view.frame({1.0f, 0.0f, 1.0f, 1.0f});
+    t->render(frame, view.frustum, 0.0f);
+    const auto pic = snap(frame, "sample_map0.png");
     ASSERT_TRUE(pic) << pic.error();
 
     // The colour at the centre of cell (x, y), ground heights being small beside the camera's.
     const auto at = [&](int x, int y) {
-        const float k = 128.0f / (6000.0f * std::tan(3.1415927f / 6.0f));
         const float wx = 100.0f * static_cast<float>(x) + 50.0f, wy = 100.0f * static_cast<float>(y) + 50.0f;
-        return pic->at(static_cast<std::uint32_t>(128 + (wx - cam.x) * k),
-                       static_cast<std::uint32_t>(128 - (wy - cam.y) * k));
+        const auto [px, py] = view.pixel(wx, wy);
+        return pic->at(px, py);
     };
     const auto greyish = [](testkit::Rgba c) {
         return std::abs(c[0] - c[2]) < 40 && c[0] > 90;
@@ -232,7 +207,7 @@ TEST_F(SampleWorld, FiguresWalkAndSwingInPictures) {
             part.render_body_lit(f, posed, body, light);
         }
     }
-    auto pic = testkit::render_png(ctx->gfx, f, testkit::pictures_dir() / "sample_figures.png");
+    auto pic = snap(f, "sample_figures.png");
     ASSERT_TRUE(pic) << pic.error();
     // Pixels of figure k's 80-pixel column that are not the background.
     const auto filled = [&](int k, std::uint32_t y0, std::uint32_t y1) {
@@ -492,7 +467,7 @@ TEST_F(SampleWorld, MonstersStandWalkAndDieInPictures) {
             cm->model.render_body_lit(f, posed, body, light);
         }
     }
-    auto pic = testkit::render_png(ctx->gfx, f, testkit::pictures_dir() / "sample_monsters.png");
+    auto pic = snap(f, "sample_monsters.png");
     ASSERT_TRUE(pic) << pic.error();
     const auto filled = [&](std::size_t i, std::uint32_t y0, std::uint32_t y1) {
         std::size_t count = 0;
@@ -598,7 +573,7 @@ TEST_F(SampleWorld, InterfacePicturesLogoFacesAndSkillsLoad) {
 TEST_F(SampleWorld, BottomBarDrawsFromTheSamplePictures) {
     namespace ib = ui::interface;
     const auto bar = ib::bar::Bar::load(*ctx);
-    text::Text font(ctx->gfx, "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 1.0f);
+    text::Text font(ctx->gfx, std::string(testkit::PICTURE_FONT), 1.0f);
     ASSERT_TRUE(font.has_regular());
     ui::TextWriter writer(font);
     ib::Status s;
@@ -619,7 +594,7 @@ TEST_F(SampleWorld, BottomBarDrawsFromTheSamplePictures) {
     bar.render_orbs(writer, texts, frame, s, 0, {0, 0, 0}, skill_bar, hero, table, -1, -1);
     bar.render_sd(writer, texts, frame, s, -1, -1);
     font.flush(ctx->gfx);
-    auto pic = testkit::render_png(ctx->gfx, frame, testkit::pictures_dir() / "sample_bar.png");
+    auto pic = snap(frame, "sample_bar.png");
     ASSERT_TRUE(pic) << pic.error();
     std::size_t bar_pixels = 0;
     for (std::uint32_t x = 0; x < 640; ++x) {

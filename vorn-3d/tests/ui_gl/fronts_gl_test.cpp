@@ -10,43 +10,26 @@
 #include <testkit/fake_text.hpp>
 #include <testkit/log_capture.hpp>
 #include <testkit/model_builder.hpp>
-#include <testkit/pictures.hpp>
+#include <testkit/picture_fixture.hpp>
 #include <testkit/recording_sound.hpp>
-#include <testkit/render.hpp>
-#include <testkit/temp_dir.hpp>
 #include <testkit/texture_writer.hpp>
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <optional>
 
 using namespace vorn_3d;
 
 namespace {
 
-const std::string WQY = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
-
-// A picture of `frames` horizontal bands, each of its own colour (a button strip).
-std::vector<std::uint8_t> bands(std::uint32_t w, std::uint32_t h,
-                                std::vector<testkit::Rgba> colours) {
-    std::vector<std::uint8_t> px(std::size_t{w} * h * 4);
-    const std::uint32_t band = h / static_cast<std::uint32_t>(colours.size());
-    for (std::uint32_t y = 0; y < h; ++y)
-        for (std::uint32_t x = 0; x < w; ++x)
-            for (std::size_t c = 0; c < 4; ++c)
-                px[(std::size_t{y} * w + x) * 4 + c] =
-                    colours[std::min<std::size_t>(y / band, colours.size() - 1)][c];
-    return px;
-}
-
-class Fronts : public ::testing::Test {
+class Fronts : public testkit::PictureTest {
 protected:
     void SetUp() override {
+        // Button strips: horizontal bands, each of its own colour.
         const auto tga = [&](std::string name, std::uint32_t w, std::uint32_t h,
                              std::vector<testkit::Rgba> colours) {
             testkit::write_file(dir / ("Interface/" + name + ".ozt"),
-                                testkit::ozt_file(w, h, bands(w, h, std::move(colours))));
+                                testkit::ozt_file(w, h, testkit::bands_rgba(w, h, colours)));
         };
         tga("login_back", 329, 245, {{40, 60, 110, 255}});
         tga("login_me", 156, 23, {{20, 20, 30, 255}});
@@ -60,9 +43,7 @@ protected:
         tga("cha_id", 346, 38, {{60, 50, 80, 255}});
         tga("cha_bt", 108, 104,
             {{80, 80, 140, 255}, {110, 110, 180, 255}, {50, 50, 100, 255}, {200, 160, 60, 255}});
-        testkit::write_file(
-            dir / "Interface/Message_box.ozj",
-            testkit::ozj_file(128, 32, testkit::solid_rgba(128, 32, {90, 70, 50, 255})));
+        jpg("Message_box", 128, 32, {90, 70, 50, 255});
 
         // A face for class 4 only: a small box around the preview's centre.
         testkit::ModelBuilder b("Face");
@@ -71,29 +52,10 @@ protected:
         b.bone(-1);
         b.box(b.mesh("Skin.jpg", 0), {-1.0f, -1.0f, 6.0f}, {4.0f, 1.0f, 10.0f});
         testkit::write_file(dir / "Logo/NewFace05.bmd", b.file());
-        testkit::write_file(
-            dir / "Logo/Skin.ozj",
-            testkit::ozj_file(8, 8, testkit::solid_rgba(8, 8, {200, 150, 120, 255})));
-
-        auto data = data::DataDir::open(dir.path());
-        ASSERT_TRUE(data) << data.error();
-        auto made = gfx::headless_ctx(*data);
-        ASSERT_TRUE(made) << "no windowless GL context: " << made.error();
-        ctx.emplace(*std::move(made));
-        text.emplace(ctx->gfx, WQY, 1.0f);
-        ASSERT_TRUE(text->has_regular());
+        solid("Logo/Skin.ozj", 8, 8, {200, 150, 120, 255});
+        open(true);
     }
 
-    testkit::Picture render(gfx::Frame& frame, const std::string& name) {
-        text->flush(ctx->gfx);
-        auto pic = testkit::render_png(ctx->gfx, frame, testkit::pictures_dir() / name);
-        EXPECT_TRUE(pic) << pic.error();
-        return pic ? *pic : testkit::Picture{};
-    }
-
-    testkit::TempDir dir;
-    std::optional<Ctx> ctx;
-    std::optional<text::Text> text;
     testkit::RecordingSound sound;
 };
 
@@ -133,7 +95,7 @@ TEST_F(Fronts, LoginWindowPicture) {
     in.mouse = {-100, -100};
     const auto answer = login.frame(writer, texts, in, frame, sound, 0.0f);
     EXPECT_EQ(answer, ui::login_win::LoginAction(ui::login_win::None{}));
-    const auto pic = render(frame, "login_window.png");
+    const auto pic = picture(frame, "login_window.png");
     ASSERT_EQ(pic.width, 800u);
     // X = 235, Y = 236: the plate, a field, OK in its normal frame, the corner picture.
     EXPECT_TRUE(testkit::pixel_near(pic, 240, 245, {40, 60, 110, 255}, 3));
@@ -141,11 +103,9 @@ TEST_F(Fronts, LoginWindowPicture) {
     EXPECT_TRUE(testkit::pixel_near(pic, 235 + 150 + 2, 236 + 178 + 2, {90, 140, 90, 255}, 3));
     EXPECT_TRUE(testkit::pixel_near(pic, 400, 50, {0, 0, 0, 255}, 0));
     // Some text was drawn: light pixels inside the account field.
-    int light = 0;
-    for (std::uint32_t x = 235 + 115; x < 235 + 200; ++x)
-        for (std::uint32_t y = 236 + 112; y < 236 + 125; ++y)
-            light += pic.at(x, y)[0] > 150;
-    EXPECT_GT(light, 10);
+    EXPECT_GT(testkit::count_pixels(pic, 235 + 115, 235 + 200, 236 + 112, 236 + 125,
+                                    [](testkit::Rgba c) { return c[0] > 150; }),
+              10);
 
     // The server list with a status box over it.
     login.list.set_names({"凯尔沃", "u1", "u2"});
@@ -154,7 +114,7 @@ TEST_F(Fronts, LoginWindowPicture) {
     login.status = ui::login_win::LoginStatus::notice({"无法连接服务器"});
     auto second = testkit::blank_frame(800, 600);
     login.frame(writer, texts, in, second, sound, 0.0f);
-    const auto list = render(second, "login_server_list.png");
+    const auto list = picture(second, "login_server_list.png");
     // Row 1 at (190, 150) in the 640 × 480 layout: (237.5, 187.5) at 800 × 600.
     EXPECT_TRUE(testkit::pixel_near(list, 240, 190, {90, 70, 50, 255}, 4));
     // The open row 0 lit additively: 90 + 0.8 × 90.
@@ -187,7 +147,7 @@ TEST_F(Fronts, CreationWindowPicture) {
     EXPECT_EQ(make.update(in, sound, 800, 600), ui::char_make::MakeResult(ui::char_make::None{}));
     make.draw_face(frame);
     make.draw(writer, texts, in, frame, 0.0f);
-    const auto pic = render(frame, "creation_window.png");
+    const auto pic = picture(frame, "creation_window.png");
     ASSERT_EQ(pic.width, 800u);
     // X = 173, Y = 97. The selected class button in strip frame 3, an unselected one in 0.
     EXPECT_TRUE(testkit::pixel_near(pic, 173 + 346 + 3, 97 + 272 + 3, {200, 160, 60, 255}, 3));

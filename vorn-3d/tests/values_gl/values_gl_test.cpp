@@ -9,21 +9,14 @@
 #include "ui/interface/trainer.hpp"
 #include "ui/interface/vault.hpp"
 
-#include <testkit/pictures.hpp>
-#include <testkit/render.hpp>
-#include <testkit/temp_dir.hpp>
-#include <testkit/texture_writer.hpp>
+#include <testkit/picture_fixture.hpp>
 
 #include <gtest/gtest.h>
-
-#include <optional>
 
 using namespace vorn_3d;
 namespace ib = vorn_3d::ui::interface;
 
 namespace {
-
-const std::string WQY = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
 
 vorn_client::items::Item item(std::uint8_t group, std::uint8_t index, std::uint8_t durability) {
     vorn_client::items::Item it;
@@ -60,13 +53,9 @@ texts::Texts game_texts() {
     return texts::Texts(std::move(t));
 }
 
-class Windows : public ::testing::Test {
+class Windows : public testkit::PictureTest {
 protected:
     void SetUp() override {
-        const auto jpg = [&](std::string name, std::uint32_t w, std::uint32_t h, testkit::Rgba c) {
-            testkit::write_file(dir / ("Interface/" + name + ".ozj"),
-                                testkit::ozj_file(w, h, testkit::solid_rgba(w, h, c)));
-        };
         jpg("Item_Back01", 256, 256, {60, 50, 40, 255});
         jpg("Item_Back02", 256, 256, {50, 45, 40, 255});
         jpg("Item_box", 32, 32, {30, 30, 30, 255});
@@ -83,29 +72,11 @@ protected:
         jpg("Message_box", 256, 32, {120, 100, 70, 255});
         jpg("Message_box1", 256, 64, {45, 40, 55, 255});
         jpg("Message_box2", 256, 8, {150, 130, 90, 255});
-        auto data = data::DataDir::open(dir.path());
-        ASSERT_TRUE(data) << data.error();
-        auto made = gfx::headless_ctx(*data);
-        ASSERT_TRUE(made) << "no windowless GL context: " << made.error();
-        ctx.emplace(*std::move(made));
-        text.emplace(ctx->gfx, WQY, 1.0f);
-        ASSERT_TRUE(text->has_regular());
+        open(true);
     }
-
-    // Pixels brighter than `level` in green within a rectangle.
-    static int light(const testkit::Picture& pic, std::uint32_t x0, std::uint32_t x1,
-                     std::uint32_t y0, std::uint32_t y1, int level = 150) {
-        int n = 0;
-        for (std::uint32_t y = y0; y < y1; ++y)
-            for (std::uint32_t x = x0; x < x1; ++x)
-                n += pic.at(x, y)[1] > level;
-        return n;
-    }
-
-    testkit::TempDir dir;
-    std::optional<Ctx> ctx;
-    std::optional<text::Text> text;
 };
+
+using testkit::light;
 
 }  // namespace
 
@@ -134,8 +105,7 @@ TEST_F(Windows, VaultWithATooltipPicture) {
                                              {"\n", false, 0}};
     const auto at = ib::tooltip::place(frame, tip, 1, 120, 200);
     ib::tooltip::render(writer, frame, tip, at.x, at.y);
-    text->flush(ctx->gfx);
-    auto pic = testkit::render_png(ctx->gfx, frame, testkit::pictures_dir() / "vault.png");
+    auto pic = snap(frame, "vault.png");
     ASSERT_TRUE(pic) << pic.error();
 
     EXPECT_TRUE(testkit::pixel_near(*pic, 262, 40, {60, 50, 40, 255}, 4));     // background
@@ -151,13 +121,13 @@ TEST_F(Windows, VaultWithATooltipPicture) {
     const float top = at.y;
     const auto body = pic->at(120, static_cast<std::uint32_t>(top + 3));
     EXPECT_LT(body[0] + body[1] + body[2], 10);
-    int red_text = 0, bar = 0;
-    for (std::uint32_t y = static_cast<std::uint32_t>(top); y < 200; ++y)
-        for (std::uint32_t x = 40; x < 200; ++x) {
-            const auto p = pic->at(x, y);
-            red_text += p[0] > 200 && p[1] < 90 && p[2] < 60;
-            bar += p[0] > 150 && p[0] < 170 && p[1] < 10 && p[2] < 10;
-        }
+    const auto y0 = static_cast<std::uint32_t>(top);
+    const int red_text = testkit::count_pixels(*pic, 40, 200, y0, 200, [](testkit::Rgba p) {
+        return p[0] > 200 && p[1] < 90 && p[2] < 60;
+    });
+    const int bar = testkit::count_pixels(*pic, 40, 200, y0, 200, [](testkit::Rgba p) {
+        return p[0] > 150 && p[0] < 170 && p[1] < 10 && p[2] < 10;
+    });
     EXPECT_GT(red_text, 10);
     EXPECT_GT(bar, 100);
 }
@@ -187,9 +157,7 @@ TEST_F(Windows, TrainerRestoreAndCombinePictures) {
         // A full durability of 100: restoring costs 1.
         win.render(frame, writer, texts, box, back, inv, pets, trainer, 300, 160, false, bag,
                    ib::carry::Carried{}, "Hero");
-        text->flush(ctx->gfx);
-        auto pic =
-            testkit::render_png(ctx->gfx, frame, testkit::pictures_dir() / "trainer_restore.png");
+        auto pic = snap(frame, "trainer_restore.png");
         ASSERT_TRUE(pic) << pic.error();
         EXPECT_TRUE(testkit::pixel_near(*pic, 220, 200, {45, 40, 55, 255}, 4));    // box middle
         EXPECT_TRUE(testkit::pixel_near(*pic, 220, 92, {150, 130, 90, 255}, 4));   // top edge
@@ -198,13 +166,10 @@ TEST_F(Windows, TrainerRestoreAndCombinePictures) {
         EXPECT_GT(light(*pic, 250, 390, 100, 114, 150), 100);  // the title's light box
         EXPECT_GT(light(*pic, 280, 360, 180, 194, 170), 10);   // "Cost 1" in gold
         // The raven's row: "No pet" white on the red box.
-        int alarm = 0;
-        for (std::uint32_t y = 238; y < 254; ++y)
-            for (std::uint32_t x = 290; x < 350; ++x) {
-                const auto p = pic->at(x, y);
-                alarm += p[0] > 150 && p[1] < 60 && p[2] < 60;
-            }
-        EXPECT_GT(alarm, 50);
+        EXPECT_GT(testkit::count_pixels(
+                      *pic, 290, 350, 238, 254,
+                      [](testkit::Rgba p) { return p[0] > 150 && p[1] < 60 && p[2] < 60; }),
+                  50);
         EXPECT_GT(light(*pic, 290, 350, 238, 254, 200), 5);
     }
 
@@ -219,9 +184,7 @@ TEST_F(Windows, TrainerRestoreAndCombinePictures) {
     auto frame = testkit::blank_frame(640, 480);
     win.render(frame, writer, texts, box, back, inv, table, trainer, 350, 310, false, bag,
                ib::carry::Carried{}, "Hero");
-    text->flush(ctx->gfx);
-    auto pic =
-        testkit::render_png(ctx->gfx, frame, testkit::pictures_dir() / "trainer_combine.png");
+    auto pic = snap(frame, "trainer_combine.png");
     ASSERT_TRUE(pic) << pic.error();
     EXPECT_TRUE(testkit::pixel_near(*pic, 285, 115, {70, 60, 20, 255}, 4));     // a box item
     EXPECT_TRUE(testkit::pixel_near(*pic, 425, 185, {30, 30, 30, 255}, 4));     // a free cell
@@ -229,11 +192,8 @@ TEST_F(Windows, TrainerRestoreAndCombinePictures) {
     EXPECT_TRUE(testkit::pixel_near(*pic, 338, 328, {40, 80, 160, 255}, 4));    // combine button
     EXPECT_TRUE(testkit::pixel_near(*pic, 285, 405, {150, 40, 40, 255}, 4));    // close
     // The recipe line in gold at y 50.
-    int gold = 0;
-    for (std::uint32_t y = 50; y < 64; ++y)
-        for (std::uint32_t x = 300; x < 410; ++x) {
-            const auto p = pic->at(x, y);
-            gold += p[0] > 200 && p[1] > 150 && p[2] < 80;
-        }
-    EXPECT_GT(gold, 10);
+    EXPECT_GT(testkit::count_pixels(
+                  *pic, 300, 410, 50, 64,
+                  [](testkit::Rgba p) { return p[0] > 200 && p[1] > 150 && p[2] < 80; }),
+              10);
 }

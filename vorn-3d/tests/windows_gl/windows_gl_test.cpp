@@ -12,33 +12,18 @@
 #include "ui/interface/options.hpp"
 #include "ui/interface/party.hpp"
 
-#include <testkit/pictures.hpp>
-#include <testkit/render.hpp>
-#include <testkit/temp_dir.hpp>
-#include <testkit/texture_writer.hpp>
+#include <testkit/picture_fixture.hpp>
 
 #include <gtest/gtest.h>
-
-#include <optional>
 
 using namespace vorn_3d;
 namespace ib = vorn_3d::ui::interface;
 
 namespace {
 
-const std::string WQY = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
-
-class Windows : public ::testing::Test {
+class Windows : public testkit::PictureTest {
 protected:
     void SetUp() override {
-        const auto jpg = [&](std::string name, std::uint32_t w, std::uint32_t h, testkit::Rgba c) {
-            testkit::write_file(dir / ("Interface/" + name + ".ozj"),
-                                testkit::ozj_file(w, h, testkit::solid_rgba(w, h, c)));
-        };
-        const auto tga = [&](std::string name, std::uint32_t w, std::uint32_t h, testkit::Rgba c) {
-            testkit::write_file(dir / ("Interface/" + name + ".ozt"),
-                                testkit::ozt_file(w, h, testkit::solid_rgba(w, h, c)));
-        };
         jpg("Message_box", 256, 64, {90, 70, 50, 255});
         jpg("Message_box1", 256, 64, {60, 50, 80, 255});
         jpg("Message_box2", 256, 8, {200, 180, 120, 255});
@@ -56,30 +41,15 @@ protected:
         jpg("InventoryBox2", 32, 32, {100, 100, 110, 255});
         tga("win_button", 64, 16, {110, 90, 60, 255});
         tga("CursorTalk", 32, 32, {255, 255, 0, 255});
-        auto data = data::DataDir::open(dir.path());
-        ASSERT_TRUE(data) << data.error();
-        auto made = gfx::headless_ctx(*data);
-        ASSERT_TRUE(made) << "no windowless GL context: " << made.error();
-        ctx.emplace(*std::move(made));
-        text.emplace(ctx->gfx, WQY, 1.0f);
-        ASSERT_TRUE(text->has_regular());
-    }
-
-    testkit::Picture picture(gfx::Frame& frame, const std::string& name) {
-        text->flush(ctx->gfx);
-        auto pic = testkit::render_png(ctx->gfx, frame, testkit::pictures_dir() / name);
-        EXPECT_TRUE(pic) << pic.error();
-        return pic ? *pic : testkit::Picture{};
+        open(true);
     }
 
     // Pixels of a bright (or, with `red_only`, a red-bright) text in a rectangle.
     static int light(const testkit::Picture& p, std::uint32_t x0, std::uint32_t x1,
                      std::uint32_t y0, std::uint32_t y1, bool red_only = false) {
-        int n = 0;
-        for (std::uint32_t y = y0; y < y1; ++y)
-            for (std::uint32_t x = x0; x < x1; ++x)
-                n += p.at(x, y)[0] > 180 && (red_only || p.at(x, y)[1] > 180);
-        return n;
+        return testkit::count_pixels(p, x0, x1, y0, y1, [red_only](testkit::Rgba c) {
+            return c[0] > 180 && (red_only || c[1] > 180);
+        });
     }
 
     // The colour at (x, y), alpha aside: blended boxes leave the target's alpha below 255.
@@ -92,9 +62,6 @@ protected:
                << " at (" << x << ", " << y << ")";
     }
 
-    testkit::TempDir dir;
-    std::optional<Ctx> ctx;
-    std::optional<text::Text> text;
     texts::Texts texts{[] {
         std::vector<std::string> t(1400);
         t[180] = "公会";

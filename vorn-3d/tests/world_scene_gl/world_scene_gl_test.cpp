@@ -13,11 +13,8 @@
 
 #include <testkit/frame_listing.hpp>
 #include <testkit/log_capture.hpp>
-#include <testkit/pictures.hpp>
-#include <testkit/render.hpp>
-#include <testkit/sample_data.hpp>
+#include <testkit/picture_fixture.hpp>
 #include <testkit/sample_monsters.hpp>
-#include <testkit/temp_dir.hpp>
 
 #include <gtest/gtest.h>
 
@@ -49,29 +46,12 @@ app::Dressed dressed(std::uint8_t class_byte, std::uint8_t x, std::uint8_t y, st
     return d;
 }
 
-class WorldSceneGl : public ::testing::Test {
+class WorldSceneGl : public testkit::SampleWorldTest {
 protected:
     static void SetUpTestSuite() {
-        dir_ = new testkit::TempDir;
-        auto written = testkit::write_sample_world(dir_->path());
-        ASSERT_TRUE(written) << written.error();
-        auto monsters = testkit::write_sample_monsters(dir_->path());
+        SampleWorldTest::SetUpTestSuite();
+        auto monsters = testkit::write_sample_monsters(world());
         ASSERT_TRUE(monsters) << monsters.error();
-    }
-    static void TearDownTestSuite() {
-        delete dir_;
-        dir_ = nullptr;
-    }
-    void SetUp() override {
-        auto data = data::DataDir::open(dir_->path());
-        ASSERT_TRUE(data) << data.error();
-        auto made = gfx::headless_ctx(*data);
-        ASSERT_TRUE(made) << "no windowless GL context: " << made.error();
-        ctx.emplace(*std::move(made));
-    }
-    void TearDown() override {
-        if (ctx)
-            ctx->end_scene();
     }
 
     gfx::Frame frame() const { return testkit::blank_frame(640, 480, {0.2f, 0.3f, 0.5f, 1.0f}); }
@@ -88,12 +68,7 @@ protected:
         s->focus = s->hero->walker.position;
         return s;
     }
-
-    static testkit::TempDir* dir_;
-    std::optional<Ctx> ctx;
 };
-
-testkit::TempDir* WorldSceneGl::dir_ = nullptr;
 
 std::vector<std::string> messages(const testkit::LogCapture& log) {
     std::vector<std::string> out;
@@ -249,8 +224,7 @@ TEST_F(WorldSceneGl, TheTownDrawsDressedFiguresAndMonsters) {
     EXPECT_LT(skin_at, brute_at);
     EXPECT_LT(brute_at, listed.size());
 
-    const auto file = testkit::pictures_dir() / "world_scene_town.png";
-    auto pic = testkit::render_png(ctx->gfx, f, file);
+    auto pic = snap(f, "world_scene_town.png");
     ASSERT_TRUE(pic) << pic.error();
     // The red brute and the green beast stand where the camera projects them.
     const auto cam = s->camera();

@@ -137,6 +137,11 @@ void WorldScene::draw_pass(gfx::Frame& frame, float time) {
     const auto fx_for = [&](std::uint16_t tag, std::uint16_t id) {
         return vorn_3d::character::FigureEffects{effects, model_effects, rng, time, n, ticks, {tag, id}};
     };
+    // A raven's owner is (0, any) for the hero and (1, id) for another player.
+    const auto draw_raven = [&](std::uint16_t owner_tag, std::uint16_t id) {
+        ravens.render(owner_tag, id, pose_scratch, frame, ground, cull, map,
+                      time, player_models.sheens, effects, &model_effects, rng);
+    };
     // 6.
     for (auto& [id, c] : characters) {
         if (!view::actor_inside(cull, c.walker.position.x, c.walker.position.y))
@@ -145,9 +150,11 @@ void WorldScene::draw_pass(gfx::Frame& frame, float time) {
         auto fx = fx_for(1, id);
         vorn_3d::character::render_figure(player_models, pose_scratch, frame, ground, map, picked,
                                  figure_of(c, time), &fx);
+        draw_raven(1, id);
         drawn.push_back(player_drawn(select::PLAYER, id, c.walker.position));
     }
-    // 7.
+    // 7: the lights the dunmere pass hands back are written once every monster is drawn.
+    std::vector<std::pair<std::uint16_t, glm::vec3>> lights;
     for (auto& [id, m] : monsters) {
         if (m.gone || !view::actor_inside(cull, m.walker.position.x, m.walker.position.y))
             continue;
@@ -158,18 +165,34 @@ void WorldScene::draw_pass(gfx::Frame& frame, float time) {
                                         .clock = time,
                                         .ticks = static_cast<std::int32_t>(n),
                                         .owner_id = id};
+        std::optional<monster::TargetPose> linked;
+        if (m.target && m.kind0() && m.row().model >= 503 && m.row().model <= 508)
+            linked = linked_pose(*m.target);
+        m.zorvath_dying(special, camera_shake);
         m.render(monster_models, player_models, pose_scratch, frame, ground, map, picked, time,
                  &special);
+        auto& bones = pose_scratch.bones;
+        m.render_ostreva(monster_models, player_models, bones, special,
+                         {camera_shake, objects, (map >= 24 && map <= 29) || map == 36});
+        m.render_tamsel(monster_models, player_models, bones, linked, special);
+        if (map == 34)
+            m.render_pellgard(monster_models, player_models, bones, special);
+        if (const auto light = m.render_dunmere(monster_models, player_models, bones, special))
+            lights.emplace_back(id, *light);
         const auto box = view::monster_box(m.row().effective_model());
         const glm::vec3& p = m.walker.position;
         drawn.push_back({select::MONSTER, id, p, p + box.low, p + box.high, m.scale, m.dying,
                          category_of(m.row().number)});
     }
+    for (const auto& [id, light] : lights)
+        if (const auto it = monsters.find(id); it != monsters.end())
+            it->second.light = light;
     // 8.
     if (hero) {
         auto fx = fx_for(2, 0);
         vorn_3d::character::render_figure(player_models, pose_scratch, frame, ground, map, false,
                                  figure_of(*hero, time), &fx);
+        draw_raven(0, 0);
         drawn.push_back(player_drawn(select::HERO, 0, hero->walker.position));
     }
     // 9.
@@ -180,6 +203,7 @@ void WorldScene::draw_pass(gfx::Frame& frame, float time) {
         ground_items.render(player_models, pose_scratch, frame, ground, cull, map, picking, time,
                             &item_fx);
     }
+    companions.render(player_models, pose_scratch, frame, ground, cull, effects, rng, 1.0f);
     // 10.
     if (!(map == 2 && (focus_tile == 3 || focus_tile >= 10)))
         effects.render_leaves(frame, camera().view());

@@ -124,6 +124,8 @@ void WorldScene::put_player(Ctx& ctx, std::uint16_t id, std::uint8_t class_byte,
     c.full_set = player_models.sets.whole_set_worn(gear.set_items());
     c.set_gear(gear, player_models);
     c.place(x, y, ground, player_models);
+    companions.load_models(ctx, c);
+    ravens.load_model(ctx, c);
     characters.insert_or_assign(id, std::move(c));
 }
 

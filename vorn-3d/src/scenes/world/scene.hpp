@@ -10,9 +10,9 @@
 #include "character/character.hpp"
 #include "character/player_models.hpp"
 #include "ctx.hpp"
+#include "effects/effects.hpp"
 #include "followers/companions.hpp"
 #include "followers/raven.hpp"
-#include "effects/effects.hpp"
 #include "gates.hpp"
 #include "gfx/frame.hpp"
 #include "ground/ground.hpp"
@@ -92,6 +92,18 @@ struct Scenario {
     std::vector<app::Dropped> ground;
 };
 
+// What the tick hands the followers and the monster specials besides the scene itself: the
+// clock, the hero's id as the session knows it (the hero is found by id only with it) and the
+// level of the raven the hero holds (0 for none).
+struct FollowerTick {
+    float clock = 0.0f;
+    std::optional<std::uint16_t> hero_id;
+    std::uint8_t raven_level = 0;
+};
+
+// Where the targets of the bosses that aim at them stand, by monster id, rebuilt every tick.
+using BossTargets = std::map<std::uint16_t, monster::TargetPose>;
+
 // A queued hit of the hero or a character that lands this tick.
 struct Hit {
     std::uint16_t kind = 0;
@@ -145,6 +157,28 @@ public:
     // at most 15 cells of the found path or of the straight line.
     void walk_toward(vorn_3d::character::Character& c, std::uint8_t x, std::uint8_t y);
 
+    // The followers and the monster specials of one tick. The tick calls the parts at their own
+    // steps: `tick_ravens` after the characters' updates, `tick_monster_specials` for each
+    // monster right after its `Monster::tick` (with `boss_targets` built once per tick), and
+    // `tick_companions` after the landed attacks. `tick_followers_and_specials` runs the three
+    // in that order, for a tick with nothing in between.
+    void tick_followers_and_specials(const FollowerTick& t);
+    void tick_ravens(const FollowerTick& t);
+    void tick_monster_specials(std::uint16_t id, monster::Monster& m, const BossTargets& targets,
+                               float clock);
+    void tick_companions(const FollowerTick& t);
+    BossTargets boss_targets() const;
+    // The owners the pets follow this tick: the hero first (kind 0), then the other players.
+    std::vector<raven::RavenOwner> raven_owners(std::uint8_t raven_level);
+    std::vector<companions::CompanionOwner> companion_owners() const;
+    // Where the actor of an id stands: a monster still present, else a player, else the hero
+    // when `hero_id` is its id.
+    std::optional<glm::vec3> owner_position(std::uint16_t id,
+                                            std::optional<std::uint16_t> hero_id) const;
+    // Where the actor a monster is linked to stands and faces; none while actors are not
+    // looked up by id yet.
+    std::optional<monster::TargetPose> linked_pose(std::uint16_t id) const;
+
     // The passes of a frame, in their order.
     void draw_pass(gfx::Frame& frame, float time);
     void sound_pass(sound::Sound& sound);
@@ -176,10 +210,9 @@ public:
     std::optional<vorn_3d::character::Character> hero;
     std::map<std::uint16_t, vorn_3d::character::Character> characters;
     std::map<std::uint16_t, monster::Monster> monsters;
-    ground::GroundItems ground_items;
-    // The pets that follow figures: ravens on the arm and companions in the pet slot.
-    raven::Ravens ravens;
     companions::Companions companions;
+    raven::Ravens ravens;
+    ground::GroundItems ground_items;
     std::set<std::uint16_t> warned_classes;
 
     // Effects.

@@ -63,24 +63,6 @@ std::optional<std::pair<std::uint8_t, std::uint8_t>> item_in(const Gear& g, std:
     return std::pair{g[slot]->group, g[slot]->index};
 }
 
-// Where the monsters, the players and the hero (while its id is known) stand, by id.
-class ActorPositions final : public raven::Lookup {
-public:
-    explicit ActorPositions(const WorldScene& s) : s_(s) {}
-    std::optional<glm::vec3> find(std::uint16_t id) const override {
-        if (s_.hero && s_.vis.hero_id == id)
-            return s_.hero->walker.position;
-        if (auto c = s_.characters.find(id); c != s_.characters.end())
-            return c->second.walker.position;
-        if (auto m = s_.monsters.find(id); m != s_.monsters.end())
-            return m->second.walker.position;
-        return std::nullopt;
-    }
-
-private:
-    const WorldScene& s_;
-};
-
 }  // namespace
 
 void WorldScene::refresh_walk_grid() {
@@ -166,6 +148,16 @@ void WorldScene::tick(float clock) {
             weather_land.emplace(*land);
         effects.move_leaves(rng, walker, weather_land ? &*weather_land : nullptr, cam.y, clock);
     }
+    // Map 9's drips from bones 26 and 35: two independent draws, one in four each.
+    const auto drips = [&](float facing, const auto& bone_point) {
+        for (const std::size_t bone : {std::size_t{26}, std::size_t{35}}) {
+            if ((vorn_3d::draw(rng) & 3) != 0)
+                continue;
+            if (const auto at = bone_point(bone, glm::vec3(-15.0f, 0.0f, 0.0f)))
+                effects.create_particle(rng, 134, *at, {0.0f, 0.0f, facing}, glm::vec3(1.0f), 0,
+                                        clock, 1.0f);
+        }
+    };
     // 10.
     {
         auto stage = visuals::stage_of(*this);
@@ -179,17 +171,10 @@ void WorldScene::tick(float clock) {
             hits.push_back({kind, id, r.kind, 0});
         if (r.burst)
             effects.burst(rng, *r.burst, clock);
-        if (map == 9) {
-            for (const std::size_t bone : {std::size_t{26}, std::size_t{35}}) {
-                const bool drip = (vorn_3d::draw(rng) & 3) == 0;
-                if (!drip)
-                    continue;
-                if (const auto at = c.bone_point(player_models, pose_scratch.bones, bone,
-                                                 {-15.0f, 0.0f, 0.0f}))
-                    effects.create_particle(rng, 134, *at, {0.0f, 0.0f, c.walker.facing},
-                                            glm::vec3(1.0f), 0, clock, 1.0f);
-            }
-        }
+        if (map == 9)
+            drips(c.walker.facing, [&](std::size_t bone, glm::vec3 offset) {
+                return c.bone_point(player_models, pose_scratch.bones, bone, offset);
+            });
         if (c.anim.action == 68 || c.anim.action == 69) {
             auto stage = visuals::stage_of(*this);
             const select::Target key{kind, id};
@@ -234,34 +219,14 @@ void WorldScene::tick(float clock) {
         handle(c, r, select::PLAYER, id);
     }
     // 16.
-    {
-        auto stage = visuals::stage_of(*this);
-        std::vector<raven::RavenOwner> owners;
-        for (const auto& o : visuals::raven_owners(stage)) {
-            raven::RavenOwner r;
-            if (o.hand_points) {
-                r.hand_a = o.hand_points->first;
-                r.hand_b = o.hand_points->second;
-            }
-            r.tag = o.owner.kind;
-            r.id = o.owner.id;
-            r.position = o.position;
-            r.facing = o.facing;
-            r.safe = o.safe_zone != 0;
-            r.grade = o.raven_level;
-            owners.push_back(r);
-        }
-        ravens.follow(owners, map, land);
-        if (!ravens.ravens.empty()) {
-            const ActorPositions where(*this);
-            ravens.tick(owners, map, where, effects, rng, clock, static_cast<std::int32_t>(ticks));
-        }
-    }
+    const FollowerTick followers{clock, vis.hero_id, vis.raven_level};
+    tick_ravens(followers);
     // 17.
     std::vector<std::pair<glm::vec3, glm::vec3>> lights;
     std::vector<visuals::MonsterAttack> attacks;
+    const BossTargets targets = boss_targets();
     for (auto& [id, m] : monsters) {
-        const walk::Cell at = living::cell_pair(m.walker.position);
+        const walk::Cell at = m.walker.cell;  // where the monster stands or last headed
         if (m.dying == 0 && !m.walker.walking && at != m.goal) {
             if (auto path = path_finder.find(walk_grid, at.first, at.second, m.goal.first,
                                              m.goal.second);
@@ -285,6 +250,12 @@ void WorldScene::tick(float clock) {
                 model_effects.create(rng, land, &effects, made);
             }
         }
+        if (map == 9 && !m.gone && (m.row().kind != 0 || m.is_model(626)))
+            drips(m.walker.facing, [&](std::size_t bone, glm::vec3 offset) {
+                return m.bone_point(monster_models, player_models, pose_scratch.bones, bone,
+                                    offset);
+            });
+        tick_monster_specials(id, m, targets, clock);
     }
     // 18.
     effects.move_blurs();
@@ -308,31 +279,7 @@ void WorldScene::tick(float clock) {
         visuals::landed_attacks(stage, taken, clock);
     }
     // 24.
-    {
-        auto stage = visuals::stage_of(*this);
-        std::vector<companions::CompanionOwner> owners;
-        for (const auto& o : visuals::companion_owners(stage)) {
-            companions::CompanionOwner c;
-            c.action = static_cast<std::uint32_t>(o.action);
-            const Character* figure = nullptr;
-            if (o.owner.kind == select::HERO || o.owner.kind == 0)
-                figure = hero ? &*hero : nullptr;
-            else if (auto it = characters.find(o.owner.id); it != characters.end())
-                figure = &it->second;
-            if (figure)
-                c.head = figure->head;
-            c.position = o.position;
-            c.facing = o.facing;
-            c.code = o.pet_code;
-            c.tag = o.owner.kind == select::PLAYER ? 1 : 0;
-            c.id = o.owner.id;
-            c.fading = o.hidden;
-            c.safe = o.safe_zone;
-            owners.push_back(c);
-        }
-        companions.follow(owners, map, rng);
-        companions.tick(player_models, owners, map, effects, rng, clock);
-    }
+    tick_companions(followers);
     // 26.
     for (std::size_t i = 0; i < points.points.size() && i < vis.rises.size(); ++i) {
         points::Point& p = points.points[i];

@@ -1,0 +1,144 @@
+// The login backdrop and the character scene drawn windowless over the sample world: pixel
+// probes of what must show, a comparison with the golden pictures beside this file, and the
+// pictures left in build/pictures. VORN_UPDATE_GOLDEN=1 rewrites the golden pictures.
+
+#include "../front_scenes/fixture.hpp"
+#include "scenes/front/character.hpp"
+#include "scenes/front/login.hpp"
+#include "text.hpp"
+
+#include <testkit/pictures.hpp>
+#include <testkit/recording_sound.hpp>
+#include <testkit/render.hpp>
+
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace vorn_3d;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string WQY = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
+
+// Beside this file in the source tree: the program runs from <root>/build/<preset>/.
+fs::path golden_dir() {
+    std::error_code ec;
+    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    const fs::path root = ec ? fs::current_path().parent_path().parent_path()
+                             : program.parent_path().parent_path().parent_path();
+    return root / "vorn-3d" / "tests" / "front_scenes_gl" / "golden";
+}
+
+// How many pixels differ from the golden picture by more than `tolerance` in some channel.
+std::size_t differing(const testkit::Picture& got, const fs::path& golden, int tolerance = 24) {
+    if (const char* update = std::getenv("VORN_UPDATE_GOLDEN");
+        update && std::string(update) == "1") {
+        fs::create_directories(golden.parent_path());
+        EXPECT_TRUE(testkit::write_png(golden, got));
+    }
+    int w = 0, h = 0, n = 0;
+    stbi_uc* px = stbi_load(golden.c_str(), &w, &h, &n, 4);
+    if (!px) {
+        ADD_FAILURE() << "no golden picture " << golden;
+        return got.rgba.size();
+    }
+    std::size_t off = 0;
+    if (static_cast<std::uint32_t>(w) != got.width || static_cast<std::uint32_t>(h) != got.height) {
+        off = got.rgba.size();
+    } else {
+        for (std::size_t i = 0; i < got.rgba.size(); i += 4)
+            for (std::size_t c = 0; c < 3; ++c)
+                if (std::abs(int{px[i + c]} - int{got.rgba[i + c]}) > tolerance) {
+                    ++off;
+                    break;
+                }
+    }
+    stbi_image_free(px);
+    return off;
+}
+
+// Pixels that may differ from a golden picture: rasteriser versions round edges differently.
+constexpr std::size_t ALLOWED = 640 * 480 / 100;
+
+class FrontPictures : public front_test::FrontData {
+protected:
+    void SetUp() override {
+        FrontData::SetUp();
+        text.emplace(ctx->gfx, WQY, 1.0f);
+    }
+    testkit::Picture render(gfx::Frame& frame, const std::string& name) {
+        text->flush(ctx->gfx);
+        auto pic = testkit::render_png(ctx->gfx, frame, testkit::pictures_dir() / name);
+        EXPECT_TRUE(pic) << pic.error();
+        return pic ? *pic : testkit::Picture{};
+    }
+    // Pixels in the rectangle that are not the clear colour.
+    static std::size_t lit(const testkit::Picture& p, std::uint32_t x0, std::uint32_t y0,
+                           std::uint32_t x1, std::uint32_t y1) {
+        std::size_t n = 0;
+        for (std::uint32_t y = y0; y < y1; ++y)
+            for (std::uint32_t x = x0; x < x1; ++x) {
+                const auto c = p.at(x, y);
+                n += (c[0] + c[1] + c[2]) > 30;
+            }
+        return n;
+    }
+    std::optional<text::Text> text;
+};
+
+TEST_F(FrontPictures, TheLoginBackdrop) {
+    scenes::login::LoginScene scene(*ctx);
+    ASSERT_TRUE(scene.terrain);
+    for (int i = 0; i < 10; ++i)
+        scene.tick(200.0f + 40.0f * static_cast<float>(i));
+    gfx::Frame frame = testkit::blank_frame(640, 480);
+    scene.render(ctx->sound, frame, 2000.0f);
+    const auto pic = render(frame, "front_login.png");
+    ASSERT_EQ(pic.width, 640u);
+    // The band above the scene stays clear; the background and the ground fill the view.
+    EXPECT_TRUE(testkit::pixel_near(pic, 320, 10, {0, 0, 0, 255}));
+    EXPECT_GT(lit(pic, 0, 25, 640, 455), 640u * 430u * 9 / 10);
+    // The logo plate, gold, high in the view.
+    const auto logo = pic.at(320, 100);
+    EXPECT_GT(logo[0], 200);
+    EXPECT_GT(logo[1], 150);
+    EXPECT_LT(logo[2], 140);
+    EXPECT_LE(differing(pic, golden_dir() / "login.png"), ALLOWED);
+}
+
+TEST_F(FrontPictures, TheCharacterScreen) {
+    scenes::character::CharacterScene scene(*ctx);
+    ASSERT_TRUE(scene.terrain);
+    std::vector<vorn_client::proto::msg::CharEntry> list;
+    for (std::uint8_t slot : {0, 2, 4}) {
+        vorn_client::proto::msg::CharEntry e;
+        e.name = fmt::format("角色{}", slot);
+        e.level = static_cast<std::uint16_t>(100 + slot);
+        e.slot = slot;
+        e.class_ = static_cast<std::uint8_t>(slot * 0x20);
+        e.wear = vorn_client::proto::msg::Wear{};
+        list.push_back(e);
+    }
+    texts::Texts texts;
+    testkit::RecordingSound sound;
+    ui::TextWriter writer(*text);
+    scene.selected = 2;
+    for (int f = 0; f < 6; ++f) {
+        for (int t = 0; t < 2; ++t)
+            scene.tick(80.0f * static_cast<float>(f));
+        gfx::Frame frame = testkit::blank_frame(640, 480);
+        (void)scene.frame(*ctx, writer, sound, texts, {}, frame, list, {},
+                          80.0f * static_cast<float>(f));
+        if (f < 5)
+            continue;
+        const auto pic = render(frame, "front_character.png");
+        EXPECT_GT(lit(pic, 0, 25, 640, 455), 640u * 430u * 9 / 10);
+        EXPECT_LE(differing(pic, golden_dir() / "character.png"), ALLOWED);
+    }
+    EXPECT_EQ(scene.listed.size(), 3u);
+}
+
+}  // namespace
