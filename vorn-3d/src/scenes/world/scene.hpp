@@ -34,6 +34,7 @@
 #include "texts.hpp"
 #include "ui/interface/interface.hpp"
 #include "ui/interface/minimap.hpp"
+#include "ui/interface/notice.hpp"
 
 #include <vorn_client/client/event.hpp>
 #include <vorn_client/client/snapshot.hpp>
@@ -45,6 +46,9 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
+#include <unordered_map>
+#include <unordered_set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -141,6 +145,17 @@ public:
     terrain::Frustum2D frustum(const camera::Camera& camera, glm::vec2 size) const;
     // Moves the clip ids the actors and pools queued into `pending_sounds`.
     void gather_sounds();
+
+    // The living world: the snapshot intake with the event steps it interleaves, the offline
+    // scenario that runs in its place without a snapshot, the walk grid and the walks that
+    // both give.
+    void intake(Ctx& ctx, const vorn_client::client::Snapshot& snapshot,
+                const std::vector<vorn_client::client::Event>& events, float clock);
+    void offline(Ctx& ctx, float clock);
+    void refresh_walk_grid();
+    // Sends a character toward cell (x, y): placed there from 15 cells away, else walked along
+    // at most 15 cells of the found path or of the straight line.
+    void walk_toward(vorn_3d::character::Character& c, std::uint8_t x, std::uint8_t y);
 
     // The followers and the monster specials of one tick. The tick calls the parts at their own
     // steps: `tick_ravens` after the characters' updates, `tick_monster_specials` for each
@@ -288,6 +303,17 @@ public:
     std::optional<VideoOptions> video_options;
     std::optional<SoundOptions> sound_options;
     std::optional<bool> auto_attack_request;
+
+    // The snapshot intake's memory of earlier frames.
+    std::uint64_t placement_mark = 0;
+    std::int32_t placed_ticks = 0;
+    std::unordered_map<std::uint16_t, vorn_client::guild::Membership> guild_marks;
+    std::unordered_map<std::uint16_t, walk::Cell> held_cells;
+    std::unordered_set<std::uint16_t> monster_ids;
+    std::unordered_map<std::uint16_t, float> recent_drops;
+    std::optional<std::pair<std::uint8_t, std::optional<std::uint16_t>>> raven_stance_seen;
+    // The notice lines' timers, kept by the tick.
+    ui::interface::notice::Notices notices;
 
     // What the last frame was handed, for the intake that reads them.
     std::uint64_t frames = 0;
