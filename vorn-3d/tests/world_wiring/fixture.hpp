@@ -48,10 +48,12 @@ inline bmd::Bmd class_bmd() {
     testkit::ModelBuilder b("Class");
     for (int i = 0; i < 40; ++i)
         b.bone(-1);
+    // The attack (action 3) is long enough for a swing to go on through a monster's update.
     for (std::size_t a = 0; a < 11; ++a) {
-        b.action(2);
+        const std::size_t keys = a == 3 ? 8 : 2;
+        b.action(static_cast<std::uint16_t>(keys));
         for (std::size_t i = 0; i < 40; ++i)
-            for (std::size_t k = 0; k < 2; ++k)
+            for (std::size_t k = 0; k < keys; ++k)
                 b.key(i, a, k, {0.0f, 0.0f, static_cast<float>(i)});
     }
     b.rectangle(b.mesh("body.jpg", 0), -40, -40, 40, 40, 0);

@@ -116,7 +116,7 @@ TEST_F(WorldWiring, TheTickRunsEachMonstersSpecials) {
     // A swinging monster of the dunmere family lays its weapon trail every tick.
     auto& m = monster(*s, 12, 516);
     m.anim.action = 3;
-    m.anim.frame = 6.0f;
+    m.anim.frame = 5.5f;  // still in the swing after its own update this tick
     s->tick(40.0f);
     const auto blurs = s->effects.recording.of<fxr::Blur>();
     ASSERT_FALSE(blurs.empty());
