@@ -27,13 +27,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Whether the world front is still the stand-in that draws nothing (it keeps the snapshots it
-// was handed for a look from outside; the real scene has no such field).
-template <class W>
-constexpr bool stand_in_world = requires(W w) {
-    w.last_snapshot;
-};
-
 class FrontToWorld : public front_test::FrontData {
 protected:
     std::unique_ptr<app::Game> make_game() {
@@ -163,18 +156,14 @@ TEST_F(FrontToWorld, LoginCharacterChoiceAndWorldEntry) {
         testkit::render_png(g->ctx.gfx, frame, testkit::pictures_dir() / "e2e_world.png");
     ASSERT_TRUE(pic) << pic.error();
     serving = false;
-    if constexpr (stand_in_world<scenes::world::WorldScene>) {
-        GTEST_SKIP() << "waiting for the world scene: the stand-in draws no hero";
-    } else {
-        // The hero stands in the middle of the view: the centre is drawn.
-        std::size_t lit = 0;
-        for (std::uint32_t y = 200; y < 280; ++y)
-            for (std::uint32_t x = 280; x < 360; ++x) {
-                const auto c = pic->at(x, y);
-                lit += (c[0] + c[1] + c[2]) > 30;
-            }
-        EXPECT_GT(lit, 80u * 80u / 2);
-    }
+    // The hero stands in the middle of the view: the centre is drawn.
+    std::size_t lit = 0;
+    for (std::uint32_t y = 200; y < 280; ++y)
+        for (std::uint32_t x = 280; x < 360; ++x) {
+            const auto c = pic->at(x, y);
+            lit += (c[0] + c[1] + c[2]) > 30;
+        }
+    EXPECT_GT(lit, 80u * 80u / 2);
 }
 
 TEST_F(FrontToWorld, ARefusedEnterLeavesTheListTakingInput) {
