@@ -5,7 +5,7 @@
 #include "testkit/audio.hpp"
 #include "testkit/mix_writer.hpp"
 #include "testkit/table_writer.hpp"
-#include "app/game_cursors.hpp"
+#include "ui/cursors.hpp"
 #include "effects/effects.hpp"
 #include "sound/sound.hpp"
 #include "data/keys.hpp"
@@ -101,8 +101,8 @@ void write_effects_and_sounds(const Folder& folder) {
     constexpr std::array<std::array<std::uint8_t, 3>, 9> CURSOR_COLOURS{
         {{250, 250, 250}, {230, 230, 160}, {240, 80, 60}, {250, 210, 60}, {120, 200, 250},
          {180, 180, 190}, {160, 220, 140}, {200, 160, 240}, {140, 140, 140}}};
-    for (std::size_t k = 0; k < vorn_3d::ui::cursor::FILES.size(); ++k)
-        folder.picture(vorn_3d::ui::cursor::FILES[k], 32, 32, arrow(32, CURSOR_COLOURS[k]));
+    for (std::size_t k = 0; k < vorn_3d::ui::cursors::FILES.size(); ++k)
+        folder.picture(vorn_3d::ui::cursors::FILES[k], 32, 32, arrow(32, CURSOR_COLOURS[k]));
 
     const auto tone = tone_wav(150);
     for (const auto& [id, path] : vorn_3d::sound::built_in_clips())

@@ -243,7 +243,7 @@ Game::Game(Ctx c, run_options::RunOptions o, Deps deps)
     }
     // 5. Cursors, kept through every scene change.
     const bool keep = std::exchange(ctx.textures.keep, true);
-    cursors = ui::cursor::Cursors::load(ui::cursor::FILES, ctx);
+    cursors = ui::cursors::Cursors::load(ctx);
     ctx.textures.keep = keep;
     // 6. Item speeds.
     const auto records = records::read_records(ctx.data, "Local\\item.bmd", ITEM_RECORD,
@@ -415,7 +415,7 @@ void Game::frame(const input::Input& input, gfx::Frame& frame, float elapsed_ms)
     // 11.
     text.flush(ctx.gfx);
     const std::uint8_t kind = w ? w->cursor(input) : 0;
-    scenes::world::cursor::draw_cursor_stub(frame, cursors, kind, input.mouse, clock);
+    cursors.draw(frame, kind, input.mouse.x, input.mouse.y, clock);
 }
 
 void Game::switch_front(const std::optional<lib::Snapshot>& snapshot) {

@@ -7,7 +7,6 @@
 // `quit`, `window_request`, `screenshot_request` and `caret` afterwards. Main thread only.
 
 #include "app/game_capture.hpp"
-#include "app/game_cursors.hpp"
 #include "ctx.hpp"
 #include "gfx/frame.hpp"
 #include "input.hpp"
@@ -20,6 +19,7 @@
 #include "session/session.hpp"
 #include "text.hpp"
 #include "texts.hpp"
+#include "ui/cursors.hpp"
 #include "ui/login_win.hpp"
 
 #include <vorn_client/client/event.hpp>
@@ -159,7 +159,7 @@ public:
     std::optional<fs::path> screenshot_request;
     std::optional<std::string> deferred_notice;
     kept::Kept kept;
-    ui::cursor::Cursors cursors;
+    ui::cursors::Cursors cursors;
     std::shared_ptr<const vorn_client::speed::ItemSpeeds> speeds;
     std::optional<std::pair<float, float>> caret;
     struct WindowRequest {

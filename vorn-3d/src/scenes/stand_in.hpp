@@ -1,6 +1,6 @@
 #pragma once
-// The fronts the game object drives, in the shapes the game needs of them: the login backdrop,
-// the character list and the world scene's interface. These are stand-ins that draw nothing
+// The fronts the game object drives, in the shapes the game needs of them: the login backdrop
+// and the character list. These are stand-ins that draw nothing
 // and keep what the game hands them; the real scenes and windows replace them with the same
 // operations. Their `next_*` fields let a caller script the
 // requests a front answers with.
@@ -26,32 +26,6 @@
 namespace vorn_3d::app {
 class Game;
 }
-
-// ------------------------------------------------------------------ the in-world interface
-
-namespace vorn_3d::ui::interface {
-
-// What a new world scene's interface continues from the previous one: the chat lines, the
-// pending skill-in-hand restore and the other talk fields.
-struct Talk {
-    std::vector<std::string> chat;
-    std::optional<std::pair<bool, std::uint8_t>> skill_restore;
-    bool operator==(const Talk&) const = default;
-};
-
-class Interface {
-public:
-    // Where the text caret is, in points; none when no text box has the focus.
-    std::optional<std::pair<float, float>> caret(const text::Text& text,
-                                                 const gfx::Frame& frame) const;
-    void give_talk(Talk talk);
-    Talk take_talk();
-
-    Talk talk;
-    std::optional<std::pair<float, float>> focus_caret;  // scripted caret
-};
-
-}  // namespace vorn_3d::ui::interface
 
 // ------------------------------------------------------------------ the scenes
 

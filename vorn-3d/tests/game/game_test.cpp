@@ -294,12 +294,13 @@ TEST_F(GameTest, FrontsFollowTheSessionState) {
     EXPECT_EQ(first->frames, 2u);
 
     // A map change builds a new scene that keeps the chat lines.
-    first->interface.talk.chat = {"hello"};
+    first->interface.chat_log.push("", "hello", 1);
     s->now = in_world(4);
     step(*g);
     ASSERT_TRUE(g->world());
     EXPECT_EQ(g->world()->map, 4);
-    EXPECT_EQ(g->world()->interface.talk.chat, std::vector<std::string>{"hello"});
+    ASSERT_EQ(g->world()->interface.chat_log.lines.size(), 1u);
+    EXPECT_EQ(g->world()->interface.chat_log.lines[0].text, "hello");
 
     s->now = choosing({"Ann"});
     step(*g);

@@ -3,7 +3,7 @@
 // water, a walled safe zone paved with tile 4), the figures move between key frames, and two
 // runs of the generator write the same bytes.
 #include "character/player_models.hpp"
-#include "app/game_cursors.hpp"
+#include "ui/cursors.hpp"
 #include "camera.hpp"
 #include "ctx.hpp"
 #include "effects/effects.hpp"
@@ -248,9 +248,9 @@ TEST_F(SampleWorld, FiguresWalkAndSwingInPictures) {
 }
 
 TEST_F(SampleWorld, EffectsCursorsClipsMusicAndTablesLoad) {
-    const auto cursors = ui::cursor::Cursors::load(ui::cursor::FILES, *ctx);
-    for (const auto& picture : cursors.pictures)
-        EXPECT_TRUE(picture);
+    const auto cursors = ui::cursors::Cursors::load(*ctx);
+    for (const auto& picture : cursors.slots)
+        EXPECT_TRUE(picture.loaded());
 
     const auto fx = effects::Effects::load(*ctx, 0);
     EXPECT_GT(fx.bitmaps.size(), 60u);

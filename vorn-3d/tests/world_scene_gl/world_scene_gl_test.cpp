@@ -7,9 +7,9 @@
 #include "scenes/world/cursor.hpp"
 #include "scenes/world/scene.hpp"
 
-#include "app/game_cursors.hpp"
 #include "pick.hpp"
 #include "sound/sound.hpp"
+#include "ui/cursors.hpp"
 
 #include <testkit/frame_listing.hpp>
 #include <testkit/log_capture.hpp>
@@ -401,15 +401,15 @@ TEST_F(WorldSceneGl, AmbienceAndMusicOnTheSound) {
 }
 
 TEST_F(WorldSceneGl, TheCursorIsDrawnOnlyOnAFrameWithASize) {
-    const auto cursors = ui::cursor::Cursors::load(ui::cursor::FILES, *ctx);
-    ASSERT_TRUE(cursors.pictures[0]);
+    const auto cursors = ui::cursors::Cursors::load(*ctx);
+    ASSERT_TRUE(cursors.slots[0].loaded());
     gfx::Frame f = frame();
-    scenes::world::cursor::draw_cursor_stub(f, cursors, 0, {320.0f, 240.0f}, 0.0f);
+    cursors.draw(f, 0, 320.0f, 240.0f, 0.0f);
     EXPECT_EQ(testkit::commands(f).size(), 1u);
     for (const glm::vec2 base : {glm::vec2(0.0f, 480.0f), glm::vec2(640.0f, 0.0f)}) {
         gfx::Frame empty = frame();
         empty.base = base;
-        scenes::world::cursor::draw_cursor_stub(empty, cursors, 0, {320.0f, 240.0f}, 0.0f);
+        cursors.draw(empty, 0, 320.0f, 240.0f, 0.0f);
         EXPECT_TRUE(empty.cmds.empty());
     }
 }

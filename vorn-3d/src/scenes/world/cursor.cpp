@@ -1,7 +1,5 @@
 #include "scenes/world/cursor.hpp"
 
-#include "app/game_cursors.hpp"
-#include "gfx/frame.hpp"
 
 namespace vorn_3d::scenes::world::cursor {
 
@@ -39,14 +37,6 @@ std::uint8_t kind(const Facts& f) {
     if (f.left_held)
         return f.walk_blocked ? DONT_MOVE : PUSH;
     return ARROW;
-}
-
-void draw_cursor_stub(gfx::Frame& frame, const ui::cursor::Cursors& cursors, std::uint8_t k,
-                      glm::vec2 mouse, float clock) {
-    if (!(frame.base.x > 0.0f) || !(frame.base.y > 0.0f))
-        return;
-    cursors.draw(frame, k, {mouse.x * 640.0f / frame.base.x, mouse.y * 480.0f / frame.base.y},
-                 clock);
 }
 
 }  // namespace vorn_3d::scenes::world::cursor

@@ -1,19 +1,10 @@
 #pragma once
-// Which mouse cursor the world shows, and the call that draws it.
+// Which mouse cursor the world shows.
 
 #include "scenes/world/select.hpp"
 
-#include <glm/vec2.hpp>
-
 #include <cstdint>
 #include <optional>
-
-namespace vorn_3d::gfx {
-struct Frame;
-}
-namespace vorn_3d::ui::cursor {
-class Cursors;
-}
 
 namespace vorn_3d::scenes::world::cursor {
 
@@ -50,10 +41,5 @@ std::uint8_t kind(const Facts& facts);
 
 // The lean object kind of maps 0 to 3; none elsewhere.
 std::optional<std::uint32_t> lean_kind(std::uint8_t map);
-
-// Draws the cursor picture of `kind` with its corner at the mouse (in the 640 × 480 layout).
-// A frame with no size draws none: the mouse cannot be placed in the layout.
-void draw_cursor_stub(gfx::Frame& frame, const ui::cursor::Cursors& cursors, std::uint8_t kind,
-                      glm::vec2 mouse, float clock);
 
 }  // namespace vorn_3d::scenes::world::cursor

@@ -101,7 +101,8 @@ WorldScene::WorldScene(Ctx& ctx, std::uint32_t given)
                                      gfx::Filter::Linear, gfx::Wrap::Clamp);
     // 8.
     points.points.assign(100, points::Point{});
-    // 9: the interface keeps its own defaults.
+    // 9.
+    interface = ui::interface::Interface::load(ctx);
     // 10.
     gates = gates::Gates::load(ctx.data);
     // 11.

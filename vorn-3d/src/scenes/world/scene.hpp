@@ -30,6 +30,7 @@
 #include "terrain/terrain.hpp"
 #include "text.hpp"
 #include "texts.hpp"
+#include "ui/interface/interface.hpp"
 #include "ui/interface/minimap.hpp"
 
 #include <vorn_client/client/event.hpp>
