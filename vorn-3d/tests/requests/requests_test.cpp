@@ -53,6 +53,39 @@ TEST(PartyRequests, OwnNameLeavesAnotherNameKicks) {
     EXPECT_EQ(port.calls, (std::vector<std::string>{"leave_party", "kick Bob"}));
 }
 
+TEST(RequestRecord, FieldsInOrder) {
+    namespace ui = vorn_3d::ui::interface;
+    Recording port;
+    ClickWait wait{30, 1};
+    lib::Snapshot snapshot;
+    snapshot.me = lib::Me{};
+    snapshot.me->name = "Hero";
+    ui::Request r;
+    r.pointer = 2;
+    r.close_npc = 1;
+    r.chat = {ui::ChatRequest::Line, "", "/Move 3"};
+    r.party = {ui::PartyRequest::Member, "Hero", false};
+    r.guild.kind = ui::GuildRequest::Leave;
+    r.auto_attack = 0;
+    r.menu_choice = 3;
+    Texts texts;
+    vorn_3d::scenes::world::commands::LineScene scene;
+    auto out = dispatch_request(r, scene, &snapshot, texts, port, wait);
+    EXPECT_TRUE(out.stamp);
+    EXPECT_EQ(out.auto_attack, std::uint8_t{0});
+    EXPECT_FALSE(out.menu_choice);
+    EXPECT_EQ(wait.click_ticks, 0u);
+    EXPECT_EQ(wait.click_delay, 6u);
+    EXPECT_EQ(port.calls, (std::vector<std::string>{"close_npc 1", "command /Move 3", "leave_party",
+                                                    "command /\xE9\x80\x80\xE7\x9B\x9F"}));
+    // Without a snapshot only the chat line and the command go out.
+    port.calls.clear();
+    r.command = "/go";
+    r.party = {ui::PartyRequest::Member, "Bob", false};
+    out = dispatch_request(r, scene, nullptr, texts, port, wait);
+    EXPECT_EQ(port.calls, (std::vector<std::string>{"command /Move 3", "command /go"}));
+}
+
 TEST(PartyRequests, EmptyingThePartyPushes502Once) {
     PartyWatch watch;
     EXPECT_FALSE(watch.update(0));

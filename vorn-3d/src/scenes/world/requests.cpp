@@ -129,6 +129,62 @@ std::optional<gfx::TexId> MarkTextures::texture(std::uint32_t guild) const {
     return it->second.second;
 }
 
+// ------------------------------------------------------------------ the request record
+
+RequestEffects dispatch_request(const ui::interface::Request& request,
+                                const commands::LineScene& line_scene, const lib::Snapshot* snapshot,
+                                const texts::Texts& texts, SessionPort& port, ClickWait& wait) {
+    using ui::interface::ChatRequest;
+    using ui::interface::GuildRequest;
+    using ui::interface::PartyRequest;
+    RequestEffects out;
+    if (request.pointer == 1 || request.pointer == 2)
+        wait.click_ticks = 0;
+    if (request.pointer == 2)
+        wait.click_delay = 6;
+    if (request.close_npc != 255 && snapshot)
+        port.close_npc(request.close_npc);
+    switch (request.chat.kind) {
+    case ChatRequest::Say: port.say(request.chat.text); break;
+    case ChatRequest::Whisper: port.whisper(request.chat.name, request.chat.text); break;
+    case ChatRequest::Line:
+        out.line = commands::run_line(request.chat.text, line_scene, texts, port);
+        out.stamp = out.line.stamp;
+        break;
+    default: break;
+    }
+    if (request.command) {
+        out.stamp = true;
+        port.command(*request.command);
+    }
+    out.camera_returning = request.minimap_changed;
+    if (request.menu_choice != 3 && request.menu_choice != 255)
+        out.menu_choice = request.menu_choice;
+    if (request.auto_attack != 2)
+        out.auto_attack = request.auto_attack;
+    if (snapshot) {
+        switch (request.party.kind) {
+        case PartyRequest::Refresh: port.party_list(); break;
+        case PartyRequest::Answer: port.answer_party(request.party.accept); break;
+        case PartyRequest::Member: party_member(request.party.name, own_name(*snapshot), port); break;
+        default: break;
+        }
+        switch (request.guild.kind) {
+        case GuildRequest::Begin: port.begin_guild(); break;
+        case GuildRequest::LeftMaster: port.leave_guild_master(); break;
+        case GuildRequest::Make: port.make_guild(request.guild.name, request.guild.mark); break;
+        case GuildRequest::List: port.guild_list(); break;
+        case GuildRequest::Answer: port.answer_guild(request.guild.accept); break;
+        case GuildRequest::Leave: port.command("/\xE9\x80\x80\xE7\x9B\x9F"); break;
+        case GuildRequest::Disband:
+            port.command("/\xE8\xA7\xA3\xE6\x95\xA3\xE6\x88\x98\xE7\x9B\x9F");
+            break;
+        default: break;
+        }
+    }
+    return out;
+}
+
 // ------------------------------------------------------------------ item actions
 
 bool is_item_move(std::uint8_t tag) {

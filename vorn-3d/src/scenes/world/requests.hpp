@@ -9,6 +9,7 @@
 #include "session/session.hpp"
 #include "texture.hpp"
 #include "texts.hpp"
+#include "ui/interface/interface.hpp"
 #include "ui/interface/item_action.hpp"
 
 #include <vorn_client/items.hpp>
@@ -113,13 +114,31 @@ private:
     std::map<std::uint32_t, std::pair<std::array<std::uint8_t, 64>, gfx::TexId>> entries_;
 };
 
-// ------------------------------------------------------------------ item actions
+// ------------------------------------------------------------------ the request record
 
-// What the interface's item pass hands on, besides the item word.
+// The scene's held-button wait after the interface used the pointer.
 struct ClickWait {
     std::uint32_t click_ticks = 0;
     std::uint32_t click_delay = 6;
 };
+
+// What a request record changes in the scene beside the session operations.
+struct RequestEffects {
+    bool stamp = false;             // `command_sent_at` := now
+    bool camera_returning = false;  // the minimap key changed the map
+    std::optional<std::uint8_t> menu_choice;
+    std::optional<std::uint8_t> auto_attack;  // 0 also ends the engagement
+    commands::LineEffects line;               // of a typed command line
+};
+
+// The request record to the session, field by field. Without a snapshot the NPC window close
+// and the party and guild actions are dropped; chat and commands still go out.
+RequestEffects dispatch_request(const ui::interface::Request& request,
+                                const commands::LineScene& line_scene,
+                                const vorn_client::client::Snapshot* snapshot,
+                                const texts::Texts& texts, SessionPort& port, ClickWait& wait);
+
+// ------------------------------------------------------------------ item actions
 
 bool is_item_move(std::uint8_t tag);
 
