@@ -252,17 +252,6 @@ void WorldScene::stop_ambience(sound::Sound& sound) {
 
 // ------------------------------------------------------------------ tick and frame
 
-void WorldScene::tick(float) {
-    ticks += 1;
-    frame_ticks += 1;
-    if (click_ticks < UINT32_MAX)
-        click_ticks += 1;
-    ticked = true;
-    focus_tile = 0;
-    if (terrain)
-        focus_tile = terrain->layer1[cell_index(focus)];
-}
-
 void WorldScene::frame(Ctx& ctx, const input::Input& input, gfx::Frame& frame, text::Text&,
                        const texts::Texts&, const vorn_client::client::Snapshot* snapshot,
                        const std::vector<vorn_client::client::Event>& events, float clock,
@@ -281,14 +270,11 @@ void WorldScene::frame(Ctx& ctx, const input::Input& input, gfx::Frame& frame, t
         last_snapshot = *snapshot;
     else
         last_snapshot.reset();
-    // Without a hero the camera looks at the view cell.
-    if (hero) {
-        focus = hero->walker.position;
-    } else if (view_cell) {
-        focus.x = (view_cell->first + 0.5f) * 100.0f;
-        focus.y = (view_cell->second + 0.5f) * 100.0f;
-        focus.z = terrain ? terrain->height(focus.x, focus.y) : 0.0f;
-    }
+    // The snapshot's truth, or the offline scenario in its place.
+    if (snapshot)
+        intake(ctx, *snapshot, events, clock);
+    else
+        offline(ctx, clock);
     draw_pass(frame, clock);
     sound_pass(ctx.sound);
     music_pass(ctx.sound);

@@ -27,11 +27,13 @@
 #include "scenes/world/press.hpp"
 #include "scenes/world/select.hpp"
 #include "scenes/world/view.hpp"
+#include "scenes/world/visual_state.hpp"
 #include "terrain/terrain.hpp"
 #include "text.hpp"
 #include "texts.hpp"
 #include "ui/interface/interface.hpp"
 #include "ui/interface/minimap.hpp"
+#include "ui/interface/notice.hpp"
 
 #include <vorn_client/client/event.hpp>
 #include <vorn_client/client/snapshot.hpp>
@@ -43,6 +45,9 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
+#include <unordered_map>
+#include <unordered_set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -93,6 +98,8 @@ struct Hit {
     std::uint8_t skill = 0;
     std::uint8_t spare = 0;
 };
+// The hits before the first of kind 0xFFFF, which ends the list early.
+std::span<const Hit> landed_hits(std::span<const Hit> hits);
 
 class WorldScene {
 public:
@@ -127,6 +134,19 @@ public:
     terrain::Frustum2D frustum(const camera::Camera& camera, glm::vec2 size) const;
     // Moves the clip ids the actors and pools queued into `pending_sounds`.
     void gather_sounds();
+
+    // The living world: the snapshot intake with the event steps it interleaves, the offline
+    // scenario that runs in its place without a snapshot, the walk grid and the walks that
+    // both give.
+    void intake(Ctx& ctx, const vorn_client::client::Snapshot& snapshot,
+                const std::vector<vorn_client::client::Event>& events, float clock);
+    void offline(Ctx& ctx, float clock);
+    void refresh_walk_grid();
+    // Sends a character toward cell (x, y): placed there from 15 cells away, else walked along
+    // at most 15 cells of the found path or of the straight line.
+    void walk_toward(vorn_3d::character::Character& c, std::uint8_t x, std::uint8_t y);
+    // The monster and player events the offline scenario makes, shown as play would.
+    void show_action_events(const std::vector<vorn_client::client::Event>& list, float clock);
 
     // The passes of a frame, in their order.
     void draw_pass(gfx::Frame& frame, float time);
@@ -169,6 +189,8 @@ public:
     std::vector<std::size_t> placed_effects;
     points::Points points;
     model::Posed pose_scratch;
+    // The fight visuals' own state: hero id, casts to show, figure marks, point rises.
+    visuals::VisualState vis;
 
     // Interface and overlays.
     ui::interface::Interface interface;
@@ -248,6 +270,17 @@ public:
     std::optional<VideoOptions> video_options;
     std::optional<SoundOptions> sound_options;
     std::optional<bool> auto_attack_request;
+
+    // The snapshot intake's memory of earlier frames.
+    std::uint64_t placement_mark = 0;
+    std::int32_t placed_ticks = 0;
+    std::unordered_map<std::uint16_t, vorn_client::guild::Membership> guild_marks;
+    std::unordered_map<std::uint16_t, walk::Cell> held_cells;
+    std::unordered_set<std::uint16_t> monster_ids;
+    std::unordered_map<std::uint16_t, float> recent_drops;
+    std::optional<std::pair<std::uint8_t, std::optional<std::uint16_t>>> raven_stance_seen;
+    // The notice lines' timers, kept by the tick.
+    ui::interface::notice::Notices notices;
 
     // What the last frame was handed, for the intake that reads them.
     std::uint64_t frames = 0;

@@ -1,0 +1,262 @@
+// The world frame of the offline scenario, windowless on the sample world: a light load (a few
+// figures) and a heavy one (about 50 monsters, 20 dressed players, repeated casts, monster
+// casts and strolls, one swing, full effect pools, standing by the lake), each at 1024 × 768
+// and 1600 × 1200 with 20 ms frames from random state 1. Each reports the median, 95th and 99th
+// percentile frame time, the time split into intake (the offline step), tick, draw-list build
+// and GPU submit with read-back, and the vertices, commands and state changes of a frame; the
+// run's bench line goes to standard error. Beside them: a frame that replays 12 ticks, the
+// tick alone and the walk-grid rebuild over the 65,536 cells.
+
+#include "scenes/world/scene.hpp"
+
+#include "headless/run.hpp"
+
+#include <testkit/render.hpp>
+#include <testkit/sample_data.hpp>
+#include <testkit/sample_monsters.hpp>
+#include <testkit/temp_dir.hpp>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+using namespace vorn_3d;
+using scenes::world::WorldScene;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// The sample world and a windowless context, made once for the whole program.
+struct World {
+    testkit::TempDir dir;
+    std::optional<Ctx> ctx;
+
+    World() {
+        if (auto w = testkit::write_sample_world(dir.path()); !w)
+            throw std::runtime_error(w.error());
+        if (auto m = testkit::write_sample_monsters(dir.path()); !m)
+            throw std::runtime_error(m.error());
+        auto data = data::DataDir::open(dir.path());
+        if (!data)
+            throw std::runtime_error(data.error());
+        auto made = gfx::headless_ctx(*data);
+        if (!made)
+            throw std::runtime_error(made.error());
+        ctx.emplace(*std::move(made));
+    }
+};
+
+World& world() {
+    static World w;
+    return w;
+}
+
+app::Dressed dressed(std::uint8_t class_byte, std::uint8_t x, std::uint8_t y, std::uint8_t dir) {
+    app::Dressed d;
+    d.class_ = class_byte;
+    d.x = x;
+    d.y = y;
+    d.dir = dir;
+    const std::pair<std::uint8_t, std::uint8_t> items[] = {{0, 1}, {6, 0},  {7, 0}, {8, 0},
+                                                           {9, 0}, {10, 0}, {11, 0}};
+    for (std::size_t i = 0; i < std::size(items); ++i)
+        d.slots[i] = {true, items[i].first, items[i].second, 9, 0, 0};
+    return d;
+}
+
+constexpr std::uint16_t CLASSES[] = {0, 2, 34};
+
+std::unique_ptr<WorldScene> light_scene(Ctx& ctx) {
+    auto s = std::make_unique<WorldScene>(ctx, 0);
+    s->rng = 1;
+    s->view_cell = std::pair{134.0f, 134.0f};
+    s->put_player(ctx, 0x4000, 2 << 5, 131, 136, 4, dressed(2 << 5, 131, 136, 4));
+    s->put_player(ctx, 0x4001, 0, 137, 133, 6, dressed(0, 137, 133, 6));
+    s->spawn(ctx, 0, 0, 133, 132, "beast");
+    s->spawn(ctx, 1, 2, 135, 135, "brute");
+    s->spawn(ctx, 2, 34, 132, 135, "guard");
+    s->scenario.stroll = {{2, 1, 200.0f}, {-2, -1, 2500.0f}};
+    s->scenario.swing_at = 1000.0f;
+    s->scenario.cast = {{9, 1500.0f}};
+    return s;
+}
+
+std::unique_ptr<WorldScene> heavy_scene(Ctx& ctx) {
+    auto s = std::make_unique<WorldScene>(ctx, 0);
+    s->rng = 1;
+    // By the sample map's lake.
+    constexpr int CX = 160;
+    constexpr int CY = 100;
+    s->view_cell = std::pair{static_cast<float>(CX), static_cast<float>(CY)};
+    for (std::uint16_t i = 0; i < 50; ++i)
+        s->spawn(ctx, i, CLASSES[i % 3], static_cast<std::uint8_t>(CX - 7 + (i * 7) % 15),
+                 static_cast<std::uint8_t>(CY - 7 + (i * 11) % 15), "m");
+    for (std::uint16_t i = 0; i < 20; ++i) {
+        const auto x = static_cast<std::uint8_t>(CX - 5 + (i * 3) % 11);
+        const auto y = static_cast<std::uint8_t>(CY - 5 + (i * 5) % 11);
+        const auto cls = static_cast<std::uint8_t>((i % 5) << 5);
+        s->put_player(ctx, static_cast<std::uint16_t>(0x4000 + i), cls, x, y,
+                      static_cast<std::uint8_t>(1 + i % 8), dressed(cls, x, y, 1 + i % 8));
+    }
+    for (int k = 0; k < 10; ++k) {
+        const float t = 200.0f + 500.0f * static_cast<float>(k);
+        s->scenario.cast.push_back({static_cast<std::uint8_t>(k % 2 ? 9 : 1), t});
+        s->scenario.monster_cast.push_back({static_cast<std::uint8_t>(1 + k % 3), t + 250.0f});
+        s->scenario.stroll.push_back({static_cast<std::int8_t>(k % 2 ? 3 : -3),
+                                      static_cast<std::int8_t>(k % 3 - 1), t + 100.0f});
+    }
+    s->scenario.swing_at = 1000.0f;
+    // Full pools: sparks and ribbons everywhere.
+    const glm::vec3 at{(CX + 0.5f) * 100.0f, (CY + 0.5f) * 100.0f, 0.0f};
+    for (int i = 0; i < 200; ++i)
+        s->effects.burst(s->rng, at + glm::vec3(static_cast<float>(i % 10) * 50.0f,
+                                                static_cast<float>(i / 10) * 50.0f, 0.0f),
+                         0.0f);
+    for (int i = 0; i < 500; ++i)
+        s->effects.create_joint(s->rng, 300, at, at, glm::vec3(0.0f), 0,
+                                {0, static_cast<std::uint16_t>(0x4000 + i % 20)}, 50.0f);
+    return s;
+}
+
+struct Split {
+    double intake = 0, tick = 0, draw = 0, submit = 0;
+    double vertices = 0, commands = 0, states = 0;
+};
+
+std::size_t state_changes(const gfx::Frame& f) {
+    std::size_t n = 0;
+    std::optional<gfx::state::State> last;
+    for (const auto& c : f.cmds)
+        if (const auto* d = std::get_if<gfx::Draw>(&c)) {
+            if (!last || !(*last == d->state))
+                ++n;
+            last = d->state;
+        }
+    return n;
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    const auto i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}
+
+// One 20 ms frame: the offline step, a tick every other frame, the draw list and the GPU.
+template <class Make>
+void run_frames(benchmark::State& state, Make make, const char* load) {
+    Ctx& ctx = *world().ctx;
+    const auto w = static_cast<std::uint32_t>(state.range(0));
+    const auto h = static_cast<std::uint32_t>(state.range(1));
+    auto scene = make(ctx);
+    std::vector<double> frame_ms;
+    Split sum;
+    float clock = 0.0f;
+    std::uint64_t n = 0;
+    const auto start = Clock::now();
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        if (n % 2 == 0) {
+            scene->tick(clock);
+            sum.tick += ms_since(t0);
+        }
+        auto t = Clock::now();
+        scene->offline(ctx, clock);
+        sum.intake += ms_since(t);
+        t = Clock::now();
+        gfx::Frame f = testkit::blank_frame(w, h, {0.2f, 0.3f, 0.5f, 1.0f});
+        scene->draw_pass(f, clock);
+        scene->frame_ticks = 0;
+        sum.draw += ms_since(t);
+        sum.vertices += static_cast<double>(f.vertices.size());
+        sum.commands += static_cast<double>(f.cmds.size());
+        sum.states += static_cast<double>(state_changes(f));
+        t = Clock::now();
+        auto pixels = ctx.gfx.render_to_pixels(f);
+        benchmark::DoNotOptimize(pixels);
+        sum.submit += ms_since(t);
+        frame_ms.push_back(ms_since(t0));
+        clock += 20.0f;
+        ++n;
+    }
+    const double seconds = ms_since(start) / 1000.0;
+    fmt::print(stderr, "{} {}x{}: {}\n", load, w, h, headless::bench_line(n, seconds));
+    const double k = n ? 1.0 / static_cast<double>(n) : 0.0;
+    state.counters["median_ms"] = percentile(frame_ms, 0.5);
+    state.counters["p95_ms"] = percentile(frame_ms, 0.95);
+    state.counters["p99_ms"] = percentile(frame_ms, 0.99);
+    state.counters["intake_ms"] = sum.intake * k;
+    state.counters["tick_ms"] = sum.tick * k;
+    state.counters["draw_ms"] = sum.draw * k;
+    state.counters["submit_ms"] = sum.submit * k;
+    state.counters["vertices"] = sum.vertices * k;
+    state.counters["commands"] = sum.commands * k;
+    state.counters["states"] = sum.states * k;
+}
+
+void LightFrame(benchmark::State& state) {
+    run_frames(state, light_scene, "light");
+}
+BENCHMARK(LightFrame)->Args({1024, 768})->Args({1600, 1200})->Iterations(250)
+    ->Unit(benchmark::kMillisecond);
+
+void HeavyFrame(benchmark::State& state) {
+    run_frames(state, heavy_scene, "heavy");
+}
+BENCHMARK(HeavyFrame)->Args({1024, 768})->Args({1600, 1200})->Iterations(250)
+    ->Unit(benchmark::kMillisecond);
+
+// A frame drawn after 12 ticks, so the drawing pass replays all of them.
+void HeavyFrameReplaying12Ticks(benchmark::State& state) {
+    Ctx& ctx = *world().ctx;
+    auto scene = heavy_scene(ctx);
+    float clock = 0.0f;
+    for (auto _ : state) {
+        for (int i = 0; i < 12; ++i)
+            scene->tick(clock);
+        scene->offline(ctx, clock);
+        gfx::Frame f = testkit::blank_frame(1024, 768, {0.2f, 0.3f, 0.5f, 1.0f});
+        scene->draw_pass(f, clock);
+        scene->frame_ticks = 0;
+        auto pixels = ctx.gfx.render_to_pixels(f);
+        benchmark::DoNotOptimize(pixels);
+        clock += 480.0f;
+    }
+}
+BENCHMARK(HeavyFrameReplaying12Ticks)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+void HeavyTick(benchmark::State& state) {
+    Ctx& ctx = *world().ctx;
+    auto scene = heavy_scene(ctx);
+    float clock = 0.0f;
+    for (auto _ : state) {
+        scene->tick(clock);
+        clock += 40.0f;
+    }
+}
+BENCHMARK(HeavyTick)->Unit(benchmark::kMicrosecond);
+
+void WalkGridRebuild(benchmark::State& state) {
+    Ctx& ctx = *world().ctx;
+    auto scene = heavy_scene(ctx);
+    for (auto _ : state) {
+        scene->refresh_walk_grid();
+        benchmark::DoNotOptimize(scene->walk_grid.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 65536);
+}
+BENCHMARK(WalkGridRebuild)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,300 @@
+#include "scenes/world/owners.hpp"
+
+#include "character/hand_points.hpp"
+#include "character/player_models.hpp"
+#include "terrain/terrain.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorn_3d::scenes::world::visuals {
+
+using effects::joints::Owner;
+using vorn_3d::character::Character;
+
+namespace {
+
+// The hero with its key while its id is known, else none.
+const Character* named_hero(const Stage& s) {
+    return s.hero && s.vis.hero_id ? &*s.hero : nullptr;
+}
+
+template <class Map, class F>
+void from_figures(const Stage& s, Map& map, F value) {
+    for (const auto& [id, c] : s.characters)
+        map.insert_or_assign(id, value(c, select::Target{select::PLAYER, id}));
+    if (const Character* h = named_hero(s))
+        map.insert_or_assign(*s.vis.hero_id, value(*h, select::Target{select::HERO, 0}));
+}
+
+std::uint8_t mark_level(const Stage& s, select::Target key) {
+    const auto it = s.vis.marks.find(key);
+    return it == s.vis.marks.end() ? 0 : it->second.effect_level;
+}
+
+glm::vec3 mark_aim(const Stage& s, select::Target key) {
+    const auto it = s.vis.marks.find(key);
+    return it == s.vis.marks.end() ? glm::vec3{0.0f} : it->second.aim_point;
+}
+
+}  // namespace
+
+std::vector<select::Target> who_list(const Stage& s) {
+    std::vector<select::Target> out;
+    out.reserve(s.characters.size() + 1);
+    out.push_back({select::HERO, 0});
+    for (const auto& [id, c] : s.characters)
+        out.push_back({select::PLAYER, id});
+    return out;
+}
+
+namespace {
+
+// Figures in owner order: the hero (kind 0) when present, then the players (kind 1, key).
+template <class F>
+void each_owner(const Stage& s, F f) {
+    if (s.hero)
+        f(*s.hero, select::Target{0, 0});
+    for (const auto& [id, c] : s.characters)
+        f(c, select::Target{1, id});
+}
+
+bool safe_cell(const Stage& s, glm::vec3 p) {
+    if (!s.terrain)
+        return false;
+    const auto cx = static_cast<std::int32_t>(p.x / 100.0f);
+    const auto cy = static_cast<std::int32_t>(p.y / 100.0f);
+    if (cx < 0 || cy < 0 || cx > 255 || cy > 255)
+        return false;
+    const auto index = static_cast<std::size_t>(cy * 256 + cx);
+    return index < s.terrain->attributes.size() && (s.terrain->attributes[index] & 0x01) != 0;
+}
+
+}  // namespace
+
+std::vector<RavenOwner> raven_owners(Stage& s) {
+    std::vector<RavenOwner> out;
+    each_owner(s, [&](const Character& c, select::Target owner) {
+        const auto& left = c.gear[vorn_3d::character::gear::LEFT];
+        if (!left || !left->is(13, 5))
+            return;
+        RavenOwner r;
+        const auto [a, b] = vorn_3d::character::hand_points(c, s.player_models, s.bones);
+        if (a && b)
+            r.hand_points = std::pair{*a, *b};
+        r.owner = owner;
+        r.position = c.walker.position;
+        r.facing = c.walker.facing;
+        r.safe_zone = c.safe ? 1 : 0;
+        r.raven_level = owner.kind == 0 ? s.vis.raven_level : 0;
+        out.push_back(r);
+    });
+    return out;
+}
+
+std::vector<CompanionOwner> companion_owners(const Stage& s) {
+    std::vector<CompanionOwner> out;
+    out.reserve(s.characters.size() + 1);
+    each_owner(s, [&](const Character& c, select::Target owner) {
+        CompanionOwner o;
+        o.action = c.anim.action;
+        o.position = c.walker.position;
+        o.facing = c.walker.facing;
+        if (const auto& pet = c.gear[vorn_3d::character::gear::PET])
+            o.pet_code = static_cast<std::int32_t>(pet->code()) + 634;
+        o.owner = owner;
+        o.hidden = c.alpha_target == 0.0f;
+        o.safe_zone = safe_cell(s, c.walker.position);
+        out.push_back(o);
+    });
+    return out;
+}
+
+Lookups build_lookups(Stage& s) {
+    Lookups l;
+    l.owner_pose.reserve(s.monsters.size() + s.characters.size() + 1);
+    for (const auto& [id, m] : s.monsters)
+        l.owner_pose.insert_or_assign(id, Pose{m.walker.position, m.walker.facing});
+    from_figures(s, l.owner_pose, [](const Character& c, select::Target) {
+        return Pose{c.walker.position, c.walker.facing};
+    });
+    from_figures(s, l.effect_level,
+                 [&](const Character&, select::Target key) { return mark_level(s, key); });
+    from_figures(s, l.aim_point,
+                 [&](const Character&, select::Target key) { return mark_aim(s, key); });
+    from_figures(s, l.owner_action,
+                 [](const Character& c, select::Target) { return std::uint64_t{c.anim.action}; });
+    for (const auto& [id, m] : s.monsters)
+        l.owner_action.insert_or_assign(id, std::uint64_t{m.anim.action});
+    from_figures(s, l.effect_flags, [](const Character& c, select::Target) { return c.aura; });
+    for (const auto& [id, m] : s.monsters)
+        if (m.dying == 0)
+            l.living.emplace_back(id, m.walker.position);
+    for (const auto& [id, c] : s.characters)
+        if (c.dying == 0)
+            l.living.emplace_back(id, c.walker.position);
+    for (const auto& [id, m] : s.monsters)
+        if (m.row().kind == 0 && m.row().model == 518 && m.target)
+            if (const auto pose = actor_pose(s, *m.target))
+                l.boss_targets.insert_or_assign(id, *pose);
+    if (const auto& player = s.player_models.player)
+        for (const auto& slot : s.model_effects.slots) {
+            if (!slot.alive || slot.kind != 2074 || (slot.sub_kind != 1 && slot.sub_kind != 2) ||
+                !slot.actor)
+                continue;
+            const std::uint16_t id = *slot.actor;
+            const Character* c = nullptr;
+            if (is_hero(s, id) && s.hero)
+                c = &*s.hero;
+            else if (auto it = s.characters.find(id); it != s.characters.end())
+                c = &it->second;
+            if (!c)
+                continue;
+            player->pose(s.bones, c->anim, model::rotation_of({0.0f, 0.0f, c->walker.facing}),
+                         c->head, 0.0f);
+            if (s.bones.size() >= 34)
+                l.hand_frame.insert_or_assign(id, HandFrame{s.bones[33], c->scale});
+        }
+    return l;
+}
+
+std::optional<glm::vec3> owner_position(const Stage& s, std::uint16_t id) {
+    if (auto m = s.monsters.find(id); m != s.monsters.end() && !m->second.gone)
+        return m->second.walker.position;
+    if (auto c = s.characters.find(id); c != s.characters.end())
+        return c->second.walker.position;
+    if (s.hero && is_hero(s, id))
+        return s.hero->walker.position;
+    return std::nullopt;
+}
+
+std::optional<Pose> pose_of(const Lookups& l, std::uint16_t id) {
+    const auto it = l.owner_pose.find(id);
+    return it == l.owner_pose.end() ? std::nullopt : std::optional(it->second);
+}
+
+std::optional<glm::vec3> bone_point_of(const Lookups& l, std::uint16_t id, glm::vec3 offset) {
+    const auto it = l.hand_frame.find(id);
+    if (it == l.hand_frame.end())
+        return std::nullopt;
+    return it->second.scale * math::transform(offset, it->second.bone);
+}
+
+bool anyone_near(const Lookups& l, glm::vec2 point, bool exclude, std::uint16_t id, float radius) {
+    return std::any_of(l.living.begin(), l.living.end(), [&](const auto& e) {
+        if (exclude && e.first == id)
+            return false;
+        const float dx = e.second.x - point.x, dy = e.second.y - point.y;
+        return std::sqrt(dx * dx + dy * dy) <= radius;
+    });
+}
+
+std::uint8_t level_of(const Lookups& l, std::uint16_t id) {
+    const auto it = l.effect_level.find(id);
+    return it == l.effect_level.end() ? 0 : it->second;
+}
+
+std::optional<glm::vec3> target_position(const Stage& s, const Lookups& l, const Owner& target) {
+    if (target.tag == effects::joints::OWNER_MADE) {
+        if (target.slot < model_effects::SLOTS && s.model_effects.slots[target.slot].alive)
+            return s.model_effects.slots[target.slot].position;
+        return std::nullopt;
+    }
+    if (const auto p = pose_of(l, target.key))
+        return p->position;
+    return std::nullopt;
+}
+
+std::optional<glm::vec3> aim_of(const Lookups& l, std::uint16_t id) {
+    const auto it = l.aim_point.find(id);
+    return it == l.aim_point.end() ? std::nullopt : std::optional(it->second);
+}
+
+std::optional<effects::joints::MadeView> slot_state(const Stage& s, std::uint64_t slot) {
+    if (slot >= model_effects::SLOTS || !s.model_effects.slots[slot].alive)
+        return std::nullopt;
+    const auto& m = s.model_effects.slots[slot];
+    return effects::joints::MadeView{m.actor,   m.position, m.point_a,  m.angles2, m.point_b,
+                                     m.point_c, m.sub_kind, m.kind,     m.piercing};
+}
+
+std::pair<bool, std::uint64_t> action_of(const Lookups& l, std::uint16_t id) {
+    const auto it = l.owner_action.find(id);
+    return it == l.owner_action.end() ? std::pair{false, std::uint64_t{id}}
+                                      : std::pair{true, it->second};
+}
+
+std::uint32_t flags_of(const Lookups& l, std::uint16_t id) {
+    const auto it = l.effect_flags.find(id);
+    return it == l.effect_flags.end() ? 0 : it->second;
+}
+
+const model::Model* item_model_of(const Stage& s, std::uint8_t group, std::uint8_t index) {
+    const auto it = s.player_models.items.find({group, index});
+    return it == s.player_models.items.end() || !it->second ? nullptr : &*it->second;
+}
+
+std::optional<glm::vec3> SceneJointWorld::owner_position(const Owner& o) const {
+    return target_position(s_, l_, o);
+}
+std::optional<glm::vec3> SceneJointWorld::actor_point(std::uint16_t key) const {
+    return aim_of(l_, key);
+}
+std::optional<effects::joints::MadeView> SceneJointWorld::made_state(std::uint64_t slot) const {
+    return slot_state(s_, slot);
+}
+std::optional<std::uint64_t> SceneJointWorld::actor_action(std::uint16_t key) const {
+    const auto [found, action] = action_of(l_, key);
+    return found ? std::optional(action) : std::nullopt;
+}
+std::uint32_t SceneJointWorld::actor_flags(std::uint16_t key) const { return flags_of(l_, key); }
+bool SceneJointWorld::anyone_near(glm::vec3 point, std::optional<std::uint16_t> excluded,
+                                  float radius) const {
+    return visuals::anyone_near(l_, {point.x, point.y}, excluded.has_value(), excluded.value_or(0),
+                                radius);
+}
+
+void bind_tick_env(model_effects::TickEnv& env, const Lookups& l) {
+    env.actor_at = [&l](std::uint16_t id) -> std::optional<glm::vec4> {
+        const auto p = pose_of(l, id);
+        return p ? std::optional(glm::vec4{p->position, p->facing}) : std::nullopt;
+    };
+    env.actor_point = [&l](std::uint16_t id,
+                           glm::vec3 offset) -> std::optional<std::pair<glm::vec3, float>> {
+        const auto it = l.hand_frame.find(id);
+        if (it == l.hand_frame.end())
+            return std::nullopt;
+        return std::pair{*bone_point_of(l, id, offset), it->second.scale};
+    };
+    env.hits_actor = [&l](glm::vec3 p, std::uint16_t skip, std::uint16_t skipped, float radius) {
+        return anyone_near(l, {p.x, p.y}, skip != 0, skipped, radius);
+    };
+    env.actor_value = [&l](std::uint16_t id) { return level_of(l, id); };
+}
+
+void joint_hand_backs(Stage& s, const std::vector<effects::joints::MadeRequest>& follow_ups) {
+    const auto updates = std::exchange(s.effects.carried, {});
+    for (const auto& u : updates) {
+        if (u.slot >= model_effects::SLOTS || !s.model_effects.slots[u.slot].alive)
+            continue;
+        auto& m = s.model_effects.slots[u.slot];
+        if (u.mark && m.life >= 6)
+            m.alpha = 1.0f;
+        m.position = u.position;
+        if (u.level) {
+            m.angles.x = 0.0f;
+            m.angles.y = 0.0f;
+        }
+        if (!u.keep)
+            m.alive = 0;
+    }
+    for (const auto& r : follow_ups)
+        s.model_effects.create(s.rng, s.terrain, nullptr, model_effects::from_joint(r));
+}
+
+void stone_step(std::vector<objects::ostreva::Stone>& stones, std::uint32_t& rng,
+                water::Water* water) {
+    std::erase_if(stones, [&](objects::ostreva::Stone& st) { return !st.advance(rng, water); });
+}
+
+}  // namespace vorn_3d::scenes::world::visuals

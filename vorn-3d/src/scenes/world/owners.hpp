@@ -1,0 +1,110 @@
+#pragma once
+// The per-tick lookups by actor id that the effect pools are handed: poses, hand frames,
+// effect levels, aim points, actions, effect flags, the living actors and the boss targets,
+// each built fresh from the scene's actors (a later source wins an id); the answers the pools
+// ask through them (an id that is gone answers none, never an error); what the joints hand
+// back to the model effects; and the fall of the sea maps' stones.
+
+#include "effects/joints.hpp"
+#include "model_effects/model_effects.hpp"
+#include "objects/ostreva.hpp"
+#include "scenes/world/visuals.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace vorn_3d::scenes::world::visuals {
+
+struct HandFrame {
+    math::Mat34 bone{};
+    float scale = 1.0f;
+};
+
+struct Lookups {
+    std::unordered_map<std::uint16_t, Pose> owner_pose;
+    std::unordered_map<std::uint16_t, HandFrame> hand_frame;
+    std::unordered_map<std::uint16_t, std::uint8_t> effect_level;
+    std::unordered_map<std::uint16_t, glm::vec3> aim_point;
+    std::unordered_map<std::uint16_t, std::uint64_t> owner_action;
+    std::unordered_map<std::uint16_t, std::uint32_t> effect_flags;
+    std::vector<std::pair<std::uint16_t, glm::vec3>> living;
+    std::unordered_map<std::uint16_t, Pose> boss_targets;
+};
+
+// The figures of the tick: the hero (kind 2) first, then each player by key.
+std::vector<select::Target> who_list(const Stage& s);
+
+// The owner a raven follows: every figure carrying item (13, 5) in its left hand.
+struct RavenOwner {
+    std::optional<std::pair<glm::vec3, glm::vec3>> hand_points;
+    select::Target owner;  // (0, _) the hero, (1, id) a player
+    glm::vec3 position{0.0f};
+    float facing = 0.0f;
+    std::uint8_t safe_zone = 0;
+    std::uint8_t raven_level = 0;
+};
+// The owner a companion follows: every figure.
+struct CompanionOwner {
+    std::uint64_t action = 0;
+    std::uint64_t pose = 0;
+    glm::vec3 position{0.0f};
+    float facing = 0.0f;
+    std::int32_t pet_code = -1;  // group·512 + index + 634
+    select::Target owner;
+    bool hidden = false;
+    bool safe_zone = false;
+};
+// The hero first when present (with or without its id), then the players in map order.
+std::vector<RavenOwner> raven_owners(Stage& s);
+std::vector<CompanionOwner> companion_owners(const Stage& s);
+
+// Builds every lookup from the stage's actors; the hero enters only while its id is known.
+Lookups build_lookups(Stage& s);
+
+// The eleven answers the pools ask for.
+std::optional<glm::vec3> owner_position(const Stage& s, std::uint16_t id);
+std::optional<Pose> pose_of(const Lookups& l, std::uint16_t id);
+std::optional<glm::vec3> bone_point_of(const Lookups& l, std::uint16_t id, glm::vec3 offset);
+bool anyone_near(const Lookups& l, glm::vec2 point, bool exclude, std::uint16_t id, float radius);
+std::uint8_t level_of(const Lookups& l, std::uint16_t id);
+std::optional<glm::vec3> target_position(const Stage& s, const Lookups& l,
+                                         const effects::joints::Owner& target);
+std::optional<glm::vec3> aim_of(const Lookups& l, std::uint16_t id);
+std::optional<effects::joints::MadeView> slot_state(const Stage& s, std::uint64_t slot);
+std::pair<bool, std::uint64_t> action_of(const Lookups& l, std::uint16_t id);
+std::uint32_t flags_of(const Lookups& l, std::uint16_t id);
+const model::Model* item_model_of(const Stage& s, std::uint8_t group, std::uint8_t index);
+
+// What the joint motion asks of the scene, answered from the lookups.
+class SceneJointWorld final : public effects::joints::JointWorld {
+public:
+    SceneJointWorld(const Stage& s, const Lookups& l, effects::Ground* terrain, float clock,
+                    std::int32_t ticks)
+        : JointWorld(s.rng, terrain, clock, ticks), s_(s), l_(l) {}
+    std::optional<glm::vec3> owner_position(const effects::joints::Owner& o) const override;
+    std::optional<glm::vec3> actor_point(std::uint16_t key) const override;
+    std::optional<effects::joints::MadeView> made_state(std::uint64_t slot) const override;
+    std::optional<std::uint64_t> actor_action(std::uint16_t key) const override;
+    std::uint32_t actor_flags(std::uint16_t key) const override;
+    bool anyone_near(glm::vec3 point, std::optional<std::uint16_t> excluded,
+                     float radius) const override;
+
+private:
+    const Stage& s_;
+    const Lookups& l_;
+};
+
+// Fills the model effects' tick queries from the lookups.
+void bind_tick_env(model_effects::TickEnv& env, const Lookups& l);
+
+// Applies the joints' slot updates (taking the list) and creates their follow-up effects.
+void joint_hand_backs(Stage& s, const std::vector<effects::joints::MadeRequest>& follow_ups);
+
+// One tick of every falling stone; stones whose life ran out leave the list.
+void stone_step(std::vector<objects::ostreva::Stone>& stones, std::uint32_t& rng,
+                water::Water* water);
+
+}  // namespace vorn_3d::scenes::world::visuals

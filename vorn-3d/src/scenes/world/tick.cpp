@@ -1,0 +1,323 @@
+// The world tick: one fixed 40 ms step of everything that moves in the scene, in its fixed
+// order (the order of the random draws is part of the behaviour), and the walk grid it
+// rebuilds for the monsters' path search.
+
+#include "scenes/world/living.hpp"
+#include "scenes/world/monster_attacks.hpp"
+#include "scenes/world/scene.hpp"
+#include "scenes/world/visuals.hpp"
+
+#include "effects/leaves.hpp"
+#include "game_random.hpp"
+#include "objects/hooks_common.hpp"
+#include "objects/ostreva.hpp"
+
+#include <algorithm>
+
+namespace vorn_3d::scenes::world {
+
+namespace {
+
+using vorn_3d::character::Character;
+using vorn_3d::character::gear::Gear;
+
+// The terrain with its attribute grid, as the weather reads it.
+class TerrainLand final : public effects::leaves::Land {
+public:
+    explicit TerrainLand(terrain::Terrain& t) : t_(t) {}
+    float height(float x, float y) const override { return t_.height(x, y); }
+    glm::vec3 light(float x, float y) const override { return t_.light_at(x, y); }
+    void add_light(glm::vec3 colour, std::int32_t range, float x, float y) override {
+        t_.add_light(colour, range, x, y);
+    }
+    std::optional<std::uint16_t> attribute(std::int32_t column, std::int32_t row) const override {
+        if (column < 0 || row < 0 || column > 255 || row > 255)
+            return std::nullopt;
+        const auto i = static_cast<std::size_t>(row) * 256 + static_cast<std::size_t>(column);
+        if (i >= t_.attributes.size())
+            return std::nullopt;
+        return t_.attributes[i];
+    }
+
+private:
+    terrain::Terrain& t_;
+};
+
+// The equipment word the actor updates receive: boots in bits 0..15, gloves in 16..31.
+std::uint32_t equipment_word(const std::optional<Character>& hero) {
+    if (!hero)
+        return 0;
+    std::uint32_t w = 0;
+    if (const auto& boots = hero->gear[6])
+        w |= 1u | std::uint32_t{boots->level} << 8;
+    if (const auto& gloves = hero->gear[5])
+        w |= 1u << 16 | std::uint32_t{gloves->level} << 24;
+    return w;
+}
+
+std::optional<std::pair<std::uint8_t, std::uint8_t>> item_in(const Gear& g, std::size_t slot) {
+    if (!g[slot])
+        return std::nullopt;
+    return std::pair{g[slot]->group, g[slot]->index};
+}
+
+}  // namespace
+
+std::span<const Hit> landed_hits(std::span<const Hit> hits) {
+    const auto end = std::find_if(hits.begin(), hits.end(),
+                                  [](const Hit& h) { return h.kind == 0xFFFF; });
+    return hits.first(static_cast<std::size_t>(end - hits.begin()));
+}
+
+void WorldScene::refresh_walk_grid() {
+    if (!terrain) {
+        walk_grid.clear();
+        return;
+    }
+    std::vector<std::size_t> occupied;
+    occupied.reserve(characters.size() + monsters.size() + 1);
+    if (hero)
+        occupied.push_back(living::cell_of(hero->walker.position));
+    for (const auto& [id, c] : characters)
+        if (c.dying == 0)
+            occupied.push_back(living::cell_of(c.walker.position));
+    for (const auto& [id, m] : monsters) {
+        const auto number = m.row().number;
+        if (m.dying == 0 && (number < 100 || number > 110))
+            occupied.push_back(living::cell_of(m.walker.position));
+    }
+    living::rebuild_walk_grid(walk_grid, terrain->attributes, occupied);
+}
+
+void WorldScene::tick(float clock) {
+    terrain::Terrain* land = terrain ? &*terrain : nullptr;
+    // 1.
+    ticks += 1;
+    frame_ticks += 1;
+    // 2.
+    camera_distance += (camera_distance_goal - camera_distance) / 3.0f;
+    // 3.
+    if (camera_returning) {
+        const auto r = living::camera_return(camera_yaw, camera_pitch, map, camera_distance);
+        camera_yaw = r.yaw;
+        camera_pitch = r.pitch;
+        camera_returning = r.returning;
+    }
+    // 4.
+    focus_tile = 0;
+    if (land) {
+        if (const auto i = living::focus_cell(focus); i && *i < land->layer1.size())
+            focus_tile = land->layer1[*i];
+        if (land->light.size() == land->base_light.size())
+            std::copy(land->base_light.begin(), land->base_light.end(), land->light.begin());
+        land->water_frame = (land->water_frame + 1) & 31;
+    }
+    // 5.
+    if (living::music_due(map, music_mark, clock)) {
+        music_mark = clock;
+        music_restart = true;
+    }
+    // 6.
+    if ((map >= 24 && map <= 29) || map == 36) {
+        objects::ostreva::HeroView view;
+        view.position = focus;
+        view.angles = {0.0f, 0.0f, hero ? hero->walker.facing : 0.0f};
+        view.level = hero_level;
+        view.class_byte = hero ? hero->class_byte : 0;
+        objects::ostreva::ambient(ticks, view, rng, effects, objects.stones, clock);
+    }
+    // 7.
+    objects.tick(focus, hero ? &*hero : nullptr, focus_tile, rng, land, effects, &model_effects,
+                 clock, camera_shake);
+    // 8.
+    ground_items.tick(land, effects, rng);
+    // 9.
+    const bool sheltered = (map == 2 && (focus_tile >= 10 || focus_tile == 3)) ||
+                           (map == 0 && focus_tile == 4);
+    if (!sheltered) {
+        const camera::Camera cam = camera();
+        effects::leaves::HeroView walker;
+        walker.position = focus;
+        if (hero) {
+            walker.heading = hero->walker.facing;
+            walker.speed = living::travel_speed({hero->map, hero->safe, hero->run_count,
+                                                 item_in(hero->gear, 8), item_in(hero->gear, 7)});
+            walker.moving = hero->walking() ? 1 : 0;
+        }
+        std::optional<TerrainLand> weather_land;
+        if (land)
+            weather_land.emplace(*land);
+        effects.move_leaves(rng, walker, weather_land ? &*weather_land : nullptr, cam.y, clock);
+    }
+    // 10: the action visuals before the updates come with the visual rules of the fights.
+    const std::uint32_t equipment = equipment_word(hero);
+    const auto handle = [&](Character& c, const vorn_3d::character::CharacterTick& r,
+                            std::uint16_t kind, std::uint16_t id) {
+        if (r.hit)
+            hits.push_back({kind, id, r.kind, 0});
+        if (r.burst)
+            effects.burst(rng, *r.burst, clock);
+        if (map == 9) {
+            for (const std::size_t bone : {std::size_t{26}, std::size_t{35}}) {
+                const bool drip = (vorn_3d::draw(rng) & 3) == 0;
+                if (!drip)
+                    continue;
+                if (const auto at = c.bone_point(player_models, pose_scratch.bones, bone,
+                                                 {-15.0f, 0.0f, 0.0f}))
+                    effects.create_particle(rng, 134, *at, {0.0f, 0.0f, c.walker.facing},
+                                            glm::vec3(1.0f), 0, clock, 1.0f);
+            }
+        }
+    };
+    // 11 to 13.
+    if (hero) {
+        const auto r = hero->tick(player_models, land, true, equipment, rng);
+        handle(*hero, r, select::HERO, 0);
+        const std::uint32_t a = hero->anim.action;
+        if (a != 30 && a != 31) {
+            std::uint16_t attribute = 0;
+            if (land) {
+                const std::size_t i = living::cell_of(hero->walker.position);
+                if (i < land->attributes.size())
+                    attribute = land->attributes[i];
+            }
+            for (std::uint8_t n = 0; n < r.steps; ++n)
+                pending_sounds.push_back(living::footstep_clip(map, focus_tile, attribute));
+        }
+    }
+    if (click_ticks < UINT32_MAX)
+        click_ticks += 1;
+    placed_ticks = std::max(placed_ticks - 1, 0);
+    ticked = true;
+    if (hero) {
+        if (hero->walking())
+            idle_ticks = 0;
+        else if (hero->dying == 0 && idle_ticks < UINT32_MAX)
+            idle_ticks += 1;
+    }
+    // 14.
+    refresh_walk_grid();
+    // 15.
+    for (auto& [id, c] : characters) {
+        const auto r = c.tick(player_models, land, false, equipment, rng);
+        handle(c, r, select::PLAYER, id);
+    }
+    // 16: the ravens follow their owners once the scene keeps them.
+    // 17.
+    std::vector<std::pair<glm::vec3, glm::vec3>> lights;
+    std::vector<visuals::MonsterAttack> attacks;
+    for (auto& [id, m] : monsters) {
+        const walk::Cell at = living::cell_pair(m.walker.position);
+        if (m.dying == 0 && !m.walker.walking && at != m.goal) {
+            if (auto path = path_finder.find(walk_grid, at.first, at.second, m.goal.first,
+                                             m.goal.second);
+                path && path->size() >= 2)
+                living::start_walk(m.walker, *path);
+        }
+        const auto r = m.tick(monster_models, player_models, land, rng);
+        if (r.attacking != 0 || r.hit_now != 0)
+            attacks.push_back({r.attacking, r.attack_timer, id, r.hit_now, r.skill});
+        if (r.light_on != 0)
+            lights.emplace_back(m.walker.position, r.light_colour);
+        if (r.burst_on != 0)
+            effects.burst(rng, r.burst_at, clock);
+        if (r.death != 0 && r.debris) {
+            for (const std::uint16_t kind : *r.debris) {
+                model_effects::Made made;
+                made.kind = kind;
+                made.position = m.walker.position;
+                made.angles = {0.0f, 0.0f, m.walker.facing};
+                made.light = m.light;
+                model_effects.create(rng, land, &effects, made);
+            }
+        }
+    }
+    // 18.
+    effects.move_blurs();
+    // 19.
+    if (land)
+        for (const auto& [at, colour] : lights)
+            land->add_light(colour, 3, at.x, at.y);
+    // 20.
+    {
+        auto stage = visuals::stage_of(*this);
+        visuals::monster_attack_visuals(stage, attacks, clock);
+    }
+    // 21.
+    gather_sounds();
+    // 22.
+    std::erase_if(monsters, [](const auto& e) { return e.second.gone; });
+    // 23: the landed attacks are taken; what they show comes with the visual rules.
+    const std::vector<Hit> taken = std::exchange(hits, {});
+    (void)landed_hits(taken);
+    // 24: the companions follow their owners once the scene keeps them.
+    // 26.
+    for (std::size_t i = 0; i < points.points.size() && i < vis.rises.size(); ++i) {
+        points::Point& p = points.points[i];
+        visuals::PointRise& rise = vis.rises[i];
+        if (!p.live)
+            continue;
+        rise.delay -= 1.0f;
+        if (rise.delay >= 0.0f)
+            continue;
+        const float v = rise.rise;
+        if (rise.rising)
+            p.position.z += v;
+        rise.rise = v - 0.3f;
+        if (rise.rise <= 0.0f)
+            p.live = false;
+        if (rise.kind == -2)
+            continue;
+        p.size = std::max(p.size - 5.0f, 15.0f);
+    }
+    // 27.
+    camera_shake *= 0.2f;
+    // 28.
+    {
+        model_effects::TickEnv env{rng, effects, camera_shake};
+        env.terrain = land;
+        env.water = objects.water ? &*objects.water : nullptr;
+        env.clock = clock;
+        env.hero = focus;
+        env.map = map;
+        model_effects.tick(env);
+    }
+    // 29.
+    {
+        std::optional<objects::hooks::TerrainGround> joint_ground;
+        if (land)
+            joint_ground.emplace(*land);
+        effects::joints::JointWorld world(rng, joint_ground ? &*joint_ground : nullptr, clock,
+                                          static_cast<std::int32_t>(ticks));
+        for (const auto& req : effects.move_joints(world)) {
+            model_effects::Made made;
+            made.kind = req.kind;
+            made.position = req.position;
+            made.angles = req.angles;
+            made.light = req.light;
+            made.sub_kind = static_cast<std::int32_t>(req.sub_kind);
+            model_effects.create(rng, land, &effects, made);
+        }
+    }
+    // 30.
+    {
+        water::Water* water = objects.water ? &*objects.water : nullptr;
+        std::erase_if(objects.stones, [&](auto& stone) { return !stone.advance(rng, water); });
+    }
+    // 31.
+    {
+        std::optional<objects::hooks::TerrainGround> particle_ground;
+        if (land)
+            particle_ground.emplace(*land);
+        const effects::OwnerLookup owners = [](std::uint16_t) {
+            return std::optional<std::uint64_t>{};
+        };
+        effects.move_particles(rng, particle_ground ? &*particle_ground : nullptr, owners,
+                               nullptr, clock);
+        effects.move_pointers(particle_ground ? &*particle_ground : nullptr);
+    }
+    // 32.
+    notices.tick();
+}
+
+}  // namespace vorn_3d::scenes::world

@@ -1,0 +1,180 @@
+// The per-tick lookups, their answers for ids that are gone, the joints' hand-backs and the
+// stones' fall.
+
+#include "scenes/world/owners.hpp"
+
+#include "fixture.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace vis_test;
+using namespace vorn_3d::scenes::world::visuals;
+
+TEST(Lookups, LaterSourceWinsASharedId) {
+    Fixture f;
+    auto& m = f.add_monster(5, 10, 10, 10);
+    auto& c = f.add_character(5, 20, 20);
+    m.anim.action = 7;
+    c.anim.action = 3;
+    c.aura = 64;
+    auto s = f.stage();
+    const Lookups l = build_lookups(s);
+    EXPECT_EQ(pose_of(l, 5)->position, c.walker.position);  // characters after monsters
+    EXPECT_EQ(action_of(l, 5), (std::pair<bool, std::uint64_t>{true, 7}));  // monsters last
+    EXPECT_EQ(flags_of(l, 5), 64u);
+    EXPECT_EQ(action_of(l, 9), (std::pair<bool, std::uint64_t>{false, 9}));
+    EXPECT_FALSE(pose_of(l, 9));
+    EXPECT_FALSE(aim_of(l, 9));
+    EXPECT_FALSE(bone_point_of(l, 9, {}));
+    EXPECT_EQ(level_of(l, 9), 0);
+    EXPECT_EQ(flags_of(l, 9), 0u);
+}
+
+TEST(Lookups, RemovalMarkedMonsterYieldsToTheCharacter) {
+    Fixture f;
+    auto& m = f.add_monster(5, 10, 10, 10);
+    auto s = f.stage();
+    EXPECT_EQ(owner_position(s, 5), m.walker.position);
+    m.gone = true;
+    EXPECT_FALSE(owner_position(s, 5));
+    auto& c = f.add_character(5, 20, 20);
+    EXPECT_EQ(owner_position(s, 5), c.walker.position);
+}
+
+TEST(Lookups, HeroOnlyWithItsId) {
+    Fixture f;
+    f.add_hero(3, 10, 10);
+    f.vis.marks[{select::HERO, 0}].effect_level = 4;
+    auto s = f.stage();
+    EXPECT_EQ(level_of(build_lookups(s), 3), 4);
+    f.vis.hero_id.reset();
+    const Lookups l = build_lookups(s);
+    EXPECT_TRUE(l.owner_pose.empty());
+    EXPECT_TRUE(l.effect_level.empty());
+    EXPECT_TRUE(l.living.empty());  // the hero is never in it
+    EXPECT_EQ(who_list(s).front().kind, select::HERO);  // still a figure of the tick
+}
+
+TEST(Lookups, AnyoneNearWithAndWithoutExclusion) {
+    Fixture f;
+    f.add_monster(5, 10, 10, 10);  // at (1050, 1050)
+    auto s = f.stage();
+    const Lookups l = build_lookups(s);
+    EXPECT_TRUE(anyone_near(l, {1050.0f, 1150.0f}, false, 5, 100.0f));
+    EXPECT_FALSE(anyone_near(l, {1050.0f, 1150.0f}, true, 5, 100.0f));
+    EXPECT_FALSE(anyone_near(l, {1050.0f, 1151.0f}, false, 5, 100.0f));
+    f.monsters.at(5).dying = 1;
+    EXPECT_FALSE(anyone_near(build_lookups(s), {1050.0f, 1050.0f}, false, 0, 10.0f));
+}
+
+TEST(Lookups, HandFrameOfSkill55Owners) {
+    Fixture f;
+    f.with_skeleton();
+    auto& c = f.add_character(5, 20, 20);
+    c.anim = {};
+    auto s = f.stage();
+    f.mfx.slots[0].alive = 1;
+    f.mfx.slots[0].kind = 2074;
+    f.mfx.slots[0].sub_kind = 1;
+    f.mfx.slots[0].actor = 5;
+    const Lookups l = build_lookups(s);
+    const auto p = bone_point_of(l, 5, {0.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(p);
+    EXPECT_NEAR(p->z, c.scale * 66.0f, 1e-3f);  // bone 33 of the chain, relative to the owner
+}
+
+TEST(Lookups, TargetPositionAndSlotState) {
+    Fixture f;
+    f.add_character(5, 20, 20);
+    auto s = f.stage();
+    const Lookups l = build_lookups(s);
+    f.mfx.slots[7].alive = 1;
+    f.mfx.slots[7].position = {1, 2, 3};
+    f.mfx.slots[7].kind = 300;
+    EXPECT_EQ(target_position(s, l, effects::joints::Owner::made(7)), (glm::vec3{1, 2, 3}));
+    EXPECT_FALSE(target_position(s, l, effects::joints::Owner::made(8)));
+    EXPECT_FALSE(target_position(s, l, effects::joints::Owner::made(9999)));
+    EXPECT_EQ(target_position(s, l, effects::joints::Owner::actor(5)),
+              f.characters.at(5).walker.position);
+    EXPECT_EQ(slot_state(s, 7)->kind, 300);
+    EXPECT_FALSE(slot_state(s, 8));
+    EXPECT_FALSE(slot_state(s, 1u << 20));
+    EXPECT_EQ(item_model_of(s, 1, 2), nullptr);
+}
+
+TEST(JointHandBacks, SlotUpdatesAndFollowUps) {
+    Fixture f;
+    auto s = f.stage();
+    for (std::size_t i : {0, 1})
+        f.mfx.slots[i].alive = 1;
+    f.mfx.slots[0].life = 6;
+    f.mfx.slots[0].alpha = 0.2f;
+    f.mfx.slots[0].angles = {10, 20, 30};
+    f.fx.carried = {{0, {5, 5, 5}, true, true, true},
+                    {1, {6, 6, 6}, false, false, false},
+                    {150, {7, 7, 7}, true, false, false},
+                    {9999, {}, false, false, false}};
+    joint_hand_backs(s, {{2007, {1, 1, 1}, {}, glm::vec3{1.0f}, 0}});
+    EXPECT_TRUE(f.fx.carried.empty());
+    EXPECT_EQ(f.mfx.slots[0].alpha, 1.0f);
+    EXPECT_EQ(f.mfx.slots[0].position, (glm::vec3{5, 5, 5}));
+    EXPECT_EQ(f.mfx.slots[0].angles, (glm::vec3{0, 0, 30}));
+    EXPECT_EQ(f.mfx.slots[150].alive, 0);  // not live: left alone
+    ASSERT_EQ(f.creates().size(), 1u);
+    EXPECT_EQ(f.creates()[0].made.kind, 2007);
+    EXPECT_FALSE(f.creates()[0].made.actor);
+    EXPECT_EQ(f.creates()[0].result.slot, 1u);  // the slot the second update ended
+}
+
+TEST(Stones, SplashOnceBelow350AndLeaveAfterTheirLife) {
+    std::vector<objects::ostreva::Stone> stones(1);
+    stones[0].object.position = {5000.0f, 5000.0f, 1000.0f};
+    std::uint32_t rng = 1;
+    int splash_step = -1;
+    for (int step = 1; step <= 30 && !stones.empty(); ++step) {
+        const float before = stones[0].object.position.z;
+        const bool was = stones[0].splashed;
+        stone_step(stones, rng, nullptr);
+        if (!stones.empty() && stones[0].splashed && !was) {
+            splash_step = step;
+            EXPECT_GE(before, 350.0f);
+        }
+        if (step < 30) {
+            ASSERT_EQ(stones.size(), 1u) << step;
+        }
+    }
+    EXPECT_GT(splash_step, 0);
+    EXPECT_TRUE(stones.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OwnerLists, RavenAndCompanionOwnersWithoutTheHeroId) {
+    Fixture f;
+    auto& hero = f.add_hero(3, 10, 10);
+    f.vis.hero_id.reset();
+    f.vis.raven_level = 2;
+    hero.gear[vorn_3d::character::gear::LEFT] = vorn_3d::character::gear::Worn{13, 5};
+    hero.gear[vorn_3d::character::gear::PET] = vorn_3d::character::gear::Worn{13, 0};
+    auto& c = f.add_character(5, 20, 20);
+    c.alpha_target = 0.0f;
+    auto s = f.stage();
+    const auto ravens = raven_owners(s);
+    ASSERT_EQ(ravens.size(), 1u);
+    EXPECT_EQ(ravens[0].owner, (select::Target{0, 0}));
+    EXPECT_EQ(ravens[0].raven_level, 2);
+    EXPECT_FALSE(ravens[0].hand_points);  // no skeleton
+    const auto pets = companion_owners(s);
+    ASSERT_EQ(pets.size(), 2u);
+    EXPECT_EQ(pets[0].pet_code, 13 * 512 + 634);
+    EXPECT_EQ(pets[1].owner, (select::Target{1, 5}));
+    EXPECT_EQ(pets[1].pet_code, -1);
+    EXPECT_TRUE(pets[1].hidden);
+    EXPECT_FALSE(pets[1].safe_zone);  // no terrain
+}
+
+}  // namespace
