@@ -125,7 +125,8 @@ TEST(OfflineSteps, VesperSpireRun) {
     EXPECT_EQ(g[70 * 256 + 13], 8);
     EXPECT_EQ(g[75 * 256 + 15], 8);
     EXPECT_EQ(state.trigger, (Trigger{11, 36, 0, 1.0f}));
-    EXPECT_EQ(offline_steps::play_offline_step(state, 11, g, step("carry"), 0), std::uint8_t{2});
+    EXPECT_EQ(offline_steps::play_offline_step(state, 11, g, step("carry"), 0),
+              (offline_steps::Handoff{offline_steps::OFFLINE_CARRIER, 2}));
     offline_steps::play_offline_step(state, 11, g, step("won"), 0);
     const auto& won = std::get<castle_run::CastleResult>(state.result);
     EXPECT_EQ(won.score, 3000u);

@@ -99,13 +99,14 @@ OfflineAnswer offline_step(const castle::CastleStep& step) {
     return out;
 }
 
-std::optional<std::uint8_t> play_offline_step(event_maps::EventMapState& state, std::uint8_t map,
-                                              std::span<std::uint16_t> grid,
-                                              const castle::CastleStep& step, float clock) {
+std::optional<Handoff> play_offline_step(event_maps::EventMapState& state, std::uint8_t map,
+                                         std::span<std::uint16_t> grid,
+                                         const castle::CastleStep& step, float clock) {
     auto answer = offline_step(step);
-    std::optional<std::uint8_t> weapon;
+    std::optional<Handoff> weapon;
     if (answer.carrier)
-        weapon = event_maps::castle_carrier_step(state, map, *answer.carrier);
+        if (auto kind = event_maps::castle_carrier_step(state, map, *answer.carrier))
+            weapon = Handoff{answer.carrier->carrier, *kind};
     if (answer.riven)
         event_maps::riven_bar(state, map, *answer.riven);
     event_maps::event_map_events(state, map, grid, answer.events, clock);
