@@ -42,7 +42,7 @@ commands::LineScene line_scene(const WorldScene& scene, const vorn_client::clien
     return out;
 }
 
-void request_pass(WorldScene& scene, const ui::interface::Request& request,
+std::optional<std::string> request_pass(WorldScene& scene, const ui::interface::Request& request,
                   const vorn_client::client::Snapshot* snapshot, const texts::Texts& texts,
                   requests::SessionPort& port, std::uint16_t level, std::uint8_t guild_flag,
                   float clock) {
@@ -64,8 +64,7 @@ void request_pass(WorldScene& scene, const ui::interface::Request& request,
     }
     for (auto n : effects.line.notices)
         scene.pending_notices.push_back({n, {}});
-    if (effects.line.system_line)
-        scene.interface.system_line(*effects.line.system_line);
+    return std::move(effects.line.system_line);
 }
 
 void hearing_pass(WorldScene& scene, std::span<const vorn_client::client::Event> events,
@@ -94,6 +93,57 @@ void hearing_pass(WorldScene& scene, std::span<const vorn_client::client::Event>
         ui.notice_box = std::uint64_t{*notice};
     for (auto text : hearing::answer_texts(events))
         ui.pending_texts.push_back(text);
+}
+
+hearing::Speakers speakers_of(const WorldScene& scene, const vorn_client::client::Snapshot& snapshot) {
+    hearing::Speakers out;
+    auto name_guild = [&](std::uint32_t number) {
+        if (const auto* g = snapshot.guilds().find(number))
+            out.guild_names.emplace(number, g->name);
+    };
+    if (snapshot.me)
+        out.me = snapshot.me->name;
+    if (snapshot.our_guild) {
+        out.our_guild = std::pair{snapshot.our_guild->number, snapshot.our_guild->master};
+        name_guild(snapshot.our_guild->number);
+    }
+    std::map<std::uint16_t, std::uint8_t> status;
+    for (const auto& p : snapshot.players())
+        status[p.id] = p.mark;
+    for (const auto& [id, c] : scene.characters) {
+        hearing::PlayerSpeaker p{c.name, 0, std::nullopt};
+        if (auto it = status.find(id); it != status.end())
+            p.status = it->second;
+        if (auto it = scene.guild_marks.find(id); it != scene.guild_marks.end()) {
+            p.guild = std::pair{it->second.number, it->second.master};
+            name_guild(it->second.number);
+        }
+        out.players.emplace(id, std::move(p));
+    }
+    for (const auto& [id, m] : scene.monsters)
+        if (m.cls)
+            out.npcs.emplace(id, hearing::NpcSpeaker{m.name, m.cls->number,
+                                                     static_cast<std::uint8_t>(m.cls->kind)});
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> balloon_pass(
+    std::span<ui::names::Balloon> slots, const WorldScene& scene,
+    const vorn_client::client::Snapshot& snapshot,
+    std::span<const vorn_client::client::Event> events, const texts::Texts& texts) {
+    std::vector<select::Target> drawn;
+    drawn.reserve(scene.drawn.size());
+    for (const auto& d : scene.drawn)
+        drawn.push_back({d.kind, d.id});
+    std::vector<std::pair<std::string, std::string>> logged;
+    for (auto& b : hearing::balloons(events, speakers_of(scene, snapshot), drawn, texts)) {
+        ui::names::set_balloon(slots, b.owner.kind, b.owner.id, b.name, b.colour,
+                                          b.guild_line, b.same_guild,
+                                          ui::names::Speech{b.text.text, b.text.hashed});
+        if (b.log)
+            logged.emplace_back(b.name, b.text.text);
+    }
+    return logged;
 }
 
 void offline_castle(Ctx& ctx, WorldScene& scene, event_maps::EventMapState& state, float clock) {

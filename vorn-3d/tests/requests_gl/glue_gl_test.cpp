@@ -1,0 +1,153 @@
+// The request, hearing and offline castle passes on a real world scene built windowless from
+// the generated sample world: a slash command's notice, the resets after a death, the answer
+// texts, and the carrier's quest weapon handed over by an offline castle step.
+
+#include "scenes/world/frame_glue.hpp"
+#include "scenes/world/offline_steps.hpp"
+
+#include <testkit/sample_data.hpp>
+#include <testkit/temp_dir.hpp>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+using namespace vorn_3d;
+using scenes::world::WorldScene;
+namespace glue = scenes::world::glue;
+namespace ev = vorn_client::client::events;
+namespace ib = vorn_3d::ui::interface;
+using vorn_client::client::Event;
+
+namespace {
+
+struct Recording : scenes::world::requests::SessionPort {
+    std::vector<std::string> calls;
+    void ask_trade(std::uint16_t id) override { calls.push_back("trade " + std::to_string(id)); }
+    void ask_party(std::uint16_t id) override { calls.push_back("party " + std::to_string(id)); }
+    void ask_guild(std::uint16_t id) override { calls.push_back("guild " + std::to_string(id)); }
+    void command(std::string l) override { calls.push_back("command " + l); }
+    void say(std::string l) override { calls.push_back("say " + l); }
+    void whisper(std::string, std::string) override {}
+    void close_npc(std::uint8_t) override {}
+    void party_list() override {}
+    void answer_party(bool) override {}
+    void leave_party() override {}
+    void kick_from_party(std::string) override {}
+    void begin_guild() override {}
+    void leave_guild_master() override {}
+    void make_guild(std::string, std::array<std::uint8_t, 64>) override {}
+    void guild_list() override {}
+    void answer_guild(bool) override {}
+    void answer_trade(bool) override {}
+    void item(std::uint8_t, std::uint8_t, std::uint8_t, bool, bool, std::uint32_t) override {}
+};
+
+app::Dressed dressed(std::uint8_t x, std::uint8_t y, std::uint8_t dir) {
+    app::Dressed d;
+    d.x = x;
+    d.y = y;
+    d.dir = dir;
+    return d;
+}
+
+class GlueGl : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new testkit::TempDir;
+        auto written = testkit::write_sample_world(dir_->path());
+        ASSERT_TRUE(written) << written.error();
+    }
+    static void TearDownTestSuite() {
+        delete dir_;
+        dir_ = nullptr;
+    }
+    void SetUp() override {
+        auto data = data::DataDir::open(dir_->path());
+        ASSERT_TRUE(data) << data.error();
+        auto made = gfx::headless_ctx(*data);
+        ASSERT_TRUE(made) << "no windowless GL context: " << made.error();
+        ctx.emplace(*std::move(made));
+        scene = std::make_unique<WorldScene>(*ctx, 11);
+    }
+    void TearDown() override {
+        scene.reset();
+        if (ctx)
+            ctx->end_scene();
+    }
+
+    static testkit::TempDir* dir_;
+    std::optional<Ctx> ctx;
+    std::unique_ptr<WorldScene> scene;
+};
+
+testkit::TempDir* GlueGl::dir_ = nullptr;
+
+TEST_F(GlueGl, SlashCommandsReadTheSceneAndQueueTheirNotices) {
+    scene->put_player(*ctx, 0x4000, 0, 130, 130, 1, dressed(130, 130, 1));
+    scene->pointed = scenes::world::select::Target{scenes::world::select::PLAYER, 0x4000};
+    auto line = glue::line_scene(*scene, nullptr, 5, 2);
+    ASSERT_EQ(line.characters.size(), 1u);
+    EXPECT_EQ(line.characters[0].x, 130);
+    EXPECT_EQ(line.characters[0].y, 130);
+    EXPECT_EQ(line.map, 11);
+
+    Recording port;
+    ib::Request r;
+    r.chat = {ib::ChatRequest::Line, "", "/trade"};
+    r.pointer = 2;
+    scene->click_delay = 0;
+    scene->click_ticks = 9;
+    glue::request_pass(*scene, r, nullptr, texts::Texts{}, port, 5, 2, 1234.0f);
+    ASSERT_EQ(scene->pending_notices.size(), 1u);
+    EXPECT_EQ(scene->pending_notices[0].first, 478);
+    EXPECT_EQ(scene->click_ticks, 0u);
+    EXPECT_EQ(scene->click_delay, 6u);
+    EXPECT_TRUE(port.calls.empty());
+
+    r = {};
+    r.command = "/move 2";
+    glue::request_pass(*scene, r, nullptr, texts::Texts{}, port, 5, 2, 1300.0f);
+    EXPECT_EQ(scene->vis.command_sent_at, std::optional<float>(1300.0f));
+    EXPECT_EQ(port.calls, std::vector<std::string>{"command /move 2"});
+}
+
+TEST_F(GlueGl, HearingResetsTheWindowsOnceAndQueuesTheAnswers) {
+    auto& ui = scene->interface;
+    ui.windows.npc_panel = 1;
+    ui.windows.npc_panel2 = 1;
+    ui.repair_mode = 1;
+    ui.repair_step = 1;
+    std::vector<Event> events{ev::Died{}, ev::Died{}, ev::ServerCommand{1, 2},
+                              ev::PartyAnswered{"Bob", 1, 1}, ev::ItemDropped{}};
+    glue::hearing_pass(*scene, events, 2000.0f);
+    EXPECT_EQ(ui.windows.npc_panel, 0);
+    EXPECT_EQ(ui.windows.npc_panel2, 0);
+    EXPECT_EQ(ui.repair_mode, 0);
+    EXPECT_EQ(ui.repair_step, 0);
+    EXPECT_EQ(ui.notice_box, ib::NoticeBox(std::uint64_t{652}));
+    EXPECT_EQ(ui.pending_texts, std::vector<std::uint64_t>{498});
+    EXPECT_EQ(scene->recent_drops.at(0), 2000.0f);
+}
+
+TEST_F(GlueGl, OfflineCarryStepHandsTheQuestWeaponToTheCarrier) {
+    scene->put_player(*ctx, scenes::world::offline_steps::OFFLINE_CARRIER, 0, 20, 20, 1,
+                      dressed(20, 20, 1));
+    auto step = [](const char* name, float at) {
+        return scenario::TimedCastleStep{*scenes::world::castle::CastleStep::from_str(name), at};
+    };
+    scene->scenario.castle = {step("start", 100.0f), step("carry", 200.0f)};
+    scenes::world::event_maps::EventMapState state;
+    glue::offline_castle(*ctx, *scene, state, 150.0f);
+    EXPECT_EQ(scene->scenario.castle.size(), 1u);
+    ASSERT_TRUE(state.castle_bar);
+    EXPECT_EQ(state.castle_bar->seconds, 1200);
+    EXPECT_EQ(scene->characters.at(scenes::world::offline_steps::OFFLINE_CARRIER).event_weapon, 0);
+    glue::offline_castle(*ctx, *scene, state, 250.0f);
+    EXPECT_TRUE(scene->scenario.castle.empty());
+    EXPECT_EQ(scene->characters.at(scenes::world::offline_steps::OFFLINE_CARRIER).event_weapon, 2);
+    EXPECT_EQ(state.castle_bar->phase, 5);
+}
+
+}  // namespace
