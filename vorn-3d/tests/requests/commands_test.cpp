@@ -1,5 +1,6 @@
 // The chat line's slash commands against a recording session port.
 
+#include "recording_port.hpp"
 #include "scenes/world/commands.hpp"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,7 @@ using namespace vorn_3d::scenes::world;
 using namespace vorn_3d::scenes::world::commands;
 using vorn_3d::texts::Texts;
 
-struct Recording : LinePort {
-    std::vector<std::string> calls;
-    void ask_trade(std::uint16_t id) override { calls.push_back("trade " + std::to_string(id)); }
-    void ask_party(std::uint16_t id) override { calls.push_back("party " + std::to_string(id)); }
-    void ask_guild(std::uint16_t id) override { calls.push_back("guild " + std::to_string(id)); }
-    void command(std::string line) override { calls.push_back("command " + line); }
-};
+using Recording = testing_port::Recording;
 
 Texts table() {
     std::vector<std::string> t(1200, "");
@@ -84,7 +79,7 @@ TEST(SlashCommands, TradeAsksThePointedPlayerNotTheNamedOne) {
     s.pointed = select::Target{select::PLAYER, 7};
     Recording port;
     auto effects = run_line("/TRADE Ann", s, table(), port);
-    EXPECT_EQ(port.calls, std::vector<std::string>{"trade 7"});
+    EXPECT_EQ(port.calls, std::vector<std::string>{"ask_trade 7"});
     EXPECT_TRUE(effects.notices.empty());
     // The table's own trade words work too; a player two cells away is not asked.
     s.characters[0].x = 102;
@@ -115,7 +110,7 @@ TEST(SlashCommands, PartyUnderAnotherLeaderQueues257) {
     // Leading our own party, the facing player is asked.
     s.party_leader = "Hero";
     EXPECT_TRUE(run_line("/Party", s, table(), port).notices.empty());
-    EXPECT_EQ(port.calls, std::vector<std::string>{"party 7"});
+    EXPECT_EQ(port.calls, std::vector<std::string>{"ask_party 7"});
 }
 
 TEST(SlashCommands, GuildAsksTheLowestIdFacingNeighbour) {
@@ -130,7 +125,7 @@ TEST(SlashCommands, GuildAsksTheLowestIdFacingNeighbour) {
     };
     Recording port;
     auto effects = run_line("/guild", s, table(), port);
-    EXPECT_EQ(port.calls, std::vector<std::string>{"guild 10"});
+    EXPECT_EQ(port.calls, std::vector<std::string>{"ask_guild 10"});
     EXPECT_EQ(effects.system_line, "asked Near into the guild");
     // Already in a guild: 255 and nobody asked.
     s.guild_master_flag = 0;

@@ -2,6 +2,7 @@
 // the generated sample world: a slash command's notice, the resets after a death, the answer
 // texts, and the carrier's quest weapon handed over by an offline castle step.
 
+#include "../requests/recording_port.hpp"
 #include "scenes/world/frame_glue.hpp"
 #include "scenes/world/offline_steps.hpp"
 
@@ -22,27 +23,7 @@ using vorn_client::client::Event;
 
 namespace {
 
-struct Recording : scenes::world::requests::SessionPort {
-    std::vector<std::string> calls;
-    void ask_trade(std::uint16_t id) override { calls.push_back("trade " + std::to_string(id)); }
-    void ask_party(std::uint16_t id) override { calls.push_back("party " + std::to_string(id)); }
-    void ask_guild(std::uint16_t id) override { calls.push_back("guild " + std::to_string(id)); }
-    void command(std::string l) override { calls.push_back("command " + l); }
-    void say(std::string l) override { calls.push_back("say " + l); }
-    void whisper(std::string, std::string) override {}
-    void close_npc(std::uint8_t) override {}
-    void party_list() override {}
-    void answer_party(bool) override {}
-    void leave_party() override {}
-    void kick_from_party(std::string) override {}
-    void begin_guild() override {}
-    void leave_guild_master() override {}
-    void make_guild(std::string, std::array<std::uint8_t, 64>) override {}
-    void guild_list() override {}
-    void answer_guild(bool) override {}
-    void answer_trade(bool) override {}
-    void item(std::uint8_t, std::uint8_t, std::uint8_t, bool, bool, std::uint32_t) override {}
-};
+using Recording = testing_port::Recording;
 
 app::Dressed dressed(std::uint8_t x, std::uint8_t y, std::uint8_t dir) {
     app::Dressed d;
