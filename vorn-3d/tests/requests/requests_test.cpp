@@ -76,6 +76,25 @@ TEST(GuildRecord, MemberLimit) {
     EXPECT_EQ(member_limit(1000, 0, 0), 100u);  // the cap is the lord's only
 }
 
+TEST(GuildRecord, BuiltFromTheSnapshot) {
+    lib::Snapshot snapshot;
+    EXPECT_FALSE(guild_record(snapshot, 400, 4, 700));
+    snapshot.our_guild = vorn_client::guild::Membership{12, true};
+    auto record = guild_record(snapshot, 400, 4, 700);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->name, "");  // not in the book yet
+    EXPECT_EQ(record->member_limit, 80u);
+    EXPECT_TRUE(record->is_master);
+    vorn_client::guild::GuildInfo info;
+    info.name = "Ash";
+    info.mark[3] = 9;
+    snapshot.pieces.guilds.put(12, info);
+    record = guild_record(snapshot, 400, 0, 700);
+    EXPECT_EQ(record->name, "Ash");
+    EXPECT_EQ(record->mark[3], 9);
+    EXPECT_EQ(record->member_limit, 40u);
+}
+
 TEST(GuildRecord, MarkTexturesOnlyForChangedMarks) {
     MarkTextures marks;
     std::vector<std::string> made;

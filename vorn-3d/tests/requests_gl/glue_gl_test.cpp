@@ -112,6 +112,32 @@ TEST_F(GlueGl, HearingResetsTheWindowsOnceAndQueuesTheAnswers) {
     EXPECT_EQ(scene->recent_drops.at(0), 2000.0f);
 }
 
+TEST_F(GlueGl, NpcReactionsOpenAndCloseTheInterfacesWindows) {
+    namespace rq = scenes::world::requests;
+    auto& ui = scene->interface;
+    std::vector<std::uint16_t> sounds;
+    ASSERT_TRUE(rq::apply_reaction(ui, rq::Reaction(rq::reaction::Open{
+                                           rq::Window::Trainer, 0, true, 9, 0}), sounds));
+    EXPECT_TRUE(ui.npc_is(ib::NpcKind::Trainer));
+    EXPECT_EQ(sounds, (std::vector<std::uint16_t>{25, 28}));
+    // A castle entry let through closes whatever is open and turns every flag off.
+    ui.windows.inventory = 1;
+    ui.windows.npc_panel = 1;
+    ui.carried.source = 2;
+    ASSERT_TRUE(rq::apply_reaction(ui, rq::Reaction(rq::reaction::Close{}), sounds));
+    EXPECT_FALSE(ui.npc_window);
+    EXPECT_EQ(ui.windows, ib::WindowFlags{});
+    EXPECT_FALSE(ui.carried.carrying());
+    // With nothing open the flags still go off.
+    ui.windows.party = 1;
+    ASSERT_TRUE(rq::apply_reaction(ui, rq::Reaction(rq::reaction::Close{"no cloak"}), sounds));
+    EXPECT_EQ(ui.windows, ib::WindowFlags{});
+    EXPECT_EQ(ui.notice_box, ib::NoticeBox(std::string("no cloak")));
+    // The shop's goods are the interface's own to build.
+    EXPECT_FALSE(rq::apply_reaction(ui, rq::Reaction(rq::reaction::Open{rq::Window::Shop, 0, true, 1, 0}),
+                                    sounds));
+}
+
 TEST_F(GlueGl, OfflineCarryStepHandsTheQuestWeaponToTheCarrier) {
     scene->put_player(*ctx, scenes::world::offline_steps::OFFLINE_CARRIER, 0, 20, 20, 1,
                       dressed(20, 20, 1));

@@ -88,6 +88,26 @@ std::uint32_t member_limit(std::uint16_t level, std::uint8_t class_, std::uint16
     return limit;
 }
 
+std::optional<ui::interface::guild::GuildRecord> guild_record(const lib::Snapshot& snapshot,
+                                                              std::uint16_t level,
+                                                              std::uint8_t class_,
+                                                              std::uint16_t leadership) {
+    if (!snapshot.our_guild)
+        return std::nullopt;
+    ui::interface::guild::GuildRecord r;
+    if (const auto* g = snapshot.guilds().find(snapshot.our_guild->number)) {
+        r.name = g->name;
+        r.mark = g->mark;
+    }
+    if (snapshot.guild_members) {
+        r.members = snapshot.guild_members->members;
+        r.score = snapshot.guild_members->value;
+    }
+    r.member_limit = member_limit(level, class_, leadership);
+    r.is_master = snapshot.our_guild->master;
+    return r;
+}
+
 texture::Image mark_image(const std::array<std::uint8_t, 64>& cells) {
     static constexpr std::uint8_t palette[16][3] = {
         {0, 0, 0},     {0, 0, 0},     {128, 128, 128}, {255, 255, 255}, {255, 0, 0},   {255, 128, 0},
@@ -316,6 +336,75 @@ std::optional<std::string> chaos_notice(const lib::ChaosRefusal& refusal,
 constexpr std::uint8_t BAG_AND_PANEL = flags::INVENTORY | flags::NPC_PANEL;
 
 }  // namespace
+
+bool apply_reaction(ui::interface::Interface& ui, const Reaction& reaction,
+                    std::vector<std::uint16_t>& sounds) {
+    namespace iw = ui::interface;
+    auto set_flags = [&](std::uint8_t f) {
+        ui.windows = iw::WindowFlags{};
+        ui.windows.party = (f & flags::PARTY) ? 1 : 0;
+        ui.windows.character = (f & flags::CHARACTER) ? 1 : 0;
+        ui.windows.inventory = (f & flags::INVENTORY) ? 1 : 0;
+        ui.windows.spare = (f & flags::SPARE) ? 1 : 0;
+        ui.windows.guild = (f & flags::GUILD) ? 1 : 0;
+        ui.windows.npc_panel = (f & flags::NPC_PANEL) ? 1 : 0;
+        ui.windows.npc_panel2 = (f & flags::NPC_PANEL2) ? 1 : 0;
+        ui.windows.move_list = (f & flags::MOVE_LIST) ? 1 : 0;
+    };
+    return std::visit(
+        [&](const auto& r) -> bool {
+            using T = std::decay_t<decltype(r)>;
+            if constexpr (std::is_same_v<T, reaction::Nothing>) {
+                return true;
+            } else if constexpr (std::is_same_v<T, reaction::Close>) {
+                if (!ui.npc_is(iw::NpcKind::Trade)) {
+                    ui.npc_window.reset();
+                    ui.carried.drop();
+                    set_flags(0);
+                }
+                if (r.notice)
+                    ui.notice_box = *r.notice;
+                return true;
+            } else if constexpr (std::is_same_v<T, reaction::ShopDone>) {
+                if (auto* shop = ui.npc<iw::shop::Shop>())
+                    shop->buying = false;
+                if (r.bought)
+                    sounds.push_back(29);
+                return true;
+            } else if constexpr (std::is_same_v<T, reaction::Sound>) {
+                sounds.push_back(r.clip);
+                return true;
+            } else if constexpr (std::is_same_v<T, reaction::ChaosTimes>) {
+                ui.chaos_entry = iw::ChaosEntryBox{r.lines, ui.ticket_slot};
+                return true;
+            } else if constexpr (std::is_same_v<T, reaction::Open>) {
+                std::optional<iw::NpcWindow> window;
+                switch (r.window) {
+                case Window::Vault: window = iw::warehouse::Vault{}; break;
+                case Window::Trainer: window = iw::trainer::Trainer{}; break;
+                case Window::Square: window = iw::SquareEntry{}; break;
+                case Window::Castle: window = iw::CastleEntry{}; break;
+                case Window::GuildMaster: window = iw::guild_master::GuildMaster{}; break;
+                default: return false;
+                }
+                if (auto* vault = std::get_if<iw::warehouse::Vault>(&*window))
+                    vault->answer = r.npc;
+                if (auto* trainer = std::get_if<iw::trainer::Trainer>(&*window))
+                    trainer->answer = r.npc;
+                ui.carried.drop();
+                set_flags(r.flags);
+                ui.npc_window = std::move(window);
+                if (r.sounds) {
+                    sounds.push_back(25);
+                    sounds.push_back(28);
+                }
+                return true;
+            } else {
+                return false;
+            }
+        },
+        reaction);
+}
 
 Reaction npc_reaction(const session::NpcAnswer& answer, const NpcKindOf& kind_of,
                       bool& ticket_asked, const texts::Texts& texts) {

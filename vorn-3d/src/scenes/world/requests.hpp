@@ -9,6 +9,7 @@
 #include "session/session.hpp"
 #include "texture.hpp"
 #include "texts.hpp"
+#include "ui/interface/guild.hpp"
 #include "ui/interface/interface.hpp"
 #include "ui/interface/item_action.hpp"
 
@@ -97,6 +98,12 @@ struct PartyWatch {
 
 // How many members the hero's guild may hold.
 std::uint32_t member_limit(std::uint16_t level, std::uint8_t class_, std::uint16_t leadership);
+
+// The guild window's record of the hero's own guild, none when the hero has none. The guild's
+// name and mark come from the known-guild book (empty when the guild is not in it).
+std::optional<ui::interface::guild::GuildRecord> guild_record(
+    const vorn_client::client::Snapshot& snapshot, std::uint16_t level, std::uint8_t class_,
+    std::uint16_t leadership);
 
 // The guild mark picture: 8 × 8 RGBA, a zero cell transparent.
 texture::Image mark_image(const std::array<std::uint8_t, 64>& cells);
@@ -262,6 +269,14 @@ using Reaction =
 
 // The kind byte of an NPC's class record (0 for an NPC not in sight).
 using NpcKindOf = std::function<std::uint16_t(std::uint16_t npc)>;
+
+// Carries out the reactions that need nothing but the interface's own state: closing, the shop's
+// answers, the clips, the entry box's time lines and the windows opened with an empty state
+// (vault, trainer, the two entries and the guild master). Gives false for the reactions that
+// the interface's own answer functions carry out (shop goods, harmony, the kiln, mixes,
+// revivals, the square answer). Clips go to `sounds`, the two opening clips included.
+bool apply_reaction(ui::interface::Interface& ui, const Reaction& reaction,
+                    std::vector<std::uint16_t>& sounds);
 
 // What one NPC-window answer does. `ticket_asked` is cleared by a time answer; the entry box
 // lines are only given while it was set.
