@@ -111,6 +111,20 @@ TEST(EventMaps, CarrierStepFillsTheBarAndHandsTheWeapon) {
     EXPECT_FALSE(other.castle_bar);
 }
 
+TEST(EventMaps, FortressStatusIsTheRivenState) {
+    vorn_client::client::FortressStatus status;
+    EXPECT_FALSE(riven_state(status));
+    status.values = {250, 99, 36};
+    status.state = 4;
+    EventMapState state;
+    riven_bar(state, 19, *riven_state(status));
+    EXPECT_EQ(state.riven_bar->count, 36);
+    status.state = 3;
+    EventMapState other;
+    riven_bar(other, 19, *riven_state(status));
+    EXPECT_FALSE(other.riven_bar);
+}
+
 CastleStep step(const char* name) { return *CastleStep::from_str(name); }
 
 TEST(OfflineSteps, VesperSpireRun) {

@@ -138,6 +138,36 @@ TEST_F(GlueGl, NpcReactionsOpenAndCloseTheInterfacesWindows) {
                                     sounds));
 }
 
+TEST_F(GlueGl, OpenBoxesFollowTheSnapshot) {
+    namespace rq = scenes::world::requests;
+    auto& ui = scene->interface;
+    std::vector<std::uint16_t> sounds;
+    ASSERT_TRUE(rq::apply_reaction(
+        ui, rq::Reaction(rq::reaction::Open{rq::Window::Vault, rq::flags::NPC_PANEL, true, 3, 0}),
+        sounds));
+    vorn_client::client::Snapshot snapshot;
+    vorn_client::client::Warehouse box;
+    vorn_client::items::Item jewel;
+    jewel.group = 14;
+    jewel.index = 13;
+    box.items = {{5, jewel}};
+    box.money = 700;
+    snapshot.warehouse = box;
+    rq::sync_boxes(ui, snapshot);
+    const auto* vault = ui.npc<ib::warehouse::Vault>();
+    ASSERT_TRUE(vault);
+    ASSERT_EQ(vault->items.size(), 1u);
+    EXPECT_EQ(vault->items[0].slot, 5);
+    EXPECT_EQ(vault->money, 700u);
+    // The box is gone: the vault closes, a carried box item is let go.
+    ui.carried.source = 1;
+    snapshot.warehouse.reset();
+    rq::sync_boxes(ui, snapshot);
+    EXPECT_FALSE(ui.npc_window);
+    EXPECT_EQ(ui.windows.npc_panel, 0);
+    EXPECT_FALSE(ui.carried.carrying());
+}
+
 TEST_F(GlueGl, OfflineCarryStepHandsTheQuestWeaponToTheCarrier) {
     scene->put_player(*ctx, scenes::world::offline_steps::OFFLINE_CARRIER, 0, 20, 20, 1,
                       dressed(20, 20, 1));

@@ -72,6 +72,12 @@ std::optional<std::uint8_t> castle_carrier_step(EventMapState& state, std::uint8
     return std::nullopt;
 }
 
+std::optional<RivenState> riven_state(const vorn_client::client::FortressStatus& status) {
+    if (status.state == 0xFF)
+        return std::nullopt;
+    return RivenState{status.values[0], status.values[1], status.values[2], status.state};
+}
+
 void riven_bar(EventMapState& state, std::uint8_t map, const RivenState& riven) {
     if (riven.phase == 4 && riven_map(map))
         state.riven_bar = castle_run::EventRun{riven.a, riven.b, riven.c, 7};

@@ -7,6 +7,7 @@
 #include "ui/interface/event_bars.hpp"
 
 #include <vorn_client/client/event.hpp>
+#include <vorn_client/client/snapshot.hpp>
 #include <vorn_client/proto/msg/records.hpp>
 
 #include <cstdint>
@@ -88,6 +89,9 @@ std::optional<std::pair<std::uint8_t, std::uint8_t>> quest_weapon(std::uint8_t k
 // the carrier when one carries it.
 std::optional<std::uint8_t> castle_carrier_step(EventMapState& state, std::uint8_t map,
                                                 const CastleCarrier& carrier);
+
+// The snapshot's fortress run status as the Riven state (none while its state is 255).
+std::optional<RivenState> riven_state(const vorn_client::client::FortressStatus& status);
 
 // `riven_bar` from the Riven state, in phase 4 on maps 18..23.
 void riven_bar(EventMapState& state, std::uint8_t map, const RivenState& riven);

@@ -146,6 +146,17 @@ std::vector<std::pair<std::string, std::string>> balloon_pass(
     return logged;
 }
 
+void event_state_pass(WorldScene& scene, event_maps::EventMapState& state,
+                      const vorn_client::client::Snapshot& snapshot,
+                      std::span<const vorn_client::client::Event> events, float clock) {
+    if (auto riven = event_maps::riven_state(snapshot.fortress))
+        event_maps::riven_bar(state, scene.map, *riven);
+    std::span<std::uint16_t> grid;
+    if (scene.terrain)
+        grid = scene.terrain->attributes;
+    event_maps::event_map_events(state, scene.map, grid, events, clock);
+}
+
 void offline_castle(Ctx& ctx, WorldScene& scene, event_maps::EventMapState& state, float clock) {
     std::vector<scenario::TimedCastleStep> due;
     std::erase_if(scene.scenario.castle, [&](const scenario::TimedCastleStep& s) {

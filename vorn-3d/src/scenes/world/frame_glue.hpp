@@ -45,6 +45,12 @@ std::vector<std::pair<std::string, std::string>> balloon_pass(
     const vorn_client::client::Snapshot& snapshot,
     std::span<const vorn_client::client::Event> events, const texts::Texts& texts);
 
+// Steps 11 and 12 of the event passes: the Riven bar from the snapshot's fortress status and
+// the event-map effects of the frame's events on the scene's terrain.
+void event_state_pass(WorldScene& scene, event_maps::EventMapState& state,
+                      const vorn_client::client::Snapshot& snapshot,
+                      std::span<const vorn_client::client::Event> events, float clock);
+
 // Step 10 of the offline scenario: the castle steps due by `clock`. The carrier's quest weapon
 // is loaded and handed to the hero or the character named by the carrier id.
 void offline_castle(Ctx& ctx, WorldScene& scene, event_maps::EventMapState& state, float clock);

@@ -406,6 +406,45 @@ bool apply_reaction(ui::interface::Interface& ui, const Reaction& reaction,
         reaction);
 }
 
+void sync_boxes(ui::interface::Interface& ui, const lib::Snapshot& snapshot) {
+    namespace iw = ui::interface;
+    auto records = [](const vorn_client::items::WindowList& list) {
+        std::vector<iw::grid::Record> out;
+        out.reserve(list.size());
+        for (const auto& e : list)
+            out.push_back({e.slot, e.item});
+        return out;
+    };
+    auto close = [&] {
+        ui.windows.npc_panel = 0;
+        ui.windows.npc_panel2 = 0;
+        ui.npc_window.reset();
+        if (ui.carried.source >= 1 && ui.carried.source <= 254)
+            ui.carried.drop();
+    };
+    if (auto* vault = ui.npc<iw::warehouse::Vault>()) {
+        if (!snapshot.warehouse)
+            return close();
+        vault->items = records(snapshot.warehouse->items);
+        vault->money = snapshot.warehouse->money;
+    } else if (auto* trainer = ui.npc<iw::trainer::Trainer>()) {
+        if (!snapshot.pet_box)
+            return close();
+        trainer->items = records(*snapshot.pet_box);
+        const auto& bag = *snapshot.pieces.inventory;
+        auto holds = [&](std::uint8_t slot, std::uint8_t group, std::uint8_t index) {
+            auto item = bag.get(slot);
+            return item && item->group == group && item->index == index;
+        };
+        auto raven = snapshot.ravens.inventory(1);
+        auto pet = snapshot.pets.inventory(8);
+        trainer->raven_present = holds(1, 13, 5) ? 1 : 0;
+        trainer->raven_level = trainer->raven_present ? raven.value_or(0) : 0;
+        trainer->steed_present = bag.get(8).has_value() ? 1 : 0;
+        trainer->steed_level = trainer->steed_present ? pet.value_or(0) : 0;
+    }
+}
+
 Reaction npc_reaction(const session::NpcAnswer& answer, const NpcKindOf& kind_of,
                       bool& ticket_asked, const texts::Texts& texts) {
     using namespace reaction;

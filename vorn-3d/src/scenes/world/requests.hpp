@@ -278,6 +278,11 @@ using NpcKindOf = std::function<std::uint16_t(std::uint16_t npc)>;
 bool apply_reaction(ui::interface::Interface& ui, const Reaction& reaction,
                     std::vector<std::uint16_t>& sounds);
 
+// Keeps the open vault and pet trainer in step with the snapshot's boxes; a box the snapshot no
+// longer has closes its window. The trainer learns whether the hero holds a raven in slot 1
+// and a pet in slot 8, with their levels.
+void sync_boxes(ui::interface::Interface& ui, const vorn_client::client::Snapshot& snapshot);
+
 // What one NPC-window answer does. `ticket_asked` is cleared by a time answer; the entry box
 // lines are only given while it was set.
 Reaction npc_reaction(const session::NpcAnswer& answer, const NpcKindOf& kind_of,
