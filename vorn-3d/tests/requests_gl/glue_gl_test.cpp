@@ -138,6 +138,29 @@ TEST_F(GlueGl, NpcReactionsOpenAndCloseTheInterfacesWindows) {
                                     sounds));
 }
 
+TEST_F(GlueGl, BalloonsGoIntoTheirSlots) {
+    namespace sel = scenes::world::select;
+    scene->put_player(*ctx, 0x4000, 0, 130, 130, 1, dressed(130, 130, 1));
+    scene->name_player(0x4000, "Bob");
+    sel::Drawn bob;
+    bob.kind = sel::PLAYER;
+    bob.id = 0x4000;
+    scene->drawn = {bob};
+    vorn_client::client::Snapshot snapshot;
+    snapshot.me = vorn_client::client::Me{};
+    snapshot.me->name = "Hero";
+    std::vector<ui::names::Balloon> slots(ui::names::BALLOON_SLOTS);
+    std::vector<Event> events{ev::Chat{"Bob", "#loud"}, ev::Chat{"Hero", "not drawn"},
+                              ev::Chat{"Bob", "~quiet"}};
+    auto logged = glue::balloon_pass(slots, *scene, snapshot, events, texts::Texts{});
+    EXPECT_EQ(logged, (std::vector<std::pair<std::string, std::string>>{{"Bob", "loud"}}));
+    auto used = std::count_if(slots.begin(), slots.end(),
+                              [](const ui::names::Balloon& b) { return !b.name.empty(); });
+    EXPECT_EQ(used, 1);
+    EXPECT_EQ(slots[0].name, "Bob");
+    EXPECT_EQ(slots[0].line1, "loud");
+}
+
 TEST_F(GlueGl, OpenBoxesFollowTheSnapshot) {
     namespace rq = scenes::world::requests;
     auto& ui = scene->interface;
