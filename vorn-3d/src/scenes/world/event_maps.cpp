@@ -1,0 +1,161 @@
+#include "scenes/world/event_maps.hpp"
+
+#include <algorithm>
+
+namespace vorn_3d::scenes::world::event_maps {
+
+namespace {
+
+namespace ev = vorn_client::client::events;
+
+bool castle_map(std::uint8_t map) { return map >= 11 && map <= 17; }
+bool riven_map(std::uint8_t map) { return map >= 18 && map <= 23; }
+
+}  // namespace
+
+void change_attributes(std::span<std::uint16_t> grid,
+                       std::span<const vorn_client::proto::msg::Rect> rects, bool set,
+                       std::uint8_t bits) {
+    for (const auto& r : rects) {
+        if (r.x2 < r.x1 || r.y2 < r.y1)
+            continue;
+        for (unsigned y = r.y1; y <= r.y2; ++y)
+            for (unsigned x = r.x1; x <= r.x2; ++x) {
+                std::size_t at = y * 256u + x;
+                if (at >= grid.size())
+                    continue;
+                if (set)
+                    grid[at] = static_cast<std::uint16_t>(grid[at] | bits);
+                else
+                    grid[at] = static_cast<std::uint16_t>(grid[at] & ~std::uint16_t(bits));
+            }
+    }
+}
+
+square_run::SquareResult square_result(const vorn_client::proto::msg::SquareResult& result) {
+    constexpr std::size_t max_rows = 11;
+    square_run::SquareResult out;
+    if (result.own)
+        out.rows.push_back(*result.own);
+    for (const auto& row : result.table) {
+        if (out.rows.size() >= max_rows)
+            break;
+        out.rows.push_back(row);
+    }
+    out.own_rank = result.won ? result.code : 0;
+    return out;
+}
+
+std::optional<std::pair<std::uint8_t, std::uint8_t>> quest_weapon(std::uint8_t kind) {
+    switch (kind) {
+    case 1: return std::pair<std::uint8_t, std::uint8_t>{5, 10};
+    case 2: return std::pair<std::uint8_t, std::uint8_t>{0, 19};
+    case 3: return std::pair<std::uint8_t, std::uint8_t>{4, 18};
+    default: return std::nullopt;
+    }
+}
+
+std::optional<std::uint8_t> castle_carrier_step(EventMapState& state, std::uint8_t map,
+                                                const CastleCarrier& carrier) {
+    if (!castle_map(map))
+        return std::nullopt;
+    std::uint8_t kind = 0;
+    switch (carrier.state) {
+    case 0: kind = 1; break;
+    case 1: kind = 2; break;
+    case 4: kind = 5; break;
+    default: return std::nullopt;
+    }
+    state.castle_bar = castle_run::EventRun{carrier.a, carrier.c, carrier.b, kind};
+    if (carrier.active != 0 && (carrier.carrying & 1) != 0 && quest_weapon(carrier.weapon))
+        return carrier.weapon;
+    return std::nullopt;
+}
+
+std::optional<RivenState> riven_state(const vorn_client::client::FortressStatus& status) {
+    if (status.state == 0xFF)
+        return std::nullopt;
+    return RivenState{status.values[0], status.values[1], status.values[2], status.state};
+}
+
+void riven_bar(EventMapState& state, std::uint8_t map, const RivenState& riven) {
+    if (riven.phase == 4 && riven_map(map))
+        state.riven_bar = castle_run::EventRun{riven.a, riven.b, riven.c, 7};
+}
+
+void event_map_events(EventMapState& state, std::uint8_t map, std::span<std::uint16_t> grid,
+                      std::span<const vorn_client::client::Event> events, float clock) {
+    const bool timed = map == 9 || (map >= 11 && map <= 23);
+    for (const auto& event : events) {
+        if (const auto* e = std::get_if<ev::TerrainChanged>(&event)) {
+            change_attributes(grid, e->rects, (e->clear & 1) == 0, e->attr);
+            if ((e->form & 1) == 0 && castle_map(map) && e->attr == 8)
+                state.trigger = Trigger{state.objects_map, 36, 0, 1.0f};
+            continue;
+        }
+        if (!timed)
+            continue;
+        std::visit(
+            [&](const auto& e) {
+                using T = std::decay_t<decltype(e)>;
+                if constexpr (std::is_same_v<T, ev::GloamCourtResult>) {
+                    if (map == 9)
+                        state.result = square_result(e.result);
+                } else if constexpr (std::is_same_v<T, ev::GloamCourtCountdown>) {
+                    state.countdown = {1, e.kind + 1, clock};
+                } else if constexpr (std::is_same_v<T, ev::Countdown>) {
+                    std::int32_t n = e.kind <= 3 ? e.kind + 4 : e.value + 1;
+                    state.countdown = {1, n, clock};
+                } else if constexpr (std::is_same_v<T, ev::RivenCragResult>) {
+                    if (riven_map(map))
+                        state.result = castle_run::ChaosResult{e.result.monsters,
+                                                               e.result.experience,
+                                                               e.result.players, e.result.won};
+                } else if constexpr (std::is_same_v<T, ev::RivenCragBegins>) {
+                    if (riven_map(map)) {
+                        state.one_shot = 1;
+                        state.wall_stage = 0xFF;
+                        state.face_the_gate = true;
+                        state.stop.push_back(158);
+                        state.loop.push_back(153);
+                    }
+                } else if constexpr (std::is_same_v<T, ev::RivenCragRing>) {
+                    if (riven_map(map) && e.ring <= 2) {
+                        std::uint8_t expected = static_cast<std::uint8_t>(e.ring * 3);
+                        if (state.wall_stage == expected) {
+                            state.wall_stage = static_cast<std::uint8_t>(expected + 1);
+                            state.trigger = Trigger{state.objects_map, 1, 40, 1.0f};
+                            state.play.push_back(97);
+                        }
+                    }
+                } else if constexpr (std::is_same_v<T, ev::RivenCragOver>) {
+                    if (riven_map(map)) {
+                        state.riven_bar.reset();
+                        state.stop.push_back(153);
+                        state.loop.push_back(158);
+                        state.play.push_back(159);
+                    }
+                } else if constexpr (std::is_same_v<T, ev::VesperSpireOver>) {
+                    if (castle_map(map)) {
+                        state.castle_bar.reset();
+                        state.stop.push_back(139);
+                    }
+                } else if constexpr (std::is_same_v<T, ev::VesperSpireResult>) {
+                    if (castle_map(map))
+                        state.result =
+                            castle_run::CastleResult{e.score, e.exp, e.gold, e.won != 0};
+                } else if constexpr (std::is_same_v<T, ev::VesperSpireBegins>) {
+                    if (castle_map(map)) {
+                        state.face_the_gate = true;
+                        state.loop.push_back(139);
+                    }
+                } else if constexpr (std::is_same_v<T, ev::VesperSpireBridge>) {
+                    if (castle_map(map))
+                        state.trigger = Trigger{state.objects_map, 36, 20, 1.0f};
+                }
+            },
+            event);
+    }
+}
+
+}  // namespace vorn_3d::scenes::world::event_maps

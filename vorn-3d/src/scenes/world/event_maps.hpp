@@ -1,0 +1,103 @@
+#pragma once
+// The timed event maps as the world frame follows them: terrain attribute changes, the
+// countdowns, the progress bars, the result boxes, the map objects' triggers and the event
+// clips of Vesper Spire (maps 11..17), Riven Crag (maps 18..23) and Gloam Court (map 9). Both
+// the session's events and the offline scenario's castle steps come through here.
+
+#include "ui/interface/event_bars.hpp"
+
+#include <vorn_client/client/event.hpp>
+#include <vorn_client/client/snapshot.hpp>
+#include <vorn_client/proto/msg/records.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <variant>
+#include <vector>
+
+namespace vorn_3d::scenes::world::event_maps {
+
+namespace castle_run = ui::interface::castle_run;
+namespace square_run = ui::interface::square_run;
+
+// What the server tells of the Vesper Spire's carrier of the quest weapon.
+struct CastleCarrier {
+    std::uint16_t active = 0;  // not 0 when a carrier is known
+    std::uint16_t carrier = 0;
+    std::uint8_t carrying = 0;  // bit 0
+    std::uint8_t weapon = 0;    // 1..3
+    std::uint8_t state = 0;
+    std::uint16_t a = 0;
+    std::uint16_t b = 0;
+    std::uint16_t c = 0;
+    bool operator==(const CastleCarrier&) const = default;
+};
+
+// The Riven Crag's run: three numbers and a phase (0xFF: none).
+struct RivenState {
+    std::uint16_t a = 0;
+    std::uint16_t b = 0;
+    std::uint16_t c = 0;
+    std::uint8_t phase = 0xFF;
+    bool operator==(const RivenState&) const = default;
+};
+
+// The map objects' one-shot event effect.
+struct Trigger {
+    std::uint32_t map = 0;
+    std::int32_t kind = 0;
+    std::int32_t ticks = 0;
+    float strength = 0.0f;
+    bool operator==(const Trigger&) const = default;
+};
+
+using EventResult = std::variant<std::monostate, castle_run::CastleResult, castle_run::ChaosResult,
+                                 square_run::SquareResult>;
+
+// The scene's part of the event maps, with the clip work for the frame's sound pass.
+struct EventMapState {
+    castle_run::Countdown countdown;
+    std::optional<castle_run::EventRun> castle_bar;
+    std::optional<castle_run::EventRun> riven_bar;
+    EventResult result;
+    std::optional<Trigger> trigger;
+    std::uint32_t objects_map = 0;  // the map number the objects were built for
+    std::uint8_t one_shot = 0;
+    std::uint8_t wall_stage = 0;
+    // Clips to play once, to start looping and to stop, in that order of handling.
+    std::vector<std::uint16_t> play;
+    std::vector<std::uint16_t> loop;
+    std::vector<std::uint16_t> stop;
+    // The hero and every character turn to face 180 degrees and take action 194.
+    bool face_the_gate = false;
+};
+
+// The attribute grid of a terrain, 256 × 256 cells (index y·256 + x); a shorter grid keeps the
+// cells it has.
+void change_attributes(std::span<std::uint16_t> grid,
+                       std::span<const vorn_client::proto::msg::Rect> rects, bool set,
+                       std::uint8_t bits);
+
+// The result table of Gloam Court: at most eleven rows, the own row first.
+square_run::SquareResult square_result(const vorn_client::proto::msg::SquareResult& result);
+
+// The quest weapon model a carrier holds: (group, index) for weapon kinds 1..3.
+std::optional<std::pair<std::uint8_t, std::uint8_t>> quest_weapon(std::uint8_t kind);
+
+// The bar part of the carrier step (maps 11..17); gives the weapon kind to load and hand to
+// the carrier when one carries it.
+std::optional<std::uint8_t> castle_carrier_step(EventMapState& state, std::uint8_t map,
+                                                const CastleCarrier& carrier);
+
+// The snapshot's fortress run status as the Riven state (none while its state is 255).
+std::optional<RivenState> riven_state(const vorn_client::client::FortressStatus& status);
+
+// `riven_bar` from the Riven state, in phase 4 on maps 18..23.
+void riven_bar(EventMapState& state, std::uint8_t map, const RivenState& riven);
+
+// The event-map effects of a frame's events, in order. `grid` may be empty (no terrain).
+void event_map_events(EventMapState& state, std::uint8_t map, std::span<std::uint16_t> grid,
+                      std::span<const vorn_client::client::Event> events, float clock);
+
+}  // namespace vorn_3d::scenes::world::event_maps

@@ -1,0 +1,58 @@
+#pragma once
+// Where the world frame's request, hearing and offline castle passes meet the scene record:
+// each function reads what its pass needs from `WorldScene` and writes the pass's effects back
+// into the scene and its interface. Main thread only.
+
+#include "scenes/world/commands.hpp"
+#include "scenes/world/event_maps.hpp"
+#include "scenes/world/hearing.hpp"
+#include "scenes/world/requests.hpp"
+#include "scenes/world/scene.hpp"
+#include "ui/interface/names.hpp"
+
+#include <vorn_client/client/event.hpp>
+#include <vorn_client/client/snapshot.hpp>
+
+#include <span>
+
+namespace vorn_3d::scenes::world::glue {
+
+// What the slash commands read of the scene. `guild_flag` is the guild state's master flag
+// (2: no guild); `level` the hero status's level.
+commands::LineScene line_scene(const WorldScene& scene, const vorn_client::client::Snapshot* snapshot,
+                               std::uint16_t level, std::uint8_t guild_flag);
+
+// Step 4 of the request block: the request record to the session and its scene effects. Gives
+// the guild request's line for `Interface::system_line`, when there is one.
+std::optional<std::string> request_pass(WorldScene& scene, const ui::interface::Request& request,
+                  const vorn_client::client::Snapshot* snapshot, const texts::Texts& texts,
+                  requests::SessionPort& port, std::uint16_t level, std::uint8_t guild_flag,
+                  float clock);
+
+// The bookkeeping passes over the frame's events: pick-up clips, drops, the resets, the server
+// command notice and the answer texts.
+void hearing_pass(WorldScene& scene, std::span<const vorn_client::client::Event> events,
+                  float clock);
+
+// Who may speak in sight: ourselves, the players the scene holds (with their status byte and
+// guild from the snapshot) and the monsters and NPCs, with the guild names those need.
+hearing::Speakers speakers_of(const WorldScene& scene, const vorn_client::client::Snapshot& snapshot);
+
+// The balloons of the frame's chat lines, set into the balloon slots; gives the hashed texts
+// that are also to be logged as kind-3 chat lines (speaker name, text).
+std::vector<std::pair<std::string, std::string>> balloon_pass(
+    std::span<ui::names::Balloon> slots, const WorldScene& scene,
+    const vorn_client::client::Snapshot& snapshot,
+    std::span<const vorn_client::client::Event> events, const texts::Texts& texts);
+
+// Steps 11 and 12 of the event passes: the Riven bar from the snapshot's fortress status and
+// the event-map effects of the frame's events on the scene's terrain.
+void event_state_pass(WorldScene& scene, event_maps::EventMapState& state,
+                      const vorn_client::client::Snapshot& snapshot,
+                      std::span<const vorn_client::client::Event> events, float clock);
+
+// Step 10 of the offline scenario: the castle steps due by `clock`. The carrier's quest weapon
+// is loaded and handed to the hero or the character named by the carrier id.
+void offline_castle(Ctx& ctx, WorldScene& scene, event_maps::EventMapState& state, float clock);
+
+}  // namespace vorn_3d::scenes::world::glue

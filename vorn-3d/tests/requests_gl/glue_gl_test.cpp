@@ -1,0 +1,213 @@
+// The request, hearing and offline castle passes on a real world scene built windowless from
+// the generated sample world: a slash command's notice, the resets after a death, the answer
+// texts, and the carrier's quest weapon handed over by an offline castle step.
+
+#include "../requests/recording_port.hpp"
+#include "scenes/world/frame_glue.hpp"
+#include "scenes/world/offline_steps.hpp"
+
+#include <testkit/sample_data.hpp>
+#include <testkit/temp_dir.hpp>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+using namespace vorn_3d;
+using scenes::world::WorldScene;
+namespace glue = scenes::world::glue;
+namespace ev = vorn_client::client::events;
+namespace ib = vorn_3d::ui::interface;
+using vorn_client::client::Event;
+
+namespace {
+
+using Recording = testing_port::Recording;
+
+app::Dressed dressed(std::uint8_t x, std::uint8_t y, std::uint8_t dir) {
+    app::Dressed d;
+    d.x = x;
+    d.y = y;
+    d.dir = dir;
+    return d;
+}
+
+class GlueGl : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new testkit::TempDir;
+        auto written = testkit::write_sample_world(dir_->path());
+        ASSERT_TRUE(written) << written.error();
+    }
+    static void TearDownTestSuite() {
+        delete dir_;
+        dir_ = nullptr;
+    }
+    void SetUp() override {
+        auto data = data::DataDir::open(dir_->path());
+        ASSERT_TRUE(data) << data.error();
+        auto made = gfx::headless_ctx(*data);
+        ASSERT_TRUE(made) << "no windowless GL context: " << made.error();
+        ctx.emplace(*std::move(made));
+        scene = std::make_unique<WorldScene>(*ctx, 11);
+    }
+    void TearDown() override {
+        scene.reset();
+        if (ctx)
+            ctx->end_scene();
+    }
+
+    static testkit::TempDir* dir_;
+    std::optional<Ctx> ctx;
+    std::unique_ptr<WorldScene> scene;
+};
+
+testkit::TempDir* GlueGl::dir_ = nullptr;
+
+TEST_F(GlueGl, SlashCommandsReadTheSceneAndQueueTheirNotices) {
+    scene->put_player(*ctx, 0x4000, 0, 130, 130, 1, dressed(130, 130, 1));
+    scene->pointed = scenes::world::select::Target{scenes::world::select::PLAYER, 0x4000};
+    auto line = glue::line_scene(*scene, nullptr, 5, 2);
+    ASSERT_EQ(line.characters.size(), 1u);
+    EXPECT_EQ(line.characters[0].x, 130);
+    EXPECT_EQ(line.characters[0].y, 130);
+    EXPECT_EQ(line.map, 11);
+
+    Recording port;
+    ib::Request r;
+    r.chat = {ib::ChatRequest::Line, "", "/trade"};
+    r.pointer = 2;
+    scene->click_delay = 0;
+    scene->click_ticks = 9;
+    glue::request_pass(*scene, r, nullptr, texts::Texts{}, port, 5, 2, 1234.0f);
+    ASSERT_EQ(scene->pending_notices.size(), 1u);
+    EXPECT_EQ(scene->pending_notices[0].first, 478);
+    EXPECT_EQ(scene->click_ticks, 0u);
+    EXPECT_EQ(scene->click_delay, 6u);
+    EXPECT_TRUE(port.calls.empty());
+
+    r = {};
+    r.command = "/move 2";
+    glue::request_pass(*scene, r, nullptr, texts::Texts{}, port, 5, 2, 1300.0f);
+    EXPECT_EQ(scene->vis.command_sent_at, std::optional<float>(1300.0f));
+    EXPECT_EQ(port.calls, std::vector<std::string>{"command /move 2"});
+}
+
+TEST_F(GlueGl, HearingResetsTheWindowsOnceAndQueuesTheAnswers) {
+    auto& ui = scene->interface;
+    ui.windows.npc_panel = 1;
+    ui.windows.npc_panel2 = 1;
+    ui.repair_mode = 1;
+    ui.repair_step = 1;
+    std::vector<Event> events{ev::Died{}, ev::Died{}, ev::ServerCommand{1, 2},
+                              ev::PartyAnswered{"Bob", 1, 1}, ev::ItemDropped{}};
+    glue::hearing_pass(*scene, events, 2000.0f);
+    EXPECT_EQ(ui.windows.npc_panel, 0);
+    EXPECT_EQ(ui.windows.npc_panel2, 0);
+    EXPECT_EQ(ui.repair_mode, 0);
+    EXPECT_EQ(ui.repair_step, 0);
+    EXPECT_EQ(ui.notice_box, ib::NoticeBox(std::uint64_t{652}));
+    EXPECT_EQ(ui.pending_texts, std::vector<std::uint64_t>{498});
+    EXPECT_EQ(scene->recent_drops.at(0), 2000.0f);
+}
+
+TEST_F(GlueGl, NpcReactionsOpenAndCloseTheInterfacesWindows) {
+    namespace rq = scenes::world::requests;
+    auto& ui = scene->interface;
+    std::vector<std::uint16_t> sounds;
+    ASSERT_TRUE(rq::apply_reaction(ui, rq::Reaction(rq::reaction::Open{
+                                           rq::Window::Trainer, 0, true, 9, 0}), sounds));
+    EXPECT_TRUE(ui.npc_is(ib::NpcKind::Trainer));
+    EXPECT_EQ(sounds, (std::vector<std::uint16_t>{25, 28}));
+    // A castle entry let through closes whatever is open and turns every flag off.
+    ui.windows.inventory = 1;
+    ui.windows.npc_panel = 1;
+    ui.carried.source = 2;
+    ASSERT_TRUE(rq::apply_reaction(ui, rq::Reaction(rq::reaction::Close{}), sounds));
+    EXPECT_FALSE(ui.npc_window);
+    EXPECT_EQ(ui.windows, ib::WindowFlags{});
+    EXPECT_FALSE(ui.carried.carrying());
+    // With nothing open the flags still go off.
+    ui.windows.party = 1;
+    ASSERT_TRUE(rq::apply_reaction(ui, rq::Reaction(rq::reaction::Close{"no cloak"}), sounds));
+    EXPECT_EQ(ui.windows, ib::WindowFlags{});
+    EXPECT_EQ(ui.notice_box, ib::NoticeBox(std::string("no cloak")));
+    // The shop's goods are the interface's own to build.
+    EXPECT_FALSE(rq::apply_reaction(ui, rq::Reaction(rq::reaction::Open{rq::Window::Shop, 0, true, 1, 0}),
+                                    sounds));
+}
+
+TEST_F(GlueGl, BalloonsGoIntoTheirSlots) {
+    namespace sel = scenes::world::select;
+    scene->put_player(*ctx, 0x4000, 0, 130, 130, 1, dressed(130, 130, 1));
+    scene->name_player(0x4000, "Bob");
+    sel::Drawn bob;
+    bob.kind = sel::PLAYER;
+    bob.id = 0x4000;
+    scene->drawn = {bob};
+    vorn_client::client::Snapshot snapshot;
+    snapshot.me = vorn_client::client::Me{};
+    snapshot.me->name = "Hero";
+    std::vector<ui::names::Balloon> slots(ui::names::BALLOON_SLOTS);
+    std::vector<Event> events{ev::Chat{"Bob", "#loud"}, ev::Chat{"Hero", "not drawn"},
+                              ev::Chat{"Bob", "~quiet"}};
+    auto logged = glue::balloon_pass(slots, *scene, snapshot, events, texts::Texts{});
+    EXPECT_EQ(logged, (std::vector<std::pair<std::string, std::string>>{{"Bob", "loud"}}));
+    auto used = std::count_if(slots.begin(), slots.end(),
+                              [](const ui::names::Balloon& b) { return !b.name.empty(); });
+    EXPECT_EQ(used, 1);
+    EXPECT_EQ(slots[0].name, "Bob");
+    EXPECT_EQ(slots[0].line1, "loud");
+}
+
+TEST_F(GlueGl, OpenBoxesFollowTheSnapshot) {
+    namespace rq = scenes::world::requests;
+    auto& ui = scene->interface;
+    std::vector<std::uint16_t> sounds;
+    ASSERT_TRUE(rq::apply_reaction(
+        ui, rq::Reaction(rq::reaction::Open{rq::Window::Vault, rq::flags::NPC_PANEL, true, 3, 0}),
+        sounds));
+    vorn_client::client::Snapshot snapshot;
+    vorn_client::client::Warehouse box;
+    vorn_client::items::Item jewel;
+    jewel.group = 14;
+    jewel.index = 13;
+    box.items = {{5, jewel}};
+    box.money = 700;
+    snapshot.warehouse = box;
+    rq::sync_boxes(ui, snapshot);
+    const auto* vault = ui.npc<ib::warehouse::Vault>();
+    ASSERT_TRUE(vault);
+    ASSERT_EQ(vault->items.size(), 1u);
+    EXPECT_EQ(vault->items[0].slot, 5);
+    EXPECT_EQ(vault->money, 700u);
+    // The box is gone: the vault closes, a carried box item is let go.
+    ui.carried.source = 1;
+    snapshot.warehouse.reset();
+    rq::sync_boxes(ui, snapshot);
+    EXPECT_FALSE(ui.npc_window);
+    EXPECT_EQ(ui.windows.npc_panel, 0);
+    EXPECT_FALSE(ui.carried.carrying());
+}
+
+TEST_F(GlueGl, OfflineCarryStepHandsTheQuestWeaponToTheCarrier) {
+    scene->put_player(*ctx, scenes::world::offline_steps::OFFLINE_CARRIER, 0, 20, 20, 1,
+                      dressed(20, 20, 1));
+    auto step = [](const char* name, float at) {
+        return scenario::TimedCastleStep{*scenes::world::castle::CastleStep::from_str(name), at};
+    };
+    scene->scenario.castle = {step("start", 100.0f), step("carry", 200.0f)};
+    scenes::world::event_maps::EventMapState state;
+    glue::offline_castle(*ctx, *scene, state, 150.0f);
+    EXPECT_EQ(scene->scenario.castle.size(), 1u);
+    ASSERT_TRUE(state.castle_bar);
+    EXPECT_EQ(state.castle_bar->seconds, 1200);
+    EXPECT_EQ(scene->characters.at(scenes::world::offline_steps::OFFLINE_CARRIER).event_weapon, 0);
+    glue::offline_castle(*ctx, *scene, state, 250.0f);
+    EXPECT_TRUE(scene->scenario.castle.empty());
+    EXPECT_EQ(scene->characters.at(scenes::world::offline_steps::OFFLINE_CARRIER).event_weapon, 2);
+    EXPECT_EQ(state.castle_bar->phase, 5);
+}
+
+}  // namespace
