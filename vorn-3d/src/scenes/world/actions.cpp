@@ -330,25 +330,25 @@ void cast_at_monster(World& world, std::uint16_t id, std::uint8_t skill, std::ui
     }
 }
 
-std::optional<std::uint16_t> carry_out_orders(World& world, Orders& orders, const Me& me,
-                                              const skills::SkillTable& table,
-                                              Requests* requests) {
-    const bool standing = world.hero && !world.hero->walking() && !me.walk_pending;
-    if (!standing)
-        return std::nullopt;
-    if (orders.attack) {
+void carry_out_orders(World& world, Orders& orders, const Me& me, const skills::SkillTable& table,
+                      Requests* requests, const std::function<void(std::uint16_t)>& pick_up) {
+    const auto standing = [&] { return world.hero && !world.hero->walking() && !me.walk_pending; };
+    if (orders.attack && standing()) {
         const std::uint16_t id = *std::exchange(orders.attack, std::nullopt);
         if (const auto skill = std::exchange(orders.attack_skill, std::nullopt))
             cast_at_monster(world, id, *skill, me.mana, table, requests);
         else
             attack_monster(world, id, requests);
     }
-    std::optional<std::uint16_t> pickup = std::exchange(orders.pickup, std::nullopt);
-    if (orders.talk)
+    if (orders.pickup && standing()) {
+        const std::uint16_t id = *std::exchange(orders.pickup, std::nullopt);
+        if (pick_up)
+            pick_up(id);
+    }
+    if (orders.talk && standing())
         talk_to_npc(world, *std::exchange(orders.talk, std::nullopt), me.level, requests);
-    if (orders.seat)
+    if (orders.seat && standing())
         take_seat(world, *std::exchange(orders.seat, std::nullopt), requests);
-    return pickup;
 }
 
 }  // namespace vorn_3d::scenes::world::actions

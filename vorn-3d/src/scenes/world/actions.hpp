@@ -16,6 +16,7 @@
 #include "terrain/terrain.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -155,10 +156,11 @@ void hero_cast(World& world, std::uint8_t skill, std::uint32_t aim);
 void cast_at_monster(World& world, std::uint16_t id, std::uint8_t skill, std::uint16_t mana,
                      const skills::SkillTable& table, Requests* requests);
 
-// The orders carried out once the hero stands: the attack (or its skill), the talk, the seat.
-// The pick-up order is handed back for the caller, which owns the bag.
-std::optional<std::uint16_t> carry_out_orders(World& world, Orders& orders, const Me& me,
-                                              const skills::SkillTable& table,
-                                              Requests* requests);
+// The orders carried out once the hero stands, in order: the attack (or its skill), the
+// pick-up (through `pick_up`, as the caller owns the ground items and the bag), the talk and
+// the seat.
+void carry_out_orders(World& world, Orders& orders, const Me& me, const skills::SkillTable& table,
+                      Requests* requests,
+                      const std::function<void(std::uint16_t)>& pick_up = {});
 
 }  // namespace vorn_3d::scenes::world::actions
