@@ -92,13 +92,13 @@ bool hero_in_safe_zone(const World& world) {
            (world.terrain->attributes[index] & terrain::SAFE_ZONE) != 0;
 }
 
-std::uint32_t equipment_word(const std::optional<character::Character>& hero) {
+std::uint32_t equipment_word(const std::optional<vorn_3d::character::Character>& hero) {
     if (!hero)
         return 0;
     std::uint32_t word = 0;
-    if (const auto& boots = hero->gear[character::gear::BOOTS])
+    if (const auto& boots = hero->gear[vorn_3d::character::gear::BOOTS])
         word |= 1u | (std::uint32_t{boots->level} << 8);
-    if (const auto& gloves = hero->gear[character::gear::GLOVES])
+    if (const auto& gloves = hero->gear[vorn_3d::character::gear::GLOVES])
         word |= (1u << 16) | (std::uint32_t{gloves->level} << 24);
     return word;
 }
@@ -121,8 +121,8 @@ float weapon_reach(const World& world) {
             return worn->code();
         return std::nullopt;
     };
-    return attack_rules::weapon_reach(true, code(character::gear::RIGHT),
-                                      code(character::gear::LEFT));
+    return attack_rules::weapon_reach(true, code(vorn_3d::character::gear::RIGHT),
+                                      code(vorn_3d::character::gear::LEFT));
 }
 
 // ------------------------------------------------------------------ walking
@@ -160,7 +160,7 @@ void walk_path(World& world, std::span<const Cell> cells, Requests* requests) {
     world.click_delay = pointer::click_delay_for(cells.size());
     if (!world.hero)
         return;
-    character::Character& hero = *world.hero;
+    vorn_3d::character::Character& hero = *world.hero;
     const std::uint32_t ticks =
         hero.walk_ticks(cells, world.player_models, world.terrain, equipment_word(world.hero));
     if (hero.dying == 0 && cells.size() >= 2) {
@@ -225,7 +225,7 @@ void attack_monster(World& world, std::uint16_t id, Requests* requests) {
     if (it == world.monsters.end() || it->second.dying != 0)
         return;
     const glm::vec3 target = it->second.walker.position;
-    character::Character& hero = *world.hero;
+    vorn_3d::character::Character& hero = *world.hero;
     if (!attack_rules::in_reach(hero.walker.position, target, weapon_reach(world)))
         return;
     hero.attack(world.player_models, world.rng);
@@ -250,10 +250,10 @@ void attack_pointed(World& world, Orders& orders, const Me& me, std::uint16_t id
 void take_seat(World& world, const pointer::Seat& seat, Requests* requests) {
     if (!world.hero)
         return;
-    character::Character& hero = *world.hero;
+    vorn_3d::character::Character& hero = *world.hero;
     pointer::SeatHero who{hero.walker.cell, hero.walker.facing, hero.class_byte, hero.safe,
                           std::nullopt};
-    if (const auto& pet = hero.gear[character::gear::PET])
+    if (const auto& pet = hero.gear[vorn_3d::character::gear::PET])
         who.pet = std::pair{pet->group, pet->index};
     const auto plan = pointer::seat_plan(world.map, seat, who);
     if (!plan)

@@ -98,11 +98,11 @@ struct Orders {
 
 // The parts of the scene the actions read and change.
 struct World {
-    std::optional<character::Character>& hero;
-    std::map<std::uint16_t, character::Character>& characters;
+    std::optional<vorn_3d::character::Character>& hero;
+    std::map<std::uint16_t, vorn_3d::character::Character>& characters;
     std::map<std::uint16_t, monster::Monster>& monsters;
     const terrain::Terrain* terrain;
-    const character::PlayerModels& player_models;
+    const vorn_3d::character::PlayerModels& player_models;
     path::PathFinder& path_finder;
     std::vector<std::uint16_t>& walk_grid;
     std::uint32_t& rng;
@@ -118,7 +118,7 @@ struct World {
 // The hero stands in the safe zone (a hero and a terrain are needed).
 bool hero_in_safe_zone(const World& world);
 // The boots and gloves word the walk timing reads.
-std::uint32_t equipment_word(const std::optional<character::Character>& hero);
+std::uint32_t equipment_word(const std::optional<vorn_3d::character::Character>& hero);
 // The id of the pointed monster when it may be attacked from where the hero stands.
 std::optional<std::uint16_t> points_at_attackable(const World& world,
                                                   std::optional<select::Target> pointed);

@@ -191,7 +191,7 @@ struct Frame {
         }
         if (in.left_pressed || in.left_held || !w.hero)
             return;
-        character::Character& hero = *w.hero;
+        vorn_3d::character::Character& hero = *w.hero;
         const bool busy = hero.walking() || hero.run_count != 0 ||
                           !attack_rules::ready_action(static_cast<std::uint16_t>(
                               std::min<std::uint32_t>(hero.anim.action, 0xFFFF)));
@@ -267,7 +267,7 @@ struct Frame {
     void ticked_steps(const Me& me) {
         if (!w.hero)
             return;
-        character::Character& hero = *w.hero;
+        vorn_3d::character::Character& hero = *w.hero;
         const std::uint32_t action = hero.anim.action;
         const bool engaged = in.auto_attack != 0 && pointing::auto_attack_map(w.map) &&
                              w.engagement != 2;

@@ -1,5 +1,7 @@
 #include "scenes/world/scene.hpp"
 
+#include "app/game.hpp"
+
 #include "monster/table.hpp"
 #include "scenes/world/cursor.hpp"
 #include "ui/interface/minimap.hpp"
@@ -265,7 +267,7 @@ void WorldScene::tick(float) {
 void WorldScene::frame(Ctx& ctx, const input::Input& input, gfx::Frame& frame, text::Text&,
                        const texts::Texts&, const vorn_client::client::Snapshot* snapshot,
                        const std::vector<vorn_client::client::Event>& events, float clock,
-                       app::Game&) {
+                       app::Game& game) {
     ++frames;
     // The press filter comes first: everything after it reads its input.
     effective_input = input;
@@ -288,9 +290,11 @@ void WorldScene::frame(Ctx& ctx, const input::Input& input, gfx::Frame& frame, t
         focus.y = (view_cell->second + 0.5f) * 100.0f;
         focus.z = terrain ? terrain->height(focus.x, focus.y) : 0.0f;
     }
+    pointer_pass(frame, clock, snapshot ? &game.session : nullptr);
     draw_pass(frame, clock);
     sound_pass(ctx.sound);
     music_pass(ctx.sound);
+    pointing_pass(frame);
 }
 
 }  // namespace vorn_3d::scenes::world

@@ -1,0 +1,155 @@
+// The world frame's pointer passes: the pointer block, run on the previous frame's pointing
+// before the drawing, and the pointing itself, made after the drawing from this frame's
+// drawn actors and items.
+
+#include "scenes/world/scene.hpp"
+
+#include "pick.hpp"
+#include "scenes/world/actions.hpp"
+#include "scenes/world/block.hpp"
+#include "scenes/world/pointer.hpp"
+#include "scenes/world/pointing.hpp"
+#include "session/session.hpp"
+
+namespace vorn_3d::scenes::world {
+
+actions::World WorldScene::action_world() {
+    return actions::World{hero,           characters,  monsters,    terrain ? &*terrain : nullptr,
+                          player_models,  path_finder, walk_grid,   rng,
+                          pending_sounds, pending_notices, click_delay, click_ticks,
+                          engagement,     hero_aim,    map};
+}
+
+void WorldScene::pointer_pass(const gfx::Frame& frame, float clock, session::Session* session) {
+    const input::FrameInput& in = effective_input;
+    // The mapping into the layout divides by the frame's size: a frame without area points at
+    // nothing and acts on nothing.
+    const auto point = pointer::layout_point(in.mouse.x, in.mouse.y, frame.base.x, frame.base.y);
+    if (!point)
+        return;
+    const bool was_ticked = std::exchange(ticked, false);
+
+    std::optional<actions::Me> me;
+    bool alive = true;
+    const vorn_client::client::Me* own = last_snapshot && last_snapshot->me ? &*last_snapshot->me
+                                                                            : nullptr;
+    if (own) {
+        const auto start = own->walk_start(press_clock->now());
+        me = actions::Me{own->walking, {start.x, start.y}, own->level, own->mana};
+        alive = own->alive;
+    }
+    block::Input bin;
+    bin.me = me;
+    bin.alive = alive;
+    bin.ticked = was_ticked;
+    bin.mx = point->first;
+    bin.my = point->second;
+    bin.vw = static_cast<std::int32_t>(view_width());
+    bin.left_pressed = in.left_pressed;
+    bin.left_held = in.left_held;
+    bin.right_pressed = in.right_pressed;
+    bin.right_held = in.right_held;
+    bin.shift = in.shift;
+    bin.space = in.has(input::Key::named(input::Key::Kind::Space));
+    bin.over_window = pointer_ui.over_window;
+    bin.keys_taken = pointer_ui.keys_taken;
+    bin.npc_window_open = pointer_ui.npc_window_open;
+    bin.auto_attack = auto_attack;
+    bin.clock = clock;
+    bin.pointed = pointed;
+    bin.pointed_npc = pointed_npc;
+    bin.pointed_item = pointed_item;
+    bin.pointed_object = pointed_object.has_value();
+    if (pointed_object && *pointed_object < objects.objects.size()) {
+        const objects::Object& o = objects.objects[*pointed_object];
+        bin.pointed_seat = pointer::seat_of(o.kind, o.position, o.angles.z);
+    }
+    bin.skill = pointer_ui.skill;
+    if (own) {
+        bin.class_byte = own->class_;
+        bin.energy = own->energy;
+        bin.leadership = own->command;
+        bin.hero_id = own->id;
+    }
+    bin.own_raven = pointer_ui.own_raven;
+    bin.skill_table = pointer_ui.skill_table;
+    const glm::vec2 size = frame.base;
+    const float mouse_x = in.mouse.x, mouse_y = in.mouse.y;
+    bin.ground_cell = [this, size, mouse_x, mouse_y]() -> std::optional<actions::Cell> {
+        if (!terrain)
+            return std::nullopt;
+        const camera::Camera cam = camera();
+        const auto ray = pick::Ray::from_mouse(cam, {0.0f, 0.0f, view_width(), 432.0f}, size.x,
+                                               size.y, mouse_x, mouse_y);
+        if (!ray)
+            return std::nullopt;
+        return terrain->pick(frustum(cam, size), *ray);
+    };
+    bin.gate = [this](actions::Cell at, std::uint8_t group, std::uint16_t level) {
+        return gates.way_out(map, at.first, at.second, group, level);
+    };
+    bin.room = pointer_ui.room;
+    bin.focus = focus;
+    bin.engage_after_skill = [this](std::uint8_t class_byte, std::uint8_t skill) {
+        engage_after_skill(class_byte, skill);
+    };
+
+    std::optional<actions::SessionRequests> requests;
+    if (session && own)
+        requests.emplace(*session);
+    actions::World world = action_world();
+    block::Output out = block::run(pointer_state, world, ground_items.items, bin,
+                                   requests ? &*requests : nullptr);
+    walk_blocked = pointer_state.walk_blocked;
+    pointer_ui.whisper_to = out.whisper_to;
+    pointer_ui.picked_offline = std::move(out.picked_offline);
+}
+
+void WorldScene::pointing_pass(const gfx::Frame& frame) {
+    const input::FrameInput& in = effective_input;
+    const glm::vec2 size = frame.base;
+    if (!(size.x > 0.0f) || !(size.y > 0.0f))
+        return;
+    pointing::Input pin;
+    const camera::Camera cam = camera();
+    if (!pointer_ui.over_window && !pointer_ui.carrying)
+        if (const auto ray = pick::Ray::from_mouse(cam, {0.0f, 0.0f, view_width(), 432.0f}, size.x,
+                                                   size.y, in.mouse.x, in.mouse.y))
+            pin.segment = pointing::segment_of(*ray);
+    pin.alt = in.alt;
+    pin.party_candidate = pointer_ui.party_candidate;
+    pointing::Sticky& s = pin.sticky;
+    s.auto_attack = auto_attack != 0;
+    s.map = map;
+    s.previous = pointed;
+    if (pointed && pointed->kind == select::MONSTER)
+        if (const auto it = monsters.find(pointed->id); it != monsters.end()) {
+            s.monster_present = true;
+            s.monster_dying = it->second.dying != 0;
+            s.monster_class = it->second.cls ? it->second.cls->number : 0;
+        }
+    s.hero_present = hero.has_value();
+    s.hero_dying = hero && hero->dying != 0;
+    s.buttons = in.left_held || in.left_pressed || in.right_held || in.right_pressed;
+    s.world_press = pointer_state.world_press != 0;
+    pin.engagement = engagement;
+    pin.drawn = drawn;
+    pin.eye = cam.eye();
+    pointing::TileRule rule;
+    if (terrain) {
+        rule = {map, terrain->layer1, focus_tile};
+        pin.tiles = &rule;
+    }
+    pin.pick_item = [this](const pointing::Segment& segment) {
+        return pointing::pick_ground_item(ground_items.items, segment);
+    };
+    const pointing::Pointing p = pointing::point(pin);
+    pointed = p.pointed;
+    pointed_npc = p.npc;
+    pointed_item = p.item;
+    pointed_object = p.object;
+    engagement = p.engagement;
+    pointer_ui.labels = item_labels.step(in.alt);
+}
+
+}  // namespace vorn_3d::scenes::world
