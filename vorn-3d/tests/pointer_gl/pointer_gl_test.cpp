@@ -1,0 +1,140 @@
+// The pointer passes on the generated sample town, windowless: the pointer over a drawn monster
+// points it after the drawing, the frame size 0 points at nothing, and a left click on the
+// ground starts the hero's walk in the next frame.
+
+#include "scenes/world/scene.hpp"
+
+#include "pick.hpp"
+
+#include <testkit/render.hpp>
+#include <testkit/sample_data.hpp>
+#include <testkit/sample_monsters.hpp>
+#include <testkit/temp_dir.hpp>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+using namespace vorn_3d;
+using scenes::world::WorldScene;
+namespace sel = scenes::world::select;
+
+namespace {
+
+class PointerGl : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = new testkit::TempDir;
+        auto written = testkit::write_sample_world(dir_->path());
+        ASSERT_TRUE(written) << written.error();
+        auto monsters = testkit::write_sample_monsters(dir_->path());
+        ASSERT_TRUE(monsters) << monsters.error();
+    }
+    static void TearDownTestSuite() {
+        delete dir_;
+        dir_ = nullptr;
+    }
+    void SetUp() override {
+        auto data = data::DataDir::open(dir_->path());
+        ASSERT_TRUE(data) << data.error();
+        auto made = gfx::headless_ctx(*data);
+        ASSERT_TRUE(made) << "no windowless GL context: " << made.error();
+        ctx.emplace(*std::move(made));
+    }
+    void TearDown() override {
+        if (ctx)
+            ctx->end_scene();
+    }
+
+    std::unique_ptr<WorldScene> town() {
+        auto s = std::make_unique<WorldScene>(*ctx, 0);
+        s->hero.emplace(0, 136, 136, 4, 0, &*s->terrain);
+        s->spawn(*ctx, 7, 0, 132, 134, "beast");
+        s->focus = s->hero->walker.position;
+        return s;
+    }
+
+    // Where a world point shows, in the mouse units of a 640 × 480 frame.
+    static glm::vec2 screen_of(const WorldScene& s, glm::vec3 p) {
+        const auto q = pick::project(s.camera(), {0.0f, 0.0f, s.view_width(), 432.0f}, p, 640.0f, 480.0f);
+        EXPECT_TRUE(q);
+        return q ? glm::vec2(*q) : glm::vec2(-1.0f);
+    }
+
+    static testkit::TempDir* dir_;
+    std::optional<Ctx> ctx;
+};
+
+testkit::TempDir* PointerGl::dir_ = nullptr;
+
+}  // namespace
+
+TEST_F(PointerGl, TheDrawnMonsterUnderThePointerIsPointed) {
+    auto s = town();
+    gfx::Frame f = testkit::blank_frame(640, 480);
+    s->draw_pass(f, 1000.0f);
+    const auto& m = s->monsters.at(7);
+    s->effective_input.mouse = screen_of(*s, m.walker.position + glm::vec3(0.0f, 0.0f, 40.0f));
+    s->pointing_pass(f);
+    // The beast stands on a tile-4 cell of map 0: hidden from a focus elsewhere.
+    ASSERT_EQ(s->terrain->layer1[134 * 256 + 132], 4);
+    EXPECT_FALSE(s->pointed);
+    s->focus_tile = 4;
+    s->pointing_pass(f);
+    EXPECT_EQ(s->pointed, (sel::Target{sel::MONSTER, 7}));
+    EXPECT_EQ(s->engagement, 2);
+
+    // Away from every figure nothing is pointed.
+    s->effective_input.mouse = {5.0f, 5.0f};
+    s->pointing_pass(f);
+    EXPECT_FALSE(s->pointed);
+    // Over a window there is no ray at all.
+    s->effective_input.mouse = screen_of(*s, m.walker.position + glm::vec3(0.0f, 0.0f, 40.0f));
+    s->pointer_ui.over_window = true;
+    s->pointing_pass(f);
+    EXPECT_FALSE(s->pointed);
+}
+
+TEST_F(PointerGl, AFrameWithoutAreaPointsAtNothingAndActsOnNothing) {
+    auto s = town();
+    gfx::Frame f = testkit::blank_frame(640, 480);
+    s->draw_pass(f, 1000.0f);
+    gfx::Frame empty = f;
+    empty.base = {0.0f, 480.0f};
+    s->pointed = sel::Target{sel::MONSTER, 7};
+    s->pointing_pass(empty);
+    EXPECT_EQ(s->pointed, (sel::Target{sel::MONSTER, 7}));  // left as it was
+    s->last_snapshot.emplace();
+    s->last_snapshot->me.emplace();
+    s->ticked = true;
+    s->effective_input.left_pressed = s->effective_input.left_held = true;
+    s->pointer_pass(empty, 1000.0f, nullptr);
+    EXPECT_TRUE(s->ticked);  // the block did not run
+    EXPECT_FALSE(s->hero->walking());
+}
+
+TEST_F(PointerGl, AGroundClickWalksTheHero) {
+    auto s = town();
+    gfx::Frame f = testkit::blank_frame(640, 480);
+    s->draw_pass(f, 1000.0f);
+    const glm::vec3 goal{(139 + 0.5f) * 100.0f, (136 + 0.5f) * 100.0f,
+                         s->terrain->height(13950.0f, 13650.0f)};
+    s->effective_input = {};
+    s->effective_input.mouse = screen_of(*s, goal);
+    s->last_snapshot.emplace();
+    s->last_snapshot->me.emplace();
+    s->last_snapshot->me->pos.x = 136;
+    s->last_snapshot->me->pos.y = 136;
+    s->ticked = true;
+    s->click_ticks = 100;
+    s->effective_input.left_pressed = s->effective_input.left_held = true;
+    s->pointer_pass(f, 1000.0f, nullptr);
+    ASSERT_TRUE(s->hero->walking());
+    ASSERT_FALSE(s->hero->walker.path.empty());
+    EXPECT_EQ(s->hero->walker.path.front(), (std::pair<std::uint8_t, std::uint8_t>{136, 136}));
+    const auto last = s->hero->walker.path.back();
+    EXPECT_NEAR(last.first, 139, 1);
+    EXPECT_NEAR(last.second, 136, 1);
+    EXPECT_FALSE(s->ticked);
+}
