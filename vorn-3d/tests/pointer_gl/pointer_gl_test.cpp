@@ -1,11 +1,12 @@
 // The pointer passes on the generated sample town, windowless: the pointer over a drawn monster
 // points it after the drawing, the frame size 0 points at nothing, and a left click on the
-// ground starts the hero's walk in the next frame.
+// ground starts the hero's walk in the next frame; the minimap shows the ground in view.
 
 #include "scenes/world/scene.hpp"
 
 #include "pick.hpp"
 
+#include <testkit/pictures.hpp>
 #include <testkit/render.hpp>
 #include <testkit/sample_data.hpp>
 #include <testkit/sample_monsters.hpp>
@@ -137,4 +138,37 @@ TEST_F(PointerGl, AGroundClickWalksTheHero) {
     EXPECT_NEAR(last.first, 139, 1);
     EXPECT_NEAR(last.second, 136, 1);
     EXPECT_FALSE(s->ticked);
+}
+
+TEST_F(PointerGl, TheMinimapOutlinesTheGroundInView) {
+    auto s = town();
+    gfx::Frame f = testkit::blank_frame(640, 480, {0.2f, 0.3f, 0.5f, 1.0f});
+    s->draw_pass(f, 1000.0f);
+    s->minimap.shown = true;
+    ASSERT_TRUE(s->minimap.picture);
+    s->overlay_pass(f);
+    const auto file = testkit::pictures_dir() / "pointer_minimap.png";
+    auto pic = testkit::render_png(ctx->gfx, f, file);
+    ASSERT_TRUE(pic) << pic.error();
+    // The diamond's box sits at the top right, 160 wide; the hero's mark and the red outline
+    // are drawn inside it at the town (cells 136, 136 lie right of the diamond's centre).
+    int red = 0;
+    for (std::uint32_t y = 0; y < 160; ++y)
+        for (std::uint32_t x = 480; x < 640; ++x) {
+            const auto p = pic->at(x, y);
+            if (p[0] > 200 && p[1] < 90 && p[2] < 90)
+                ++red;
+        }
+    EXPECT_GT(red, 8);
+    // The hero's blue mark: cell (136.5, 136.5) maps to the box centre plus (8.5, 0) × 160/512.
+    const float m = 160.0f / 512.0f;
+    const auto hx = static_cast<std::uint32_t>(std::round(560.0f + m * 17.0f));
+    const auto hy = static_cast<std::uint32_t>(std::round(80.0f));
+    EXPECT_TRUE(testkit::pixel_near(*pic, hx, hy, {72, 120, 216, 255}, 6));
+    // Without the option the minimap is not drawn.
+    gfx::Frame g = testkit::blank_frame(640, 480);
+    const std::size_t before = g.cmds.size();
+    s->minimap.shown = false;
+    s->overlay_pass(g);
+    EXPECT_EQ(g.cmds.size(), before);
 }

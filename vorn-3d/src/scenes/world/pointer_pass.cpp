@@ -7,6 +7,7 @@
 #include "pick.hpp"
 #include "scenes/world/actions.hpp"
 #include "scenes/world/block.hpp"
+#include "scenes/world/overlays.hpp"
 #include "scenes/world/pointer.hpp"
 #include "scenes/world/pointing.hpp"
 #include "session/session.hpp"
@@ -150,6 +151,13 @@ void WorldScene::pointing_pass(const gfx::Frame& frame) {
     pointed_object = p.object;
     engagement = p.engagement;
     pointer_ui.labels = item_labels.step(in.alt);
+}
+
+void WorldScene::overlay_pass(gfx::Frame& frame) {
+    if (!(frame.base.x > 0.0f) || !(frame.base.y > 0.0f))
+        return;
+    const auto outline = overlays::minimap_outline(camera(), view_width(), frame.base, focus.z);
+    minimap.render(frame, outline, view_width(), focus.x / 100.0f, focus.y / 100.0f);
 }
 
 }  // namespace vorn_3d::scenes::world

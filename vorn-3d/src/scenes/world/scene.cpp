@@ -295,6 +295,7 @@ void WorldScene::frame(Ctx& ctx, const input::Input& input, gfx::Frame& frame, t
     sound_pass(ctx.sound);
     music_pass(ctx.sound);
     pointing_pass(frame);
+    overlay_pass(frame);
 }
 
 }  // namespace vorn_3d::scenes::world

@@ -149,6 +149,9 @@ public:
     // pointing (after drawing). Without a session nothing is sent.
     void pointer_pass(const gfx::Frame& frame, float clock, session::Session* session);
     void pointing_pass(const gfx::Frame& frame);
+    // The 2D layer over the world that the scene draws itself: the minimap with the ground
+    // the camera shows.
+    void overlay_pass(gfx::Frame& frame);
     actions::World action_world();
     // Moves the clip ids the actors and pools queued into `pending_sounds`.
     void gather_sounds();
