@@ -5,6 +5,8 @@
 #include "scenes/world/scene.hpp"
 
 #include "pick.hpp"
+#include "text.hpp"
+#include "texts.hpp"
 
 #include <testkit/pictures.hpp>
 #include <testkit/render.hpp>
@@ -42,6 +44,8 @@ protected:
         auto made = gfx::headless_ctx(*data);
         ASSERT_TRUE(made) << "no windowless GL context: " << made.error();
         ctx.emplace(*std::move(made));
+        text.emplace(ctx->gfx, "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 1.0f);
+        ASSERT_TRUE(text->has_regular());
     }
     void TearDown() override {
         if (ctx)
@@ -65,6 +69,8 @@ protected:
 
     static testkit::TempDir* dir_;
     std::optional<Ctx> ctx;
+    std::optional<text::Text> text;
+    const texts::Texts texts{std::vector<std::string>(300)};
 };
 
 testkit::TempDir* PointerGl::dir_ = nullptr;
@@ -146,7 +152,7 @@ TEST_F(PointerGl, TheMinimapOutlinesTheGroundInView) {
     s->draw_pass(f, 1000.0f);
     s->minimap.shown = true;
     ASSERT_TRUE(s->minimap.picture);
-    s->overlay_pass(f);
+    s->overlay_pass(f, *text, texts);
     const auto file = testkit::pictures_dir() / "pointer_minimap.png";
     auto pic = testkit::render_png(ctx->gfx, f, file);
     ASSERT_TRUE(pic) << pic.error();
@@ -169,6 +175,42 @@ TEST_F(PointerGl, TheMinimapOutlinesTheGroundInView) {
     gfx::Frame g = testkit::blank_frame(640, 480);
     const std::size_t before = g.cmds.size();
     s->minimap.shown = false;
-    s->overlay_pass(g);
+    s->overlay_pass(g, *text, texts);
     EXPECT_EQ(g.cmds.size(), before);
+}
+
+TEST_F(PointerGl, ItemLabelsAtThePointerAndWhileAltShowsThem) {
+    auto s = town();
+    gfx::Frame f = testkit::blank_frame(640, 480, {0.2f, 0.3f, 0.5f, 1.0f});
+    // Two heaps of coins lying in view with their label points, one pointed at.
+    for (const std::uint16_t id : {4, 5}) {
+        auto& g = s->ground_items.items[id];
+        g.item = (std::uint64_t{7183} << 32) | 1500;
+        g.seen = true;
+    }
+    s->ground_items.items[4].label = glm::vec2(160.0f, 300.0f);
+    s->ground_items.items[5].label = glm::vec2(480.0f, 300.0f);
+    s->pointed_item = 4;
+    s->effective_input.mouse = {320.0f, 120.0f};
+    s->pointer_ui.labels = true;
+    s->overlay_pass(f, *text, texts);
+    text->flush(ctx->gfx);
+    const auto file = testkit::pictures_dir() / "pointer_item_labels.png";
+    auto pic = testkit::render_png(ctx->gfx, f, file);
+    ASSERT_TRUE(pic) << pic.error();
+    // A box with bright text over each point drawn: the pointed one at the mouse, the other at
+    // its label point; the pointed item's own label point stays empty.
+    const auto bright_near = [&](int cx, int cy) {
+        int n = 0;
+        for (int y = cy - 16; y < cy + 4; ++y)
+            for (int x = cx - 40; x < cx + 40; ++x) {
+                const auto p = pic->at(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+                if (p[0] > 180 && p[1] > 140)
+                    ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(bright_near(320, 120), 10);
+    EXPECT_GT(bright_near(480, 300), 10);
+    EXPECT_EQ(bright_near(160, 300), 0);
 }

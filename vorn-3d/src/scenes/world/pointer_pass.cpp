@@ -11,6 +11,9 @@
 #include "scenes/world/pointer.hpp"
 #include "scenes/world/pointing.hpp"
 #include "session/session.hpp"
+#include "ui/draw.hpp"
+#include "ui/interface/item_label.hpp"
+#include "ui/interface/names.hpp"
 
 namespace vorn_3d::scenes::world {
 
@@ -153,9 +156,45 @@ void WorldScene::pointing_pass(const gfx::Frame& frame) {
     pointer_ui.labels = item_labels.step(in.alt);
 }
 
-void WorldScene::overlay_pass(gfx::Frame& frame) {
+void WorldScene::draw_item_label(ui::Writer& writer, gfx::Frame& frame, const texts::Texts& texts,
+                                 std::uint16_t id, std::optional<glm::vec2> at) {
+    const auto it = ground_items.items.find(id);
+    if (it == ground_items.items.end())
+        return;
+    glm::vec2 point;
+    if (at) {
+        point = *at;
+    } else {
+        const auto mouse = pointer::layout_point(effective_input.mouse.x, effective_input.mouse.y,
+                                                 frame.base.x, frame.base.y);
+        if (!mouse)
+            return;
+        point = {static_cast<float>(mouse->first), static_cast<float>(mouse->second)};
+    }
+    const std::uint64_t word = it->second.item;
+    const auto code = static_cast<std::uint16_t>(word >> 32);
+    const auto excellent = static_cast<std::uint8_t>(word >> 48);
+    const ui::item_name::Label label = ui::item_name::item_label(
+        code, static_cast<std::uint32_t>(word), excellent, player_models.item_table, texts);
+    ui::item_name::draw_item_name(writer, frame, label, point.x, point.y);
+}
+
+void WorldScene::overlay_pass(gfx::Frame& frame, text::Text& text, const texts::Texts& texts) {
     if (!(frame.base.x > 0.0f) || !(frame.base.y > 0.0f))
         return;
+    ui::TextWriter writer(text);
+    // What is pointed at: the item's label at the mouse, or the monster's name.
+    if (pointed_item) {
+        draw_item_label(writer, frame, texts, *pointed_item, std::nullopt);
+    } else if (pointed && engagement == 2 && pointed->kind == select::MONSTER) {
+        const auto it = monsters.find(pointed->id);
+        if (it != monsters.end() && it->second.cls &&
+            pointing::attackable_class(it->second.cls->number))
+            ui::names::draw_monster_name(writer, frame, it->second.name);
+    }
+    if (pointer_ui.labels)
+        for (const auto& [id, at] : pointing::ground_item_labels(ground_items.items, pointed_item))
+            draw_item_label(writer, frame, texts, id, at);
     const auto outline = overlays::minimap_outline(camera(), view_width(), frame.base, focus.z);
     minimap.render(frame, outline, view_width(), focus.x / 100.0f, focus.y / 100.0f);
 }

@@ -264,8 +264,8 @@ void WorldScene::tick(float) {
         focus_tile = terrain->layer1[cell_index(focus)];
 }
 
-void WorldScene::frame(Ctx& ctx, const input::Input& input, gfx::Frame& frame, text::Text&,
-                       const texts::Texts&, const vorn_client::client::Snapshot* snapshot,
+void WorldScene::frame(Ctx& ctx, const input::Input& input, gfx::Frame& frame, text::Text& text,
+                       const texts::Texts& texts, const vorn_client::client::Snapshot* snapshot,
                        const std::vector<vorn_client::client::Event>& events, float clock,
                        app::Game& game) {
     ++frames;
@@ -295,7 +295,7 @@ void WorldScene::frame(Ctx& ctx, const input::Input& input, gfx::Frame& frame, t
     sound_pass(ctx.sound);
     music_pass(ctx.sound);
     pointing_pass(frame);
-    overlay_pass(frame);
+    overlay_pass(frame, text, texts);
 }
 
 }  // namespace vorn_3d::scenes::world

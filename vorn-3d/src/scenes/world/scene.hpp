@@ -53,6 +53,9 @@
 namespace vorn_3d::app {
 class Game;
 }
+namespace vorn_3d::ui {
+class Writer;
+}
 
 namespace vorn_3d::scenes::world {
 
@@ -149,9 +152,13 @@ public:
     // pointing (after drawing). Without a session nothing is sent.
     void pointer_pass(const gfx::Frame& frame, float clock, session::Session* session);
     void pointing_pass(const gfx::Frame& frame);
-    // The 2D layer over the world that the scene draws itself: the minimap with the ground
-    // the camera shows.
-    void overlay_pass(gfx::Frame& frame);
+    // The 2D layer over the world that the scene draws itself: the label or name of what is
+    // pointed at, the ground item labels while shown, and the minimap with the ground the
+    // camera shows.
+    void overlay_pass(gfx::Frame& frame, text::Text& text, const texts::Texts& texts);
+    // A ground item's name label at a layout point, or at the mouse; nothing for an item gone.
+    void draw_item_label(ui::Writer& writer, gfx::Frame& frame, const texts::Texts& texts,
+                         std::uint16_t id, std::optional<glm::vec2> at);
     actions::World action_world();
     // Moves the clip ids the actors and pools queued into `pending_sounds`.
     void gather_sounds();
