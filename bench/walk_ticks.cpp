@@ -21,7 +21,8 @@ void BM_WalkTicks15(benchmark::State& state) {
     const character::Character hero(0, 100, 100, 1, 0, &flat);
     std::vector<walk::Cell> path;
     for (std::uint8_t i = 0; i < 15; ++i)
-        path.emplace_back(static_cast<std::uint8_t>(100 + i), static_cast<std::uint8_t>(100 + i / 2));
+        path.emplace_back(static_cast<std::uint8_t>(100 + i),
+                          static_cast<std::uint8_t>(100 + i / 2));
     for (auto _ : state)
         benchmark::DoNotOptimize(hero.walk_ticks(path, models, &flat, 0));
 }

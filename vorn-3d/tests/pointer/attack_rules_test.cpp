@@ -69,17 +69,17 @@ TEST(Skills, RequestKinds) {
     } cases[] = {
         {40, 0, 0, 9, cell, {6, 0, 0, 0}},
         {6, 0, 0, 9, cell, {5, 0, 5, 7}},
-        {6, 0, 0, 9, 0, {}},                                   // a teleport needs a cell
-        {16, 0, 1, 33, 0, {3, 33, 0, 0}},                      // a buff to the pointed player
-        {16, 0, 0, 33, 0, {3, hero, 0, 0}},                    // else to the hero
+        {6, 0, 0, 9, 0, {}},                 // a teleport needs a cell
+        {16, 0, 1, 33, 0, {3, 33, 0, 0}},    // a buff to the pointed player
+        {16, 0, 0, 33, 0, {3, hero, 0, 0}},  // else to the hero
         {16, 0, NOTHING_POINTED, 0, 0, {3, hero, 0, 0}},
-        {16, 2 << 5, 1, 33, 0, {}},                            // not this class's buff
-        {30, 0, NOTHING_POINTED, 0, 0, {4, 0, 0, 0}},          // a summon
-        {1, 0, 0, 9, cell, {0, 9, 0, 0}},                      // at the pointed monster
-        {1, 0, 1, 9, cell, {}},                                // not at a player
-        {5, 0, NOTHING_POINTED, 0, cell, {1, 0, 5, 7}},        // toward the cell
+        {16, 2 << 5, 1, 33, 0, {}},                      // not this class's buff
+        {30, 0, NOTHING_POINTED, 0, 0, {4, 0, 0, 0}},    // a summon
+        {1, 0, 0, 9, cell, {0, 9, 0, 0}},                // at the pointed monster
+        {1, 0, 1, 9, cell, {}},                          // not at a player
+        {5, 0, NOTHING_POINTED, 0, cell, {1, 0, 5, 7}},  // toward the cell
         {5, 0, NOTHING_POINTED, 0, 0, {}},
-        {9, 0, NOTHING_POINTED, 0, 0, {2, 0, 0, 0}},           // around the hero
+        {9, 0, NOTHING_POINTED, 0, 0, {2, 0, 0, 0}},  // around the hero
         {9, 0, NOTHING_POINTED, 0, cell, {1, 0, 5, 7}},
         {200, 0, 0, 9, cell, {}},
     };

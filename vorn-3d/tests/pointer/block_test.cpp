@@ -1,8 +1,8 @@
 // The pointer block frame by frame: clicks with Shift, held attacks waiting for a ready
 // action, gates, the pick-up key and the skill in hand, against a recording session.
 
-#include "scenes/world/attack_rules.hpp"
 #include "scenes/world/block.hpp"
+#include "scenes/world/attack_rules.hpp"
 
 #include "fixture.hpp"
 
@@ -224,9 +224,9 @@ TEST(Block, TalkAndSeatClicks) {
     in.left_pressed = in.left_held = true;
     in.pointed_npc = 40;
     // Next to the NPC, the path finder gives no path: the talk goes out at once.
-    EXPECT_EQ(f.run(in), (std::vector<std::string>{
-                             "talk " + std::to_string(static_cast<int>(pointer::Talk::OpenChaos)) +
-                             " 40"}));
+    EXPECT_EQ(f.run(in),
+              (std::vector<std::string>{
+                  "talk " + std::to_string(static_cast<int>(pointer::Talk::OpenChaos)) + " 40"}));
     // A seat one cell away.
     f.click_ticks = 100;
     in.pointed_npc.reset();

@@ -92,9 +92,8 @@ struct Field {
         hero.emplace(0, 10, 10, 1, 0, nullptr);
     }
     World world(std::uint8_t map = 0) {
-        return World{hero,  characters, monsters,    &terrain,     models, finder, grid,
-                     rng,   sounds,     notices,     click_delay,  click_ticks, engagement,
-                     aim,   map};
+        return World{hero,   characters, monsters,    &terrain,    models,     finder, grid, rng,
+                     sounds, notices,    click_delay, click_ticks, engagement, aim,    map};
     }
     void put(std::uint16_t id, const monster::MonsterClass& c, std::uint8_t x, std::uint8_t y) {
         monsters.emplace(id, monster::Monster(c, x, y, nullptr));

@@ -14,7 +14,7 @@ TEST(Angles, ScreenAngleAndDirections) {
         float dx, dy, angle;
         std::uint8_t direction;
     } cases[] = {
-        {0, -5, 0, 1}, {5, 0, 90, 3}, {0, 5, 180, 5}, {-5, 0, 270, 7},
+        {0, -5, 0, 1},  {5, 0, 90, 3},    {0, 5, 180, 5}, {-5, 0, 270, 7},
         {5, 5, 135, 4}, {-5, -5, 315, 0}, {5, -5, 45, 2}, {-5, 5, 225, 6},
     };
     for (const auto& c : cases) {
@@ -146,13 +146,11 @@ TEST(Seats, KindsAndPlans) {
     EXPECT_EQ(*seat_plan(0, bench, rider),
               (SeatPlan{std::nullopt, std::nullopt, Cell{10, 11}, NO_POSE, 1, false}));
     rider.safe_zone = true;
-    EXPECT_EQ(*seat_plan(0, bench, rider),
-              (SeatPlan{std::nullopt, 199, Cell{10, 11}, 0, 1, true}));
+    EXPECT_EQ(*seat_plan(0, bench, rider), (SeatPlan{std::nullopt, 199, Cell{10, 11}, 0, 1, true}));
 
     // Healing settles in place without a sound; a seat two cells off does nothing.
     const Seat well = seat_of(38, {1000.0f, 1000.0f, 0.0f}, 270.0f);
-    EXPECT_EQ(*seat_plan(3, well, hero),
-              (SeatPlan{270.0f, 204, std::nullopt, 2, 7, false}));
+    EXPECT_EQ(*seat_plan(3, well, hero), (SeatPlan{270.0f, 204, std::nullopt, 2, 7, false}));
     EXPECT_FALSE(seat_plan(0, seat_of(6, {1250.0f, 1000.0f, 0.0f}, 0.0f), hero));
 }
 

@@ -46,12 +46,12 @@ TEST(Slab, HitsAndMisses) {
         Segment s;
         bool hit;
     } cases[] = {
-        {{{5, 5, 20}, {0, 0, -40}}, true},     // straight through
-        {{{15, 5, 20}, {0, 0, -40}}, false},   // beside it, parallel to z
-        {{{-10, 5, 5}, {40, 0, 0}}, true},     // along x
-        {{{-10, -10, 5}, {10, 40, 0}}, false}, // passes by a corner
-        {{{10, 10, 10}, {0, 0, 5}}, true},     // starts on the corner
-        {{{5, 5, 20}, {0, 0, 40}}, false},     // points away
+        {{{5, 5, 20}, {0, 0, -40}}, true},      // straight through
+        {{{15, 5, 20}, {0, 0, -40}}, false},    // beside it, parallel to z
+        {{{-10, 5, 5}, {40, 0, 0}}, true},      // along x
+        {{{-10, -10, 5}, {10, 40, 0}}, false},  // passes by a corner
+        {{{10, 10, 10}, {0, 0, 5}}, true},      // starts on the corner
+        {{{5, 5, 20}, {0, 0, 40}}, false},      // points away
     };
     for (const auto& c : cases)
         EXPECT_EQ(slab_hit(c.s, low, high), c.hit) << c.s.origin.x << "," << c.s.origin.y;

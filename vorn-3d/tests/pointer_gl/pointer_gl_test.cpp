@@ -62,7 +62,8 @@ protected:
 
     // Where a world point shows, in the mouse units of a 640 × 480 frame.
     static glm::vec2 screen_of(const WorldScene& s, glm::vec3 p) {
-        const auto q = pick::project(s.camera(), {0.0f, 0.0f, s.view_width(), 432.0f}, p, 640.0f, 480.0f);
+        const auto q =
+            pick::project(s.camera(), {0.0f, 0.0f, s.view_width(), 432.0f}, p, 640.0f, 480.0f);
         EXPECT_TRUE(q);
         return q ? glm::vec2(*q) : glm::vec2(-1.0f);
     }
@@ -204,7 +205,8 @@ TEST_F(PointerGl, ItemLabelsAtThePointerAndWhileAltShowsThem) {
         int n = 0;
         for (int y = cy - 16; y < cy + 4; ++y)
             for (int x = cx - 40; x < cx + 40; ++x) {
-                const auto p = pic->at(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+                const auto p =
+                    pic->at(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
                 if (p[0] > 180 && p[1] > 140)
                     ++n;
             }

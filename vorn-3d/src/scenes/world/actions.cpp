@@ -46,38 +46,71 @@ void SessionRequests::walk_paced(std::uint8_t x, std::uint8_t y, std::vector<std
                                  std::uint64_t pace_ms) {
     session_.walk_paced(x, y, std::move(steps), pace_ms);
 }
-void SessionRequests::turn(std::uint8_t dir) { session_.turn(dir); }
+void SessionRequests::turn(std::uint8_t dir) {
+    session_.turn(dir);
+}
 void SessionRequests::settle(std::optional<Cell> cell, std::uint8_t pose, std::uint8_t dir) {
     std::optional<vorn_client::proto::msg::Pose> p;
     if (pose <= 2)
         p = static_cast<vorn_client::proto::msg::Pose>(pose);
     session_.settle(cell, p, dir);
 }
-void SessionRequests::enter_gate(std::uint8_t gate) { session_.enter_gate(gate); }
-void SessionRequests::attack(std::uint16_t id) { session_.attack(id); }
-void SessionRequests::cast(std::uint8_t skill, std::uint16_t id) { session_.cast(skill, id); }
+void SessionRequests::enter_gate(std::uint8_t gate) {
+    session_.enter_gate(gate);
+}
+void SessionRequests::attack(std::uint16_t id) {
+    session_.attack(id);
+}
+void SessionRequests::cast(std::uint8_t skill, std::uint16_t id) {
+    session_.cast(skill, id);
+}
 void SessionRequests::cast_toward(std::uint8_t skill, std::uint8_t x, std::uint8_t y) {
     session_.cast_toward(skill, x, y);
 }
-void SessionRequests::cast_area(std::uint8_t skill) { session_.cast_area(skill); }
-void SessionRequests::buff(std::uint8_t skill, std::uint16_t id) { session_.buff(skill, id); }
-void SessionRequests::summon(std::uint8_t skill) { session_.summon(skill); }
-void SessionRequests::teleport(std::uint8_t x, std::uint8_t y) { session_.teleport(x, y); }
-void SessionRequests::charge_nova() { session_.charge_nova(); }
+void SessionRequests::cast_area(std::uint8_t skill) {
+    session_.cast_area(skill);
+}
+void SessionRequests::buff(std::uint8_t skill, std::uint16_t id) {
+    session_.buff(skill, id);
+}
+void SessionRequests::summon(std::uint8_t skill) {
+    session_.summon(skill);
+}
+void SessionRequests::teleport(std::uint8_t x, std::uint8_t y) {
+    session_.teleport(x, y);
+}
+void SessionRequests::charge_nova() {
+    session_.charge_nova();
+}
 void SessionRequests::raven_stance(std::uint8_t stance, std::optional<std::uint16_t> target) {
     session_.raven_stance(static_cast<session::RavenStance>(std::min<std::uint8_t>(stance, 3)),
                           target);
 }
-void SessionRequests::pick_up(std::uint16_t id) { session_.pick_up(id); }
+void SessionRequests::pick_up(std::uint16_t id) {
+    session_.pick_up(id);
+}
 void SessionRequests::talk(pointer::Talk kind, std::uint16_t npc) {
     switch (kind) {
-    case pointer::Talk::TooLow: return;
-    case pointer::Talk::Speak: session_.speak(npc); return;
-    case pointer::Talk::OpenChaos: session_.open_chaos(npc); return;
-    case pointer::Talk::OpenWarehouse: session_.open_warehouse(npc); return;
-    case pointer::Talk::OpenTrainer: session_.open_trainer(npc); return;
-    case pointer::Talk::OpenHarmony: session_.open_harmony(npc); return;
-    case pointer::Talk::Talk: session_.talk(npc); return;
+        case pointer::Talk::TooLow:
+            return;
+        case pointer::Talk::Speak:
+            session_.speak(npc);
+            return;
+        case pointer::Talk::OpenChaos:
+            session_.open_chaos(npc);
+            return;
+        case pointer::Talk::OpenWarehouse:
+            session_.open_warehouse(npc);
+            return;
+        case pointer::Talk::OpenTrainer:
+            session_.open_trainer(npc);
+            return;
+        case pointer::Talk::OpenHarmony:
+            session_.open_harmony(npc);
+            return;
+        case pointer::Talk::Talk:
+            session_.talk(npc);
+            return;
     }
 }
 
@@ -198,21 +231,22 @@ bool approach(World& world, Orders& orders, const Me& me, std::uint16_t id, floa
     in.monster = target;
     in.reach = reach;
     in.busy = me.walk_pending || world.hero->walking();
-    in.line_clear =
-        !world.terrain || world.terrain->clear_line(from.first, from.second, cell.first, cell.second);
+    in.line_clear = !world.terrain ||
+                    world.terrain->clear_line(from.first, from.second, cell.first, cell.second);
     std::vector<Cell> path;
-    switch (attack_rules::approach(in, [&] { return find_path(world, me, cell); }, path)) {
-    case attack_rules::Approach::Walk:
-        walk_path(world, path, requests);
-        orders.attack = id;
-        return false;
-    case attack_rules::Approach::Wait:
-        orders.attack = id;
-        return false;
-    case attack_rules::Approach::Nothing:
-        return false;
-    case attack_rules::Approach::Act:
-        break;
+    switch (attack_rules::approach(
+        in, [&] { return find_path(world, me, cell); }, path)) {
+        case attack_rules::Approach::Walk:
+            walk_path(world, path, requests);
+            orders.attack = id;
+            return false;
+        case attack_rules::Approach::Wait:
+            orders.attack = id;
+            return false;
+        case attack_rules::Approach::Nothing:
+            return false;
+        case attack_rules::Approach::Act:
+            break;
     }
     orders.attack.reset();
     return true;
@@ -229,8 +263,8 @@ void attack_monster(World& world, std::uint16_t id, Requests* requests) {
     if (!attack_rules::in_reach(hero.walker.position, target, weapon_reach(world)))
         return;
     hero.attack(world.player_models, world.rng);
-    hero.walker.facing = pointer::screen_angle(target.x - hero.walker.position.x,
-                                               target.y - hero.walker.position.y);
+    hero.walker.facing =
+        pointer::screen_angle(target.x - hero.walker.position.x, target.y - hero.walker.position.y);
     if (requests)
         requests->attack(id);
     world.hero_aim = attack_rules::actor_aim(id);

@@ -160,7 +160,6 @@ void cast_at_monster(World& world, std::uint16_t id, std::uint8_t skill, std::ui
 // pick-up (through `pick_up`, as the caller owns the ground items and the bag), the talk and
 // the seat.
 void carry_out_orders(World& world, Orders& orders, const Me& me, const skills::SkillTable& table,
-                      Requests* requests,
-                      const std::function<void(std::uint16_t)>& pick_up = {});
+                      Requests* requests, const std::function<void(std::uint16_t)>& pick_up = {});
 
 }  // namespace vorn_3d::scenes::world::actions

@@ -7,7 +7,8 @@
 
 namespace vorn_3d::scenes::world::attack_rules {
 
-float weapon_reach(bool hero, std::optional<std::uint16_t> right, std::optional<std::uint16_t> left) {
+float weapon_reach(bool hero, std::optional<std::uint16_t> right,
+                   std::optional<std::uint16_t> left) {
     if (!hero)
         return 0.0f;
     float reach = 1.8f;
@@ -88,7 +89,8 @@ bool request_allowed(std::uint8_t kind, bool right_pressed, bool safe_zone) {
     return true;
 }
 
-std::optional<std::uint8_t> skill_in_hand(std::uint32_t chosen, std::span<const std::uint8_t> known) {
+std::optional<std::uint8_t> skill_in_hand(std::uint32_t chosen,
+                                          std::span<const std::uint8_t> known) {
     if (chosen < 120) {
         if (chosen >= known.size() || known[chosen] == 0)
             return std::nullopt;
@@ -100,8 +102,7 @@ std::optional<std::uint8_t> skill_in_hand(std::uint32_t chosen, std::span<const 
 }
 
 std::optional<RavenOrder> raven_order(std::uint8_t skill, const RavenInput& in) {
-    if (!raven_command(skill) || !in.right_pressed || in.left || !in.hero_standing ||
-        !in.own_raven)
+    if (!raven_command(skill) || !in.right_pressed || in.left || !in.hero_standing || !in.own_raven)
         return std::nullopt;
     const auto stance = static_cast<std::uint8_t>(skill - 120);
     if (stance == 3) {

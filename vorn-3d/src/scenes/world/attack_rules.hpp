@@ -17,7 +17,8 @@
 namespace vorn_3d::scenes::world::attack_rules {
 
 // Reach in cells from the codes (group·512 + index) of the hero's right- and left-hand items.
-float weapon_reach(bool hero, std::optional<std::uint16_t> right, std::optional<std::uint16_t> left);
+float weapon_reach(bool hero, std::optional<std::uint16_t> right,
+                   std::optional<std::uint16_t> left);
 
 // Skills cast at an actor by id rather than toward its cell.
 bool targets_actor(std::uint8_t skill);
@@ -53,7 +54,8 @@ bool request_allowed(std::uint8_t kind, bool right_pressed, bool safe_zone);
 
 // The skill in hand from the skill bar's chosen entry: below 120 an index into the known
 // skills, 120 to 255 the skill number itself, otherwise none.
-std::optional<std::uint8_t> skill_in_hand(std::uint32_t chosen, std::span<const std::uint8_t> known);
+std::optional<std::uint8_t> skill_in_hand(std::uint32_t chosen,
+                                          std::span<const std::uint8_t> known);
 
 // The raven commands, skills 120 to 123.
 constexpr bool raven_command(std::uint8_t skill) {
@@ -61,8 +63,8 @@ constexpr bool raven_command(std::uint8_t skill) {
 }
 struct RavenInput {
     bool right_pressed = false;
-    bool left = false;             // left pressed or held
-    bool hero_standing = false;    // a hero that is not walking
+    bool left = false;           // left pressed or held
+    bool hero_standing = false;  // a hero that is not walking
     bool own_raven = false;
     bool safe_zone = false;
     std::optional<std::uint16_t> attackable;  // the pointed attackable monster
@@ -88,8 +90,8 @@ struct ApproachInput {
     glm::vec3 hero{0.0f};
     glm::vec3 monster{0.0f};
     float reach = 0.0f;
-    bool busy = false;        // walking, or a walk still being paced out
-    bool line_clear = true;   // no blocking cell between the hero's and the monster's cells
+    bool busy = false;       // walking, or a walk still being paced out
+    bool line_clear = true;  // no blocking cell between the hero's and the monster's cells
 };
 // `find_path` gives the path toward the monster's cell; it is asked only when the hero must
 // move. A found path is handed back in `path`.

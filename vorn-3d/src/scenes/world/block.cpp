@@ -172,9 +172,9 @@ struct Frame {
         const std::optional<Cell> cell = in.ground_cell ? in.ground_cell() : std::nullopt;
         const bool safe = actions::hero_in_safe_zone(w);
         if (attack_rules::raven_command(s)) {
-            const auto order = attack_rules::raven_order(
-                s, {in.right_pressed, in.left_pressed || in.left_held, hero_standing(w),
-                    in.own_raven, safe, attackable()});
+            const auto order =
+                attack_rules::raven_order(s, {in.right_pressed, in.left_pressed || in.left_held,
+                                              hero_standing(w), in.own_raven, safe, attackable()});
             if (order && rq)
                 rq->raven_stance(order->stance, order->target);
             return;
@@ -209,58 +209,60 @@ struct Frame {
             return;
         const std::uint16_t kind = in.pointed ? in.pointed->kind : attack_rules::NOTHING_POINTED;
         const std::uint16_t pid = in.pointed ? in.pointed->id : 0;
-        const auto req = attack_rules::skill_request(s, in.class_byte, kind, pid, *in.hero_id, word);
+        const auto req =
+            attack_rules::skill_request(s, in.class_byte, kind, pid, *in.hero_id, word);
         if (req.kind == 255 || !attack_rules::request_allowed(req.kind, in.right_pressed, safe))
             return;
         if (in.engage_after_skill)
             in.engage_after_skill(in.class_byte, s);
         switch (req.kind) {
-        case 0: {
-            if (attackable() != req.id)
+            case 0: {
+                if (attackable() != req.id)
+                    return;
+                if (actions::approach(w, st.orders, me, req.id, table.byte(s, 38), rq))
+                    actions::cast_at_monster(w, req.id, s, me.mana, table, rq);
+                else if (st.orders.attack)
+                    st.orders.attack_skill = s;
                 return;
-            if (actions::approach(w, st.orders, me, req.id, table.byte(s, 38), rq))
-                actions::cast_at_monster(w, req.id, s, me.mana, table, rq);
-            else if (st.orders.attack)
-                st.orders.attack_skill = s;
-            return;
-        }
-        case 1:
-            actions::face_cell(w, req.x, req.y);
-            if (rq)
-                rq->cast_toward(s, req.x, req.y);
-            actions::hero_cast(w, s, attack_rules::place_aim(req.x, req.y, hero.walker.facing));
-            return;
-        case 2:
-            if (rq)
-                rq->cast_area(s);
-            actions::hero_cast(w, s,
-                               attack_rules::place_aim(hero.walker.cell.first,
-                                                       hero.walker.cell.second, hero.walker.facing));
-            return;
-        case 3:
-            if (rq)
-                rq->buff(s, req.id);
-            actions::hero_cast(w, s, attack_rules::actor_aim(req.id));
-            return;
-        case 4:
-            if (rq)
-                rq->summon(s);
-            actions::hero_cast(w, s, attack_rules::actor_aim(*in.hero_id));
-            return;
-        case 5:
-            st.teleport_at = in.clock;
-            if (rq)
-                rq->teleport(req.x, req.y);
-            return;
-        case 6:
-            if (busy || st.charging)
+            }
+            case 1:
+                actions::face_cell(w, req.x, req.y);
+                if (rq)
+                    rq->cast_toward(s, req.x, req.y);
+                actions::hero_cast(w, s, attack_rules::place_aim(req.x, req.y, hero.walker.facing));
                 return;
-            if (rq)
-                rq->charge_nova();
-            st.charging = true;
-            return;
-        default:
-            return;
+            case 2:
+                if (rq)
+                    rq->cast_area(s);
+                actions::hero_cast(
+                    w, s,
+                    attack_rules::place_aim(hero.walker.cell.first, hero.walker.cell.second,
+                                            hero.walker.facing));
+                return;
+            case 3:
+                if (rq)
+                    rq->buff(s, req.id);
+                actions::hero_cast(w, s, attack_rules::actor_aim(req.id));
+                return;
+            case 4:
+                if (rq)
+                    rq->summon(s);
+                actions::hero_cast(w, s, attack_rules::actor_aim(*in.hero_id));
+                return;
+            case 5:
+                st.teleport_at = in.clock;
+                if (rq)
+                    rq->teleport(req.x, req.y);
+                return;
+            case 6:
+                if (busy || st.charging)
+                    return;
+                if (rq)
+                    rq->charge_nova();
+                st.charging = true;
+                return;
+            default:
+                return;
         }
     }
 
@@ -269,12 +271,13 @@ struct Frame {
             return;
         vorn_3d::character::Character& hero = *w.hero;
         const std::uint32_t action = hero.anim.action;
-        const bool engaged = in.auto_attack != 0 && pointing::auto_attack_map(w.map) &&
-                             w.engagement != 2;
+        const bool engaged =
+            in.auto_attack != 0 && pointing::auto_attack_map(w.map) && w.engagement != 2;
         if (action == 62 || action == 193 || engaged) {
             hero.head_target = {0.0f, 0.0f};
         } else {
-            const auto [yaw, pitch] = pointer::head_look_angles(in.mx, in.my, in.vw, hero.walker.facing);
+            const auto [yaw, pitch] =
+                pointer::head_look_angles(in.mx, in.my, in.vw, hero.walker.facing);
             hero.head_target = {yaw, pitch};
             const bool posed = action == 199 || action == 201 || action == 205 || action == 206 ||
                                action == 77 || action == 79 || action == 90;
@@ -339,8 +342,8 @@ std::optional<std::uint64_t> pick_up_item(World& world,
     return word;
 }
 
-Output run(State& st, World& w, std::map<std::uint16_t, ground::GroundItem>& items,
-           const Input& in, Requests* rq) {
+Output run(State& st, World& w, std::map<std::uint16_t, ground::GroundItem>& items, const Input& in,
+           Requests* rq) {
     Output out;
     static const skills::SkillTable empty;
     Frame f{st, w, items, in, rq, out, in.skill_table ? *in.skill_table : empty};
@@ -360,9 +363,9 @@ Output run(State& st, World& w, std::map<std::uint16_t, ground::GroundItem>& ite
         const bool auto_variant = in.auto_attack != 0 && pointing::auto_attack_map(w.map) &&
                                   w.engagement == 0 && in.pointed.has_value();
         pointer::Clicks clicks{st.world_press, w.click_ticks, w.click_delay};
-        const pointer::Fire fire = pointer::click_step(
-            clicks, {in.ticked, in.over_window, in.left_pressed, in.left_held, auto_variant,
-                     auto_variant && f.attackable().has_value()});
+        const pointer::Fire fire =
+            pointer::click_step(clicks, {in.ticked, in.over_window, in.left_pressed, in.left_held,
+                                         auto_variant, auto_variant && f.attackable().has_value()});
         st.world_press = clicks.world_press;
         w.click_ticks = clicks.click_ticks;
         if (fire == pointer::Fire::Fresh)

@@ -75,7 +75,7 @@ struct Input {
 
 // What the frame still has to do with the block's outcome.
 struct Output {
-    std::optional<std::uint16_t> whisper_to;  // the player whose name the chat line takes
+    std::optional<std::uint16_t> whisper_to;    // the player whose name the chat line takes
     std::vector<std::uint64_t> picked_offline;  // item words taken from the ground offline
 };
 

@@ -14,8 +14,8 @@ std::optional<std::array<glm::vec2, 4>> minimap_outline(const camera::Camera& ca
                                            glm::vec2{right, bottom}, glm::vec2{0.0f, bottom}};
     std::array<glm::vec2, 4> out{};
     for (std::size_t i = 0; i < corners.size(); ++i) {
-        const auto ray = pick::Ray::from_mouse(camera, {0.0f, 0.0f, vw, 432.0f}, window.x,
-                                               window.y, corners[i].x, corners[i].y);
+        const auto ray = pick::Ray::from_mouse(camera, {0.0f, 0.0f, vw, 432.0f}, window.x, window.y,
+                                               corners[i].x, corners[i].y);
         if (!ray)
             return std::nullopt;
         const glm::vec3 d = ray->end - ray->origin;

@@ -126,12 +126,12 @@ SeatKind seat_kind(std::uint8_t map, std::uint64_t type) {
         SeatKind kind;
     };
     static constexpr Row rows[] = {
-        {0, 6, SeatKind::Sit},        {0, 146, SeatKind::Sit},      {0, 145, SeatKind::SitFacing},
-        {0, 133, SeatKind::Lean},     {1, 59, SeatKind::Sit},       {1, 60, SeatKind::Lean},
-        {2, 45, SeatKind::Sit},       {2, 73, SeatKind::Sit},       {2, 22, SeatKind::SitFacing},
-        {2, 25, SeatKind::SitFacing}, {2, 40, SeatKind::SitFacing}, {2, 55, SeatKind::SitFacing},
-        {2, 91, SeatKind::Lean},      {3, 8, SeatKind::Sit},        {3, 38, SeatKind::Heal},
-        {7, 39, SeatKind::Lean},      {8, 78, SeatKind::Sit},       {30, 84, SeatKind::SitFacing},
+        {0, 6, SeatKind::Sit},        {0, 146, SeatKind::Sit},       {0, 145, SeatKind::SitFacing},
+        {0, 133, SeatKind::Lean},     {1, 59, SeatKind::Sit},        {1, 60, SeatKind::Lean},
+        {2, 45, SeatKind::Sit},       {2, 73, SeatKind::Sit},        {2, 22, SeatKind::SitFacing},
+        {2, 25, SeatKind::SitFacing}, {2, 40, SeatKind::SitFacing},  {2, 55, SeatKind::SitFacing},
+        {2, 91, SeatKind::Lean},      {3, 8, SeatKind::Sit},         {3, 38, SeatKind::Heal},
+        {7, 39, SeatKind::Lean},      {8, 78, SeatKind::Sit},        {30, 84, SeatKind::SitFacing},
         {38, 3, SeatKind::Sit},       {71, 63, SeatKind::SitFacing}, {72, 4, SeatKind::Sit},
         {72, 74, SeatKind::Sit},      {72, 75, SeatKind::Sit},
     };
@@ -153,41 +153,41 @@ std::optional<SeatPlan> seat_plan(std::uint8_t map, const Seat& seat, const Seat
     const Cell cell{seat.x, seat.y};
     SeatPlan plan;
     switch (seat_kind(map, seat.type)) {
-    case SeatKind::SitFacing:
-    case SeatKind::Sit: {
-        float facing = hero.facing;
-        if (seat_kind(map, seat.type) == SeatKind::SitFacing) {
-            facing = seat.angle;
-            plan.facing = facing;
-        }
-        plan.cell = cell;
-        plan.direction = direction_of(facing);
-        const bool ridden = hero.pet && hero.pet->first == 13 &&
-                            (hero.pet->second == 2 || hero.pet->second == 3 ||
-                             hero.pet->second == 4 || hero.pet->second == 37);
-        if (!hero.safe_zone && ridden)
+        case SeatKind::SitFacing:
+        case SeatKind::Sit: {
+            float facing = hero.facing;
+            if (seat_kind(map, seat.type) == SeatKind::SitFacing) {
+                facing = seat.angle;
+                plan.facing = facing;
+            }
+            plan.cell = cell;
+            plan.direction = direction_of(facing);
+            const bool ridden = hero.pet && hero.pet->first == 13 &&
+                                (hero.pet->second == 2 || hero.pet->second == 3 ||
+                                 hero.pet->second == 4 || hero.pet->second == 37);
+            if (!hero.safe_zone && ridden)
+                return plan;
+            plan.action = elf ? 201 : 199;
+            plan.pose = 0;
+            plan.sound = true;
             return plan;
-        plan.action = elf ? 201 : 199;
-        plan.pose = 0;
-        plan.sound = true;
-        return plan;
-    }
-    case SeatKind::Lean:
-        plan.facing = seat.angle;
-        plan.action = elf ? 206 : 205;
-        plan.cell = cell;
-        plan.pose = 1;
-        plan.direction = direction_of(seat.angle);
-        plan.sound = true;
-        return plan;
-    case SeatKind::Heal:
-        plan.facing = seat.angle;
-        plan.action = elf ? 204 : 203;
-        plan.pose = 2;
-        plan.direction = direction_of(seat.angle);
-        return plan;
-    case SeatKind::Stand:
-        break;
+        }
+        case SeatKind::Lean:
+            plan.facing = seat.angle;
+            plan.action = elf ? 206 : 205;
+            plan.cell = cell;
+            plan.pose = 1;
+            plan.direction = direction_of(seat.angle);
+            plan.sound = true;
+            return plan;
+        case SeatKind::Heal:
+            plan.facing = seat.angle;
+            plan.action = elf ? 204 : 203;
+            plan.pose = 2;
+            plan.direction = direction_of(seat.angle);
+            return plan;
+        case SeatKind::Stand:
+            break;
     }
     plan.cell = cell;
     plan.direction = direction_of(hero.facing);
@@ -199,19 +199,19 @@ Talk talk_kind(std::uint16_t class_, std::uint16_t level, bool has_house) {
     if (class_ == 238 && level <= 9)
         return Talk::TooLow;
     switch (class_) {
-    case 232:
-    case 233:
-    case 237:
-    case 241:
-        return Talk::Speak;
-    case 238:
-        return Talk::OpenChaos;
-    case 240:
-        return Talk::OpenWarehouse;
-    case 226:
-        return Talk::OpenTrainer;
-    default:
-        return has_house ? Talk::OpenHarmony : Talk::Talk;
+        case 232:
+        case 233:
+        case 237:
+        case 241:
+            return Talk::Speak;
+        case 238:
+            return Talk::OpenChaos;
+        case 240:
+            return Talk::OpenWarehouse;
+        case 226:
+            return Talk::OpenTrainer;
+        default:
+            return has_house ? Talk::OpenHarmony : Talk::Talk;
     }
 }
 

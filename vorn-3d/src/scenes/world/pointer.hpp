@@ -82,12 +82,12 @@ Seat seat_of(std::uint64_t type, glm::vec3 position, float angle);
 // What taking a seat does to the hero and asks of the session.
 inline constexpr std::uint8_t NO_POSE = 255;
 struct SeatPlan {
-    std::optional<float> facing;             // the hero's new facing
-    std::optional<std::uint16_t> action;     // the action the hero switches to
-    std::optional<Cell> cell;                // the cell settled on (none to heal in place)
-    std::uint8_t pose = NO_POSE;             // 0 sit, 1 lean, 2 heal, 255 none
+    std::optional<float> facing;          // the hero's new facing
+    std::optional<std::uint16_t> action;  // the action the hero switches to
+    std::optional<Cell> cell;             // the cell settled on (none to heal in place)
+    std::uint8_t pose = NO_POSE;          // 0 sit, 1 lean, 2 heal, 255 none
     std::uint8_t direction = 0;
-    bool sound = false;                      // clip 30
+    bool sound = false;  // clip 30
     friend bool operator==(const SeatPlan&, const SeatPlan&) = default;
 };
 struct SeatHero {

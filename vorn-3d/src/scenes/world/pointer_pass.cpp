@@ -18,10 +18,11 @@
 namespace vorn_3d::scenes::world {
 
 actions::World WorldScene::action_world() {
-    return actions::World{hero,           characters,  monsters,    terrain ? &*terrain : nullptr,
-                          player_models,  path_finder, walk_grid,   rng,
-                          pending_sounds, pending_notices, click_delay, click_ticks,
-                          engagement,     hero_aim,    map};
+    return actions::World{
+        hero,           characters,      monsters,    terrain ? &*terrain : nullptr,
+        player_models,  path_finder,     walk_grid,   rng,
+        pending_sounds, pending_notices, click_delay, click_ticks,
+        engagement,     hero_aim,        map};
 }
 
 void WorldScene::pointer_pass(const gfx::Frame& frame, float clock, session::Session* session) {
@@ -35,8 +36,8 @@ void WorldScene::pointer_pass(const gfx::Frame& frame, float clock, session::Ses
 
     std::optional<actions::Me> me;
     bool alive = true;
-    const vorn_client::client::Me* own = last_snapshot && last_snapshot->me ? &*last_snapshot->me
-                                                                            : nullptr;
+    const vorn_client::client::Me* own =
+        last_snapshot && last_snapshot->me ? &*last_snapshot->me : nullptr;
     if (own) {
         const auto start = own->walk_start(press_clock->now());
         me = actions::Me{own->walking, {start.x, start.y}, own->level, own->mana};
@@ -102,8 +103,8 @@ void WorldScene::pointer_pass(const gfx::Frame& frame, float clock, session::Ses
     if (session && own)
         requests.emplace(*session);
     actions::World world = action_world();
-    block::Output out = block::run(pointer_state, world, ground_items.items, bin,
-                                   requests ? &*requests : nullptr);
+    block::Output out =
+        block::run(pointer_state, world, ground_items.items, bin, requests ? &*requests : nullptr);
     walk_blocked = pointer_state.walk_blocked;
     pointer_ui.whisper_to = out.whisper_to;
     pointer_ui.picked_offline = std::move(out.picked_offline);

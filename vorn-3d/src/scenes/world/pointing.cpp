@@ -81,8 +81,8 @@ std::optional<std::size_t> first_box_hit(const Segment& segment, std::span<const
     return std::nullopt;
 }
 
-std::optional<std::uint16_t> pick_ground_item(const std::map<std::uint16_t, ground::GroundItem>& items,
-                                              const Segment& segment) {
+std::optional<std::uint16_t> pick_ground_item(
+    const std::map<std::uint16_t, ground::GroundItem>& items, const Segment& segment) {
     for (const auto& [id, item] : items)
         if (item.seen && slab_hit(segment, item.pick_min, item.pick_max))
             return id;
@@ -90,7 +90,8 @@ std::optional<std::uint16_t> pick_ground_item(const std::map<std::uint16_t, grou
 }
 
 std::vector<std::pair<std::uint16_t, glm::vec2>> ground_item_labels(
-    const std::map<std::uint16_t, ground::GroundItem>& items, std::optional<std::uint16_t> pointed) {
+    const std::map<std::uint16_t, ground::GroundItem>& items,
+    std::optional<std::uint16_t> pointed) {
     std::vector<std::pair<std::uint16_t, glm::vec2>> out;
     for (const auto& [id, item] : items)
         if (item.seen && item.label && id != pointed)

@@ -13,8 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <map>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -77,8 +77,8 @@ std::optional<std::size_t> first_box_hit(const Segment& segment, std::span<const
 
 // The ground items: the first item in id order that is in view and whose pick box the segment
 // hits.
-std::optional<std::uint16_t> pick_ground_item(const std::map<std::uint16_t, ground::GroundItem>& items,
-                                              const Segment& segment);
+std::optional<std::uint16_t> pick_ground_item(
+    const std::map<std::uint16_t, ground::GroundItem>& items, const Segment& segment);
 // Every item in view with a label point, in id order, except the pointed one.
 std::vector<std::pair<std::uint16_t, glm::vec2>> ground_item_labels(
     const std::map<std::uint16_t, ground::GroundItem>& items, std::optional<std::uint16_t> pointed);
