@@ -216,3 +216,27 @@ TEST_F(PointerGl, ItemLabelsAtThePointerAndWhileAltShowsThem) {
     EXPECT_GT(bright_near(480, 300), 10);
     EXPECT_EQ(bright_near(160, 300), 0);
 }
+
+TEST_F(PointerGl, HeadBarsForThePartyInSight) {
+    auto s = town();
+    s->put_player(*ctx, 0x4000, 2 << 5, 133, 138, 4, app::Dressed{});
+    s->name_player(0x4000, "Ash");
+    gfx::Frame f = testkit::blank_frame(640, 480);
+    s->draw_pass(f, 1000.0f);
+    s->last_snapshot.emplace();
+    s->last_snapshot->me.emplace();
+    s->last_snapshot->me->name = "Me";
+    s->last_snapshot->party = {{"Me", 10, 10, 0, 136, 136, 10},
+                               {"Nobody", 1, 9, 0, 1, 1, 3},
+                               {"Ash", 5, 10, 0, 133, 138, 5}};
+    s->overlay_pass(f, *text, texts);
+    ASSERT_EQ(s->pointer_ui.head_bars.size(), 2u);
+    const auto over = [&](glm::vec3 p) {
+        return pick::project(s->camera(), {0.0f, 0.0f, s->view_width(), 432.0f}, p, 640.0f, 480.0f);
+    };
+    const auto& hero = s->drawn.back();
+    const auto me = over({hero.position.x, hero.position.y, hero.high.z + 100.0f});
+    ASSERT_TRUE(me);
+    EXPECT_EQ(s->pointer_ui.head_bars[0], (scenes::world::overlays::HeadBar{me->x, me->y, 10}));
+    EXPECT_EQ(s->pointer_ui.head_bars[1].tenths, 5);
+}

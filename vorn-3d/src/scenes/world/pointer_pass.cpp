@@ -196,6 +196,17 @@ void WorldScene::overlay_pass(gfx::Frame& frame, text::Text& text, const texts::
     if (pointer_ui.labels)
         for (const auto& [id, at] : pointing::ground_item_labels(ground_items.items, pointed_item))
             draw_item_label(writer, frame, texts, id, at);
+    // The party's head bars for the interface, replaced every frame.
+    pointer_ui.head_bars.clear();
+    if (last_snapshot && last_snapshot->me) {
+        std::vector<overlays::Member> members;
+        for (const auto& m : last_snapshot->party)
+            members.push_back({m.name, m.tenths});
+        pointer_ui.head_bars = overlays::head_bar_points(
+            members, last_snapshot->me->name,
+            [this](std::string_view name, std::string_view own) { return find_by_name(name, own); },
+            drawn, camera(), {0.0f, 0.0f, view_width(), 432.0f}, frame.base);
+    }
     const auto outline = overlays::minimap_outline(camera(), view_width(), frame.base, focus.z);
     minimap.render(frame, outline, view_width(), focus.x / 100.0f, focus.y / 100.0f);
 }

@@ -26,6 +26,7 @@
 #include "scenes/stand_in.hpp"
 #include "scenes/world/actions.hpp"
 #include "scenes/world/block.hpp"
+#include "scenes/world/overlays.hpp"
 #include "scenes/world/pointing.hpp"
 #include "scenes/world/press.hpp"
 #include "scenes/world/select.hpp"
@@ -107,6 +108,7 @@ struct PointerUi {
     std::optional<std::uint16_t> whisper_to;
     std::vector<std::uint64_t> picked_offline;
     bool labels = false;  // the ground item labels are drawn this frame
+    std::vector<overlays::HeadBar> head_bars;  // the party members' life bars in sight
 };
 
 // A queued hit of the hero or a character that lands this tick.
