@@ -1,5 +1,7 @@
 #include "scenes/world/scene.hpp"
 
+#include "app/game.hpp"
+
 #include "monster/table.hpp"
 #include "scenes/world/cursor.hpp"
 #include "ui/interface/minimap.hpp"
@@ -255,10 +257,10 @@ void WorldScene::stop_ambience(sound::Sound& sound) {
 
 // ------------------------------------------------------------------ tick and frame
 
-void WorldScene::frame(Ctx& ctx, const input::Input& input, gfx::Frame& frame, text::Text&,
-                       const texts::Texts&, const vorn_client::client::Snapshot* snapshot,
+void WorldScene::frame(Ctx& ctx, const input::Input& input, gfx::Frame& frame, text::Text& text,
+                       const texts::Texts& texts, const vorn_client::client::Snapshot* snapshot,
                        const std::vector<vorn_client::client::Event>& events, float clock,
-                       app::Game&) {
+                       app::Game& game) {
     ++frames;
     // The press filter comes first: everything after it reads its input.
     effective_input = input;
@@ -278,9 +280,12 @@ void WorldScene::frame(Ctx& ctx, const input::Input& input, gfx::Frame& frame, t
         intake(ctx, *snapshot, events, clock);
     else
         offline(ctx, clock);
+    pointer_pass(frame, clock, snapshot ? &game.session : nullptr);
     draw_pass(frame, clock);
     sound_pass(ctx.sound);
     music_pass(ctx.sound);
+    pointing_pass(frame);
+    overlay_pass(frame, text, texts);
 }
 
 }  // namespace vorn_3d::scenes::world

@@ -25,6 +25,10 @@
 #include "path.hpp"
 #include "points.hpp"
 #include "scenario.hpp"
+#include "scenes/world/actions.hpp"
+#include "scenes/world/block.hpp"
+#include "scenes/world/overlays.hpp"
+#include "scenes/world/pointing.hpp"
 #include "scenes/world/press.hpp"
 #include "scenes/world/select.hpp"
 #include "scenes/world/view.hpp"
@@ -42,6 +46,7 @@
 #include <vorn_client/runtime/clock.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -55,6 +60,9 @@
 
 namespace vorn_3d::app {
 class Game;
+}
+namespace vorn_3d::ui {
+class Writer;
 }
 
 namespace vorn_3d::scenes::world {
@@ -104,6 +112,24 @@ struct FollowerTick {
 // Where the targets of the bosses that aim at them stand, by monster id, rebuilt every tick.
 using BossTargets = std::map<std::uint16_t, monster::TargetPose>;
 
+// What the interface tells the pointer passes each frame, and what they hand back to it.
+struct PointerUi {
+    bool over_window = false;      // the pointer is over a window
+    bool carrying = false;         // an item is carried
+    bool keys_taken = false;       // the chat line has the keyboard
+    bool npc_window_open = false;
+    bool own_raven = false;
+    std::optional<std::uint8_t> skill;  // the skill in hand
+    std::optional<select::Target> party_candidate;
+    const skills::SkillTable* skill_table = nullptr;
+    std::function<bool(std::uint16_t code)> room;  // the bag has room for the item
+    // Handed back.
+    std::optional<std::uint16_t> whisper_to;
+    std::vector<std::uint64_t> picked_offline;
+    bool labels = false;  // the ground item labels are drawn this frame
+    std::vector<overlays::HeadBar> head_bars;  // the party members' life bars in sight
+};
+
 // A queued hit of the hero or a character that lands this tick.
 struct Hit {
     std::uint16_t kind = 0;
@@ -143,6 +169,18 @@ public:
     std::optional<select::Target> find_by_name(std::string_view name,
                                                std::string_view own_name) const;
     terrain::Frustum2D frustum(const camera::Camera& camera, glm::vec2 size) const;
+    // The pointer block on the previous frame's pointing (before drawing), and this frame's
+    // pointing (after drawing). Without a session nothing is sent.
+    void pointer_pass(const gfx::Frame& frame, float clock, session::Session* session);
+    void pointing_pass(const gfx::Frame& frame);
+    // The 2D layer over the world that the scene draws itself: the label or name of what is
+    // pointed at, the ground item labels while shown, and the minimap with the ground the
+    // camera shows.
+    void overlay_pass(gfx::Frame& frame, text::Text& text, const texts::Texts& texts);
+    // A ground item's name label at a layout point, or at the mouse; nothing for an item gone.
+    void draw_item_label(ui::Writer& writer, gfx::Frame& frame, const texts::Texts& texts,
+                         std::uint16_t id, std::optional<glm::vec2> at);
+    actions::World action_world();
     // Moves the clip ids the actors and pools queued into `pending_sounds`.
     void gather_sounds();
 
@@ -242,6 +280,10 @@ public:
     std::uint8_t engagement = 2;
     bool walk_blocked = false;
     std::uint16_t hero_level = 0;
+    block::State pointer_state;
+    pointing::AltLabels item_labels;
+    std::optional<std::uint32_t> hero_aim;  // what the hero's last attack or cast aims at
+    PointerUi pointer_ui;
 
     // Queues between the passes.
     std::vector<std::uint16_t> pending_sounds;

@@ -1,0 +1,214 @@
+// The world frame's pointer passes: the pointer block, run on the previous frame's pointing
+// before the drawing, and the pointing itself, made after the drawing from this frame's
+// drawn actors and items.
+
+#include "scenes/world/scene.hpp"
+
+#include "pick.hpp"
+#include "scenes/world/actions.hpp"
+#include "scenes/world/block.hpp"
+#include "scenes/world/overlays.hpp"
+#include "scenes/world/pointer.hpp"
+#include "scenes/world/pointing.hpp"
+#include "session/session.hpp"
+#include "ui/draw.hpp"
+#include "ui/interface/item_label.hpp"
+#include "ui/interface/names.hpp"
+
+namespace vorn_3d::scenes::world {
+
+actions::World WorldScene::action_world() {
+    return actions::World{
+        hero,           characters,      monsters,    terrain ? &*terrain : nullptr,
+        player_models,  path_finder,     walk_grid,   rng,
+        pending_sounds, pending_notices, click_delay, click_ticks,
+        engagement,     hero_aim,        map};
+}
+
+void WorldScene::pointer_pass(const gfx::Frame& frame, float clock, session::Session* session) {
+    const input::FrameInput& in = effective_input;
+    // The mapping into the layout divides by the frame's size: a frame without area points at
+    // nothing and acts on nothing.
+    const auto point = pointer::layout_point(in.mouse.x, in.mouse.y, frame.base.x, frame.base.y);
+    if (!point)
+        return;
+    const bool was_ticked = std::exchange(ticked, false);
+
+    std::optional<actions::Me> me;
+    bool alive = true;
+    const vorn_client::client::Me* own =
+        last_snapshot && last_snapshot->me ? &*last_snapshot->me : nullptr;
+    if (own) {
+        const auto start = own->walk_start(press_clock->now());
+        me = actions::Me{own->walking, {start.x, start.y}, own->level, own->mana};
+        alive = own->alive;
+    }
+    block::Input bin;
+    bin.me = me;
+    bin.alive = alive;
+    bin.ticked = was_ticked;
+    bin.mx = point->first;
+    bin.my = point->second;
+    bin.vw = static_cast<std::int32_t>(view_width());
+    bin.left_pressed = in.left_pressed;
+    bin.left_held = in.left_held;
+    bin.right_pressed = in.right_pressed;
+    bin.right_held = in.right_held;
+    bin.shift = in.shift;
+    bin.space = in.has(input::Key::named(input::Key::Kind::Space));
+    bin.over_window = pointer_ui.over_window;
+    bin.keys_taken = pointer_ui.keys_taken;
+    bin.npc_window_open = pointer_ui.npc_window_open;
+    bin.auto_attack = auto_attack;
+    bin.clock = clock;
+    bin.pointed = pointed;
+    bin.pointed_npc = pointed_npc;
+    bin.pointed_item = pointed_item;
+    bin.pointed_object = pointed_object.has_value();
+    if (pointed_object && *pointed_object < objects.objects.size()) {
+        const objects::Object& o = objects.objects[*pointed_object];
+        bin.pointed_seat = pointer::seat_of(o.kind, o.position, o.angles.z);
+    }
+    bin.skill = pointer_ui.skill;
+    if (own) {
+        bin.class_byte = own->class_;
+        bin.energy = own->energy;
+        bin.leadership = own->command;
+        bin.hero_id = own->id;
+    }
+    bin.own_raven = pointer_ui.own_raven;
+    bin.skill_table = pointer_ui.skill_table;
+    const glm::vec2 size = frame.base;
+    const float mouse_x = in.mouse.x, mouse_y = in.mouse.y;
+    bin.ground_cell = [this, size, mouse_x, mouse_y]() -> std::optional<actions::Cell> {
+        if (!terrain)
+            return std::nullopt;
+        const camera::Camera cam = camera();
+        const auto ray = pick::Ray::from_mouse(cam, {0.0f, 0.0f, view_width(), 432.0f}, size.x,
+                                               size.y, mouse_x, mouse_y);
+        if (!ray)
+            return std::nullopt;
+        return terrain->pick(frustum(cam, size), *ray);
+    };
+    bin.gate = [this](actions::Cell at, std::uint8_t group, std::uint16_t level) {
+        return gates.way_out(map, at.first, at.second, group, level);
+    };
+    bin.room = pointer_ui.room;
+    bin.focus = focus;
+    bin.engage_after_skill = [this](std::uint8_t class_byte, std::uint8_t skill) {
+        engage_after_skill(class_byte, skill);
+    };
+
+    std::optional<actions::SessionRequests> requests;
+    if (session && own)
+        requests.emplace(*session);
+    actions::World world = action_world();
+    block::Output out =
+        block::run(pointer_state, world, ground_items.items, bin, requests ? &*requests : nullptr);
+    walk_blocked = pointer_state.walk_blocked;
+    pointer_ui.whisper_to = out.whisper_to;
+    pointer_ui.picked_offline = std::move(out.picked_offline);
+}
+
+void WorldScene::pointing_pass(const gfx::Frame& frame) {
+    const input::FrameInput& in = effective_input;
+    const glm::vec2 size = frame.base;
+    if (!(size.x > 0.0f) || !(size.y > 0.0f))
+        return;
+    pointing::Input pin;
+    const camera::Camera cam = camera();
+    if (!pointer_ui.over_window && !pointer_ui.carrying)
+        if (const auto ray = pick::Ray::from_mouse(cam, {0.0f, 0.0f, view_width(), 432.0f}, size.x,
+                                                   size.y, in.mouse.x, in.mouse.y))
+            pin.segment = pointing::segment_of(*ray);
+    pin.alt = in.alt;
+    pin.party_candidate = pointer_ui.party_candidate;
+    pointing::Sticky& s = pin.sticky;
+    s.auto_attack = auto_attack != 0;
+    s.map = map;
+    s.previous = pointed;
+    if (pointed && pointed->kind == select::MONSTER)
+        if (const auto it = monsters.find(pointed->id); it != monsters.end()) {
+            s.monster_present = true;
+            s.monster_dying = it->second.dying != 0;
+            s.monster_class = it->second.cls ? it->second.cls->number : 0;
+        }
+    s.hero_present = hero.has_value();
+    s.hero_dying = hero && hero->dying != 0;
+    s.buttons = in.left_held || in.left_pressed || in.right_held || in.right_pressed;
+    s.world_press = pointer_state.world_press != 0;
+    pin.engagement = engagement;
+    pin.drawn = drawn;
+    pin.eye = cam.eye();
+    pointing::TileRule rule;
+    if (terrain) {
+        rule = {map, terrain->layer1, focus_tile};
+        pin.tiles = &rule;
+    }
+    pin.pick_item = [this](const pointing::Segment& segment) {
+        return pointing::pick_ground_item(ground_items.items, segment);
+    };
+    const pointing::Pointing p = pointing::point(pin);
+    pointed = p.pointed;
+    pointed_npc = p.npc;
+    pointed_item = p.item;
+    pointed_object = p.object;
+    engagement = p.engagement;
+    pointer_ui.labels = item_labels.step(in.alt);
+}
+
+void WorldScene::draw_item_label(ui::Writer& writer, gfx::Frame& frame, const texts::Texts& texts,
+                                 std::uint16_t id, std::optional<glm::vec2> at) {
+    const auto it = ground_items.items.find(id);
+    if (it == ground_items.items.end())
+        return;
+    glm::vec2 point;
+    if (at) {
+        point = *at;
+    } else {
+        const auto mouse = pointer::layout_point(effective_input.mouse.x, effective_input.mouse.y,
+                                                 frame.base.x, frame.base.y);
+        if (!mouse)
+            return;
+        point = {static_cast<float>(mouse->first), static_cast<float>(mouse->second)};
+    }
+    const std::uint64_t word = it->second.item;
+    const auto code = static_cast<std::uint16_t>(word >> 32);
+    const auto excellent = static_cast<std::uint8_t>(word >> 48);
+    const ui::item_name::Label label = ui::item_name::item_label(
+        code, static_cast<std::uint32_t>(word), excellent, player_models.item_table, texts);
+    ui::item_name::draw_item_name(writer, frame, label, point.x, point.y);
+}
+
+void WorldScene::overlay_pass(gfx::Frame& frame, text::Text& text, const texts::Texts& texts) {
+    if (!(frame.base.x > 0.0f) || !(frame.base.y > 0.0f))
+        return;
+    ui::TextWriter writer(text);
+    // What is pointed at: the item's label at the mouse, or the monster's name.
+    if (pointed_item) {
+        draw_item_label(writer, frame, texts, *pointed_item, std::nullopt);
+    } else if (pointed && engagement == 2 && pointed->kind == select::MONSTER) {
+        const auto it = monsters.find(pointed->id);
+        if (it != monsters.end() && it->second.cls &&
+            pointing::attackable_class(it->second.cls->number))
+            ui::names::draw_monster_name(writer, frame, it->second.name);
+    }
+    if (pointer_ui.labels)
+        for (const auto& [id, at] : pointing::ground_item_labels(ground_items.items, pointed_item))
+            draw_item_label(writer, frame, texts, id, at);
+    // The party's head bars for the interface, replaced every frame.
+    pointer_ui.head_bars.clear();
+    if (last_snapshot && last_snapshot->me) {
+        std::vector<overlays::Member> members;
+        for (const auto& m : last_snapshot->party)
+            members.push_back({m.name, m.tenths});
+        pointer_ui.head_bars = overlays::head_bar_points(
+            members, last_snapshot->me->name,
+            [this](std::string_view name, std::string_view own) { return find_by_name(name, own); },
+            drawn, camera(), {0.0f, 0.0f, view_width(), 432.0f}, frame.base);
+    }
+    const auto outline = overlays::minimap_outline(camera(), view_width(), frame.base, focus.z);
+    minimap.render(frame, outline, view_width(), focus.x / 100.0f, focus.y / 100.0f);
+}
+
+}  // namespace vorn_3d::scenes::world
