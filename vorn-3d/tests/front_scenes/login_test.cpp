@@ -1,5 +1,6 @@
 // The login backdrop's tick and drawing: the idle gesture's window and choices, the sand drift,
-// what is drawn without the map's terrain, and the effects' clip queue that nobody plays.
+// the figure's raven and companion, what is drawn without the map's terrain, and which clips
+// are played.
 
 #include "scenes/front/login.hpp"
 #include "fixture.hpp"
@@ -121,6 +122,13 @@ std::set<gfx::TexId> textures_drawn(const gfx::Frame& frame) {
     return out;
 }
 
+// Whether any draw command of the frame uses one of the model's textures.
+bool draws_model(const gfx::Frame& frame, const model::Model& m) {
+    const auto drawn = textures_drawn(frame);
+    return std::any_of(m.textures.begin(), m.textures.end(),
+                       [&](const auto& t) { return t && drawn.count(*t); });
+}
+
 TEST_F(Login, WithoutTerrainTheFigureLogoAndQuadsAreStillDrawn) {
     testkit::TempDir copy;
     std::filesystem::copy(dir_->path(), copy.path(), std::filesystem::copy_options::recursive);
@@ -146,14 +154,55 @@ TEST_F(Login, WithoutTerrainTheFigureLogoAndQuadsAreStillDrawn) {
     ASSERT_TRUE(scene.player_models.skin(128));
     EXPECT_TRUE(drawn.count(*scene.player_models.skin(128)));
     EXPECT_GT(drawn.size(), 5u);
+    // So are the raven and the companion, which are always outside a safe zone here.
+    ASSERT_TRUE(scene.ravens.model);
+    EXPECT_TRUE(draws_model(frame, *scene.ravens.model));
+    const auto* steed = scene.companions.model_of(scene.player_models, companions::STEED);
+    ASSERT_TRUE(steed);
+    EXPECT_TRUE(draws_model(frame, *steed));
 }
 
-TEST_F(Login, TheEffectsClipQueueIsEmptiedAtEachRender) {
+TEST_F(Login, OnlyTheRavenClipsArePlayedOnceAtTheNextRenderInOrder) {
     LoginScene scene(*ctx);
     scene.effects.sound_queue = {1, 2, 3};
+    scene.ravens.sounds = {raven::CLIP_CAW, raven::CLIP_STRIKE, raven::CLIP_DIVE};
+    const std::size_t before = ctx->sound.heard().size();
     gfx::Frame frame = testkit::blank_frame(64, 48);
     scene.render(ctx->sound, frame, 0.0f);
     EXPECT_TRUE(scene.effects.sound_queue.empty());
+    EXPECT_TRUE(scene.ravens.sounds.empty());
+    const auto& heard = ctx->sound.heard();
+    ASSERT_EQ(heard.size(), before + 3);
+    const std::uint16_t order[] = {raven::CLIP_CAW, raven::CLIP_STRIKE, raven::CLIP_DIVE};
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(heard[before + i], (sound::Heard{sound::Heard::Clip{order[i]}})) << i;
+    gfx::Frame again = testkit::blank_frame(64, 48);
+    scene.render(ctx->sound, again, 40.0f);
+    EXPECT_EQ(ctx->sound.heard().size(), before + 3);
+}
+
+TEST_F(Login, TheFigureHasARavenAndACompanionThatAreTickedAndDrawn) {
+    LoginScene scene(*ctx);
+    ASSERT_TRUE(scene.ravens.model);
+    EXPECT_TRUE(scene.ravens.ravens.empty());
+    for (int i = 0; i < 10; ++i)
+        scene.tick(200.0f + 40.0f * static_cast<float>(i));
+    ASSERT_EQ(scene.ravens.ravens.size(), 1u);
+    const auto& raven = scene.ravens.ravens[0];
+    EXPECT_EQ(raven.owner_tag, 0u);
+    const auto held = std::count_if(scene.companions.slots.begin(), scene.companions.slots.end(),
+                                    [](const companions::Companion& c) { return !c.free(); });
+    ASSERT_EQ(held, 1);
+    const auto& steed = scene.companions.slots[0];
+    EXPECT_EQ(steed.kind, companions::STEED);
+    EXPECT_EQ(steed.owner_tag, 0u);
+    EXPECT_GT(steed.alpha, 0.0f);
+    const model::Model* steed_model = scene.companions.model_of(scene.player_models, steed.kind);
+    ASSERT_TRUE(steed_model);
+    gfx::Frame frame = testkit::blank_frame(640, 480);
+    scene.render(ctx->sound, frame, 600.0f);
+    EXPECT_TRUE(draws_model(frame, *scene.ravens.model));
+    EXPECT_TRUE(draws_model(frame, *steed_model));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -86,8 +87,25 @@ protected:
             }
         return n;
     }
+    // Pixels in the rectangle that pass `keep`.
+    template <class Keep>
+    static std::size_t count(const testkit::Picture& p, glm::ivec2 low, glm::ivec2 high,
+                             Keep keep) {
+        std::size_t n = 0;
+        for (int y = std::max(low.y, 0); y < std::min(high.y, static_cast<int>(p.height)); ++y)
+            for (int x = std::max(low.x, 0); x < std::min(high.x, static_cast<int>(p.width)); ++x)
+                n += keep(p.at(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)));
+        return n;
+    }
     std::optional<text::Text> text;
 };
+
+// Where a world point of the login backdrop lands in a 640 × 480 picture.
+glm::ivec2 on_login_picture(const scenes::login::LoginScene& scene, glm::vec3 p) {
+    const glm::vec4 q = scene.camera.mvp(640.0f / 430.0f) * glm::vec4(p, 1.0f);
+    return {static_cast<int>((q.x / q.w + 1.0f) * 320.0f),
+            static_cast<int>(25.0f + (1.0f - q.y / q.w) * 215.0f)};
+}
 
 TEST_F(FrontPictures, TheLoginBackdrop) {
     scenes::login::LoginScene scene(*ctx);
@@ -106,6 +124,19 @@ TEST_F(FrontPictures, TheLoginBackdrop) {
     EXPECT_GT(logo[0], 200);
     EXPECT_GT(logo[1], 150);
     EXPECT_LT(logo[2], 140);
+    // The raven, dark and small, where it flies; the pale steed under the figure.
+    ASSERT_EQ(scene.ravens.ravens.size(), 1u);
+    const glm::ivec2 raven = on_login_picture(scene, scene.ravens.ravens[0].position);
+    EXPECT_GT(
+        count(pic, raven - 8, raven + 8, [](const auto& c) { return c[0] + c[1] + c[2] < 200; }),
+        4u);
+    const glm::ivec2 feet = on_login_picture(scene, scene.figure->walker.position);
+    EXPECT_GT(count(pic, feet + glm::ivec2(-45, -80), feet + glm::ivec2(45, 15),
+                    [](const auto& c) {
+                        const auto [lo, hi] = std::minmax({c[0], c[1], c[2]});
+                        return lo > 120 && hi - lo < 50;
+                    }),
+              400u);
     EXPECT_LE(differing(pic, golden_dir() / "login.png"), ALLOWED);
 }
 

@@ -1,11 +1,14 @@
 #include "scenes/front/login.hpp"
 
+#include "character/hand_points.hpp"
 #include "objects/hooks_common.hpp"
 #include "scenes/front/common.hpp"
 
 #include <vorn_client/log.hpp>
 
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace vorn_3d::scenes::login {
 
@@ -29,6 +32,23 @@ constexpr math::Mat34 LOGO_TURN{{{0.809017f, -0.578856f, 0.102068f, 0.0f},
 
 constexpr gfx::state::State OPAQUE_QUAD{false, false, true, true, gfx::state::BLEND_NONE};
 constexpr gfx::state::State ADDITIVE_QUAD{false, false, false, false, gfx::state::BLEND_ADD};
+
+// Pet-slot item codes become model ids with this offset.
+constexpr std::int32_t ITEM_MODEL_BASE = 634;
+
+// Whether the terrain marks the cell under a world point as a safe zone; false without terrain
+// and off the grid.
+bool safe_cell(const terrain::Terrain* ground, const glm::vec3& p) {
+    if (!ground || !(p.x >= 0.0f && p.y >= 0.0f))
+        return false;
+    const float cx = std::trunc(p.x / 100.0f);
+    const float cy = std::trunc(p.y / 100.0f);
+    if (!(cx < static_cast<float>(terrain::SIDE) && cy < static_cast<float>(terrain::SIDE)))
+        return false;
+    const std::size_t i =
+        static_cast<std::size_t>(cy) * terrain::SIDE + static_cast<std::size_t>(cx);
+    return i < ground->attributes.size() && (ground->attributes[i] & terrain::SAFE_ZONE) != 0;
+}
 
 // The order the gear's item models are loaded in: helm, armour, pants, gloves, boots, right
 // hand, left hand, wings, pet.
@@ -126,6 +146,9 @@ LoginScene::LoginScene(Ctx& ctx)
     figure->walker.position = FIGURE_AT;
     figure->walker.facing = FIGURE_FACING;
     figure->scale = FIGURE_SCALE;
+    // The pets' models are chosen by the figure's gear.
+    companions.load_models(ctx, *figure);
+    ravens.load_model(ctx, *figure);
     auto load = [&](const char* name, gfx::Filter filter, gfx::Wrap wrap) {
         return ctx.textures.load(ctx.gfx, ctx.data, name, filter, wrap);
     };
@@ -142,9 +165,13 @@ void LoginScene::tick(float clock) {
     // 2. The objects tick without ground.
     float shake = 0.0f;
     objects.tick({0.0f, 0.0f, 0.0f}, nullptr, 0, rng, nullptr, effects, nullptr, clock, shake);
+    // 3. The companion.
+    tick_companions(clock);
     // 4. The figure.
     terrain::Terrain* ground = terrain ? &*terrain : nullptr;
     (void)figure->tick(player_models, ground, false, 0, rng);
+    // 5. The raven.
+    tick_ravens(clock);
     // 6.
     ++ticks;
     ++frame_ticks;
@@ -176,9 +203,40 @@ void LoginScene::tick(float clock) {
         [&](std::uint16_t) { return std::optional<std::uint64_t>(posed.action); }, nullptr, clock);
 }
 
+// The figure is the one owner, the hero's kind with no id.
+void LoginScene::tick_companions(float clock) {
+    companions::CompanionOwner owner;
+    owner.action = figure->anim.action;
+    owner.head = figure->head;
+    owner.position = figure->walker.position;
+    owner.facing = figure->walker.facing;
+    if (const auto& pet = figure->gear[vorn_3d::character::gear::PET])
+        owner.code = static_cast<std::int32_t>(pet->code()) + ITEM_MODEL_BASE;
+    owner.safe = safe_cell(terrain ? &*terrain : nullptr, figure->walker.position);
+    const std::array owners{owner};
+    companions.follow(owners, MAP, rng);
+    companions.tick(player_models, owners, MAP, effects, rng, clock);
+}
+
+void LoginScene::tick_ravens(float clock) {
+    raven::RavenOwner owner;
+    std::tie(owner.hand_a, owner.hand_b) =
+        vorn_3d::character::hand_points(*figure, player_models, pose_scratch.bones);
+    owner.position = figure->walker.position;
+    owner.facing = figure->walker.facing;
+    owner.safe = figure->safe;
+    const std::array owners{owner};
+    const terrain::Terrain* ground = terrain ? &*terrain : nullptr;
+    ravens.follow(owners, MAP, ground);
+    const raven::NoLookup nobody;
+    ravens.tick(owners, MAP, nobody, effects, rng, clock, static_cast<std::int32_t>(ticks));
+}
+
 void LoginScene::render(sound::Sound& sound, gfx::Frame& frame, float clock) {
-    // 1. The effects' own clips are not heard here; emptying them keeps the queue bounded.
-    (void)sound;
+    // 1. Only the raven's clips are heard; the effects' own queue is emptied unplayed so that
+    // it stays bounded while the login front is open.
+    for (const std::uint16_t id : std::exchange(ravens.sounds, {}))
+        sound.play(id, false);
     effects.sound_queue.clear();
     const float W = static_cast<float>(frame.size.x);
     const float H = static_cast<float>(frame.size.y);
@@ -205,6 +263,11 @@ void LoginScene::render(sound::Sound& sound, gfx::Frame& frame, float clock) {
     const terrain::Terrain* ground = terrain ? &*terrain : nullptr;
     vorn_3d::character::render_figure(player_models, pose_scratch, frame, ground, MAP, false,
                                       front::figure_view(*figure, clock), &fx);
+    // 8, 9. The raven, then the companion at the figure's scale.
+    ravens.render(0, 0, pose_scratch, frame, ground, frustum, MAP, clock, player_models.sheens,
+                  effects, &model_effects, rng);
+    companions.render(player_models, pose_scratch, frame, ground, frustum, effects, rng,
+                      FIGURE_SCALE);
     // 10.
     if (terrain)
         objects.render(frame, *terrain, frustum, rng, effects, nullptr, 1, clock);

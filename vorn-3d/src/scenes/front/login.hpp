@@ -1,15 +1,17 @@
 #pragma once
 // The moving backdrop behind the login window: a fixed view of map 55 with its ground and
-// objects, one dressed figure, two background pictures, the logo model and two drifting sand
-// overlays, with the main theme playing. It takes no input and sends nothing; the game object
-// builds it with the login window, ticks it once per 40 ms tick and renders it before the
-// window. Main thread only.
+// objects, one dressed figure with its raven and its companion, two background pictures, the
+// logo model and two drifting sand overlays, with the main theme playing. It takes no input and
+// sends nothing; the game object builds it with the login window, ticks it once per 40 ms tick
+// and renders it before the window. Main thread only.
 
 #include "camera.hpp"
 #include "character/character.hpp"
 #include "character/player_models.hpp"
 #include "ctx.hpp"
 #include "effects/effects.hpp"
+#include "followers/companions.hpp"
+#include "followers/raven.hpp"
 #include "gfx/frame.hpp"
 #include "model/draw.hpp"
 #include "model/model.hpp"
@@ -53,7 +55,8 @@ public:
 
     // One 40 ms step; every tick of one frame gets the same clock.
     void tick(float clock);
-    // Records the whole backdrop into the frame.
+    // Plays the clips the raven queued since the last render and records the whole backdrop
+    // into the frame.
     void render(sound::Sound& sound, gfx::Frame& frame, float clock);
 
     std::optional<terrain::Terrain> terrain;
@@ -63,6 +66,8 @@ public:
     model::Posed pose_scratch;
     vorn_3d::character::PlayerModels player_models;
     std::optional<vorn_3d::character::Character> figure;
+    companions::Companions companions;
+    raven::Ravens ravens;
     std::optional<model::Model> logo;
     std::array<std::optional<gfx::TexId>, 2> backgrounds{};
     std::array<std::optional<gfx::TexId>, 2> sand{};
@@ -70,6 +75,10 @@ public:
     std::uint32_t rng = 1;
     std::uint32_t ticks = 0;
     std::uint32_t frame_ticks = 0;
+
+private:
+    void tick_companions(float clock);
+    void tick_ravens(float clock);
 };
 
 }  // namespace vorn_3d::scenes::login
