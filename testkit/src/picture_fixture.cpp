@@ -40,6 +40,10 @@ int count_pixels(const Picture& picture, std::uint32_t x0, std::uint32_t x1, std
     return n;
 }
 
+int brightness(Rgba colour) {
+    return colour[0] + colour[1] + colour[2];
+}
+
 int light(const Picture& picture, std::uint32_t x0, std::uint32_t x1, std::uint32_t y0,
           std::uint32_t y1, int level) {
     return count_pixels(picture, x0, x1, y0, y1, [level](Rgba c) { return c[1] > level; });
@@ -168,13 +172,18 @@ void MapPictureTest::open_map(std::uint8_t map) {
 }
 
 LookView::LookView(std::uint32_t w, std::uint32_t h, glm::vec3 eye, glm::vec3 target)
+    : LookView(w, h, eye, target,
+               glm::perspectiveRH_ZO(glm::radians(45.0f), float(w) / float(h), 20.0f, 3000.0f)) {}
+
+LookView::LookView(std::uint32_t w, std::uint32_t h, glm::vec3 eye, glm::vec3 target,
+                   const glm::mat4& projection)
     : width(w),
       height(h),
-      matrix(glm::perspectiveRH_ZO(glm::radians(45.0f), float(w) / float(h), 20.0f, 3000.0f) *
-             glm::lookAtRH(eye, target, glm::vec3(0.0f, 0.0f, 1.0f))) {}
+      view(glm::lookAtRH(eye, target, glm::vec3(0.0f, 0.0f, 1.0f))),
+      matrix(projection * view) {}
 
-gfx::Frame LookView::frame() const {
-    gfx::Frame f = blank_frame(width, height, {0.05f, 0.05f, 0.15f, 1.0f});
+gfx::Frame LookView::frame(glm::vec4 clear) const {
+    gfx::Frame f = blank_frame(width, height, clear);
     f.view({0.0f, 0.0f, float(width), float(height)}, matrix);
     return f;
 }

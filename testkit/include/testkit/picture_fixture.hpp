@@ -41,6 +41,9 @@ std::vector<std::uint8_t> bands_rgba(std::uint32_t width, std::uint32_t height,
 int count_pixels(const Picture& picture, std::uint32_t x0, std::uint32_t x1, std::uint32_t y0,
                  std::uint32_t y1, const std::function<bool(Rgba)>& test);
 
+// The sum of a pixel's red, green and blue.
+int brightness(Rgba colour);
+
 // How many pixels of the rectangle are brighter than `level` in green: drawn text.
 int light(const Picture& picture, std::uint32_t x0, std::uint32_t x1, std::uint32_t y0,
           std::uint32_t y1, int level = 150);
@@ -121,15 +124,18 @@ protected:
     TopView view;
 };
 
-// A camera at `eye` looking at `target` (z up) with a 45° field of view, near 20 and far 3000,
-// filling a width × height picture.
+// A camera at `eye` looking at `target` (z up) filling a width × height picture: through a 45°
+// field of view with near 20 and far 3000, or through the test's own `projection`.
 struct LookView {
     std::uint32_t width = 0, height = 0;
-    glm::mat4 matrix{1.0f};
+    glm::mat4 view{1.0f};    // the eye's view alone
+    glm::mat4 matrix{1.0f};  // projection × view
 
     LookView(std::uint32_t width, std::uint32_t height, glm::vec3 eye, glm::vec3 target);
-    // A frame cleared to dark blue with the camera's view.
-    vorn_3d::gfx::Frame frame() const;
+    LookView(std::uint32_t width, std::uint32_t height, glm::vec3 eye, glm::vec3 target,
+             const glm::mat4& projection);
+    // A frame cleared to `clear` (by default dark blue) with the camera's view.
+    vorn_3d::gfx::Frame frame(glm::vec4 clear = {0.05f, 0.05f, 0.15f, 1.0f}) const;
     // The pixel a world point projects to, and its colour in `picture`.
     glm::ivec2 pixel(glm::vec3 p) const;
     Rgba at(const Picture& picture, glm::vec3 p) const;

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <testkit/model_builder.hpp>
+#include <testkit/picture_fixture.hpp>
 #include <testkit/table_writer.hpp>
-#include <testkit/temp_dir.hpp>
 #include <testkit/texture_writer.hpp>
 
 using namespace vorn_3d;
@@ -22,30 +22,21 @@ testkit::ModelBuilder one_mesh(const std::string& name, const char* texture) {
     return b;
 }
 
-void picture(const testkit::TempDir& dir, const std::string& name) {
-    testkit::write_file(dir / name,
-                        testkit::ozj_file(8, 8, testkit::solid_rgba(8, 8, {90, 60, 30, 255})));
-}
+using PlayerModelsGl = testkit::PictureTest;
 
 }  // namespace
 
-TEST(PlayerModelsGl, LoadsThroughTheSceneContext) {
-    testkit::TempDir dir;
+TEST_F(PlayerModelsGl, LoadsThroughTheSceneContext) {
     testkit::write_file(dir / "Player/Player.bmd",
                         one_mesh("Player", "skin_barbarian_01.jpg").file());
     testkit::write_file(dir / "Item/partCharge2/Sword33.bmd",
                         one_mesh("Sword33", "Charge.jpg").file());
-    picture(dir, "Player/skin_barbarian_01.ozj");
-    picture(dir, "Effect/Chrome01.ozj");
-    picture(dir, "Effect/bab2.ozj");
-    picture(dir, "Item/Charge.ozj");
-    auto data = data::DataDir::open(dir.path());
-    ASSERT_TRUE(data) << data.error();
-    auto made = gfx::headless_ctx(*data);
-    ASSERT_TRUE(made) << "no windowless GL context: " << made.error();
-    Ctx ctx = *std::move(made);
+    for (const char* name : {"Player/skin_barbarian_01.ozj", "Effect/Chrome01.ozj",
+                             "Effect/bab2.ozj", "Item/Charge.ozj"})
+        solid(name, 8, 8, {90, 60, 30, 255});
+    ASSERT_NO_FATAL_FAILURE(open());
 
-    auto m = character::PlayerModels::load(ctx, testkit::test_table_key());
+    auto m = character::PlayerModels::load(*ctx, testkit::test_table_key());
     ASSERT_TRUE(m.player);
     ASSERT_TRUE(m.skins[0]);
     EXPECT_EQ(m.player->textures[0], m.skins[0]);  // one cached texture serves both
@@ -54,14 +45,14 @@ TEST(PlayerModelsGl, LoadsThroughTheSceneContext) {
     EXPECT_FALSE(m.sheens[1]);
     EXPECT_TRUE(m.item_maps.passes[0].loaded());
     EXPECT_FALSE(m.item_maps.passes[1].loaded());
-    EXPECT_EQ(ctx.gfx.texture(*m.skins[0]).width, 8u);
+    EXPECT_EQ(ctx->gfx.texture(*m.skins[0]).width, 8u);
 
-    m.load_item(ctx, 0, 32);  // "partCharge2\Sword33" in the built-in table
+    m.load_item(*ctx, 0, 32);  // "partCharge2\Sword33" in the built-in table
     const model::Model* sword = m.item(0, 32);
     ASSERT_NE(sword, nullptr);
     ASSERT_TRUE(sword->textures[0]);
-    EXPECT_TRUE(ctx.textures.entries.contains(texture::Textures::load_key("Item\\Charge.jpg")));
-    EXPECT_FALSE(ctx.textures.entries.contains(
+    EXPECT_TRUE(ctx->textures.entries.contains(texture::Textures::load_key("Item\\Charge.jpg")));
+    EXPECT_FALSE(ctx->textures.entries.contains(
         texture::Textures::load_key("Item\\partCharge2\\Charge.jpg")));
-    ctx.end_scene();
+    ctx->end_scene();
 }

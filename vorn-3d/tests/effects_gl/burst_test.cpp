@@ -4,8 +4,7 @@
 #include "effects/effects.hpp"
 
 #include <testkit/effects_fakes.hpp>
-#include <testkit/render.hpp>
-#include <testkit/temp_dir.hpp>
+#include <testkit/picture_fixture.hpp>
 #include <testkit/texture_writer.hpp>
 
 #include <gtest/gtest.h>
@@ -14,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 using namespace vorn_3d;
 using testkit::pixel_near;
@@ -43,26 +41,18 @@ Bytes glow_atlas(std::uint32_t side, std::uint32_t cells, glm::vec3 rgb) {
     return px;
 }
 
-float brightness(const testkit::Picture& pic, std::uint32_t x, std::uint32_t y) {
-    const auto p = pic.at(x, y);
-    return float(p[0]) + float(p[1]) + float(p[2]);
-}
+using EffectsGl = testkit::PictureTest;
 
 }  // namespace
 
-TEST(EffectsGl, BurstPicture) {
-    testkit::TempDir dir;
+TEST_F(EffectsGl, BurstPicture) {
     testkit::write_file(dir / "Effect/Explotion01.ozj",
                         testkit::ozj_file(256, 256, glow_atlas(256, 4, {1.0f, 0.6f, 0.2f})));
     testkit::write_file(dir / "Effect/Spark02.ozj",
                         testkit::ozj_file(32, 32, glow_atlas(32, 1, {1.0f, 1.0f, 0.7f})));
-    auto data = data::DataDir::open(dir.path());
-    ASSERT_TRUE(data) << data.error();
-    auto made = gfx::headless_ctx(*data);
-    ASSERT_TRUE(made) << "no windowless GL context: " << made.error();
-    Ctx ctx = *std::move(made);
+    ASSERT_NO_FATAL_FAILURE(open());
 
-    effects::Effects fx = effects::Effects::load(ctx, 1);
+    effects::Effects fx = effects::Effects::load(*ctx, 1);
     ASSERT_EQ(fx.bitmaps.size(), 2u);
     ASSERT_NE(fx.bitmap(2022), nullptr);
     EXPECT_EQ(fx.bitmap(2022)->additive, 1);
@@ -79,19 +69,13 @@ TEST(EffectsGl, BurstPicture) {
     }
     ASSERT_EQ(fx.particles[20].frame, 3);
 
-    const glm::vec3 centre{0, 0, 80};
-    const glm::mat4 view = glm::lookAt(glm::vec3(0, -260, 80), centre, glm::vec3(0, 0, 1));
-    const glm::mat4 proj = glm::perspectiveRH_ZO(glm::radians(60.0f), 1.0f, 20.0f, 5000.0f);
-    gfx::Frame frame = testkit::blank_frame(256, 256);
-    frame.view({0, 0, 256, 256}, proj * view);
-    fx.render_particles_pass(frame, view, 0, time);
+    const testkit::LookView look(256, 256, {0, -260, 80}, {0, 0, 80},
+                                 glm::perspectiveRH_ZO(glm::radians(60.0f), 1.0f, 20.0f, 5000.0f));
+    gfx::Frame frame = look.frame({0.0f, 0.0f, 0.0f, 1.0f});
+    fx.render_particles_pass(frame, look.view, 0, time);
     ASSERT_GE(frame.vertices.size(), 6u * 10);
 
-    // build/pictures, beside the build folder holding this program.
-    const auto pictures =
-        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "pictures";
-    std::filesystem::create_directories(pictures);
-    const auto pic = testkit::render_png(ctx.gfx, frame, pictures / "effects_burst.png");
+    const auto pic = snap(frame, "effects_burst.png");
     ASSERT_TRUE(pic) << pic.error();
 
     // The explosion cell glows orange at the centre; the corners stay black.
@@ -105,7 +89,7 @@ TEST(EffectsGl, BurstPicture) {
     for (std::uint32_t y = 0; y < 256; y += 2)
         for (std::uint32_t x = 0; x < 256; x += 2) {
             const float dx = float(x) - 128, dy = float(y) - 128;
-            if (dx * dx + dy * dy > 70.0f * 70.0f && brightness(*pic, x, y) > 150)
+            if (dx * dx + dy * dy > 70.0f * 70.0f && testkit::brightness(pic->at(x, y)) > 150)
                 ++lit;
         }
     EXPECT_GT(lit, 3);

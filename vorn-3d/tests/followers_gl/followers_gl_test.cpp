@@ -13,12 +13,7 @@
 #include <gtest/gtest.h>
 #include <testkit/effects_fakes.hpp>
 #include <testkit/model_builder.hpp>
-#include <testkit/pictures.hpp>
-#include <testkit/render.hpp>
-#include <testkit/temp_dir.hpp>
-#include <testkit/texture_writer.hpp>
-
-#include <glm/gtc/matrix_transform.hpp>
+#include <testkit/picture_fixture.hpp>
 
 #include <vector>
 
@@ -28,11 +23,12 @@ namespace {
 
 constexpr std::uint32_t W = 320, H = 240;
 
-void colour(const testkit::TempDir& dir, const std::string& folder, const std::string& name,
-            testkit::Rgba rgba) {
-    testkit::write_file(dir / (folder + "/" + name + ".ozj"),
-                        testkit::ozj_file(8, 8, testkit::solid_rgba(8, 8, rgba)));
-}
+class FollowersPicture : public testkit::PictureTest {
+protected:
+    void colour(const std::string& folder, const std::string& name, testkit::Rgba rgba) const {
+        solid(folder + "/" + name + ".ozj", 8, 8, rgba);
+    }
+};
 
 testkit::ModelBuilder box(const std::string& texture, glm::vec3 lo, glm::vec3 hi) {
     testkit::ModelBuilder b("Box");
@@ -44,17 +40,16 @@ testkit::ModelBuilder box(const std::string& texture, glm::vec3 lo, glm::vec3 hi
 
 }  // namespace
 
-TEST(FollowersPicture, MountFlyerAndRavensByGrade) {
-    testkit::TempDir dir;
-    colour(dir, "Item", "Saddle", {50, 25, 10, 255});
-    colour(dir, "Player", "Wing", {70, 10, 60, 255});
+TEST_F(FollowersPicture, MountFlyerAndRavensByGrade) {
+    colour("Item", "Saddle", {50, 25, 10, 255});
+    colour("Player", "Wing", {70, 10, 60, 255});
     const std::vector<std::pair<std::string, testkit::Rgba>> raven_colours = {
         {"Green", {40, 120, 50, 255}},
         {"Blue", {40, 50, 140, 255}},
         {"Gold", {160, 130, 20, 255}},
         {"Tan", {120, 90, 60, 255}}};
     for (const auto& [name, rgba] : raven_colours)
-        colour(dir, "Skill", name, rgba);
+        colour("Skill", name, rgba);
     testkit::write_file(dir / "Skill/Rider01.bmd",
                         box("Saddle.jpg", {-60, -30, 0}, {60, 30, 60}).file());
     testkit::write_file(dir / "Player/Flyer.bmd", box("Wing.jpg", {-15, -15, 0}, {15, 15, 30}).file());
@@ -69,14 +64,10 @@ TEST(FollowersPicture, MountFlyerAndRavensByGrade) {
                {-45.0f + 40.0f * static_cast<float>(i), 15, 40});
     testkit::write_file(dir / (std::string("Skill/") + raven::MODEL_FILE), rb.file());
 
-    auto data = data::DataDir::open(dir.path());
-    ASSERT_TRUE(data) << data.error();
-    auto made = gfx::headless_ctx(*data);
-    ASSERT_TRUE(made) << "no windowless GL context: " << made.error();
-    Ctx& ctx = *made;
+    ASSERT_NO_FATAL_FAILURE(open());
 
     character::PlayerModels players;
-    auto flyer = model::Model::load_textured(ctx, "Player\\", "Flyer.bmd", "Player\\", 1, 0);
+    auto flyer = model::Model::load_textured(*ctx, "Player\\", "Flyer.bmd", "Player\\", 1, 0);
     ASSERT_TRUE(flyer) << flyer.error();
     players.items[{13, 0}] = std::move(*flyer);
     character::Character rider(0, 0, 0, 1, 0, nullptr);
@@ -87,7 +78,7 @@ TEST(FollowersPicture, MountFlyerAndRavensByGrade) {
     auto effects = effects::Effects::load(fake, 0);
     std::uint32_t rng = 1;
     companions::Companions pets;
-    pets.load_models(ctx, rider);
+    pets.load_models(*ctx, rider);
     ASSERT_NE(pets.model_of(players, 216), nullptr);
     companions::CompanionOwner mount_owner;
     mount_owner.code = 7292;
@@ -103,7 +94,7 @@ TEST(FollowersPicture, MountFlyerAndRavensByGrade) {
     pets.slots[1].alpha = 1.0f;
 
     raven::Ravens ravens;
-    ravens.load_model(ctx, rider);
+    ravens.load_model(*ctx, rider);
     ASSERT_TRUE(ravens.model);
     raven::RavenOwner low;
     low.grade = 19;
@@ -120,17 +111,9 @@ TEST(FollowersPicture, MountFlyerAndRavensByGrade) {
     for (auto& r : ravens.ravens)
         r.angles = glm::vec3(0.0f);
 
-    const glm::mat4 matrix =
-        glm::perspectiveRH_ZO(glm::radians(45.0f), float(W) / H, 20.0f, 3000.0f) *
-        glm::lookAtRH(glm::vec3(0.0f, -560.0f, 330.0f), glm::vec3(0.0f, 0.0f, 90.0f),
-                      glm::vec3(0.0f, 0.0f, 1.0f));
-    gfx::Frame f = testkit::blank_frame(W, H, {0.05f, 0.05f, 0.15f, 1.0f});
-    f.view({0.0f, 0.0f, float(W), float(H)}, matrix);
-    const glm::vec4 grey(0.45f, 0.45f, 0.45f, 1.0f);
-    const auto g = [&](float x, float y) { return gfx::Vertex{{x, y, 0.0f}, {0, 0}, grey}; };
-    const gfx::Vertex ground[] = {g(-500, -500), g(500, -500), g(500, 500),
-                                  g(-500, -500), g(500, 500),  g(-500, 500)};
-    f.draw(gfx::WHITE, {false, true, true, false, gfx::state::BLEND_NONE}, ground);
+    const testkit::LookView look(W, H, {0.0f, -560.0f, 330.0f}, {0.0f, 0.0f, 90.0f});
+    gfx::Frame f = look.frame();
+    testkit::grey_ground(f, 500.0f, 0.0f);
 
     terrain::Frustum2D frustum;
     frustum.quad_x = {-10, -10, 10, 10};
@@ -142,14 +125,9 @@ TEST(FollowersPicture, MountFlyerAndRavensByGrade) {
     ravens.render(0, 0, posed, f, nullptr, frustum, 0, 0.0f, sheens, effects, &pool, rng);
     ravens.render(1, 9, posed, f, nullptr, frustum, 0, 0.0f, sheens, effects, &pool, rng);
 
-    auto pic = testkit::render_png(ctx.gfx, f, testkit::pictures_dir() / "followers.png");
+    auto pic = snap(f, "followers.png");
     ASSERT_TRUE(pic) << pic.error();
-    const auto at = [&](glm::vec3 p) {
-        const glm::vec4 c = matrix * glm::vec4(p, 1.0f);
-        const glm::vec2 ndc = glm::vec2(c) / c.w;
-        return pic->at(static_cast<std::uint32_t>((ndc.x * 0.5f + 0.5f) * W),
-                       static_cast<std::uint32_t>((0.5f - ndc.y * 0.5f) * H));
-    };
+    const auto at = [&](glm::vec3 p) { return look.at(*pic, p); };
     // The mount at its owner's place (its added light saturates at the texture's colour): the
     // brown saddle.
     const auto saddle = at({-130, 30, 30});

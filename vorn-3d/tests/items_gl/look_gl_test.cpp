@@ -8,45 +8,31 @@
 
 #include <gtest/gtest.h>
 #include <testkit/model_builder.hpp>
-#include <testkit/render.hpp>
-#include <testkit/temp_dir.hpp>
+#include <testkit/picture_fixture.hpp>
 #include <testkit/texture_writer.hpp>
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include <filesystem>
-
 using namespace vorn_3d;
 using namespace vorn_3d::model::DrawFlags;
+using testkit::brightness;
 
 namespace {
 
 constexpr std::uint32_t W = 360, H = 200;
 constexpr std::uint32_t SWORD = 0 * 512 + 3 + 634;
 
-std::filesystem::path pictures() {
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe");
-    const auto dir = exe.parent_path().parent_path() / "pictures";
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-int brightness(testkit::Rgba c) {
-    return c[0] + c[1] + c[2];
-}
+using ItemLookPicture = testkit::PictureTest;
 
 }  // namespace
 
-TEST(ItemLookPicture, GlowingLevelsAreBrighter) {
-    testkit::TempDir dir;
+TEST_F(ItemLookPicture, GlowingLevelsAreBrighter) {
     testkit::ModelBuilder b("Sword");
     b.action(1);
     b.bone(-1);
     b.box(b.mesh("Sword.jpg", 0), {-40.0f, -40.0f, 0.0f}, {40.0f, 40.0f, 80.0f});
     testkit::write_file(dir / "Item/Sword.bmd", b.file());
-    testkit::write_file(
-        dir / "Item/Sword.ozj",
-        testkit::ozj_file(16, 16, testkit::solid_rgba(16, 16, {110, 110, 120, 255})));
+    solid("Item/Sword.ozj", 16, 16, {110, 110, 120, 255});
     // A sheen picture with some structure, so the glows show as streaks.
     std::vector<std::uint8_t> chrome = testkit::solid_rgba(32, 32, {60, 60, 60, 255});
     for (std::size_t y = 0; y < 32; ++y)
@@ -55,26 +41,20 @@ TEST(ItemLookPicture, GlowingLevelsAreBrighter) {
                 for (std::size_t c = 0; c < 3; ++c)
                     chrome[(y * 32 + x) * 4 + c] = 200;
     testkit::write_file(dir / "Effect/Chrome01.ozj", testkit::ozj_file(32, 32, chrome));
-    auto data = data::DataDir::open(dir.path());
-    ASSERT_TRUE(data) << data.error();
-    auto made = gfx::headless_ctx(*data);
-    ASSERT_TRUE(made) << "no windowless GL context: " << made.error();
-    Ctx ctx(*std::move(made));
+    ASSERT_NO_FATAL_FAILURE(open());
 
     auto loaded =
-        model::Model::load_textured(ctx, "Data\\Item\\", "Sword.bmd", "Data\\Item\\", 1, 0);
+        model::Model::load_textured(*ctx, "Data\\Item\\", "Sword.bmd", "Data\\Item\\", 1, 0);
     ASSERT_TRUE(loaded) << loaded.error();
-    const auto sheen = ctx.textures.load(ctx.gfx, ctx.data, "Effect\\Chrome01.jpg",
-                                         gfx::Filter::Linear, gfx::Wrap::Repeat);
+    const auto sheen = ctx->textures.load(ctx->gfx, ctx->data, "Effect\\Chrome01.jpg",
+                                          gfx::Filter::Linear, gfx::Wrap::Repeat);
     ASSERT_TRUE(sheen);
-    const items::passes::ItemMaps maps = items::passes::ItemMaps::load(ctx);
+    const items::passes::ItemMaps maps = items::passes::ItemMaps::load(*ctx);
 
-    const glm::mat4 matrix =
-        glm::perspectiveRH_ZO(glm::radians(40.0f), float(W) / H, 20.0f, 3000.0f) *
-        glm::lookAtRH(glm::vec3(0.0f, -600.0f, 260.0f), glm::vec3(0.0f, 0.0f, 40.0f),
-                      glm::vec3(0.0f, 0.0f, 1.0f));
-    gfx::Frame f = testkit::blank_frame(W, H, {0.02f, 0.02f, 0.05f, 1.0f});
-    f.view({0.0f, 0.0f, float(W), float(H)}, matrix);
+    const testkit::LookView look(
+        W, H, {0.0f, -600.0f, 260.0f}, {0.0f, 0.0f, 40.0f},
+        glm::perspectiveRH_ZO(glm::radians(40.0f), float(W) / H, 20.0f, 3000.0f));
+    gfx::Frame f = look.frame({0.02f, 0.02f, 0.05f, 1.0f});
 
     const float xs[] = {-150.0f, 0.0f, 150.0f};
     const std::uint32_t levels[] = {2, 9, 13};
@@ -92,20 +72,17 @@ TEST(ItemLookPicture, GlowingLevelsAreBrighter) {
         items::look::render_by_level(*loaded, SWORD, f, posed, draw, levels[i], maps, nullptr);
     }
 
-    auto pic = testkit::render_png(ctx.gfx, f, pictures() / "item_levels_2_9_13.png");
+    auto pic = snap(f, "item_levels_2_9_13.png");
     ASSERT_TRUE(pic) << pic.error();
 
     // The front face of each box, summed over a small patch.
     const auto patch = [&](float x) {
-        const glm::vec4 c = matrix * glm::vec4(x, -40.0f, 40.0f, 1.0f);
-        const glm::vec2 ndc = glm::vec2(c) / c.w;
-        const int px = static_cast<int>((ndc.x * 0.5f + 0.5f) * W);
-        const int py = static_cast<int>((0.5f - ndc.y * 0.5f) * H);
+        const glm::ivec2 p = look.pixel({x, -40.0f, 40.0f});
         int sum = 0;
         for (int dy = -3; dy <= 3; ++dy)
             for (int dx = -3; dx <= 3; ++dx)
-                sum += brightness(pic->at(static_cast<std::uint32_t>(px + dx),
-                                          static_cast<std::uint32_t>(py + dy)));
+                sum += brightness(pic->at(static_cast<std::uint32_t>(p.x + dx),
+                                          static_cast<std::uint32_t>(p.y + dy)));
         return sum / 49;
     };
     const int level2 = patch(xs[0]), level9 = patch(xs[1]), level13 = patch(xs[2]);

@@ -5,8 +5,7 @@
 #include "effects/effects.hpp"
 
 #include <testkit/joint_world.hpp>
-#include <testkit/render.hpp>
-#include <testkit/temp_dir.hpp>
+#include <testkit/picture_fixture.hpp>
 #include <testkit/texture_writer.hpp>
 
 #include <gtest/gtest.h>
@@ -15,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 using namespace vorn_3d;
 using effects::joints::Owner;
@@ -40,30 +38,22 @@ Bytes thunder(std::uint32_t w, std::uint32_t h) {
     return px;
 }
 
+// Pixels of the rectangle lit blue by a bolt.
 int lit_in(const testkit::Picture& pic, std::uint32_t x0, std::uint32_t x1, std::uint32_t y0,
            std::uint32_t y1) {
-    int n = 0;
-    for (std::uint32_t y = y0; y < y1; ++y)
-        for (std::uint32_t x = x0; x < x1; ++x) {
-            const auto p = pic.at(x, y);
-            n += p[2] > 120 ? 1 : 0;
-        }
-    return n;
+    return testkit::count_pixels(pic, x0, x1, y0, y1, [](testkit::Rgba p) { return p[2] > 120; });
 }
+
+using JointsGl = testkit::PictureTest;
 
 }  // namespace
 
-TEST(JointsGl, BoltsPicture) {
-    testkit::TempDir dir;
+TEST_F(JointsGl, BoltsPicture) {
     testkit::write_file(dir / "Effect/JointThunder01.ozj",
                         testkit::ozj_file(64, 32, thunder(64, 32)));
-    auto data = data::DataDir::open(dir.path());
-    ASSERT_TRUE(data) << data.error();
-    auto made = gfx::headless_ctx(*data);
-    ASSERT_TRUE(made) << "no windowless GL context: " << made.error();
-    Ctx ctx = *std::move(made);
+    ASSERT_NO_FATAL_FAILURE(open());
 
-    effects::Effects fx = effects::Effects::load(ctx, 1);
+    effects::Effects fx = effects::Effects::load(*ctx, 1);
     ASSERT_NE(fx.bitmap(2061), nullptr);
 
     std::uint32_t rng = 4711;
@@ -80,18 +70,13 @@ TEST(JointsGl, BoltsPicture) {
             EXPECT_GT(j.trail_used, 5) << j.bitmap << "/" << j.sub_kind;
         }
 
-    const glm::mat4 view =
-        glm::lookAt(glm::vec3(0, -1500, 300), glm::vec3(0, 0, 300), glm::vec3(0, 0, 1));
-    const glm::mat4 proj = glm::perspectiveRH_ZO(glm::radians(60.0f), 1.0f, 20.0f, 5000.0f);
-    gfx::Frame frame = testkit::blank_frame(256, 256);
-    frame.view({0, 0, 256, 256}, proj * view);
+    const testkit::LookView look(256, 256, {0, -1500, 300}, {0, 0, 300},
+                                 glm::perspectiveRH_ZO(glm::radians(60.0f), 1.0f, 20.0f, 5000.0f));
+    gfx::Frame frame = look.frame({0.0f, 0.0f, 0.0f, 1.0f});
     fx.render_joints(frame, 120.0f);
     ASSERT_GE(frame.vertices.size(), 6u * 40);
 
-    const auto pictures =
-        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "pictures";
-    std::filesystem::create_directories(pictures);
-    const auto pic = testkit::render_png(ctx.gfx, frame, pictures / "joints_bolts.png");
+    const auto pic = snap(frame, "joints_bolts.png");
     ASSERT_TRUE(pic) << pic.error();
 
     // Each bolt lights its own third of the picture from top to bottom; the corners stay black.
@@ -103,15 +88,11 @@ TEST(JointsGl, BoltsPicture) {
     EXPECT_TRUE(testkit::pixel_near(*pic, 2, 253, {0, 0, 0, 255}, 4));
     EXPECT_TRUE(testkit::pixel_near(*pic, 253, 2, {0, 0, 0, 255}, 4));
     // Blue-white: blue at least as strong as red where lit.
-    int blue = 0, lit = 0;
-    for (std::uint32_t y = 0; y < 256; ++y)
-        for (std::uint32_t x = 0; x < 256; ++x) {
-            const auto p = pic->at(x, y);
-            if (p[0] + p[1] + p[2] > 200) {
-                ++lit;
-                blue += p[2] + 2 >= p[0] ? 1 : 0;
-            }
-        }
+    const int lit = testkit::count_pixels(
+        *pic, 0, 256, 0, 256, [](testkit::Rgba p) { return testkit::brightness(p) > 200; });
+    const int blue = testkit::count_pixels(*pic, 0, 256, 0, 256, [](testkit::Rgba p) {
+        return testkit::brightness(p) > 200 && p[2] + 2 >= p[0];
+    });
     EXPECT_GT(lit, 300);
     EXPECT_GT(blue, lit * 9 / 10);
 }

@@ -6,34 +6,18 @@
 
 #include <gtest/gtest.h>
 #include <testkit/model_builder.hpp>
-#include <testkit/render.hpp>
-#include <testkit/temp_dir.hpp>
+#include <testkit/picture_fixture.hpp>
 #include <testkit/texture_writer.hpp>
-
-#include <glm/gtc/matrix_transform.hpp>
-
-#include <filesystem>
 
 using namespace vorn_3d;
 using namespace vorn_3d::model::DrawFlags;
+using testkit::brightness;
 
 namespace {
 
 constexpr std::uint32_t W = 320, H = 240;
 
-// build/pictures/ beside the build folder of this test program (build/dev/...).
-std::filesystem::path pictures() {
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe");
-    const auto dir = exe.parent_path().parent_path() / "pictures";
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-int brightness(testkit::Rgba c) {
-    return c[0] + c[1] + c[2];
-}
-
-class ModelPicture : public ::testing::Test {
+class ModelPicture : public testkit::PictureTest {
 protected:
     void SetUp() override {
         testkit::ModelBuilder b("Box");
@@ -43,36 +27,16 @@ protected:
         // A small TGA-textured mesh under the box, to see the alpha flag come from the GPU layer.
         b.rectangle(b.mesh("Mark.tga", 1), -5.0f, -5.0f, 5.0f, 5.0f, 1.0f);
         testkit::write_file(dir / "Item/Box.bmd", b.file());
-        testkit::write_file(
-            dir / "Item/Box.ozj",
-            testkit::ozj_file(16, 16, testkit::solid_rgba(16, 16, {200, 150, 100, 255})));
-        testkit::write_file(
-            dir / "Item/Mark.ozt",
-            testkit::ozt_file(4, 4, testkit::solid_rgba(4, 4, {255, 255, 255, 255})));
-        auto data = data::DataDir::open(dir.path());
-        ASSERT_TRUE(data) << data.error();
-        auto made = gfx::headless_ctx(*data);
-        ASSERT_TRUE(made) << "no windowless GL context: " << made.error();
-        ctx.emplace(*std::move(made));
+        solid("Item/Box.ozj", 16, 16, {200, 150, 100, 255});
+        solid("Item/Mark.ozt", 4, 4, {255, 255, 255, 255});
+        ASSERT_NO_FATAL_FAILURE(open());
     }
 
-    // Pixel of a world point under the view.
-    glm::ivec2 pixel(const glm::vec3& p) const {
-        const glm::vec4 c = matrix * glm::vec4(p, 1.0f);
-        const glm::vec2 ndc = glm::vec2(c) / c.w;
-        return {static_cast<int>((ndc.x * 0.5f + 0.5f) * W),
-                static_cast<int>((0.5f - ndc.y * 0.5f) * H)};
-    }
     testkit::Rgba at(const testkit::Picture& pic, const glm::vec3& p) const {
-        const auto q = pixel(p);
-        return pic.at(static_cast<std::uint32_t>(q.x), static_cast<std::uint32_t>(q.y));
+        return look.at(pic, p);
     }
 
-    testkit::TempDir dir;
-    std::optional<Ctx> ctx;
-    glm::mat4 matrix = glm::perspectiveRH_ZO(glm::radians(45.0f), float(W) / H, 20.0f, 3000.0f) *
-                       glm::lookAtRH(glm::vec3(-150.0f, -400.0f, 300.0f),
-                                     glm::vec3(0.0f, 0.0f, 40.0f), glm::vec3(0.0f, 0.0f, 1.0f));
+    testkit::LookView look{W, H, {-150.0f, -400.0f, 300.0f}, {0.0f, 0.0f, 40.0f}};
 };
 
 }  // namespace
@@ -86,14 +50,8 @@ TEST_F(ModelPicture, LitBodyShadowAndOutline) {
     EXPECT_EQ(m.alpha, (std::vector<bool>{false, true}));
     EXPECT_EQ(ctx->gfx.texture(*m.textures[1]).filter, gfx::Filter::Nearest);
 
-    gfx::Frame f = testkit::blank_frame(W, H, {0.05f, 0.05f, 0.15f, 1.0f});
-    f.view({0.0f, 0.0f, float(W), float(H)}, matrix);
-    // The ground: a grey square at z = 0.
-    const glm::vec4 grey(0.45f, 0.45f, 0.45f, 1.0f);
-    const auto g = [&](float x, float y) { return gfx::Vertex{{x, y, 0.0f}, {0, 0}, grey}; };
-    const gfx::Vertex ground[] = {g(-300, -300), g(300, -300), g(300, 300),
-                                  g(-300, -300), g(300, 300),  g(-300, 300)};
-    f.draw(gfx::WHITE, {false, true, true, false, gfx::state::BLEND_NONE}, ground);
+    gfx::Frame f = look.frame();
+    testkit::grey_ground(f, 300.0f, 0.0f);
 
     model::Posed posed;
     const glm::vec3 origin(0.0f);
@@ -111,7 +69,7 @@ TEST_F(ModelPicture, LitBodyShadowAndOutline) {
     glm::vec3 light(1.0f);
     m.render_body_lit(f, posed, body, light);
 
-    auto pic = testkit::render_png(ctx->gfx, f, pictures() / "model_body_shadow_outline.png");
+    auto pic = snap(f, "model_body_shadow_outline.png");
     ASSERT_TRUE(pic) << pic.error();
 
     // The face toward the light (−y) against the side face (−x).

@@ -116,7 +116,7 @@ TEST_F(HookPictures, Map39HidesKindZeroAndDrawsTheLateMesh) {
     const auto hidden = at(pic, {-180, -20, 30});
     EXPECT_NEAR(hidden[0], hidden[2], 15);  // the grey ground, no red box
     const auto ground = at(pic, {0, -250, 0});
-    const auto bright = [](testkit::Rgba c) { return c[0] + c[1] + c[2]; };
+    const auto bright = testkit::brightness;
     const auto green = at(pic, {-80, -20, 30});
     EXPECT_GT(green[1], green[0] + 60);
     // Mesh 1 streams its texture additively over what lies behind: brighter than the ground

@@ -7,13 +7,12 @@
 
 #include <testkit/log_capture.hpp>
 #include <testkit/map_writer.hpp>
-#include <testkit/render.hpp>
-#include <testkit/temp_dir.hpp>
-#include <testkit/texture_writer.hpp>
+#include <testkit/picture_fixture.hpp>
 
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <algorithm>
+#include <expected>
 
 using namespace vorn_3d;
 using terrain::Terrain;
@@ -31,37 +30,19 @@ std::size_t at(int x, int y) {
     return static_cast<std::size_t>(y) * 256 + static_cast<std::size_t>(x);
 }
 
-// The folder the pictures of the GL tests go to: build/pictures beside the build tree the test
-// runs in, else the test's temporary folder.
-std::filesystem::path pictures() {
-    for (auto p = std::filesystem::current_path(); p.has_parent_path() && p != p.parent_path();
-         p = p.parent_path())
-        if (p.filename() == "build") {
-            std::error_code ec;
-            std::filesystem::create_directories(p / "pictures", ec);
-            return p / "pictures";
-        }
-    return ::testing::TempDir();
-}
-
-class TerrainGl : public ::testing::Test {
+class TerrainGl : public testkit::PictureTest {
 protected:
-    void open() {
-        auto data = data::DataDir::open(dir.path());
-        ASSERT_TRUE(data) << data.error();
-        auto made = gfx::headless_ctx(*data);
-        ASSERT_TRUE(made) << "no windowless GL context: " << made.error();
-        ctx.emplace(*std::move(made));
-    }
     std::expected<Terrain, terrain::LoadError> load(const testkit::MapFolder& m) {
         auto written = testkit::write_map_folder(dir.path(), m, testkit::test_scramble());
         EXPECT_TRUE(written) << written.error();
         open();
+        if (!ctx) {
+            terrain::LoadError none;
+            none.message = "no scene context";
+            return std::unexpected(none);
+        }
         return Terrain::load(*ctx, m.map, testkit::test_scramble());
     }
-
-    testkit::TempDir dir;
-    std::optional<Ctx> ctx;
 };
 
 TEST_F(TerrainGl, DrawsTilesHoleAndWater) {
@@ -83,29 +64,15 @@ TEST_F(TerrainGl, DrawsTilesHoleAndWater) {
     EXPECT_EQ(t->tile_sizes[1], (std::pair{1.0f, 1.0f}));
 
     // Straight down onto cell (25, 25) from 1500 units up: 256 pixels span 2·1500·tan 30°.
-    camera::Camera cam;
-    cam.x = 2500.0f;
-    cam.y = 2500.0f;
-    cam.z = 1500.0f;
-    cam.fov = 60.0f;
-    cam.distance = 3000.0f;
-    auto frustum = terrain::Frustum2D::seen_by(cam, 1.0f, 0.0f, -500.0f, 1500.0f, 300.0f);
-    frustum.clip = cam.mvp(1.0f);
-
-    auto frame = testkit::blank_frame(256, 256, {1.0f, 0.0f, 1.0f, 1.0f});
-    frame.view({0, 0, 256, 256}, cam.mvp(1.0f));
-    t->render(frame, frustum, 0.0f);
-    const auto pic = testkit::render_png(ctx->gfx, frame, pictures() / "terrain.png");
+    const auto view =
+        testkit::TopView::over(2500.0f, 2500.0f, 1500.0f, 3000.0f, {0.0f, -500.0f, 1500.0f, 300.0f});
+    auto frame = view.frame({1.0f, 0.0f, 1.0f, 1.0f});
+    t->render(frame, view.frustum, 0.0f);
+    const auto pic = snap(frame, "terrain.png");
     ASSERT_TRUE(pic) << pic.error();
 
-    // World (wx, wy) shows at pixel (128 + (wx − 2500)·k, 128 − (wy − 2500)·k).
-    const auto px = [](float wx, float wy) {
-        const float k = 128.0f / (1500.0f * std::tan(3.1415927f / 6.0f));
-        return std::pair<std::uint32_t, std::uint32_t>(static_cast<std::uint32_t>(128 + (wx - 2500) * k),
-                                                       static_cast<std::uint32_t>(128 - (wy - 2500) * k));
-    };
     const auto probe = [&](float wx, float wy, Rgba want) {
-        const auto [x, y] = px(wx, wy);
+        const auto [x, y] = view.pixel(wx, wy);
         return pixel_near(*pic, x, y, want, 6);
     };
     EXPECT_TRUE(probe(2050, 2050, GREEN));
@@ -154,9 +121,8 @@ TEST_F(TerrainGl, WaterFramesOfMap7) {
 }
 
 TEST_F(TerrainGl, WaterLoadsOnWaterMaps) {
-    testkit::write_file(dir / "Object25/water1.ozt",
-                        testkit::ozt_file(4, 4, testkit::solid_rgba(4, 4, {255, 255, 255, 128})));
-    open();
+    solid("Object25/water1.ozt", 4, 4, {255, 255, 255, 128});
+    ASSERT_NO_FATAL_FAILURE(open());
     EXPECT_FALSE(water::Water::load(*ctx, 30));
     EXPECT_FALSE(water::Water::load(*ctx, 37));
     auto w = water::Water::load(*ctx, 36);

@@ -8,16 +8,13 @@
 
 #include "pick.hpp"
 
-#include <testkit/pictures.hpp>
-#include <testkit/render.hpp>
-#include <testkit/sample_data.hpp>
+#include <testkit/picture_fixture.hpp>
 #include <testkit/sample_monsters.hpp>
-#include <testkit/temp_dir.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
-#include <optional>
 #include <set>
 
 using namespace vorn_3d;
@@ -26,36 +23,16 @@ namespace vis = scenes::world::visuals;
 
 namespace {
 
-class CastAndHitGl : public ::testing::Test {
+class CastAndHitGl : public testkit::SampleWorldTest {
 protected:
     static void SetUpTestSuite() {
-        dir_ = new testkit::TempDir;
-        auto written = testkit::write_sample_world(dir_->path());
-        ASSERT_TRUE(written) << written.error();
-        auto monsters = testkit::write_sample_monsters(dir_->path());
+        SampleWorldTest::SetUpTestSuite();
+        if (HasFatalFailure())
+            return;
+        auto monsters = testkit::write_sample_monsters(world());
         ASSERT_TRUE(monsters) << monsters.error();
     }
-    static void TearDownTestSuite() {
-        delete dir_;
-        dir_ = nullptr;
-    }
-    void SetUp() override {
-        auto data = data::DataDir::open(dir_->path());
-        ASSERT_TRUE(data) << data.error();
-        auto made = gfx::headless_ctx(*data);
-        ASSERT_TRUE(made) << "no windowless GL context: " << made.error();
-        ctx.emplace(*std::move(made));
-    }
-    void TearDown() override {
-        if (ctx)
-            ctx->end_scene();
-    }
-
-    static testkit::TempDir* dir_;
-    std::optional<Ctx> ctx;
 };
-
-testkit::TempDir* CastAndHitGl::dir_ = nullptr;
 
 // Every bitmap the live joints and particles draw, as a plain white additive texture, so the
 // picture shows them without the game's effect files.
@@ -129,8 +106,7 @@ TEST_F(CastAndHitGl, TheRingOfTheCastAndTheSparksOfTheHitAreDrawn) {
 
     gfx::Frame after = blank();
     s->draw_pass(after, 1160.0f);
-    const auto file = testkit::pictures_dir() / "visuals_cast_and_hit.png";
-    auto pic = testkit::render_png(ctx->gfx, after, file);
+    auto pic = snap(after, "visuals_cast_and_hit.png");
     ASSERT_TRUE(pic) << pic.error();
 
     const auto cam = s->camera();

@@ -5,25 +5,21 @@
 #include "effects/effects.hpp"
 #include "effects/rotation.hpp"
 
-#include <testkit/render.hpp>
-#include <testkit/temp_dir.hpp>
-#include <testkit/texture_writer.hpp>
+#include <testkit/picture_fixture.hpp>
 
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <cmath>
-#include <filesystem>
 
 using namespace vorn_3d;
 using testkit::pixel_near;
 
 namespace {
 
-float brightness(const testkit::Picture& pic, std::uint32_t x, std::uint32_t y) {
-    const auto p = pic.at(x, y);
-    return float(p[0]) + float(p[1]) + float(p[2]);
+int brightness(const testkit::Picture& pic, std::uint32_t x, std::uint32_t y) {
+    return testkit::brightness(pic.at(x, y));
 }
 
 // World (x, z) seen from −y through a 256-unit orthographic window: one unit a pixel.
@@ -31,22 +27,16 @@ std::pair<std::uint32_t, std::uint32_t> pixel_of(float x, float z) {
     return {static_cast<std::uint32_t>(x + 128.0f), static_cast<std::uint32_t>(128.0f - z)};
 }
 
+using WeatherGl = testkit::PictureTest;
+
 }  // namespace
 
-TEST(WeatherGl, SwingTrailAndRainPicture) {
-    testkit::TempDir dir;
-    testkit::write_file(
-        dir / "Effect/motion_blur.ozj",
-        testkit::ozj_file(64, 16, testkit::solid_rgba(64, 16, {255, 255, 255, 255})));
-    testkit::write_file(dir / "World1/rain01.ozt",
-                        testkit::ozt_file(8, 32, testkit::solid_rgba(8, 32, {160, 200, 255, 255})));
-    auto data = data::DataDir::open(dir.path());
-    ASSERT_TRUE(data) << data.error();
-    auto made = gfx::headless_ctx(*data);
-    ASSERT_TRUE(made) << "no windowless GL context: " << made.error();
-    Ctx ctx = *std::move(made);
+TEST_F(WeatherGl, SwingTrailAndRainPicture) {
+    solid("Effect/motion_blur.ozj", 64, 16, {255, 255, 255, 255});
+    solid("World1/rain01.ozt", 8, 32, {160, 200, 255, 255});
+    ASSERT_NO_FATAL_FAILURE(open());
 
-    effects::Effects fx = effects::Effects::load(ctx, 9);
+    effects::Effects fx = effects::Effects::load(*ctx, 9);
     ASSERT_NE(fx.bitmap(1973), nullptr);
     ASSERT_NE(fx.bitmap(132), nullptr);
 
@@ -79,10 +69,7 @@ TEST(WeatherGl, SwingTrailAndRainPicture) {
     fx.render_leaves(frame, view);
     fx.render_blurs(frame);
 
-    const auto pictures =
-        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "pictures";
-    std::filesystem::create_directories(pictures);
-    const auto pic = testkit::render_png(ctx.gfx, frame, pictures / "weather_trail_rain.png");
+    const auto pic = snap(frame, "weather_trail_rain.png");
     ASSERT_TRUE(pic) << pic.error();
 
     // The newest pairs (the swing's end, at about 165°) are bright orange; older ones at about

@@ -8,17 +8,15 @@
 
 #include <testkit/effects_fakes.hpp>
 #include <testkit/model_builder.hpp>
-#include <testkit/render.hpp>
-#include <testkit/sample_data.hpp>
-#include <testkit/temp_dir.hpp>
+#include <testkit/picture_fixture.hpp>
 #include <testkit/texture_slots.hpp>
 #include <testkit/texture_writer.hpp>
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <memory>
-#include <optional>
 
 namespace wiring_test {
 
@@ -71,7 +69,7 @@ inline testkit::ModelBuilder box(const std::string& texture, std::int16_t meshes
     return b;
 }
 
-inline void write_pet_models(const testkit::TempDir& dir) {
+inline void write_pet_models(const std::filesystem::path& dir) {
     const auto colour = [&](const std::string& path, testkit::Rgba rgba) {
         testkit::write_file(dir / path, testkit::ozj_file(8, 8, testkit::solid_rgba(8, 8, rgba)));
     };
@@ -84,28 +82,12 @@ inline void write_pet_models(const testkit::TempDir& dir) {
                         box("SaddleMagenta.jpg", 1, {-110, -110, 0}, {110, 110, 40}).file());
 }
 
-class WorldWiring : public ::testing::Test {
+class WorldWiring : public testkit::SampleWorldTest {
 protected:
     static void SetUpTestSuite() {
-        dir_ = new testkit::TempDir;
-        auto written = testkit::write_sample_world(dir_->path());
-        ASSERT_TRUE(written) << written.error();
-        write_pet_models(*dir_);
-    }
-    static void TearDownTestSuite() {
-        delete dir_;
-        dir_ = nullptr;
-    }
-    void SetUp() override {
-        auto data = data::DataDir::open(dir_->path());
-        ASSERT_TRUE(data) << data.error();
-        auto made = gfx::headless_ctx(*data);
-        ASSERT_TRUE(made) << "no windowless GL context: " << made.error();
-        ctx.emplace(*std::move(made));
-    }
-    void TearDown() override {
-        if (ctx)
-            ctx->end_scene();
+        SampleWorldTest::SetUpTestSuite();
+        if (!HasFatalFailure())
+            write_pet_models(world());
     }
 
     // Map 0's town with the hero, a figure with a raven and a mount and one without.
@@ -138,12 +120,8 @@ protected:
         return s.monsters.at(id);
     }
 
-    static testkit::TempDir* dir_;
-    std::optional<Ctx> ctx;
     testkit::TextureSlots slots;
     std::deque<monster::MonsterClass> classes;
 };
-
-inline testkit::TempDir* WorldWiring::dir_ = nullptr;
 
 }  // namespace wiring_test

@@ -7,7 +7,6 @@
 #include "pick.hpp"
 
 #include <testkit/frame_listing.hpp>
-#include <testkit/pictures.hpp>
 
 #include <gtest/gtest.h>
 
@@ -58,7 +57,7 @@ TEST_F(WorldWiring, ARavenAndAMountInTheWorldPicture) {
     }
     EXPECT_EQ(std::string(order.begin(), order.end()), "frfm");
 
-    auto pic = testkit::render_png(ctx->gfx, f, testkit::pictures_dir() / "world_wiring.png");
+    auto pic = snap(f, "world_wiring.png");
     ASSERT_TRUE(pic) << pic.error();
     const auto cam = s->camera();
     const auto at = [&](glm::vec3 p) {
