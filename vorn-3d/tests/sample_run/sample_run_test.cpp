@@ -85,8 +85,9 @@ protected:
     }
 
     static std::unique_ptr<Outcome> run(std::vector<std::string> args, const char* picture) {
-        const fs::path shot = testkit::pictures_dir() / picture;
-        fs::remove(shot);
+        // CTest runs each case in a process of its own: each writes its picture into its own
+        // folder and keeps a copy to look at.
+        const fs::path shot = folder_->path() / picture;
         args.insert(args.begin(), {"--data-dir", folder_->path().string()});
         args.insert(args.end(), {"--after", "4", "--screenshot", shot.string()});
         auto r = std::make_unique<Outcome>();
@@ -94,6 +95,8 @@ protected:
                                         {"HOME=" + folder_->path().string(), "PATH=/usr/bin:/bin",
                                          "VORN3D_LOG=warn", "SDL_AUDIODRIVER=dummy"});
         r->picture = read_png(shot);
+        if (r->picture)
+            testkit::keep_picture(shot, picture);
         return r;
     }
 
