@@ -258,6 +258,16 @@ std::vector<BoneKey> pose(const Rig& r, Motion m, std::size_t k, std::size_t n) 
     return p;
 }
 
+// A bird's beak, wings and tail.
+void bird_limbs(ModelBuilder& b, const Rig& r, std::size_t mesh) {
+    const vec3 h = r.half;
+    const float hs = r.head_size;
+    b.box(mesh, {-0.3f * hs, -2.6f * hs, -0.3f * hs}, {0.3f * hs, -1.6f * hs, 0.2f * hs}, r.head);
+    b.box(mesh, {0, -0.8f * h.y, -1}, {5.0f * h.x, 0.8f * h.y, 1}, r.limbs[0]);
+    b.box(mesh, {-5.0f * h.x, -0.8f * h.y, -1}, {0, 0.8f * h.y, 1}, r.limbs[1]);
+    b.box(mesh, {-1.5f * h.x, 0, -1}, {1.5f * h.x, 1.5f * h.y, 1}, r.tail);
+}
+
 // The meshes of a rig: `skin` for the body and head, `limbs` for legs, arms, wings and tail.
 void body_boxes(ModelBuilder& b, const Rig& r, std::size_t skin, std::size_t limbs) {
     const vec3 h = r.half;
@@ -291,18 +301,14 @@ void body_boxes(ModelBuilder& b, const Rig& r, std::size_t skin, std::size_t lim
     case Build::Bird: {
         b.box(skin, -h, h, r.body);
         b.box(skin, {-hs, -1.6f * hs, -hs}, {hs, 0.2f * hs, hs}, r.head);
-        b.box(limbs, {-0.3f * hs, -2.6f * hs, -0.3f * hs}, {0.3f * hs, -1.6f * hs, 0.2f * hs}, r.head);
-        b.box(limbs, {0, -0.8f * h.y, -1}, {5.0f * h.x, 0.8f * h.y, 1}, r.limbs[0]);
-        b.box(limbs, {-5.0f * h.x, -0.8f * h.y, -1}, {0, 0.8f * h.y, 1}, r.limbs[1]);
-        b.box(limbs, {-1.5f * h.x, 0, -1}, {1.5f * h.x, 1.5f * h.y, 1}, r.tail);
+        bird_limbs(b, r, limbs);
         break;
     }
     }
 }
 
-// A creature model: its rig posed by the motions, one action each.
-ModelBuilder creature(const std::string& name, const Rig& r, std::span<const Motion> motions,
-                      const std::string& skin_texture, const std::string& limb_texture) {
+// The bones of a rig posed by the motions, one action each, with no meshes yet.
+ModelBuilder posed_rig(const std::string& name, const Rig& r, std::span<const Motion> motions) {
     ModelBuilder b(name);
     for (std::size_t i = 0; i < r.bones; ++i)
         b.bone(parent_of(r, i));
@@ -315,6 +321,13 @@ ModelBuilder creature(const std::string& name, const Rig& r, std::span<const Mot
                 b.key(i, a, k, keys[i].offset, keys[i].rotation);
         }
     }
+    return b;
+}
+
+// A creature model: its rig posed by the motions, one action each.
+ModelBuilder creature(const std::string& name, const Rig& r, std::span<const Motion> motions,
+                      const std::string& skin_texture, const std::string& limb_texture) {
+    ModelBuilder b = posed_rig(name, r, motions);
     body_boxes(b, r, b.mesh(skin_texture, 0), b.mesh(limb_texture, 1));
     return b;
 }
@@ -403,6 +416,26 @@ void write_monsters(const Folder& folder) {
     }
 }
 
+// The wing textures of the raven's grades, highest first.
+constexpr std::array<const char*, 3> RAVEN_WINGS{"Raven_d.jpg", "Raven_c.jpg", "Raven_b.jpg"};
+
+// The raven: its drawing takes mesh 3 (the body) always and one of meshes 0 to 2 (the wings)
+// by its owner's grade, 2 the lowest; each grade's wings wear their own texture.
+ModelBuilder raven() {
+    const Rig r = bird(1.0f);
+    ModelBuilder b = posed_rig("Raven", r, RAVEN_ACTIONS);
+    std::array<std::size_t, 3> wings{};
+    for (std::size_t g = 0; g < wings.size(); ++g)
+        wings[g] = b.mesh(RAVEN_WINGS[g], static_cast<std::int16_t>(g));
+    const std::size_t body = b.mesh("Raven.jpg", 3);
+    for (const std::size_t mesh : wings)
+        bird_limbs(b, r, mesh);
+    b.box(body, -r.half, r.half, r.body);
+    b.box(body, {-r.head_size, -1.6f * r.head_size, -r.head_size},
+          {r.head_size, 0.2f * r.head_size, r.head_size}, r.head);
+    return b;
+}
+
 void write_mounts_and_raven(const Folder& folder) {
     struct Mount {
         const char* file;
@@ -431,10 +464,13 @@ void write_mounts_and_raven(const Folder& folder) {
         folder.picture(fmt::format("{}{}_b.jpg", m.texture_folder, name), 32, 32,
                        texture_of(darker(m.colour), seed + 1));
     }
-    folder.put("Skill\\Raven.bmd",
-               creature("Raven", bird(1.0f), RAVEN_ACTIONS, "Raven.jpg", "Raven_b.jpg").file());
+    folder.put("Skill\\Raven.bmd", raven().file());
     folder.picture("Skill\\Raven.jpg", 32, 32, texture_of({40, 40, 50}, 520));
-    folder.picture("Skill\\Raven_b.jpg", 32, 32, texture_of({25, 25, 35}, 521));
+    constexpr std::array<std::array<std::uint8_t, 3>, 3> wing_colours{
+        {{70, 90, 150}, {60, 45, 80}, {25, 25, 35}}};
+    for (std::size_t g = 0; g < wing_colours.size(); ++g)
+        folder.picture(std::string("Skill\\") + RAVEN_WINGS[g], 32, 32,
+                       texture_of(wing_colours[g], static_cast<std::uint32_t>(521 + g)));
     folder.picture("Skill\\dkthreebody_r.jpg", 32, 32, texture_of({120, 60, 200}, 522));
 }
 

@@ -35,6 +35,11 @@ std::expected<void, std::string> write_sample_world(const std::filesystem::path&
 // (monsters and NPCs) whose class models and clips it writes, and the interface pictures by
 // their game names.
 std::vector<std::uint16_t> sample_monster_numbers();
+
+// The command-line arguments that start the program offline on the sample world's map 0 with
+// dressed players that walk and swing and monsters among them (scripts/run uses them through
+// `make_sample_data --offline-args`).
+std::vector<std::string> sample_offline_args();
 std::vector<std::string> sample_interface_pictures();
 
 }  // namespace testkit

@@ -1,7 +1,6 @@
 #pragma once
 // The sample world with the front extras, written once per test program, and a windowless
-// scene context over it for each test. The sample raven gains the two meshes the raven's drawing
-// uses (its grade body and its wings), copies of its own two, so that the backdrop shows it.
+// scene context over it for each test.
 
 #include "bmd.hpp"
 #include "ctx.hpp"
@@ -35,31 +34,8 @@ protected:
         ASSERT_TRUE(written) << written.error();
         auto extras = testkit::write_front_extras(dir_->path());
         ASSERT_TRUE(extras) << extras.error();
-        widen_raven(dir_->path());
     }
 
-    static void widen_raven(const std::filesystem::path& root) {
-        std::filesystem::path file;
-        for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
-            std::string rel = std::filesystem::relative(e.path(), root).generic_string();
-            std::transform(rel.begin(), rel.end(), rel.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            if (rel == "skill/raven.bmd")
-                file = e.path();
-        }
-        ASSERT_FALSE(file.empty()) << "the sample world has no raven";
-        std::ifstream in(file, std::ios::binary);
-        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-        auto raven = vorn_3d::bmd::Bmd::parse(bytes);
-        ASSERT_TRUE(raven) << raven.error();
-        ASSERT_EQ(raven->meshes.size(), 2u);
-        raven->meshes.push_back(raven->meshes[0]);
-        raven->meshes.push_back(raven->meshes[1]);
-        const auto out = testkit::bmd_v10(*raven);
-        std::ofstream(file, std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(out.data()),
-                   static_cast<std::streamsize>(out.size()));
-    }
     static void TearDownTestSuite() {
         delete dir_;
         dir_ = nullptr;

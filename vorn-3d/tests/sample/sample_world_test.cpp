@@ -503,6 +503,10 @@ TEST_F(SampleWorld, CompanionsAndTheRavenLoad) {
         EXPECT_GE(m->bmd.bones.size(), w.bones);
         for (const auto& tex : m->textures)
             EXPECT_TRUE(tex);
+        // The raven is drawn from mesh 3 (its body) and one of meshes 0 to 2 by grade.
+        if (std::string_view(w.file) == "Raven.bmd") {
+            EXPECT_EQ(m->bmd.meshes.size(), 4u);
+        }
         for (const auto& a : m->bmd.actions)
             EXPECT_GE(a.key_count, 4);
         // Key frames move the legs of a walking mount (action 2) and the wings of a flying raven
