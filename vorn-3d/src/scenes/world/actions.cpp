@@ -1,6 +1,7 @@
 #include "scenes/world/actions.hpp"
 
 #include "scenes/world/attack_rules.hpp"
+#include "scenes/world/living.hpp"
 #include "scenes/world/pointing.hpp"
 #include "session/session.hpp"
 
@@ -29,13 +30,6 @@ void switch_action(model::Anim& anim, std::uint32_t action) {
     anim.prior_frame = anim.frame;
     anim.frame = 0.0f;
     anim.action = action;
-}
-
-void occupy(std::vector<std::uint16_t>& grid, glm::vec3 position) {
-    const Cell c = cell_of(position);
-    const std::size_t index = std::size_t{c.first} + 256 * std::size_t{c.second};
-    if (index < grid.size())
-        grid[index] |= 2;
 }
 
 }  // namespace
@@ -119,8 +113,7 @@ void SessionRequests::talk(pointer::Talk kind, std::uint16_t npc) {
 bool hero_in_safe_zone(const World& world) {
     if (!world.hero || !world.terrain)
         return false;
-    const Cell c = cell_of(world.hero->walker.position);
-    const std::size_t index = std::size_t{c.first} + 256 * std::size_t{c.second};
+    const std::size_t index = pointer::cell_index(cell_of(world.hero->walker.position));
     return index < world.terrain->attributes.size() &&
            (world.terrain->attributes[index] & terrain::SAFE_ZONE) != 0;
 }
@@ -161,22 +154,26 @@ float weapon_reach(const World& world) {
 // ------------------------------------------------------------------ walking
 
 void refresh_walk_grid(World& world) {
-    world.walk_grid.clear();
-    if (!world.terrain)
+    if (!world.terrain) {
+        world.walk_grid.clear();
         return;
-    world.walk_grid = world.terrain->attributes;
-    for (std::uint16_t& a : world.walk_grid)
-        a = static_cast<std::uint16_t>(a & ~2u);
+    }
+    std::vector<std::size_t> occupied;
+    occupied.reserve(world.characters.size() + world.monsters.size() + 1);
+    const auto occupy = [&](glm::vec3 position) {
+        occupied.push_back(pointer::cell_index(cell_of(position)));
+    };
     if (world.hero && world.hero->dying == 0)
-        occupy(world.walk_grid, world.hero->walker.position);
+        occupy(world.hero->walker.position);
     for (const auto& [id, c] : world.characters)
         if (c.dying == 0)
-            occupy(world.walk_grid, c.walker.position);
+            occupy(c.walker.position);
     for (const auto& [id, m] : world.monsters) {
         const std::uint16_t k = class_of(m);
         if (m.dying == 0 && !(k >= 100 && k <= 110))
-            occupy(world.walk_grid, m.walker.position);
+            occupy(m.walker.position);
     }
+    living::rebuild_walk_grid(world.walk_grid, world.terrain->attributes, occupied);
 }
 
 std::optional<std::vector<Cell>> find_path(World& world, const Me& me, Cell goal) {
