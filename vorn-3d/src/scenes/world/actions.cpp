@@ -264,7 +264,7 @@ void attack_monster(World& world, std::uint16_t id, Requests* requests) {
         pointer::screen_angle(target.x - hero.walker.position.x, target.y - hero.walker.position.y);
     if (requests)
         requests->attack(id);
-    world.hero_aim = attack_rules::actor_aim(id);
+    world.pending_casts[select::Target{select::HERO, 0}] = attack_rules::actor_aim(id);
     world.click_ticks = world.click_delay;
 }
 
@@ -323,7 +323,7 @@ void hero_cast(World& world, std::uint8_t skill, std::uint32_t aim) {
     if (!world.hero)
         return;
     world.hero->cast(skill, (aim & 1) != 0, world.player_models, world.rng);
-    world.hero_aim = aim;
+    world.pending_casts[select::Target{select::HERO, 0}] = aim;
 }
 
 void cast_at_monster(World& world, std::uint16_t id, std::uint8_t skill, std::uint16_t mana,

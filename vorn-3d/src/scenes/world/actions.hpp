@@ -111,7 +111,9 @@ struct World {
     std::uint32_t& click_delay;
     std::uint32_t& click_ticks;
     std::uint8_t& engagement;
-    std::optional<std::uint32_t>& hero_aim;  // the aim of the hero's last attack or cast
+    // The aim words of the casts the tick is still to show; the hero's entry is (HERO, 0).
+    std::map<select::Target, std::uint32_t>& pending_casts;
+    std::optional<float>& teleport_at;  // when the last teleport was asked for
     std::uint8_t map = 0;
 };
 

@@ -250,7 +250,7 @@ struct Frame {
                 actions::hero_cast(w, s, attack_rules::actor_aim(*in.hero_id));
                 return;
             case 5:
-                st.teleport_at = in.clock;
+                w.teleport_at = in.clock;
                 if (rq)
                     rq->teleport(req.x, req.y);
                 return;
