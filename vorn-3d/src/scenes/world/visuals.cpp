@@ -101,17 +101,6 @@ glm::vec3 local_point(glm::vec3 p, float facing, glm::vec3 o) {
             p.z + o.z};
 }
 
-Made made(std::uint16_t kind, std::int32_t sub, glm::vec3 position, glm::vec3 angles,
-          glm::vec3 light) {
-    Made m;
-    m.kind = kind;
-    m.sub_kind = sub;
-    m.position = position;
-    m.angles = angles;
-    m.light = light;
-    return m;
-}
-
 model_effects::Created create(Stage& s, const Made& m, bool with_effects, bool with_terrain) {
     return s.model_effects.create(s.rng, with_terrain ? s.terrain : nullptr,
                                   with_effects ? &s.effects : nullptr, m);
