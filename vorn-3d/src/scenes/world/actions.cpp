@@ -110,12 +110,17 @@ void SessionRequests::talk(pointer::Talk kind, std::uint16_t npc) {
 
 // ------------------------------------------------------------------ looks at the scene
 
-bool hero_in_safe_zone(const World& world) {
-    if (!world.hero || !world.terrain)
+bool hero_in_safe_zone(const std::optional<vorn_3d::character::Character>& hero,
+                       const terrain::Terrain* terrain) {
+    if (!hero || !terrain)
         return false;
-    const std::size_t index = pointer::cell_index(cell_of(world.hero->walker.position));
-    return index < world.terrain->attributes.size() &&
-           (world.terrain->attributes[index] & terrain::SAFE_ZONE) != 0;
+    const std::size_t index = pointer::cell_index(cell_of(hero->walker.position));
+    return index < terrain->attributes.size() &&
+           (terrain->attributes[index] & terrain::SAFE_ZONE) != 0;
+}
+
+bool hero_in_safe_zone(const World& world) {
+    return hero_in_safe_zone(world.hero, world.terrain);
 }
 
 std::uint32_t equipment_word(const std::optional<vorn_3d::character::Character>& hero) {

@@ -118,6 +118,8 @@ struct World {
 };
 
 // The hero stands in the safe zone (a hero and a terrain are needed).
+bool hero_in_safe_zone(const std::optional<vorn_3d::character::Character>& hero,
+                       const terrain::Terrain* terrain);
 bool hero_in_safe_zone(const World& world);
 // The boots and gloves word the walk timing reads.
 std::uint32_t equipment_word(const std::optional<vorn_3d::character::Character>& hero);

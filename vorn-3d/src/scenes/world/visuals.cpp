@@ -1,5 +1,7 @@
 #include "scenes/world/visuals.hpp"
 
+#include "scenes/world/attack_rules.hpp"
+#include "scenes/world/pointer.hpp"
 #include "scenes/world/scene.hpp"
 #include "terrain/terrain.hpp"
 #include "walk.hpp"
@@ -40,11 +42,7 @@ Stage stage_of(WorldScene& w) {
 }
 
 std::uint32_t cell_word(glm::vec3 p) {
-    const auto cell = [](float v) {
-        const float t = std::trunc(v * 0.01f);
-        return t <= 0.0f ? 0u : static_cast<std::uint32_t>(std::min(t, 255.0f));
-    };
-    return 1u | cell(p.x) << 8 | cell(p.y) << 16;
+    return attack_rules::cell_word(pointer::cell_of(p));
 }
 
 std::uint64_t caster_info(std::uint16_t type, std::uint16_t model, bool status) {
