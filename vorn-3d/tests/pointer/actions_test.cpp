@@ -90,6 +90,19 @@ TEST(Actions, AWallOnTheLineOrTheSafeZoneStopsTheAttack) {
     EXPECT_FALSE(points_at_attackable(v, select::Target{1, 8}));
 }
 
+// The scene's own safe-zone check shares this one: the hero's cell must lie inside the
+// attribute grid, so a short grid reads as outside the safe zone.
+TEST(Actions, SafeZoneNeedsTheHerosCellInsideTheGrid) {
+    Field f;
+    f.terrain.attributes[10 * 256 + 10] = terrain::SAFE_ZONE;
+    EXPECT_TRUE(hero_in_safe_zone(f.hero, &f.terrain));
+    EXPECT_FALSE(hero_in_safe_zone(f.hero, nullptr));
+    f.terrain.attributes.resize(10 * 256);
+    EXPECT_FALSE(hero_in_safe_zone(f.hero, &f.terrain));
+    f.hero.reset();
+    EXPECT_FALSE(hero_in_safe_zone(f.hero, &f.terrain));
+}
+
 TEST(Actions, CastAtMonsterChecksManaAndRange) {
     Field f;
     f.put(7, f.plain, 13, 10);  // 3 cells away
