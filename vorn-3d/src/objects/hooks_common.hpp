@@ -4,6 +4,7 @@
 
 #include "effects/effects.hpp"
 #include "effects/ground.hpp"
+#include "effects/leaves.hpp"
 #include "game_random.hpp"
 #include "model_effects/model_effects.hpp"
 #include "objects/objects.hpp"
@@ -15,14 +16,23 @@
 
 namespace vorn_3d::objects::hooks {
 
-// The terrain as the effects' ground, so a fire can light it.
-class TerrainGround final : public effects::Ground {
+// The terrain as the effects' ground, so a fire can light it, and with its attribute grid as
+// the weather reads it.
+class TerrainGround final : public effects::leaves::Land {
 public:
     explicit TerrainGround(terrain::Terrain& terrain) : terrain_(terrain) {}
     float height(float x, float y) const override { return terrain_.height(x, y); }
     glm::vec3 light(float x, float y) const override { return terrain_.light_at(x, y); }
     void add_light(glm::vec3 colour, std::int32_t range, float x, float y) override {
         terrain_.add_light(colour, range, x, y);
+    }
+    std::optional<std::uint16_t> attribute(std::int32_t column, std::int32_t row) const override {
+        if (column < 0 || row < 0 || column > 255 || row > 255)
+            return std::nullopt;
+        const auto i = static_cast<std::size_t>(row) * 256 + static_cast<std::size_t>(column);
+        if (i >= terrain_.attributes.size())
+            return std::nullopt;
+        return terrain_.attributes[i];
     }
 
 private:

@@ -165,9 +165,4 @@ TEST(LivingWalkGrid, ClearsBitOneThenMarksTheOccupied) {
     EXPECT_TRUE(grid.empty());
 }
 
-TEST(LivingCells, PositionsToCells) {
-    EXPECT_EQ(living::cell_pair({-5.0f, 25650.0f, 0.0f}), (Cell{0, 255}));
-    EXPECT_EQ(living::cell_of({150.0f, 250.0f, 0.0f}), 2u * 256 + 1);
-}
-
 }  // namespace

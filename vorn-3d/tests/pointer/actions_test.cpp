@@ -50,7 +50,7 @@ TEST(Actions, AMonsterOutOfReachIsWalkedToThenAttacked) {
     carry_out_orders(w, f.orders, f.me(), skills::SkillTable{}, &f.session);
     EXPECT_EQ(f.session.sent, (std::vector<std::string>{"attack 7"}));
     EXPECT_FALSE(f.orders.attack);
-    EXPECT_EQ(f.aim, attack_rules::actor_aim(7));
+    EXPECT_EQ(f.aim(), attack_rules::actor_aim(7));
     EXPECT_FLOAT_EQ(f.hero->walker.facing, 90.0f);
     EXPECT_EQ(f.click_ticks, f.click_delay);
 }
@@ -90,6 +90,19 @@ TEST(Actions, AWallOnTheLineOrTheSafeZoneStopsTheAttack) {
     EXPECT_FALSE(points_at_attackable(v, select::Target{1, 8}));
 }
 
+// The scene's own safe-zone check shares this one: the hero's cell must lie inside the
+// attribute grid, so a short grid reads as outside the safe zone.
+TEST(Actions, SafeZoneNeedsTheHerosCellInsideTheGrid) {
+    Field f;
+    f.terrain.attributes[10 * 256 + 10] = terrain::SAFE_ZONE;
+    EXPECT_TRUE(hero_in_safe_zone(f.hero, &f.terrain));
+    EXPECT_FALSE(hero_in_safe_zone(f.hero, nullptr));
+    f.terrain.attributes.resize(10 * 256);
+    EXPECT_FALSE(hero_in_safe_zone(f.hero, &f.terrain));
+    f.hero.reset();
+    EXPECT_FALSE(hero_in_safe_zone(f.hero, &f.terrain));
+}
+
 TEST(Actions, CastAtMonsterChecksManaAndRange) {
     Field f;
     f.put(7, f.plain, 13, 10);  // 3 cells away
@@ -102,14 +115,14 @@ TEST(Actions, CastAtMonsterChecksManaAndRange) {
     EXPECT_TRUE(f.session.sent.empty());
     cast_at_monster(w, 7, 1, 5, table, &f.session);
     EXPECT_EQ(f.session.sent, (std::vector<std::string>{"cast 1 at 7"}));
-    EXPECT_EQ(f.aim, attack_rules::actor_aim(7));
+    EXPECT_EQ(f.aim(), attack_rules::actor_aim(7));
     // Skill 5 lands on a place: cast toward the monster's cell.
     bytes[60 * 5 + 38] = 4;
     const skills::SkillTable table5(bytes);
     f.session.sent.clear();
     cast_at_monster(w, 7, 5, 50, table5, &f.session);
     EXPECT_EQ(f.session.sent, (std::vector<std::string>{"cast 5 toward 13,10"}));
-    EXPECT_EQ(f.aim, attack_rules::place_aim(13, 10, 90.0f));
+    EXPECT_EQ(f.aim(), attack_rules::place_aim(13, 10, 90.0f));
     // Out of range.
     f.session.sent.clear();
     bytes[60 * 1 + 38] = 2;
@@ -174,7 +187,8 @@ TEST(Actions, WalkGridMarksLivingActors) {
     f.terrain.attributes.clear();
     auto none = World{f.hero,        f.characters,  f.monsters,   nullptr,  f.models,
                       f.finder,      f.grid,        f.rng,        f.sounds, f.notices,
-                      f.click_delay, f.click_ticks, f.engagement, f.aim,    0};
+                      f.click_delay, f.click_ticks, f.engagement, f.casts,  f.teleport_at,
+                      0};
     refresh_walk_grid(none);
     EXPECT_TRUE(f.grid.empty());
 }

@@ -143,8 +143,8 @@ TEST(Block, SkillsInHand) {
     in.ground_cell = [] { return std::optional<Cell>(Cell{20, 21}); };
     in.clock = 1234.0f;
     EXPECT_EQ(f.run(in), (std::vector<std::string>{"teleport 20,21"}));
-    EXPECT_EQ(f.state.teleport_at, 1234.0f);
-    EXPECT_FALSE(f.aim);
+    EXPECT_EQ(f.teleport_at, 1234.0f);
+    EXPECT_FALSE(f.aim());
 
     // A buff goes to the pointed player, else to the hero.
     f.characters.emplace(33, character::Character(0, 12, 12, 1, 0, nullptr));

@@ -78,7 +78,8 @@ struct Field {
     std::uint32_t click_delay = 6;
     std::uint32_t click_ticks = 0;
     std::uint8_t engagement = 2;
-    std::optional<std::uint32_t> aim;
+    std::map<select::Target, std::uint32_t> casts;
+    std::optional<float> teleport_at;
     Recorder session;
     Orders orders;
     monster::MonsterClass plain = make_class(5);
@@ -93,7 +94,13 @@ struct Field {
     }
     World world(std::uint8_t map = 0) {
         return World{hero,   characters, monsters,    &terrain,    models,     finder, grid, rng,
-                     sounds, notices,    click_delay, click_ticks, engagement, aim,    map};
+                     sounds, notices,    click_delay, click_ticks, engagement, casts,  teleport_at,
+                     map};
+    }
+    // The hero's entry of the pending casts: the aim of its last attack or cast.
+    std::optional<std::uint32_t> aim() const {
+        const auto it = casts.find(select::Target{select::HERO, 0});
+        return it == casts.end() ? std::nullopt : std::optional(it->second);
     }
     void put(std::uint16_t id, const monster::MonsterClass& c, std::uint8_t x, std::uint8_t y) {
         monsters.emplace(id, monster::Monster(c, x, y, nullptr));

@@ -193,6 +193,8 @@ TEST(PickUp, BagSizeFromTheItemRecord) {
 TEST(Cells, OfPositionsClamped) {
     EXPECT_EQ(cell_of({-5.0f, 25599.0f, 0.0f}), (Cell{0, 255}));
     EXPECT_EQ(cell_of({40000.0f, 1234.0f, 0.0f}), (Cell{255, 12}));
+    EXPECT_EQ(cell_of({-5.0f, 25650.0f, 0.0f}), (Cell{0, 255}));
+    EXPECT_EQ(cell_index(cell_of({150.0f, 250.0f, 0.0f})), 2u * 256 + 1);
     EXPECT_TRUE(blocked_cell(8));
     EXPECT_FALSE(blocked_cell(8 | 0x20));
     EXPECT_FALSE(blocked_cell(7));

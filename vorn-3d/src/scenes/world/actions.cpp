@@ -1,6 +1,7 @@
 #include "scenes/world/actions.hpp"
 
 #include "scenes/world/attack_rules.hpp"
+#include "scenes/world/living.hpp"
 #include "scenes/world/pointing.hpp"
 #include "session/session.hpp"
 
@@ -29,13 +30,6 @@ void switch_action(model::Anim& anim, std::uint32_t action) {
     anim.prior_frame = anim.frame;
     anim.frame = 0.0f;
     anim.action = action;
-}
-
-void occupy(std::vector<std::uint16_t>& grid, glm::vec3 position) {
-    const Cell c = cell_of(position);
-    const std::size_t index = std::size_t{c.first} + 256 * std::size_t{c.second};
-    if (index < grid.size())
-        grid[index] |= 2;
 }
 
 }  // namespace
@@ -116,13 +110,17 @@ void SessionRequests::talk(pointer::Talk kind, std::uint16_t npc) {
 
 // ------------------------------------------------------------------ looks at the scene
 
-bool hero_in_safe_zone(const World& world) {
-    if (!world.hero || !world.terrain)
+bool hero_in_safe_zone(const std::optional<vorn_3d::character::Character>& hero,
+                       const terrain::Terrain* terrain) {
+    if (!hero || !terrain)
         return false;
-    const Cell c = cell_of(world.hero->walker.position);
-    const std::size_t index = std::size_t{c.first} + 256 * std::size_t{c.second};
-    return index < world.terrain->attributes.size() &&
-           (world.terrain->attributes[index] & terrain::SAFE_ZONE) != 0;
+    const std::size_t index = pointer::cell_index(cell_of(hero->walker.position));
+    return index < terrain->attributes.size() &&
+           (terrain->attributes[index] & terrain::SAFE_ZONE) != 0;
+}
+
+bool hero_in_safe_zone(const World& world) {
+    return hero_in_safe_zone(world.hero, world.terrain);
 }
 
 std::uint32_t equipment_word(const std::optional<vorn_3d::character::Character>& hero) {
@@ -161,22 +159,26 @@ float weapon_reach(const World& world) {
 // ------------------------------------------------------------------ walking
 
 void refresh_walk_grid(World& world) {
-    world.walk_grid.clear();
-    if (!world.terrain)
+    if (!world.terrain) {
+        world.walk_grid.clear();
         return;
-    world.walk_grid = world.terrain->attributes;
-    for (std::uint16_t& a : world.walk_grid)
-        a = static_cast<std::uint16_t>(a & ~2u);
+    }
+    std::vector<std::size_t> occupied;
+    occupied.reserve(world.characters.size() + world.monsters.size() + 1);
+    const auto occupy = [&](glm::vec3 position) {
+        occupied.push_back(pointer::cell_index(cell_of(position)));
+    };
     if (world.hero && world.hero->dying == 0)
-        occupy(world.walk_grid, world.hero->walker.position);
+        occupy(world.hero->walker.position);
     for (const auto& [id, c] : world.characters)
         if (c.dying == 0)
-            occupy(world.walk_grid, c.walker.position);
+            occupy(c.walker.position);
     for (const auto& [id, m] : world.monsters) {
         const std::uint16_t k = class_of(m);
         if (m.dying == 0 && !(k >= 100 && k <= 110))
-            occupy(world.walk_grid, m.walker.position);
+            occupy(m.walker.position);
     }
+    living::rebuild_walk_grid(world.walk_grid, world.terrain->attributes, occupied);
 }
 
 std::optional<std::vector<Cell>> find_path(World& world, const Me& me, Cell goal) {
@@ -267,7 +269,7 @@ void attack_monster(World& world, std::uint16_t id, Requests* requests) {
         pointer::screen_angle(target.x - hero.walker.position.x, target.y - hero.walker.position.y);
     if (requests)
         requests->attack(id);
-    world.hero_aim = attack_rules::actor_aim(id);
+    world.pending_casts[select::Target{select::HERO, 0}] = attack_rules::actor_aim(id);
     world.click_ticks = world.click_delay;
 }
 
@@ -326,7 +328,7 @@ void hero_cast(World& world, std::uint8_t skill, std::uint32_t aim) {
     if (!world.hero)
         return;
     world.hero->cast(skill, (aim & 1) != 0, world.player_models, world.rng);
-    world.hero_aim = aim;
+    world.pending_casts[select::Target{select::HERO, 0}] = aim;
 }
 
 void cast_at_monster(World& world, std::uint16_t id, std::uint8_t skill, std::uint16_t mana,

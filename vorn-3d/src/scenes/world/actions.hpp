@@ -111,11 +111,15 @@ struct World {
     std::uint32_t& click_delay;
     std::uint32_t& click_ticks;
     std::uint8_t& engagement;
-    std::optional<std::uint32_t>& hero_aim;  // the aim of the hero's last attack or cast
+    // The aim words of the casts the tick is still to show; the hero's entry is (HERO, 0).
+    std::map<select::Target, std::uint32_t>& pending_casts;
+    std::optional<float>& teleport_at;  // when the last teleport was asked for
     std::uint8_t map = 0;
 };
 
 // The hero stands in the safe zone (a hero and a terrain are needed).
+bool hero_in_safe_zone(const std::optional<vorn_3d::character::Character>& hero,
+                       const terrain::Terrain* terrain);
 bool hero_in_safe_zone(const World& world);
 // The boots and gloves word the walk timing reads.
 std::uint32_t equipment_word(const std::optional<vorn_3d::character::Character>& hero);

@@ -1,4 +1,5 @@
 #include "scenes/world/attack_rules.hpp"
+#include "scenes/world/pointer.hpp"
 
 #include <vorn_client/skills.hpp>
 
@@ -114,12 +115,9 @@ std::optional<RavenOrder> raven_order(std::uint8_t skill, const RavenInput& in) 
 }
 
 bool in_reach(glm::vec3 hero, glm::vec3 target, float reach) {
-    const auto axis = [](float v) {
-        const float c = std::floor(v * 0.01f);
-        return c < 0.0f || !(c == c) ? 0.0f : std::min(c, 255.0f);
-    };
-    const float dx = hero.x - (axis(target.x) + 0.5f) * 100.0f;
-    const float dy = hero.y - (axis(target.y) + 0.5f) * 100.0f;
+    const glm::vec3 centre = pointer::cell_centre(pointer::cell_of(target));
+    const float dx = hero.x - centre.x;
+    const float dy = hero.y - centre.y;
     return std::sqrt(dx * dx + dy * dy) <= reach * 100.0f;
 }
 

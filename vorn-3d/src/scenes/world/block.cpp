@@ -24,7 +24,7 @@ bool hero_standing(const World& w) {
 }
 
 std::uint16_t attribute_at(const World& w, Cell c) {
-    const std::size_t index = std::size_t{c.first} + 256 * std::size_t{c.second};
+    const std::size_t index = pointer::cell_index(c);
     if (!w.terrain || index >= w.terrain->attributes.size())
         return 0;
     return w.terrain->attributes[index];
@@ -98,7 +98,7 @@ struct Frame {
             const pointer::Seat seat = *in.pointed_seat;
             if (w.walk_grid.empty())
                 actions::refresh_walk_grid(w);
-            const std::size_t index = std::size_t{seat.x} + 256 * std::size_t{seat.y};
+            const std::size_t index = pointer::cell_index({seat.x, seat.y});
             if (index >= w.walk_grid.size() ||
                 !(w.walk_grid[index] < 2 || w.walk_grid[index] == 64) || !hero_standing(w) ||
                 me.walk_pending)
@@ -250,7 +250,7 @@ struct Frame {
                 actions::hero_cast(w, s, attack_rules::actor_aim(*in.hero_id));
                 return;
             case 5:
-                st.teleport_at = in.clock;
+                w.teleport_at = in.clock;
                 if (rq)
                     rq->teleport(req.x, req.y);
                 return;

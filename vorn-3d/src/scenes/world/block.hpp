@@ -27,7 +27,6 @@ struct State {
     std::int32_t placed_ticks = 0;
     std::uint32_t idle_ticks = 0;
     bool charging = false;
-    std::optional<float> teleport_at;
     bool walk_blocked = false;
 };
 

@@ -4,6 +4,7 @@
 #include "scenes/world/scene.hpp"
 
 #include "character/figure.hpp"
+#include "scenes/front/common.hpp"
 #include "game_random.hpp"
 #include "objects/riven_crag.hpp"
 #include "sound/sound.hpp"
@@ -37,23 +38,8 @@ std::int32_t water_cell(float v) {
 }
 
 vorn_3d::character::Figure figure_of(vorn_3d::character::Character& c, float time) {
-    vorn_3d::character::Figure f(c.anim, c.gear);
-    f.head_mark = c.head_mark;
-    f.head = c.head;
-    f.wing_anim = c.wing_anim;
-    f.pet_anim = c.pet_anim;
+    vorn_3d::character::Figure f = front::figure_view(c, time);
     f.set_timer = c.full_set ? &c.set_timer : nullptr;
-    f.facing = c.walker.facing;
-    f.position = c.walker.position;
-    f.scale = c.scale;
-    f.alpha = c.alpha;
-    f.ambient = c.ambient;
-    f.time = time;
-    f.aura = c.aura;
-    f.safe = c.safe;
-    f.display = c.display;
-    f.class_byte = c.class_byte;
-    f.event_weapon = c.event_weapon;
     return f;
 }
 

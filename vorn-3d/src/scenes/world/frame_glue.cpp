@@ -2,32 +2,25 @@
 
 #include "scenes/world/hearing.hpp"
 #include "scenes/world/offline_steps.hpp"
+#include "scenes/world/pointer.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 namespace vorn_3d::scenes::world::glue {
 
-namespace {
-
-std::uint8_t cell_of(float v) {
-    float c = std::floor(v * 0.01f);
-    return static_cast<std::uint8_t>(std::clamp(c, 0.0f, 255.0f));
-}
-
-}  // namespace
-
 commands::LineScene line_scene(const WorldScene& scene, const vorn_client::client::Snapshot* snapshot,
                                std::uint16_t level, std::uint8_t guild_flag) {
     commands::LineScene out;
-    if (scene.hero)
-        out.hero = commands::HeroPlace{cell_of(scene.hero->walker.position.x),
-                                       cell_of(scene.hero->walker.position.y),
-                                       scene.hero->walker.facing};
+    if (scene.hero) {
+        const auto [x, y] = pointer::cell_of(scene.hero->walker.position);
+        out.hero = commands::HeroPlace{x, y, scene.hero->walker.facing};
+    }
     out.characters.reserve(scene.characters.size());
-    for (const auto& [id, c] : scene.characters)
-        out.characters.push_back({id, cell_of(c.walker.position.x), cell_of(c.walker.position.y),
-                                  c.walker.facing, c.dying != 0, c.name});
+    for (const auto& [id, c] : scene.characters) {
+        const auto [x, y] = pointer::cell_of(c.walker.position);
+        out.characters.push_back({id, x, y, c.walker.facing, c.dying != 0, c.name});
+    }
     out.pointed = scene.pointed;
     out.map = scene.map;
     out.level = level;

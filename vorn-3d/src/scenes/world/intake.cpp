@@ -4,6 +4,7 @@
 
 #include "scenes/world/action_events.hpp"
 #include "scenes/world/living.hpp"
+#include "scenes/world/pointer.hpp"
 #include "scenes/world/scene.hpp"
 #include "scenes/world/visuals.hpp"
 
@@ -92,7 +93,7 @@ std::optional<std::uint16_t> pickup_clip(const vorn_client::proto::msg::Pickup& 
 
 void WorldScene::walk_toward(Character& c, std::uint8_t x, std::uint8_t y) {
     const terrain::Terrain* ground = terrain ? &*terrain : nullptr;
-    const walk::Cell from = living::cell_pair(c.walker.position);
+    const walk::Cell from = pointer::cell_of(c.walker.position);
     const int far = std::max(std::abs(int{from.first} - int{x}), std::abs(int{from.second} - int{y}));
     if (far >= living::PLACE_DISTANCE) {
         c.place(x, y, ground, player_models);
@@ -160,7 +161,7 @@ void WorldScene::intake(Ctx& ctx, const vorn_client::client::Snapshot& snap,
                     poses.emplace_back(p.id, p.pose);
             } else if (!held_cells.contains(p.id)) {
                 Character& c = it->second;
-                if (living::cell_pair(c.walker.position) != target &&
+                if (pointer::cell_of(c.walker.position) != target &&
                     (!c.walker.walking || c.walker.path.empty() || c.walker.path.back() != target)) {
                     if (c.alpha_target == 0.0f) {
                         c.place(p.x, p.y, ground, player_models);

@@ -175,18 +175,4 @@ void rebuild_walk_grid(std::vector<std::uint16_t>& grid, std::span<const std::ui
             grid[i] |= TAKEN;
 }
 
-std::size_t cell_of(const glm::vec3& p) {
-    const auto [x, y] = cell_pair(p);
-    return std::size_t{y} * 256 + x;
-}
-
-walk::Cell cell_pair(const glm::vec3& p) {
-    const auto cell = [](float v) -> std::uint8_t {
-        if (!(v > 0.0f))
-            return 0;
-        return static_cast<std::uint8_t>(std::min(std::floor(v * 0.01f), 255.0f));
-    };
-    return {cell(p.x), cell(p.y)};
-}
-
 }  // namespace vorn_3d::scenes::world::living

@@ -88,8 +88,4 @@ std::vector<walk::Cell> capped(std::span<const walk::Cell> path);
 void rebuild_walk_grid(std::vector<std::uint16_t>& grid, std::span<const std::uint16_t> attributes,
                        std::span<const std::size_t> occupied);
 
-// The cell index of a world position (a negative coordinate reading 0, each held below 256).
-std::size_t cell_of(const glm::vec3& p);
-walk::Cell cell_pair(const glm::vec3& p);
-
 }  // namespace vorn_3d::scenes::world::living

@@ -3,6 +3,7 @@
 // and makes the scene changes and events a server would have caused.
 
 #include "scenes/world/living.hpp"
+#include "scenes/world/pointer.hpp"
 #include "scenes/world/action_events.hpp"
 #include "scenes/world/scene.hpp"
 
@@ -99,7 +100,7 @@ void WorldScene::offline(Ctx& ctx, float clock) {
         if (s.dx == 0 && s.dy == 0)
             continue;
         for (auto& [id, c] : characters) {
-            const walk::Cell at = living::cell_pair(c.walker.position);
+            const walk::Cell at = pointer::cell_of(c.walker.position);
             const auto path = living::stroll_path(at.first, at.second, s.dx, s.dy);
             if (path.size() >= 2)
                 living::start_walk(c.walker, path);
@@ -118,7 +119,7 @@ void WorldScene::offline(Ctx& ctx, float clock) {
         for (auto& [id, c] : characters) {
             const select::Target caster{select::PLAYER, id};
             const glm::vec3 at = c.walker.position;
-            const walk::Cell cell = living::cell_pair(at);
+            const walk::Cell cell = pointer::cell_of(at);
             const monster::Monster* target = nullptr;
             std::uint16_t target_id = 0;
             float best = std::numeric_limits<float>::infinity();
@@ -144,7 +145,7 @@ void WorldScene::offline(Ctx& ctx, float clock) {
                 if (at_place) {
                     const float angle = walk::create_angle(at.x, at.y, target->walker.position.x,
                                                            target->walker.position.y);
-                    const walk::Cell mc = living::cell_pair(target->walker.position);
+                    const walk::Cell mc = pointer::cell_of(target->walker.position);
                     aim = living::place_aim(mc.first, mc.second, living::angle_byte(angle));
                 } else if (living::aims_at_actor(s) || vorn_client::skills::Buff::of(s, 0)) {
                     aim = std::uint32_t{target_id} << 16;

@@ -126,8 +126,12 @@ bool within_pick_up(glm::vec3 hero, glm::vec3 item);
 // The bag cells an item takes, from its item record (empty when the record is past the table).
 std::pair<std::uint8_t, std::uint8_t> bag_size(std::span<const std::uint8_t> record);
 
-// The cell of a world position, clamped to the grid.
+// The cell of a world position, clamped to the grid (a negative or NaN coordinate reads 0).
 Cell cell_of(glm::vec3 position);
+// The index x + 256·y of a cell in the terrain's attribute and walk grids.
+inline std::size_t cell_index(Cell cell) {
+    return std::size_t{cell.first} + 256 * std::size_t{cell.second};
+}
 // A cell's centre in world units.
 glm::vec3 cell_centre(Cell cell);
 

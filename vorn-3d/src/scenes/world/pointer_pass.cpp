@@ -22,7 +22,8 @@ actions::World WorldScene::action_world() {
         hero,           characters,      monsters,    terrain ? &*terrain : nullptr,
         player_models,  path_finder,     walk_grid,   rng,
         pending_sounds, pending_notices, click_delay, click_ticks,
-        engagement,     hero_aim,        map};
+        engagement,     vis.pending_casts, vis.teleport_at,
+        map};
 }
 
 void WorldScene::pointer_pass(const gfx::Frame& frame, float clock, session::Session* session) {

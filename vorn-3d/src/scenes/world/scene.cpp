@@ -40,16 +40,6 @@ std::vector<Placement> effect_placements(const objects::Objects&) {
     return {};
 }
 
-// The grid index of the cell a world point lies in (a negative coordinate giving 0).
-std::size_t cell_index(const glm::vec3& p) {
-    const auto cell = [](float v) -> std::size_t {
-        if (!(v > 0.0f))  // negative or not a number
-            return 0;
-        return static_cast<std::size_t>(std::min(std::floor(v * 0.01f), 255.0f));
-    };
-    return cell(p.y) * terrain::SIDE + cell(p.x);
-}
-
 vorn_3d::character::gear::Gear gear_of(const app::Dressed& dress) {
     vorn_3d::character::gear::Gear g;
     for (std::size_t i = 0; i < dress.slots.size(); ++i) {
@@ -201,9 +191,7 @@ terrain::Frustum2D WorldScene::frustum(const camera::Camera& cam, glm::vec2 size
 }
 
 bool WorldScene::hero_in_safe_zone() const {
-    if (!hero || !terrain)
-        return false;
-    return (terrain->attributes[cell_index(hero->walker.position)] & terrain::SAFE_ZONE) != 0;
+    return actions::hero_in_safe_zone(hero, terrain ? &*terrain : nullptr);
 }
 
 void WorldScene::engage_after_skill(std::uint8_t class_byte, std::uint8_t skill) {

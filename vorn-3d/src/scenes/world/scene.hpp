@@ -282,7 +282,6 @@ public:
     std::uint16_t hero_level = 0;
     block::State pointer_state;
     pointing::AltLabels item_labels;
-    std::optional<std::uint32_t> hero_aim;  // what the hero's last attack or cast aims at
     PointerUi pointer_ui;
 
     // Queues between the passes.

@@ -4,8 +4,10 @@
 
 #include "scenes/world/living.hpp"
 #include "scenes/world/action_visuals.hpp"
+#include "scenes/world/actions.hpp"
 #include "scenes/world/monster_attacks.hpp"
 #include "scenes/world/owners.hpp"
+#include "scenes/world/pointer.hpp"
 #include "scenes/world/scene.hpp"
 #include "scenes/world/visuals.hpp"
 
@@ -23,40 +25,6 @@ namespace {
 using vorn_3d::character::Character;
 using vorn_3d::character::gear::Gear;
 
-// The terrain with its attribute grid, as the weather reads it.
-class TerrainLand final : public effects::leaves::Land {
-public:
-    explicit TerrainLand(terrain::Terrain& t) : t_(t) {}
-    float height(float x, float y) const override { return t_.height(x, y); }
-    glm::vec3 light(float x, float y) const override { return t_.light_at(x, y); }
-    void add_light(glm::vec3 colour, std::int32_t range, float x, float y) override {
-        t_.add_light(colour, range, x, y);
-    }
-    std::optional<std::uint16_t> attribute(std::int32_t column, std::int32_t row) const override {
-        if (column < 0 || row < 0 || column > 255 || row > 255)
-            return std::nullopt;
-        const auto i = static_cast<std::size_t>(row) * 256 + static_cast<std::size_t>(column);
-        if (i >= t_.attributes.size())
-            return std::nullopt;
-        return t_.attributes[i];
-    }
-
-private:
-    terrain::Terrain& t_;
-};
-
-// The equipment word the actor updates receive: boots in bits 0..15, gloves in 16..31.
-std::uint32_t equipment_word(const std::optional<Character>& hero) {
-    if (!hero)
-        return 0;
-    std::uint32_t w = 0;
-    if (const auto& boots = hero->gear[6])
-        w |= 1u | std::uint32_t{boots->level} << 8;
-    if (const auto& gloves = hero->gear[5])
-        w |= 1u << 16 | std::uint32_t{gloves->level} << 24;
-    return w;
-}
-
 std::optional<std::pair<std::uint8_t, std::uint8_t>> item_in(const Gear& g, std::size_t slot) {
     if (!g[slot])
         return std::nullopt;
@@ -66,23 +34,8 @@ std::optional<std::pair<std::uint8_t, std::uint8_t>> item_in(const Gear& g, std:
 }  // namespace
 
 void WorldScene::refresh_walk_grid() {
-    if (!terrain) {
-        walk_grid.clear();
-        return;
-    }
-    std::vector<std::size_t> occupied;
-    occupied.reserve(characters.size() + monsters.size() + 1);
-    if (hero)
-        occupied.push_back(living::cell_of(hero->walker.position));
-    for (const auto& [id, c] : characters)
-        if (c.dying == 0)
-            occupied.push_back(living::cell_of(c.walker.position));
-    for (const auto& [id, m] : monsters) {
-        const auto number = m.row().number;
-        if (m.dying == 0 && (number < 100 || number > 110))
-            occupied.push_back(living::cell_of(m.walker.position));
-    }
-    living::rebuild_walk_grid(walk_grid, terrain->attributes, occupied);
+    actions::World world = action_world();
+    actions::refresh_walk_grid(world);
 }
 
 void WorldScene::tick(float clock) {
@@ -143,7 +96,7 @@ void WorldScene::tick(float clock) {
                                                  item_in(hero->gear, 8), item_in(hero->gear, 7)});
             walker.moving = hero->walking() ? 1 : 0;
         }
-        std::optional<TerrainLand> weather_land;
+        std::optional<objects::hooks::TerrainGround> weather_land;
         if (land)
             weather_land.emplace(*land);
         effects.move_leaves(rng, walker, weather_land ? &*weather_land : nullptr, cam.y, clock);
@@ -164,7 +117,7 @@ void WorldScene::tick(float clock) {
         const auto who = visuals::who_list(stage);
         visuals::action_visuals(stage, who, clock);
     }
-    const std::uint32_t equipment = equipment_word(hero);
+    const std::uint32_t equipment = actions::equipment_word(hero);
     const auto handle = [&](Character& c, const vorn_3d::character::CharacterTick& r,
                             std::uint16_t kind, std::uint16_t id) {
         if (r.hit)
@@ -193,7 +146,7 @@ void WorldScene::tick(float clock) {
         if (a != 30 && a != 31) {
             std::uint16_t attribute = 0;
             if (land) {
-                const std::size_t i = living::cell_of(hero->walker.position);
+                const std::size_t i = pointer::cell_index(pointer::cell_of(hero->walker.position));
                 if (i < land->attributes.size())
                     attribute = land->attributes[i];
             }

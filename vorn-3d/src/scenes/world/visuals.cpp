@@ -1,5 +1,7 @@
 #include "scenes/world/visuals.hpp"
 
+#include "scenes/world/attack_rules.hpp"
+#include "scenes/world/pointer.hpp"
 #include "scenes/world/scene.hpp"
 #include "terrain/terrain.hpp"
 #include "walk.hpp"
@@ -40,11 +42,7 @@ Stage stage_of(WorldScene& w) {
 }
 
 std::uint32_t cell_word(glm::vec3 p) {
-    const auto cell = [](float v) {
-        const float t = std::trunc(v * 0.01f);
-        return t <= 0.0f ? 0u : static_cast<std::uint32_t>(std::min(t, 255.0f));
-    };
-    return 1u | cell(p.x) << 8 | cell(p.y) << 16;
+    return attack_rules::cell_word(pointer::cell_of(p));
 }
 
 std::uint64_t caster_info(std::uint16_t type, std::uint16_t model, bool status) {
@@ -99,17 +97,6 @@ glm::vec3 local_point(glm::vec3 p, float facing, glm::vec3 o) {
     const float f = facing * model::DEG_TO_RAD;
     return {p.x + o.x * std::cos(f) - o.y * std::sin(f), p.y + o.x * std::sin(f) + o.y * std::cos(f),
             p.z + o.z};
-}
-
-Made made(std::uint16_t kind, std::int32_t sub, glm::vec3 position, glm::vec3 angles,
-          glm::vec3 light) {
-    Made m;
-    m.kind = kind;
-    m.sub_kind = sub;
-    m.position = position;
-    m.angles = angles;
-    m.light = light;
-    return m;
 }
 
 model_effects::Created create(Stage& s, const Made& m, bool with_effects, bool with_terrain) {

@@ -10,6 +10,7 @@
 #include "model_effects/model_effects.hpp"
 #include "monster/models.hpp"
 #include "monster/monster.hpp"
+#include "monster/special.hpp"
 #include "points.hpp"
 #include "scenes/world/visual_state.hpp"
 
@@ -104,8 +105,7 @@ void bind_joints(Stage& s, std::uint16_t target_id, glm::vec3 position, glm::vec
 // `position` moved by the local offset turned by `facing` degrees.
 glm::vec3 local_point(glm::vec3 position, float facing, glm::vec3 offset);
 // The model-effect request of kind/sub at a place, with the defaults of the visual tables.
-model_effects::Made made(std::uint16_t kind, std::int32_t sub, glm::vec3 position,
-                         glm::vec3 angles, glm::vec3 light);
+using monster::special::made;
 // `create` with (or without) the effect pools handed to the model effects.
 model_effects::Created create(Stage& s, const model_effects::Made& m, bool with_effects,
                               bool with_terrain = true);
