@@ -172,8 +172,9 @@ void offline_castle(Ctx& ctx, WorldScene& scene, event_maps::EventMapState& stat
         auto handoff = offline_steps::play_offline_step(state, scene.map, grid, s.step, clock);
         if (!handoff)
             continue;
-        auto model = event_maps::quest_weapon(handoff->weapon);
-        scene.player_models.load_item(ctx, model->first, model->second);
+        // A weapon kind without a model is handed on all the same; only its model is missing.
+        if (auto model = event_maps::quest_weapon(handoff->weapon))
+            scene.player_models.load_item(ctx, model->first, model->second);
         if (scene.hero && scene.vis.hero_id == handoff->carrier)
             scene.hero->event_weapon = handoff->weapon;
         else if (auto it = scene.characters.find(handoff->carrier); it != scene.characters.end())

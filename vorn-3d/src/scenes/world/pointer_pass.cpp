@@ -208,7 +208,7 @@ void WorldScene::overlay_pass(gfx::Frame& frame, text::Text& text, const texts::
             drawn, camera(), {0.0f, 0.0f, view_width(), 432.0f}, frame.base);
     }
     const auto outline = overlays::minimap_outline(camera(), view_width(), frame.base, focus.z);
-    minimap.render(frame, outline, view_width(), focus.x / 100.0f, focus.y / 100.0f);
+    interface.minimap.render(frame, outline, view_width(), focus.x / 100.0f, focus.y / 100.0f);
 }
 
 }  // namespace vorn_3d::scenes::world

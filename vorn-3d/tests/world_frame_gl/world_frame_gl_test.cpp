@@ -1,0 +1,161 @@
+// The world frame's interface passes on the generated sample world, windowless: the hero's
+// facts handed to the interface, its input turned into session requests and item moves, the
+// side panels narrowing the view, and the interface drawn last over the world (the picture
+// goes to build/pictures/world_frame.png).
+
+#include "scenes/world/scene.hpp"
+
+#include "../requests/recording_port.hpp"
+
+#include <testkit/picture_fixture.hpp>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace vorn_3d;
+using scenes::world::WorldScene;
+namespace iface = ui::interface;
+namespace lib = vorn_client::client;
+
+namespace {
+
+class WorldFrameGl : public testkit::SampleWorldTest {
+protected:
+    void SetUp() override {
+        SampleWorldTest::SetUp();
+        open(world(), true);
+    }
+
+    std::unique_ptr<WorldScene> town() {
+        auto s = std::make_unique<WorldScene>(*ctx, 0);
+        s->hero.emplace(0, 136, 136, 4, 0, &*s->terrain);
+        s->focus = s->hero->walker.position;
+        return s;
+    }
+
+    // One frame's interface input, drawing, pointing and overlay passes, as the world frame
+    // runs them.
+    void run(WorldScene& s, gfx::Frame& f, const lib::Snapshot* snapshot,
+             const input::FrameInput& in = {}) {
+        s.effective_input = in;
+        s.hero_facts(snapshot);
+        s.interface_input(f, texts, snapshot, port, {}, 1000.0f);
+        s.draw_pass(f, 1000.0f);
+        s.pointing_pass(f);
+        s.overlay_pass(f, *text, texts);
+        s.interface_render(f, *text, texts);
+    }
+
+    gfx::Frame frame() const { return testkit::blank_frame(640, 480, {0.2f, 0.3f, 0.5f, 1.0f}); }
+
+    texts::Texts texts{std::vector<std::string>(10)};
+    testing_port::Recording port;
+};
+
+TEST_F(WorldFrameGl, TheWorldIsDrawnUnderTheBottomBarAndTheChat) {
+    auto s = town();
+    s->interface.chat_log.push("ann", "hello there", 0);
+    s->interface.chat_line.open = true;
+    s->interface.chat_line.text = "typed";
+    gfx::Frame f = frame();
+    run(*s, f, nullptr);
+    auto pic = snap(f, "world_frame.png");
+    ASSERT_TRUE(pic) << pic.error();
+    // The world fills the view above the bar: no pixel of the clear colour left there.
+    const int sky = testkit::count_pixels(*pic, 0, 640, 0, 400, [](testkit::Rgba c) {
+        return c[0] == 51 && c[1] == 76 && c[2] == 127;
+    });
+    EXPECT_LT(sky, 640 * 400 / 10);
+    // The bottom bar's dark stone across the bottom rows, where the world's light ground would
+    // show without it, and its gold ornaments at both ends above it.
+    const auto stone = [](testkit::Rgba c) {
+        return c[0] >= 40 && c[0] <= 110 && c[2] < c[0] && c[1] <= c[0];
+    };
+    EXPECT_GT(testkit::count_pixels(*pic, 0, 640, 440, 480, stone), 640 * 40 * 3 / 4);
+    const auto gold = [](testkit::Rgba c) { return c[0] > 170 && c[1] > 120 && c[2] < 120; };
+    EXPECT_GT(testkit::count_pixels(*pic, 0, 110, 395, 432, gold), 400);
+    EXPECT_GT(testkit::count_pixels(*pic, 530, 640, 395, 432, gold), 400);
+    // The chat box: dark behind the typed text in the middle of the bar's top.
+    const auto dark = [](testkit::Rgba c) { return testkit::brightness(c) < 160; };
+    EXPECT_GT(testkit::count_pixels(*pic, 190, 450, 418, 440, dark), 260 * 22 / 2);
+    // The chat log's line over the world and the typed text in the chat box: the same frame
+    // without them differs there.
+    auto quiet = town();
+    quiet->interface.chat_line.open = true;
+    gfx::Frame g = frame();
+    run(*quiet, g, nullptr);
+    auto bare = snap(g, "world_frame_quiet.png");
+    ASSERT_TRUE(bare) << bare.error();
+    const auto differing = [&](std::uint32_t x0, std::uint32_t x1, std::uint32_t y0,
+                               std::uint32_t y1) {
+        int n = 0;
+        for (std::uint32_t y = y0; y < y1; ++y)
+            for (std::uint32_t x = x0; x < x1; ++x)
+                n += pic->at(x, y) != bare->at(x, y);
+        return n;
+    };
+    EXPECT_GT(differing(0, 100, 365, 385), 60);
+    EXPECT_GT(differing(190, 230, 418, 436), 20);
+    // Elsewhere the two frames are the same.
+    EXPECT_EQ(differing(0, 640, 0, 360), 0);
+}
+
+TEST_F(WorldFrameGl, TheChatLineTakesTheKeysAndATypedLineGoesToTheSession) {
+    auto s = town();
+    gfx::Frame f = frame();
+    run(*s, f, nullptr);
+    EXPECT_FALSE(s->pointer_ui.keys_taken);
+    EXPECT_EQ(s->own_name, "勇者");
+
+    s->interface.chat_line.open = true;
+    s->interface.chat_line.text = "hello";
+    f = frame();
+    run(*s, f, nullptr);
+    EXPECT_TRUE(s->pointer_ui.keys_taken);
+
+    input::FrameInput enter;
+    enter.keys = {input::Key::named(input::Key::Kind::Enter)};
+    f = frame();
+    run(*s, f, nullptr, enter);
+    EXPECT_EQ(port.calls, std::vector<std::string>{"say hello"});
+}
+
+TEST_F(WorldFrameGl, TheHeroFactsComeFromTheSnapshot) {
+    auto s = town();
+    lib::Snapshot snap;
+    snap.me.emplace();
+    snap.me->name = "kael";
+    snap.me->level = 12;
+    snap.me->gold = 1234;
+    snap.me->class_ = 0x80;  // a Dl: the raven keys
+    snap.me->skills = {3, 9};
+    vorn_client::items::Item sword;
+    sword.group = 0;
+    sword.index = 1;
+    snap.pieces.inventory.edit().replace({{12, sword}});
+    gfx::Frame f = frame();
+    run(*s, f, &snap);
+    EXPECT_EQ(s->own_name, "kael");
+    EXPECT_EQ(s->ui_status.level, 12);
+    EXPECT_EQ(s->ui_status.x, 136);
+    EXPECT_EQ(s->ui_status.y, 136);
+    EXPECT_EQ(s->belongings.gold, 1234u);
+    ASSERT_EQ(s->belongings.items.size(), 1u);
+    EXPECT_EQ(s->belongings.items[0].slot, 12);
+    EXPECT_EQ(s->hero_summary.skills.skills, (std::vector<std::uint8_t>{3, 9}));
+    EXPECT_TRUE(s->hero_summary.raven_keys);
+    // Nothing pressed: nothing asked of the session.
+    EXPECT_TRUE(port.calls.empty());
+}
+
+TEST_F(WorldFrameGl, TheInterfacesPanelsNarrowTheView) {
+    auto s = town();
+    EXPECT_EQ(s->view_width(), 640.0f);
+    s->interface.windows.inventory = 1;
+    EXPECT_EQ(s->view_width(), 450.0f);
+    s->interface.windows.character = 1;
+    EXPECT_EQ(s->view_width(), 260.0f);
+}
+
+}  // namespace
