@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace vorn_3d;
@@ -147,6 +148,68 @@ TEST_F(WorldFrameGl, TheHeroFactsComeFromTheSnapshot) {
     EXPECT_TRUE(s->hero_summary.raven_keys);
     // Nothing pressed: nothing asked of the session.
     EXPECT_TRUE(port.calls.empty());
+}
+
+TEST_F(WorldFrameGl, ChatBalloonsResetsAndQueuedNoticesReachTheInterface) {
+    auto s = town();
+    s->put_player(*ctx, 0x4000, 2 << 5, 133, 138, 4, app::Dressed{});
+    s->name_player(0x4000, "ann");
+    lib::Snapshot snap;
+    snap.me.emplace();
+    snap.me->name = "kael";
+    gfx::Frame f = frame();
+    run(*s, f, &snap);  // draws ann: the speakers of the next frame are those drawn
+    texts::Texts table(std::vector<std::string>{"", "", "bag is full"});
+    s->pending_notices.push_back({2, {}});
+    s->interface.npc_window = iface::warehouse::Vault{};
+    s->interface.windows.npc_panel = 1;
+    s->interface.repair_mode = 2;
+    const std::vector<lib::Event> events = {
+        lib::events::Chat{"ann", "~hidden"},
+        lib::events::Chat{"ann", "#shout"},
+        lib::events::Chat{"nobody", "lost"},
+        lib::events::Died{},
+        lib::events::Died{},
+    };
+    s->interface_hear(f, *text, table, events);
+    s->event_pass(f, *text, snap, events, table, 1000.0f);
+    // One balloon, for ann's hashed line, without its mark; it is logged as kind 3.
+    std::vector<std::string> said;
+    for (const auto& b : s->balloons)
+        if (!ui::names::is_free(b))
+            said.push_back(b.name + ":" + b.line1);
+    EXPECT_EQ(said, std::vector<std::string>{"ann:shout"});
+    const auto& log = s->interface.chat_log.lines;
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().text, "shout");
+    EXPECT_EQ(log.back().kind, 3);
+    // The queued notice was heard as a system line and the queue emptied.
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                            [](const auto& l) { return l.text == "bag is full" && l.kind == 1; }));
+    EXPECT_TRUE(s->pending_notices.empty());
+    // The death closed the vault and ended the repair mode.
+    EXPECT_FALSE(s->interface.npc_window);
+    EXPECT_EQ(s->interface.windows.npc_panel, 0);
+    EXPECT_EQ(s->interface.repair_mode, 0);
+}
+
+TEST_F(WorldFrameGl, TheRivenCragBeginningTurnsEveryoneToTheGateAndLoopsItsClip) {
+    auto s = std::make_unique<WorldScene>(*ctx, 18);
+    s->hero.emplace(0, 136, 136, 4, 18, nullptr);
+    s->put_player(*ctx, 0x4000, 2 << 5, 133, 138, 4, app::Dressed{});
+    lib::Snapshot snap;
+    snap.me.emplace();
+    gfx::Frame f = frame();
+    s->event_pass(f, *text, snap, std::vector<lib::Event>{lib::events::RivenCragBegins{}}, texts,
+                  500.0f);
+    EXPECT_EQ(s->hero->walker.facing, 180.0f);
+    EXPECT_EQ(s->hero->anim.action, 194u);
+    EXPECT_EQ(s->characters.at(0x4000).anim.action, 194u);
+    EXPECT_EQ(s->looped_sounds, std::vector<std::uint16_t>{153});
+    EXPECT_EQ(s->sounds_to_stop, std::vector<std::uint16_t>{158});
+    // The sound pass starts the loop and empties the queue.
+    s->sound_pass(ctx->sound);
+    EXPECT_TRUE(s->looped_sounds.empty());
 }
 
 TEST_F(WorldFrameGl, TheInterfacesPanelsNarrowTheView) {

@@ -73,6 +73,10 @@ void hearing_pass(WorldScene& scene, std::span<const vorn_client::client::Event>
         scene.pending_sounds.push_back(clip);
     for (auto id : hearing::dropped_ids(events))
         scene.recent_drops[id] = clock;
+    answer_pass(scene, events);
+}
+
+void answer_pass(WorldScene& scene, std::span<const vorn_client::client::Event> events) {
     auto& ui = scene.interface;
     if (hearing::resets(events)) {
         using ui::interface::NpcKind;

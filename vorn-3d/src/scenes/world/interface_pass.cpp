@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace vorn_3d::scenes::world {
@@ -97,12 +98,21 @@ void WorldScene::hero_facts(const vorn_client::client::Snapshot* snapshot) {
 }
 
 void WorldScene::interface_hear(const gfx::Frame& frame, text::Text& text,
+                                const texts::Texts& texts,
                                 std::span<const vorn_client::client::Event> events) {
+    // The queued notices and events are heard once, whatever the frame.
+    const auto notices = std::exchange(pending_notices, {});
+    const auto queued = std::exchange(pending_events, {});
     if (!iface::has_area(frame))
         return;
     ui::TextWriter writer(text);
     QueuePlayer player(pending_sounds);
     interface.hear(writer, frame, events, ui_status.level, player);
+    std::vector<iface::Heard> lines;
+    for (auto& line : hearing::notice_lines(notices, texts))
+        lines.emplace_back(iface::SystemLine{std::move(line)});
+    interface.hear(writer, frame, lines, ui_status.level, player);
+    interface.hear(writer, frame, queued, ui_status.level, player);
 }
 
 void WorldScene::interface_input(const gfx::Frame& frame, const texts::Texts& texts,

@@ -4,6 +4,7 @@
 
 #include "monster/table.hpp"
 #include "scenes/world/cursor.hpp"
+#include "scenes/world/frame_glue.hpp"
 
 #include <vorn_client/log.hpp>
 
@@ -287,12 +288,16 @@ void WorldScene::frame(Ctx& ctx, const input::Input& input, gfx::Frame& frame, t
     frame_clock = clock;
     // The hero's facts and the interface's hearing come before the intake.
     hero_facts(snapshot);
-    interface_hear(frame, text, events);
+    interface_hear(frame, text, texts, events);
     // The snapshot's truth, or the offline scenario in its place.
-    if (snapshot)
+    if (snapshot) {
         intake(ctx, *snapshot, events, clock);
-    else
+        event_pass(frame, text, *snapshot, events, texts, clock);
+    } else {
         offline(ctx, clock);
+        glue::offline_castle(ctx, *this, event_state, clock);
+        settle_event_state();
+    }
     // The interface's input and requests, then the pointer block on the previous frame's
     // pointing.
     {

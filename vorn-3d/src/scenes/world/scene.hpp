@@ -191,7 +191,16 @@ public:
     // The interface drawn over everything, with the party's head bars of this frame.
     void interface_render(gfx::Frame& frame, text::Text& text, const texts::Texts& texts);
     // The interface's hearing of the frame's notices, chat lines and whispers.
-    void interface_hear(const gfx::Frame& frame, text::Text& text,
+    // The event passes after the intake: resets, notices and answer texts, the chat balloons
+    // and the event maps' state; `settle_event_state` hands the event state's turn, result and
+    // clips to the actors, the interface and the sound pass (offline too).
+    void event_pass(const gfx::Frame& frame, text::Text& text,
+                    const vorn_client::client::Snapshot& snapshot,
+                    std::span<const vorn_client::client::Event> events, const texts::Texts& texts,
+                    float clock);
+    void settle_event_state();
+    // The queued notices (as system lines) and events after them; both queues are emptied.
+    void interface_hear(const gfx::Frame& frame, text::Text& text, const texts::Texts& texts,
                         std::span<const vorn_client::client::Event> events);
     // The interface's input of the frame and what it asks of the session, the following of the
     // session's party, guild, boxes and trade, and the session's answers.
@@ -323,6 +332,7 @@ public:
     // Queues between the passes.
     std::vector<std::uint16_t> pending_sounds;
     std::vector<std::uint16_t> sounds_to_stop;
+    std::vector<std::uint16_t> looped_sounds;  // clips to start looping
     std::vector<vorn_client::client::Event> pending_events;
     std::vector<std::pair<std::uint16_t, std::vector<std::uint64_t>>> pending_notices;
     std::vector<Hit> hits;
