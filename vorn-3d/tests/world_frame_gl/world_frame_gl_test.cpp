@@ -7,6 +7,8 @@
 
 #include "../requests/recording_port.hpp"
 
+#include "ui/draw.hpp"
+
 #include <testkit/picture_fixture.hpp>
 
 #include <gtest/gtest.h>
@@ -46,6 +48,21 @@ protected:
         s.pointing_pass(f);
         s.overlay_pass(f, *text, texts);
         s.interface_render(f, *text, texts);
+    }
+
+    // The town with ann, an Elf, standing at (x, y).
+    std::unique_ptr<WorldScene> town_with_ann(std::uint8_t x, std::uint8_t y) {
+        auto s = town();
+        s->put_player(*ctx, 0x4000, 2 << 5, x, y, 4, app::Dressed{});
+        s->name_player(0x4000, "ann");
+        return s;
+    }
+    // A snapshot of our own character, kael.
+    static lib::Snapshot kael() {
+        lib::Snapshot snap;
+        snap.me.emplace();
+        snap.me->name = "kael";
+        return snap;
     }
 
     gfx::Frame frame() const { return testkit::blank_frame(640, 480, {0.2f, 0.3f, 0.5f, 1.0f}); }
@@ -151,12 +168,8 @@ TEST_F(WorldFrameGl, TheHeroFactsComeFromTheSnapshot) {
 }
 
 TEST_F(WorldFrameGl, ChatBalloonsResetsAndQueuedNoticesReachTheInterface) {
-    auto s = town();
-    s->put_player(*ctx, 0x4000, 2 << 5, 133, 138, 4, app::Dressed{});
-    s->name_player(0x4000, "ann");
-    lib::Snapshot snap;
-    snap.me.emplace();
-    snap.me->name = "kael";
+    auto s = town_with_ann(133, 138);
+    lib::Snapshot snap = kael();
     gfx::Frame f = frame();
     run(*s, f, &snap);  // draws ann: the speakers of the next frame are those drawn
     texts::Texts table(std::vector<std::string>{"", "", "bag is full"});
@@ -210,6 +223,53 @@ TEST_F(WorldFrameGl, TheRivenCragBeginningTurnsEveryoneToTheGateAndLoopsItsClip)
     // The sound pass starts the loop and empties the queue.
     s->sound_pass(ctx->sound);
     EXPECT_TRUE(s->looped_sounds.empty());
+}
+
+TEST_F(WorldFrameGl, APointedPlayerShowsItsNameAndGuildOverItsHeadUntilItLeavesTheView) {
+    auto s = town_with_ann(134, 137);
+    lib::Snapshot snap = kael();
+    snap.pieces.guilds.put(7, vorn_client::guild::GuildInfo{"Oaks", {}});
+    s->guild_marks[0x4000] = {7, true};
+    gfx::Frame f = frame();
+    run(*s, f, &snap);
+    // The text table says what the master's title is.
+    std::vector<std::string> t(1400);
+    t[1300] = "Master";
+    const texts::Texts titles(t);
+    s->last_snapshot = snap;
+    EXPECT_EQ(s->guild_line(7, 1, titles), (std::optional<std::pair<std::string, bool>>{
+                                               {"[Oaks] Master", false}}));
+    EXPECT_FALSE(s->guild_line(7, 2, titles));
+    EXPECT_FALSE(s->guild_line(8, 0, titles));
+
+    s->pointed = scenes::world::select::Target{scenes::world::select::PLAYER, 0x4000};
+    s->engagement = 2;
+    gfx::Frame named = frame();
+    s->draw_pass(named, 1000.0f);
+    ui::TextWriter writer(*text);
+    s->pointed_balloon(writer, named, titles);
+    s->draw_balloons(writer, named);
+    const auto it = std::find_if(s->balloons.begin(), s->balloons.end(),
+                                 [](const auto& b) { return b.name == "ann"; });
+    ASSERT_NE(it, s->balloons.end());
+    EXPECT_EQ(it->prefix, std::optional<std::string>("[Oaks] Master"));
+    const auto with = picture(named, "world_frame_name.png");
+    gfx::Frame bare = frame();
+    s->draw_pass(bare, 1000.0f);
+    const auto without = picture(bare, "world_frame_no_name.png");
+    int differing = 0;
+    for (std::uint32_t y = 0; y < 432; ++y)
+        for (std::uint32_t x = 0; x < 640; ++x)
+            differing += with.at(x, y) != without.at(x, y);
+    EXPECT_GT(differing, 100);
+
+    // Each tick ages the balloon; once ann is not drawn it ends.
+    const auto before = it->name_timer;
+    s->tick_balloons();
+    EXPECT_EQ(it->name_timer, before - 1);
+    s->drawn.clear();
+    s->tick_balloons();
+    EXPECT_TRUE(ui::names::is_free(*it));
 }
 
 TEST_F(WorldFrameGl, TheInterfacesPanelsNarrowTheView) {

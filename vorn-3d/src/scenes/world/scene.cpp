@@ -312,7 +312,8 @@ void WorldScene::frame(Ctx& ctx, const input::Input& input, gfx::Frame& frame, t
     music_pass(ctx.sound);
     pointing_pass(frame);
     overlay_pass(frame, text, texts);
-    // The interface last, over everything.
+    // The interface last, over everything, with the models of the items its slots show.
+    load_slot_models(ctx);
     interface_render(frame, text, texts);
 }
 

@@ -199,6 +199,20 @@ public:
                     std::span<const vorn_client::client::Event> events, const texts::Texts& texts,
                     float clock);
     void settle_event_state();
+    // The balloons' ageing of one tick: each counter falls by one, and a balloon over an actor
+    // not drawn last frame ends.
+    void tick_balloons();
+    // "[guild] " and the master's or member's title of a guild the snapshot knows, with whether
+    // it is our own; none for master byte 2 (no guild) or a guild not known.
+    std::optional<std::pair<std::string, bool>> guild_line(std::uint32_t number,
+                                                           std::uint8_t master,
+                                                           const texts::Texts& texts) const;
+    // The 2D steps of the overlay pass: the event bars, the balloon or name of what is pointed
+    // at, the labels over the actors drawn, and the item models the interface's slots show.
+    void event_bars(ui::Writer& writer, gfx::Frame& frame, const texts::Texts& texts);
+    void pointed_balloon(ui::Writer& writer, gfx::Frame& frame, const texts::Texts& texts);
+    void draw_balloons(ui::Writer& writer, gfx::Frame& frame);
+    void load_slot_models(Ctx& ctx);
     // The queued notices (as system lines) and events after them; both queues are emptied.
     void interface_hear(const gfx::Frame& frame, text::Text& text, const texts::Texts& texts,
                         std::span<const vorn_client::client::Event> events);
@@ -306,7 +320,8 @@ public:
     std::optional<ui::interface::guild::GuildRecord> offline_guild;
     // The speech balloons over the actors, the event maps' state, the party size watch, the
     // guild mark textures and whether whispers are refused.
-    std::array<ui::names::Balloon, ui::names::BALLOON_SLOTS> balloons{};
+    std::vector<ui::names::Balloon> balloons =
+        std::vector<ui::names::Balloon>(ui::names::BALLOON_SLOTS);
     event_maps::EventMapState event_state;
     requests::PartyWatch party_watch;
     requests::MarkTextures mark_textures;
