@@ -272,6 +272,25 @@ TEST_F(WorldFrameGl, APointedPlayerShowsItsNameAndGuildOverItsHeadUntilItLeavesT
     EXPECT_TRUE(ui::names::is_free(*it));
 }
 
+TEST_F(WorldFrameGl, GuildMarksBecomeTexturesOnceAndAgainWhenTheyChange) {
+    auto s = town();
+    lib::Snapshot snap = kael();
+    vorn_client::guild::Badge badge{};
+    badge[0] = 4;
+    snap.pieces.guilds.put(7, vorn_client::guild::GuildInfo{"Oaks", badge});
+    s->update_marks(*ctx, &snap);
+    const auto first = s->mark_textures.texture(7);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(s->mark_textures.texture(8));
+    s->update_marks(*ctx, &snap);
+    EXPECT_EQ(s->mark_textures.texture(7), first);
+    // A changed mark is made again under the same name.
+    badge[1] = 6;
+    snap.pieces.guilds.put(7, vorn_client::guild::GuildInfo{"Oaks", badge});
+    s->update_marks(*ctx, &snap);
+    ASSERT_TRUE(s->mark_textures.texture(7));
+}
+
 TEST_F(WorldFrameGl, TheInterfacesPanelsNarrowTheView) {
     auto s = town();
     EXPECT_EQ(s->view_width(), 640.0f);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -266,6 +267,20 @@ void WorldScene::interface_input(const gfx::Frame& frame, const texts::Texts& te
             r);
     }
     interface.ticket_asked = ticket_asked ? 1 : 0;
+}
+
+void WorldScene::update_marks(Ctx& ctx, const vorn_client::client::Snapshot* snapshot) {
+    // The book is looked at only when it changed: a snapshot shares it with the last one.
+    if (!snapshot || (seen_guilds && *seen_guilds == snapshot->guilds()))
+        return;
+    seen_guilds = snapshot->guilds();
+    std::map<std::uint32_t, std::array<std::uint8_t, 64>> marks;
+    seen_guilds->for_each([&](std::uint32_t number, const vorn_client::guild::GuildInfo& info) {
+        marks.emplace(number, info.mark);
+    });
+    mark_textures.update(marks, [&](const std::string& name, const texture::Image& image) {
+        return ctx.textures.made(ctx.gfx, name, image, gfx::Filter::Nearest, gfx::Wrap::Clamp);
+    });
 }
 
 void WorldScene::interface_render(gfx::Frame& frame, text::Text& text, const texts::Texts& texts) {

@@ -306,6 +306,7 @@ void WorldScene::frame(Ctx& ctx, const input::Input& input, gfx::Frame& frame, t
         const auto npc_answers = game.session.npc_answers();
         interface_input(frame, texts, snapshot, port, {item_answers, npc_answers}, clock);
     }
+    update_marks(ctx, snapshot);
     pointer_pass(frame, clock, snapshot ? &game.session : nullptr);
     draw_pass(frame, clock);
     sound_pass(ctx.sound);

@@ -190,6 +190,8 @@ public:
     void hero_facts(const vorn_client::client::Snapshot* snapshot);
     // The interface drawn over everything, with the party's head bars of this frame.
     void interface_render(gfx::Frame& frame, text::Text& text, const texts::Texts& texts);
+    // One texture per guild mark the snapshot knows, made again only when a mark changes.
+    void update_marks(Ctx& ctx, const vorn_client::client::Snapshot* snapshot);
     // The interface's hearing of the frame's notices, chat lines and whispers.
     // The event passes after the intake: resets, notices and answer texts, the chat balloons
     // and the event maps' state; `settle_event_state` hands the event state's turn, result and
@@ -325,6 +327,7 @@ public:
     event_maps::EventMapState event_state;
     requests::PartyWatch party_watch;
     requests::MarkTextures mark_textures;
+    std::optional<vorn_client::client::Guilds> seen_guilds;  // the book the marks were made from
     bool whispers_blocked = false;
     float frame_clock = 0.0f;  // the clock of the frame being made, in milliseconds
     std::vector<select::Drawn> drawn;
