@@ -291,6 +291,30 @@ TEST_F(WorldFrameGl, GuildMarksBecomeTexturesOnceAndAgainWhenTheyChange) {
     ASSERT_TRUE(s->mark_textures.texture(7));
 }
 
+TEST_F(WorldFrameGl, AShopsGoodsOpenItsWindowBesideTheBagAfterTheItemAnswersClip) {
+    auto s = town();
+    lib::Snapshot snap = kael();
+    vorn_client::items::Item potion;
+    potion.group = 14;
+    potion.index = 1;
+    const std::vector<session::NpcAnswer> npc = {session::npc::Shop{{{3, potion}}, 77}};
+    const std::vector<session::Answer> items = {session::Answer::Settled};
+    gfx::Frame f = frame();
+    s->effective_input = {};
+    s->hero_facts(&snap);
+    s->interface_input(f, texts, &snap, port, {items, npc}, 1000.0f);
+    const auto* shop = s->interface.npc<iface::shop::Shop>();
+    ASSERT_TRUE(shop);
+    ASSERT_EQ(shop->goods.size(), 1u);
+    EXPECT_EQ(shop->goods[0].slot, 3);
+    EXPECT_EQ(shop->goods[0].item.group, 14);
+    EXPECT_EQ(s->interface.windows.inventory, 1);
+    EXPECT_EQ(s->interface.windows.npc_panel, 1);
+    EXPECT_EQ(s->view_width(), 260.0f);
+    // The item move's clip, then the window's two.
+    EXPECT_EQ(s->pending_sounds, (std::vector<std::uint16_t>{29, 25, 28}));
+}
+
 TEST_F(WorldFrameGl, TheInterfacesPanelsNarrowTheView) {
     auto s = town();
     EXPECT_EQ(s->view_width(), 640.0f);

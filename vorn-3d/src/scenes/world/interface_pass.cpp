@@ -239,6 +239,11 @@ void WorldScene::interface_input(const gfx::Frame& frame, const texts::Texts& te
     click_delay = wait.click_delay;
     if (!snapshot)
         requests::offline_item(action, offline_inventory, interface.awaiting);
+    // 13. The kiln's entry box closed by the item pass restarts the held-button wait.
+    if (std::exchange(interface.box_closed, 0) != 0) {
+        click_ticks = 0;
+        click_delay = 6;
+    }
 
     // The session's answers: the item moves, then the NPC windows.
     requests::take_answers(answers.items, interface.awaiting, pending_sounds);
@@ -251,6 +256,22 @@ void WorldScene::interface_input(const gfx::Frame& frame, const texts::Texts& te
         const requests::Reaction r = requests::npc_reaction(a, kind_of, ticket_asked, texts);
         if (requests::apply_reaction(interface, r, pending_sounds))
             continue;
+        // The goods of a shop open its window here: the reaction carries only the flags.
+        if (const auto* goods = std::get_if<session::npc::Shop>(&a)) {
+            iface::shop::Shop shop;
+            for (const auto& g : goods->items)
+                shop.goods.push_back({g.slot, g.item});
+            if (const auto* open = std::get_if<requests::reaction::Open>(&r))
+                shop.repairs = open->shop_flag != 0;
+            interface.carried.drop();
+            interface.windows = {};
+            interface.windows.inventory = 1;
+            interface.windows.npc_panel = 1;
+            interface.npc_window = std::move(shop);
+            pending_sounds.push_back(iface::clip::CLICK);
+            pending_sounds.push_back(iface::clip::WINDOW);
+            continue;
+        }
         std::visit(
             [&](const auto& v) {
                 using T = std::decay_t<decltype(v)>;
