@@ -151,8 +151,8 @@ TEST_F(PointerGl, TheMinimapOutlinesTheGroundInView) {
     auto s = town();
     gfx::Frame f = testkit::blank_frame(640, 480, {0.2f, 0.3f, 0.5f, 1.0f});
     s->draw_pass(f, 1000.0f);
-    s->minimap.shown = true;
-    ASSERT_TRUE(s->minimap.picture);
+    s->interface.minimap.shown = true;
+    ASSERT_TRUE(s->interface.minimap.picture);
     s->overlay_pass(f, *text, texts);
     const auto file = testkit::pictures_dir() / "pointer_minimap.png";
     auto pic = testkit::render_png(ctx->gfx, f, file);
@@ -175,7 +175,7 @@ TEST_F(PointerGl, TheMinimapOutlinesTheGroundInView) {
     // Without the option the minimap is not drawn.
     gfx::Frame g = testkit::blank_frame(640, 480);
     const std::size_t before = g.cmds.size();
-    s->minimap.shown = false;
+    s->interface.minimap.shown = false;
     s->overlay_pass(g, *text, texts);
     EXPECT_EQ(g.cmds.size(), before);
 }

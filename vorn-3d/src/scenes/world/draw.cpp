@@ -243,6 +243,8 @@ void WorldScene::sound_pass(sound::Sound& sound) {
         sound.stop(id);
     for (const std::uint16_t id : std::exchange(pending_sounds, {}))
         sound.play(id, false);
+    for (const std::uint16_t id : std::exchange(looped_sounds, {}))
+        sound.play(id, true);
     if (std::exchange(rain_started, false))
         sound.play(audio::RAIN, true);
     const auto a = audio::ambience(map, focus_tile, rain_level);

@@ -66,6 +66,10 @@ void hearing_pass(WorldScene& scene, std::span<const vorn_client::client::Event>
         scene.pending_sounds.push_back(clip);
     for (auto id : hearing::dropped_ids(events))
         scene.recent_drops[id] = clock;
+    answer_pass(scene, events);
+}
+
+void answer_pass(WorldScene& scene, std::span<const vorn_client::client::Event> events) {
     auto& ui = scene.interface;
     if (hearing::resets(events)) {
         using ui::interface::NpcKind;
@@ -165,8 +169,9 @@ void offline_castle(Ctx& ctx, WorldScene& scene, event_maps::EventMapState& stat
         auto handoff = offline_steps::play_offline_step(state, scene.map, grid, s.step, clock);
         if (!handoff)
             continue;
-        auto model = event_maps::quest_weapon(handoff->weapon);
-        scene.player_models.load_item(ctx, model->first, model->second);
+        // A weapon kind without a model is handed on all the same; only its model is missing.
+        if (auto model = event_maps::quest_weapon(handoff->weapon))
+            scene.player_models.load_item(ctx, model->first, model->second);
         if (scene.hero && scene.vis.hero_id == handoff->carrier)
             scene.hero->event_weapon = handoff->weapon;
         else if (auto it = scene.characters.find(handoff->carrier); it != scene.characters.end())

@@ -34,6 +34,10 @@ std::optional<std::string> request_pass(WorldScene& scene, const ui::interface::
 void hearing_pass(WorldScene& scene, std::span<const vorn_client::client::Event> events,
                   float clock);
 
+// The same without the pick-ups and drops (which the snapshot intake takes): the resets, the
+// server command notice and the answer texts.
+void answer_pass(WorldScene& scene, std::span<const vorn_client::client::Event> events);
+
 // Who may speak in sight: ourselves, the players the scene holds (with their status byte and
 // guild from the snapshot) and the monsters and NPCs, with the guild names those need.
 hearing::Speakers speakers_of(const WorldScene& scene, const vorn_client::client::Snapshot& snapshot);

@@ -185,18 +185,17 @@ void WorldScene::overlay_pass(gfx::Frame& frame, text::Text& text, const texts::
     if (!(frame.base.x > 0.0f) || !(frame.base.y > 0.0f))
         return;
     ui::TextWriter writer(text);
-    // What is pointed at: the item's label at the mouse, or the monster's name.
-    if (pointed_item) {
+    event_bars(writer, frame, texts);
+    // What is pointed at: the item's label at the mouse, the NPC's or player's balloon, or the
+    // monster's name.
+    if (pointed_item)
         draw_item_label(writer, frame, texts, *pointed_item, std::nullopt);
-    } else if (pointed && engagement == 2 && pointed->kind == select::MONSTER) {
-        const auto it = monsters.find(pointed->id);
-        if (it != monsters.end() && it->second.cls &&
-            pointing::attackable_class(it->second.cls->number))
-            ui::names::draw_monster_name(writer, frame, it->second.name);
-    }
+    else
+        pointed_balloon(writer, frame, texts);
     if (pointer_ui.labels)
         for (const auto& [id, at] : pointing::ground_item_labels(ground_items.items, pointed_item))
             draw_item_label(writer, frame, texts, id, at);
+    draw_balloons(writer, frame);
     // The party's head bars for the interface, replaced every frame.
     pointer_ui.head_bars.clear();
     if (last_snapshot && last_snapshot->me) {
@@ -209,7 +208,7 @@ void WorldScene::overlay_pass(gfx::Frame& frame, text::Text& text, const texts::
             drawn, camera(), {0.0f, 0.0f, view_width(), 432.0f}, frame.base);
     }
     const auto outline = overlays::minimap_outline(camera(), view_width(), frame.base, focus.z);
-    minimap.render(frame, outline, view_width(), focus.x / 100.0f, focus.y / 100.0f);
+    interface.minimap.render(frame, outline, view_width(), focus.x / 100.0f, focus.y / 100.0f);
 }
 
 }  // namespace vorn_3d::scenes::world

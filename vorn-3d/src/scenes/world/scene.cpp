@@ -4,7 +4,7 @@
 
 #include "monster/table.hpp"
 #include "scenes/world/cursor.hpp"
-#include "ui/interface/minimap.hpp"
+#include "scenes/world/frame_glue.hpp"
 
 #include <vorn_client/log.hpp>
 
@@ -99,7 +99,7 @@ WorldScene::WorldScene(Ctx& ctx, std::uint32_t given)
     gates = gates::Gates::load(ctx.data);
     // 11.
     if (terrain)
-        minimap.make(ctx, map, terrain->attributes, gates.gates);
+        interface.minimap.make(ctx, map, terrain->attributes, gates.gates);
     // 12 to 15: every other field starts at its declared value; the ground items fill their
     // angle table from their own seed when made.
 }
@@ -162,10 +162,20 @@ std::uint8_t WorldScene::cursor(const input::Input& input) const {
     if (pointed && pointed->kind == select::MONSTER)
         if (auto it = monsters.find(pointed->id); it != monsters.end())
             f.pointed_class = it->second.row().number;
-    f.repair_mode = repair_mode;
+    f.repair_mode = interface.repair_mode;
     f.left_held = input.left_held;
     f.walk_blocked = walk_blocked;
     return cursor::kind(f);
+}
+
+view::WindowFlags WorldScene::windows() const {
+    const auto& w = interface.windows;
+    return {.character = w.character != 0,
+            .inventory = w.inventory != 0,
+            .npc_panel = w.npc_panel != 0,
+            .party = w.party != 0,
+            .guild = w.guild != 0,
+            .npc_panel2 = w.npc_panel2 != 0};
 }
 
 view::CameraState WorldScene::camera_state() const {
@@ -263,17 +273,37 @@ void WorldScene::frame(Ctx& ctx, const input::Input& input, gfx::Frame& frame, t
         last_snapshot = *snapshot;
     else
         last_snapshot.reset();
+    frame_clock = clock;
+    // The hero's facts and the interface's hearing come before the intake.
+    hero_facts(snapshot);
+    interface_hear(frame, text, texts, events);
     // The snapshot's truth, or the offline scenario in its place.
-    if (snapshot)
+    if (snapshot) {
         intake(ctx, *snapshot, events, clock);
-    else
+        event_pass(frame, text, *snapshot, events, texts, clock);
+    } else {
         offline(ctx, clock);
+        glue::offline_castle(ctx, *this, event_state, clock);
+        settle_event_state();
+    }
+    // The interface's input and requests, then the pointer block on the previous frame's
+    // pointing.
+    {
+        requests::SessionBridge port(game.session);
+        const auto item_answers = game.session.answers();
+        const auto npc_answers = game.session.npc_answers();
+        interface_input(frame, texts, snapshot, port, {item_answers, npc_answers}, clock);
+    }
+    update_marks(ctx, snapshot);
     pointer_pass(frame, clock, snapshot ? &game.session : nullptr);
     draw_pass(frame, clock);
     sound_pass(ctx.sound);
     music_pass(ctx.sound);
     pointing_pass(frame);
     overlay_pass(frame, text, texts);
+    // The interface last, over everything, with the models of the items its slots show.
+    load_slot_models(ctx);
+    interface_render(frame, text, texts);
 }
 
 }  // namespace vorn_3d::scenes::world

@@ -27,9 +27,11 @@
 #include "scenario.hpp"
 #include "scenes/world/actions.hpp"
 #include "scenes/world/block.hpp"
+#include "scenes/world/event_maps.hpp"
 #include "scenes/world/overlays.hpp"
 #include "scenes/world/pointing.hpp"
 #include "scenes/world/press.hpp"
+#include "scenes/world/requests.hpp"
 #include "scenes/world/select.hpp"
 #include "scenes/world/view.hpp"
 #include "scenes/world/visual_state.hpp"
@@ -37,7 +39,7 @@
 #include "text.hpp"
 #include "texts.hpp"
 #include "ui/interface/interface.hpp"
-#include "ui/interface/minimap.hpp"
+#include "ui/interface/names.hpp"
 #include "ui/interface/notice.hpp"
 
 #include <vorn_client/client/event.hpp>
@@ -45,6 +47,7 @@
 #include <vorn_client/harmony.hpp>
 #include <vorn_client/runtime/clock.hpp>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -163,7 +166,9 @@ public:
     // The shared helpers of the world passes.
     view::CameraState camera_state() const;
     camera::Camera camera() const;
-    float view_width() const { return view::view_width(windows); }
+    // The side panels the interface has open, which narrow the 3D view.
+    view::WindowFlags windows() const;
+    float view_width() const { return view::view_width(windows()); }
     bool hero_in_safe_zone() const;
     void engage_after_skill(std::uint8_t class_byte, std::uint8_t skill);
     std::optional<select::Target> find_by_name(std::string_view name,
@@ -180,6 +185,48 @@ public:
     // A ground item's name label at a layout point, or at the mouse; nothing for an item gone.
     void draw_item_label(ui::Writer& writer, gfx::Frame& frame, const texts::Texts& texts,
                          std::uint16_t id, std::optional<glm::vec2> at);
+    // The hero's facts the interface reads this frame, from the snapshot's own character and
+    // inventory, or from the offline inventory without a session.
+    void hero_facts(const vorn_client::client::Snapshot* snapshot);
+    // The interface drawn over everything, with the party's head bars of this frame.
+    void interface_render(gfx::Frame& frame, text::Text& text, const texts::Texts& texts);
+    // One texture per guild mark the snapshot knows, made again only when a mark changes.
+    void update_marks(Ctx& ctx, const vorn_client::client::Snapshot* snapshot);
+    // The interface's hearing of the frame's notices, chat lines and whispers.
+    // The event passes after the intake: resets, notices and answer texts, the chat balloons
+    // and the event maps' state; `settle_event_state` hands the event state's turn, result and
+    // clips to the actors, the interface and the sound pass (offline too).
+    void event_pass(const gfx::Frame& frame, text::Text& text,
+                    const vorn_client::client::Snapshot& snapshot,
+                    std::span<const vorn_client::client::Event> events, const texts::Texts& texts,
+                    float clock);
+    void settle_event_state();
+    // The balloons' ageing of one tick: each counter falls by one, and a balloon over an actor
+    // not drawn last frame ends.
+    void tick_balloons();
+    // "[guild] " and the master's or member's title of a guild the snapshot knows, with whether
+    // it is our own; none for master byte 2 (no guild) or a guild not known.
+    std::optional<std::pair<std::string, bool>> guild_line(std::uint32_t number,
+                                                           std::uint8_t master,
+                                                           const texts::Texts& texts) const;
+    // The 2D steps of the overlay pass: the event bars, the balloon or name of what is pointed
+    // at, the labels over the actors drawn, and the item models the interface's slots show.
+    void event_bars(ui::Writer& writer, gfx::Frame& frame, const texts::Texts& texts);
+    void pointed_balloon(ui::Writer& writer, gfx::Frame& frame, const texts::Texts& texts);
+    void draw_balloons(ui::Writer& writer, gfx::Frame& frame);
+    void load_slot_models(Ctx& ctx);
+    // The queued notices (as system lines) and events after them; both queues are emptied.
+    void interface_hear(const gfx::Frame& frame, text::Text& text, const texts::Texts& texts,
+                        std::span<const vorn_client::client::Event> events);
+    // The interface's input of the frame and what it asks of the session, the following of the
+    // session's party, guild, boxes and trade, and the session's answers.
+    struct InterfaceAnswers {
+        std::span<const session::Answer> items;
+        std::span<const session::NpcAnswer> npc;
+    };
+    void interface_input(const gfx::Frame& frame, const texts::Texts& texts,
+                         const vorn_client::client::Snapshot* snapshot, requests::SessionPort& port,
+                         const InterfaceAnswers& answers, float clock);
     actions::World action_world();
     // Moves the clip ids the actors and pools queued into `pending_sounds`.
     void gather_sounds();
@@ -265,9 +312,24 @@ public:
 
     // Interface and overlays.
     ui::interface::Interface interface;
-    ui::interface::minimap::MiniMap minimap;
-    view::WindowFlags windows;      // the side panels open (the interface sets them)
-    std::uint8_t repair_mode = 0;   // the interface's repair mode
+    // What the interface is handed about the hero each frame (`hero_facts`).
+    ui::interface::Status ui_status;
+    ui::interface::inventory::Belongings belongings;
+    ui::interface::HeroSummary hero_summary;
+    std::string own_name;
+    // Without a session: the items the hero holds and the guild the demo shows.
+    std::vector<requests::OfflineEntry> offline_inventory;
+    std::optional<ui::interface::guild::GuildRecord> offline_guild;
+    // The speech balloons over the actors, the event maps' state, the party size watch, the
+    // guild mark textures and whether whispers are refused.
+    std::vector<ui::names::Balloon> balloons =
+        std::vector<ui::names::Balloon>(ui::names::BALLOON_SLOTS);
+    event_maps::EventMapState event_state;
+    requests::PartyWatch party_watch;
+    requests::MarkTextures mark_textures;
+    std::optional<vorn_client::client::Guilds> seen_guilds;  // the book the marks were made from
+    bool whispers_blocked = false;
+    float frame_clock = 0.0f;  // the clock of the frame being made, in milliseconds
     std::vector<select::Drawn> drawn;
     std::optional<gfx::TexId> font_texture;
 
@@ -287,6 +349,7 @@ public:
     // Queues between the passes.
     std::vector<std::uint16_t> pending_sounds;
     std::vector<std::uint16_t> sounds_to_stop;
+    std::vector<std::uint16_t> looped_sounds;  // clips to start looping
     std::vector<vorn_client::client::Event> pending_events;
     std::vector<std::pair<std::uint16_t, std::vector<std::uint64_t>>> pending_notices;
     std::vector<Hit> hits;

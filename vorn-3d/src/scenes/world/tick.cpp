@@ -233,6 +233,8 @@ void WorldScene::tick(float clock) {
     }
     // 24.
     tick_companions(followers);
+    // 25.
+    tick_balloons();
     // 26.
     for (std::size_t i = 0; i < points.points.size() && i < vis.rises.size(); ++i) {
         points::Point& p = points.points[i];

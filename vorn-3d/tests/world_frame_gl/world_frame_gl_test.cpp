@@ -1,0 +1,327 @@
+// The world frame's interface passes on the generated sample world, windowless: the hero's
+// facts handed to the interface, its input turned into session requests and item moves, the
+// side panels narrowing the view, and the interface drawn last over the world (the picture
+// goes to build/pictures/world_frame.png).
+
+#include "scenes/world/scene.hpp"
+
+#include "../requests/recording_port.hpp"
+
+#include "ui/draw.hpp"
+
+#include <testkit/picture_fixture.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+using namespace vorn_3d;
+using scenes::world::WorldScene;
+namespace iface = ui::interface;
+namespace lib = vorn_client::client;
+
+namespace {
+
+class WorldFrameGl : public testkit::SampleWorldTest {
+protected:
+    void SetUp() override {
+        SampleWorldTest::SetUp();
+        open(world(), true);
+    }
+
+    std::unique_ptr<WorldScene> town() {
+        auto s = std::make_unique<WorldScene>(*ctx, 0);
+        s->hero.emplace(0, 136, 136, 4, 0, &*s->terrain);
+        s->focus = s->hero->walker.position;
+        return s;
+    }
+
+    // One frame's interface input, drawing, pointing and overlay passes, as the world frame
+    // runs them.
+    void run(WorldScene& s, gfx::Frame& f, const lib::Snapshot* snapshot,
+             const input::FrameInput& in = {}) {
+        s.effective_input = in;
+        s.hero_facts(snapshot);
+        s.interface_input(f, texts, snapshot, port, {}, 1000.0f);
+        s.draw_pass(f, 1000.0f);
+        s.pointing_pass(f);
+        s.overlay_pass(f, *text, texts);
+        s.interface_render(f, *text, texts);
+    }
+
+    // The town with ann, an Elf, standing at (x, y).
+    std::unique_ptr<WorldScene> town_with_ann(std::uint8_t x, std::uint8_t y) {
+        auto s = town();
+        s->put_player(*ctx, 0x4000, 2 << 5, x, y, 4, app::Dressed{});
+        s->name_player(0x4000, "ann");
+        return s;
+    }
+    // A snapshot of our own character, kael.
+    static lib::Snapshot kael() {
+        lib::Snapshot snap;
+        snap.me.emplace();
+        snap.me->name = "kael";
+        return snap;
+    }
+
+    gfx::Frame frame() const { return testkit::blank_frame(640, 480, {0.2f, 0.3f, 0.5f, 1.0f}); }
+
+    texts::Texts texts{std::vector<std::string>(10)};
+    testing_port::Recording port;
+};
+
+TEST_F(WorldFrameGl, TheWorldIsDrawnUnderTheBottomBarAndTheChat) {
+    auto s = town();
+    s->interface.chat_log.push("ann", "hello there", 0);
+    s->interface.chat_line.open = true;
+    s->interface.chat_line.text = "typed";
+    gfx::Frame f = frame();
+    run(*s, f, nullptr);
+    auto pic = snap(f, "world_frame.png");
+    ASSERT_TRUE(pic) << pic.error();
+    // The world fills the view above the bar: no pixel of the clear colour left there.
+    const int sky = testkit::count_pixels(*pic, 0, 640, 0, 400, [](testkit::Rgba c) {
+        return c[0] == 51 && c[1] == 76 && c[2] == 127;
+    });
+    EXPECT_LT(sky, 640 * 400 / 10);
+    // The bottom bar's dark stone across the bottom rows, where the world's light ground would
+    // show without it, and its gold ornaments at both ends above it.
+    const auto stone = [](testkit::Rgba c) {
+        return c[0] >= 40 && c[0] <= 110 && c[2] < c[0] && c[1] <= c[0];
+    };
+    EXPECT_GT(testkit::count_pixels(*pic, 0, 640, 440, 480, stone), 640 * 40 * 3 / 4);
+    const auto gold = [](testkit::Rgba c) { return c[0] > 170 && c[1] > 120 && c[2] < 120; };
+    EXPECT_GT(testkit::count_pixels(*pic, 0, 110, 395, 432, gold), 400);
+    EXPECT_GT(testkit::count_pixels(*pic, 530, 640, 395, 432, gold), 400);
+    // The chat box: dark behind the typed text in the middle of the bar's top.
+    const auto dark = [](testkit::Rgba c) { return testkit::brightness(c) < 160; };
+    EXPECT_GT(testkit::count_pixels(*pic, 190, 450, 418, 440, dark), 260 * 22 / 2);
+    // The chat log's line over the world and the typed text in the chat box: the same frame
+    // without them differs there.
+    auto quiet = town();
+    quiet->interface.chat_line.open = true;
+    gfx::Frame g = frame();
+    run(*quiet, g, nullptr);
+    auto bare = snap(g, "world_frame_quiet.png");
+    ASSERT_TRUE(bare) << bare.error();
+    const auto differing = [&](std::uint32_t x0, std::uint32_t x1, std::uint32_t y0,
+                               std::uint32_t y1) {
+        int n = 0;
+        for (std::uint32_t y = y0; y < y1; ++y)
+            for (std::uint32_t x = x0; x < x1; ++x)
+                n += pic->at(x, y) != bare->at(x, y);
+        return n;
+    };
+    EXPECT_GT(differing(0, 100, 365, 385), 60);
+    EXPECT_GT(differing(190, 230, 418, 436), 20);
+    // Elsewhere the two frames are the same.
+    EXPECT_EQ(differing(0, 640, 0, 360), 0);
+}
+
+TEST_F(WorldFrameGl, TheChatLineTakesTheKeysAndATypedLineGoesToTheSession) {
+    auto s = town();
+    gfx::Frame f = frame();
+    run(*s, f, nullptr);
+    EXPECT_FALSE(s->pointer_ui.keys_taken);
+    EXPECT_EQ(s->own_name, "勇者");
+
+    s->interface.chat_line.open = true;
+    s->interface.chat_line.text = "hello";
+    f = frame();
+    run(*s, f, nullptr);
+    EXPECT_TRUE(s->pointer_ui.keys_taken);
+
+    input::FrameInput enter;
+    enter.keys = {input::Key::named(input::Key::Kind::Enter)};
+    f = frame();
+    run(*s, f, nullptr, enter);
+    EXPECT_EQ(port.calls, std::vector<std::string>{"say hello"});
+}
+
+TEST_F(WorldFrameGl, TheHeroFactsComeFromTheSnapshot) {
+    auto s = town();
+    lib::Snapshot snap;
+    snap.me.emplace();
+    snap.me->name = "kael";
+    snap.me->level = 12;
+    snap.me->gold = 1234;
+    snap.me->class_ = 0x80;  // a Dl: the raven keys
+    snap.me->skills = {3, 9};
+    vorn_client::items::Item sword;
+    sword.group = 0;
+    sword.index = 1;
+    snap.pieces.inventory.edit().replace({{12, sword}});
+    gfx::Frame f = frame();
+    run(*s, f, &snap);
+    EXPECT_EQ(s->own_name, "kael");
+    EXPECT_EQ(s->ui_status.level, 12);
+    EXPECT_EQ(s->ui_status.x, 136);
+    EXPECT_EQ(s->ui_status.y, 136);
+    EXPECT_EQ(s->belongings.gold, 1234u);
+    ASSERT_EQ(s->belongings.items.size(), 1u);
+    EXPECT_EQ(s->belongings.items[0].slot, 12);
+    EXPECT_EQ(s->hero_summary.skills.skills, (std::vector<std::uint8_t>{3, 9}));
+    EXPECT_TRUE(s->hero_summary.raven_keys);
+    // Nothing pressed: nothing asked of the session.
+    EXPECT_TRUE(port.calls.empty());
+}
+
+TEST_F(WorldFrameGl, ChatBalloonsResetsAndQueuedNoticesReachTheInterface) {
+    auto s = town_with_ann(133, 138);
+    lib::Snapshot snap = kael();
+    gfx::Frame f = frame();
+    run(*s, f, &snap);  // draws ann: the speakers of the next frame are those drawn
+    texts::Texts table(std::vector<std::string>{"", "", "bag is full"});
+    s->pending_notices.push_back({2, {}});
+    s->interface.npc_window = iface::warehouse::Vault{};
+    s->interface.windows.npc_panel = 1;
+    s->interface.repair_mode = 2;
+    const std::vector<lib::Event> events = {
+        lib::events::Chat{"ann", "~hidden"},
+        lib::events::Chat{"ann", "#shout"},
+        lib::events::Chat{"nobody", "lost"},
+        lib::events::Died{},
+        lib::events::Died{},
+    };
+    s->interface_hear(f, *text, table, events);
+    s->event_pass(f, *text, snap, events, table, 1000.0f);
+    // One balloon, for ann's hashed line, without its mark; it is logged as kind 3.
+    std::vector<std::string> said;
+    for (const auto& b : s->balloons)
+        if (!ui::names::is_free(b))
+            said.push_back(b.name + ":" + b.line1);
+    EXPECT_EQ(said, std::vector<std::string>{"ann:shout"});
+    const auto& log = s->interface.chat_log.lines;
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().text, "shout");
+    EXPECT_EQ(log.back().kind, 3);
+    // The queued notice was heard as a system line and the queue emptied.
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                            [](const auto& l) { return l.text == "bag is full" && l.kind == 1; }));
+    EXPECT_TRUE(s->pending_notices.empty());
+    // The death closed the vault and ended the repair mode.
+    EXPECT_FALSE(s->interface.npc_window);
+    EXPECT_EQ(s->interface.windows.npc_panel, 0);
+    EXPECT_EQ(s->interface.repair_mode, 0);
+}
+
+TEST_F(WorldFrameGl, TheRivenCragBeginningTurnsEveryoneToTheGateAndLoopsItsClip) {
+    auto s = std::make_unique<WorldScene>(*ctx, 18);
+    s->hero.emplace(0, 136, 136, 4, 18, nullptr);
+    s->put_player(*ctx, 0x4000, 2 << 5, 133, 138, 4, app::Dressed{});
+    lib::Snapshot snap;
+    snap.me.emplace();
+    gfx::Frame f = frame();
+    s->event_pass(f, *text, snap, std::vector<lib::Event>{lib::events::RivenCragBegins{}}, texts,
+                  500.0f);
+    EXPECT_EQ(s->hero->walker.facing, 180.0f);
+    EXPECT_EQ(s->hero->anim.action, 194u);
+    EXPECT_EQ(s->characters.at(0x4000).anim.action, 194u);
+    EXPECT_EQ(s->looped_sounds, std::vector<std::uint16_t>{153});
+    EXPECT_EQ(s->sounds_to_stop, std::vector<std::uint16_t>{158});
+    // The sound pass starts the loop and empties the queue.
+    s->sound_pass(ctx->sound);
+    EXPECT_TRUE(s->looped_sounds.empty());
+}
+
+TEST_F(WorldFrameGl, APointedPlayerShowsItsNameAndGuildOverItsHeadUntilItLeavesTheView) {
+    auto s = town_with_ann(134, 137);
+    lib::Snapshot snap = kael();
+    snap.pieces.guilds.put(7, vorn_client::guild::GuildInfo{"Oaks", {}});
+    s->guild_marks[0x4000] = {7, true};
+    gfx::Frame f = frame();
+    run(*s, f, &snap);
+    // The text table says what the master's title is.
+    std::vector<std::string> t(1400);
+    t[1300] = "Master";
+    const texts::Texts titles(t);
+    s->last_snapshot = snap;
+    EXPECT_EQ(s->guild_line(7, 1, titles), (std::optional<std::pair<std::string, bool>>{
+                                               {"[Oaks] Master", false}}));
+    EXPECT_FALSE(s->guild_line(7, 2, titles));
+    EXPECT_FALSE(s->guild_line(8, 0, titles));
+
+    s->pointed = scenes::world::select::Target{scenes::world::select::PLAYER, 0x4000};
+    s->engagement = 2;
+    gfx::Frame named = frame();
+    s->draw_pass(named, 1000.0f);
+    ui::TextWriter writer(*text);
+    s->pointed_balloon(writer, named, titles);
+    s->draw_balloons(writer, named);
+    const auto it = std::find_if(s->balloons.begin(), s->balloons.end(),
+                                 [](const auto& b) { return b.name == "ann"; });
+    ASSERT_NE(it, s->balloons.end());
+    EXPECT_EQ(it->prefix, std::optional<std::string>("[Oaks] Master"));
+    const auto with = picture(named, "world_frame_name.png");
+    gfx::Frame bare = frame();
+    s->draw_pass(bare, 1000.0f);
+    const auto without = picture(bare, "world_frame_no_name.png");
+    int differing = 0;
+    for (std::uint32_t y = 0; y < 432; ++y)
+        for (std::uint32_t x = 0; x < 640; ++x)
+            differing += with.at(x, y) != without.at(x, y);
+    EXPECT_GT(differing, 100);
+
+    // Each tick ages the balloon; once ann is not drawn it ends.
+    const auto before = it->name_timer;
+    s->tick_balloons();
+    EXPECT_EQ(it->name_timer, before - 1);
+    s->drawn.clear();
+    s->tick_balloons();
+    EXPECT_TRUE(ui::names::is_free(*it));
+}
+
+TEST_F(WorldFrameGl, GuildMarksBecomeTexturesOnceAndAgainWhenTheyChange) {
+    auto s = town();
+    lib::Snapshot snap = kael();
+    vorn_client::guild::Badge badge{};
+    badge[0] = 4;
+    snap.pieces.guilds.put(7, vorn_client::guild::GuildInfo{"Oaks", badge});
+    s->update_marks(*ctx, &snap);
+    const auto first = s->mark_textures.texture(7);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(s->mark_textures.texture(8));
+    s->update_marks(*ctx, &snap);
+    EXPECT_EQ(s->mark_textures.texture(7), first);
+    // A changed mark is made again under the same name.
+    badge[1] = 6;
+    snap.pieces.guilds.put(7, vorn_client::guild::GuildInfo{"Oaks", badge});
+    s->update_marks(*ctx, &snap);
+    ASSERT_TRUE(s->mark_textures.texture(7));
+}
+
+TEST_F(WorldFrameGl, AShopsGoodsOpenItsWindowBesideTheBagAfterTheItemAnswersClip) {
+    auto s = town();
+    lib::Snapshot snap = kael();
+    vorn_client::items::Item potion;
+    potion.group = 14;
+    potion.index = 1;
+    const std::vector<session::NpcAnswer> npc = {session::npc::Shop{{{3, potion}}, 77}};
+    const std::vector<session::Answer> items = {session::Answer::Settled};
+    gfx::Frame f = frame();
+    s->effective_input = {};
+    s->hero_facts(&snap);
+    s->interface_input(f, texts, &snap, port, {items, npc}, 1000.0f);
+    const auto* shop = s->interface.npc<iface::shop::Shop>();
+    ASSERT_TRUE(shop);
+    ASSERT_EQ(shop->goods.size(), 1u);
+    EXPECT_EQ(shop->goods[0].slot, 3);
+    EXPECT_EQ(shop->goods[0].item.group, 14);
+    EXPECT_EQ(s->interface.windows.inventory, 1);
+    EXPECT_EQ(s->interface.windows.npc_panel, 1);
+    EXPECT_EQ(s->view_width(), 260.0f);
+    // The item move's clip, then the window's two.
+    EXPECT_EQ(s->pending_sounds, (std::vector<std::uint16_t>{29, 25, 28}));
+}
+
+TEST_F(WorldFrameGl, TheInterfacesPanelsNarrowTheView) {
+    auto s = town();
+    EXPECT_EQ(s->view_width(), 640.0f);
+    s->interface.windows.inventory = 1;
+    EXPECT_EQ(s->view_width(), 450.0f);
+    s->interface.windows.character = 1;
+    EXPECT_EQ(s->view_width(), 260.0f);
+}
+
+}  // namespace
