@@ -139,8 +139,8 @@ TEST_F(SampleRun, ShowsGrassBareGroundAndWater) {
 }
 
 TEST_F(SampleRun, LeavesNoHoleInTheGround) {
-    // The camera looks down onto the middle of the map, so ground covers the whole view and the
-    // clear colour (black) shows only below it, where the bottom bar goes. Shadows are black
+    // The camera looks down onto the middle of the map, so ground covers the whole view above the
+    // bottom bar. Shadows are black
     // too, so the ground alone is probed: below the grass, where the shore and the lake are,
     // with no object standing, the clear colour is a hole in the ground (the drifting leaves'
     // dark edges leave a few such pixels).
@@ -152,8 +152,6 @@ TEST_F(SampleRun, LeavesNoHoleInTheGround) {
         for (std::uint32_t x = 0; x < pic.width; ++x)
             clear += seen(pic.at(x, y)) == Seen::Clear;
     EXPECT_LT(clear, 200u);
-    for (std::uint32_t y = kViewRows + 2; y < pic.height; y += 20)
-        EXPECT_TRUE(testkit::pixel_near(pic, 512, y, {0, 0, 0, 255}, 0));
 }
 
 TEST_F(SampleRun, FiguresStandOverTheGround) {
@@ -182,7 +180,6 @@ TEST_F(SampleRun, FiguresStandOverTheGround) {
 }
 
 TEST_F(SampleRun, DrawsTheBottomBar) {
-    GTEST_SKIP() << "waiting: the world frame does not draw the bottom bar yet";
     // The bar fills the bottom 48 of 480 points: none of it is left at the clear colour.
     const testkit::Picture& pic = *offline_->picture;
     std::size_t clear = 0;
