@@ -103,8 +103,10 @@ protected:
             for (int x = static_cast<int>(at.x) - half; x <= static_cast<int>(at.x) + half; ++x) {
                 if (x < 0 || y < 0 || x >= 640 || y >= 480)
                     continue;
-                const auto a = from.at(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
-                const auto b = to.at(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+                const auto px = static_cast<std::uint32_t>(x);
+                const auto py = static_cast<std::uint32_t>(y);
+                const auto a = from.at(px, py);
+                const auto b = to.at(px, py);
                 const int d = (b[0] + b[1] + b[2]) - (a[0] + a[1] + a[2]);
                 c.brighter += d > 90;
                 c.darker += d < -9;

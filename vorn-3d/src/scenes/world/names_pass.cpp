@@ -92,8 +92,9 @@ void WorldScene::pointed_balloon(ui::Writer& writer, gfx::Frame& frame,
             for (const auto& p : last_snapshot->players())
                 if (p.id == pointed->id)
                     status = p.mark;
-        ui::names::set_balloon(balloons, select::PLAYER, pointed->id, it->second.name, status, line ? std::optional(line->first) : none,
-                               line && line->second, std::nullopt);
+        ui::names::set_balloon(balloons, select::PLAYER, pointed->id, it->second.name, status,
+                               line ? std::optional(line->first) : none, line && line->second,
+                               std::nullopt);
         return;
     }
     const auto it = monsters.find(pointed->id);

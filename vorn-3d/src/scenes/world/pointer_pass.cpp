@@ -15,6 +15,9 @@
 #include "ui/interface/item_label.hpp"
 #include "ui/interface/names.hpp"
 
+#include <algorithm>
+#include <unordered_map>
+
 namespace vorn_3d::scenes::world {
 
 actions::World WorldScene::action_world() {
@@ -165,7 +168,9 @@ void WorldScene::pointing_pass(const gfx::Frame& frame) {
 void WorldScene::tint_passes(std::span<const std::uint8_t> passes) {
     // A character's status byte is the one the snapshot gives its player.
     std::unordered_map<std::uint16_t, std::uint8_t> status;
-    if (last_snapshot && std::find(passes.begin(), passes.end(), pointing::MASK_PLAYER) != passes.end())
+    const bool players = std::find(passes.begin(), passes.end(), pointing::MASK_PLAYER) !=
+                         passes.end();
+    if (last_snapshot && players)
         for (const auto& player : last_snapshot->players())
             status.emplace(player.id, player.mark);
     for (const std::uint8_t mask : passes)
