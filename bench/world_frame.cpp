@@ -5,11 +5,15 @@
 // percentile frame time, the time split into intake (the offline step), tick, draw-list build
 // and GPU submit with read-back, and the vertices, commands and state changes of a frame; the
 // run's bench line goes to standard error. Beside them: a frame that replays 12 ticks, the
-// tick alone and the walk-grid rebuild over the 65,536 cells.
+// tick alone, the walk-grid rebuild over the 65,536 cells, and the heavy frame with its whole
+// 2D layer (the pointing, the overlays and the interface with every window open and an item's
+// tooltip shown), which reports the interface's share of the frame's CPU time.
 
 #include "scenes/world/scene.hpp"
 
 #include "headless/run.hpp"
+#include "text.hpp"
+#include "texts.hpp"
 
 #include <testkit/render.hpp>
 #include <testkit/sample_data.hpp>
@@ -236,6 +240,78 @@ void HeavyFrameReplaying12Ticks(benchmark::State& state) {
     }
 }
 BENCHMARK(HeavyFrameReplaying12Ticks)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+// Every window of the interface open (the party, character, inventory, guild and move list, and
+// a vault beside them), a full bag and vault, a party of five, and the pointer resting on the
+// vault's first item so its tooltip shows.
+void open_every_window(WorldScene& s, std::uint32_t w, std::uint32_t h) {
+    auto& ui = s.interface;
+    ui.windows.party = ui.windows.character = ui.windows.inventory = 1;
+    ui.windows.guild = ui.windows.move_list = ui.windows.npc_panel = 1;
+    ui::interface::warehouse::Vault vault;
+    for (std::uint8_t i = 0; i < 40; ++i) {
+        vorn_client::items::Item item;
+        item.group = static_cast<std::uint8_t>(i % 12);
+        item.index = static_cast<std::uint8_t>(i % 3);
+        item.level = static_cast<std::uint8_t>(i % 10);
+        item.durability = 20;
+        vault.items.push_back({static_cast<std::uint8_t>(i * 3), item});
+        s.offline_inventory.push_back({static_cast<std::uint8_t>(12 + i), item});
+    }
+    ui.npc_window = vault;
+    for (int i = 0; i < 5; ++i)
+        ui.party_members.push_back({fmt::format("member{}", i), 50, 100, true, 0, 134, 134, 5});
+    s.effective_input = {};
+    s.effective_input.mouse = {285.0f * static_cast<float>(w) / 640.0f,
+                               60.0f * static_cast<float>(h) / 480.0f};
+}
+
+void HeavyFrameEveryWindow(benchmark::State& state) {
+    Ctx& ctx = *world().ctx;
+    const auto w = static_cast<std::uint32_t>(state.range(0));
+    const auto h = static_cast<std::uint32_t>(state.range(1));
+    auto scene = heavy_scene(ctx);
+    open_every_window(*scene, w, h);
+    text::Text text(ctx.gfx, "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 1.0f);
+    const texts::Texts texts = texts::Texts::load(ctx.data);
+    double world_ms = 0, layer_ms = 0, interface_ms = 0, submit_ms = 0;
+    float clock = 0.0f;
+    std::uint64_t n = 0;
+    for (auto _ : state) {
+        auto t = Clock::now();
+        if (n % 2 == 0)
+            scene->tick(clock);
+        scene->offline(ctx, clock);
+        scene->hero_facts(nullptr);
+        gfx::Frame f = testkit::blank_frame(w, h, {0.2f, 0.3f, 0.5f, 1.0f});
+        scene->draw_pass(f, clock);
+        world_ms += ms_since(t);
+        t = Clock::now();
+        scene->pointing_pass(f);
+        scene->overlay_pass(f, text, texts);
+        layer_ms += ms_since(t);
+        t = Clock::now();
+        scene->load_slot_models(ctx);
+        scene->interface_render(f, text, texts);
+        text.flush(ctx.gfx);
+        interface_ms += ms_since(t);
+        t = Clock::now();
+        auto pixels = ctx.gfx.render_to_pixels(f);
+        benchmark::DoNotOptimize(pixels);
+        submit_ms += ms_since(t);
+        clock += 20.0f;
+        ++n;
+    }
+    const double k = n ? 1.0 / static_cast<double>(n) : 0.0;
+    const double cpu = world_ms + layer_ms + interface_ms;
+    state.counters["world_ms"] = world_ms * k;
+    state.counters["layer_ms"] = layer_ms * k;
+    state.counters["interface_ms"] = interface_ms * k;
+    state.counters["submit_ms"] = submit_ms * k;
+    state.counters["interface_share"] = cpu > 0.0 ? (layer_ms + interface_ms) / cpu : 0.0;
+}
+BENCHMARK(HeavyFrameEveryWindow)->Args({1024, 768})->Args({1600, 1200})->Iterations(150)
+    ->Unit(benchmark::kMillisecond);
 
 void HeavyTick(benchmark::State& state) {
     Ctx& ctx = *world().ctx;

@@ -65,6 +65,8 @@ struct Character {
     glm::vec2 head_target{0.0f};  // yaw, pitch being turned to
     float scale = 0.9f;
     glm::vec3 ambient{0.3f};
+    // The pointer's colour offset, added to the light the figure is drawn with.
+    glm::vec3 tint{0.0f};
     float alpha = 1.0f;
     float alpha_target = 1.0f;
     std::uint32_t aura = 0;

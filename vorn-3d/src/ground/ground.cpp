@@ -261,7 +261,7 @@ void GroundItems::render(const character::PlayerModels& models, model::Posed& po
         d.blend_v = g.blend_v;
         d.hidden_mesh = g.hidden_mesh;
         d.lit = g.lit;
-        d.light = ground + g.extra_light;
+        d.light = ground + g.extra_light + g.tint;
         d.time = time;
 
         const std::uint32_t p = id < 1000 ? id & 0x7FFFu : 0u;

@@ -75,6 +75,10 @@ struct GroundItem {
     std::pair<std::uint8_t, std::uint8_t> cell{0, 0};
     bool lit = true;
     bool seen = false;
+    // What the pointer's item pick leaves: 1 on every item in view, 0 on the one it hit, and the
+    // colour offset added to the item's light (kept until the next pick).
+    std::uint8_t mark = 0;
+    glm::vec3 tint{0.0f};
 };
 
 // Where labels are projected to.

@@ -104,6 +104,8 @@ struct Monster {
     float alpha = 1.0f;
     float hover = 0.0f;
     glm::vec3 light{0.0f};
+    // The pointer's colour offset, added to the light the body is drawn with.
+    glm::vec3 tint{0.0f};
     float scale = 1.0f;
     std::uint32_t effects = 0;
     std::optional<std::pair<float, std::uint32_t>> trail;

@@ -238,7 +238,7 @@ void Monster::render(const MonsterModels& models, const character::PlayerModels&
         figure.position = position;
         figure.scale = scale;
         figure.alpha = alpha;
-        figure.ambient = light;
+        figure.ambient = light + tint;
         figure.time = time;
         figure.aura = effects;
         character::render_figure(players, posed, frame, terrain, on_map, highlight, figure,
@@ -254,7 +254,7 @@ void Monster::render(const MonsterModels& models, const character::PlayerModels&
                                                         : cls->blend_light;
     body.hidden_mesh = cls->hidden_mesh;
     body.lit = cls->lit != 0;
-    body.light = body_light(terrain);
+    body.light = body_light(terrain) + tint;
     body.time = time;
 
     model->pose(posed.bones, anim, model::rotation_of({0.0f, 0.0f, walker.facing}),

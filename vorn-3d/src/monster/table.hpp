@@ -35,12 +35,12 @@ struct MonsterClass {
     float lift = 0.0f;
     std::uint16_t number = 0;
     std::array<std::uint8_t, 2> weapon_levels{};
-    std::uint16_t reserved = 0;
+    std::uint16_t tint_index = 0;  // the pointer's tint row (0..4; above 4 none)
     std::uint16_t variant = 0;
     std::uint8_t lit = 1;
     std::uint8_t quiet_death = 0;
     std::uint8_t parts_level = 0;
-    std::uint8_t reserved2 = 0;
+    std::uint8_t colour_kind = 0;  // 6 and above: the pointer darkens the monster
 
     // The model id compared everywhere: the class model for kind 0, 626 (the player figure)
     // otherwise.

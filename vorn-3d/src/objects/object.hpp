@@ -1,5 +1,6 @@
 #pragma once
-// One placed map object: its kind, pose, fade, blend and per-map behaviour fields.
+// One placed map object: its kind, pose, fade, blend and per-map behaviour fields, and what the
+// pointer passes read and write of it.
 
 #include "model/pose.hpp"
 
@@ -8,6 +9,9 @@
 #include <cstdint>
 
 namespace vorn_3d::objects {
+
+// The link word of an object that nothing holds.
+inline constexpr std::uint32_t NO_LINK = 0xFFFFFFFF;
 
 struct Object {
     std::uint32_t kind = 0;
@@ -36,6 +40,14 @@ struct Object {
     bool lit = true;
     bool seen = false;
     std::uint8_t tall = 0;
+    // The pointer's colour offset, added to the light the object is drawn with; set by the
+    // pointing of each frame that reaches the objects and kept until the next one does.
+    glm::vec3 tint{0.0f};
+    // What holds the object (NO_LINK: free), and whether the pointer can pick it: a seat or a
+    // lean place that is live.
+    std::uint32_t link = NO_LINK;
+    bool pickable = false;
+    bool live = true;
 };
 
 }  // namespace vorn_3d::objects

@@ -192,6 +192,21 @@ public:
     std::uint8_t smoke_switch = 0;
     SmokeState smoke_state;
 
+    // The screen overlay: while the flag is set (each frame takes it) the frame draws the record's
+    // textures over the 3D view, the second blended, the first additive over it.
+    struct ScreenOverlay {
+        std::optional<gfx::TexId> glow;   // the first: drawn additive
+        std::optional<gfx::TexId> shade;  // the second: drawn alpha-blended, darkened
+    };
+    std::uint8_t overlay_flag = 0;
+    std::optional<ScreenOverlay> overlay;
+    // Map 30: set, the pointer picks no map object.
+    std::uint8_t no_pick = 0;
+    // The floor ring of the riven crag that cracks (0 outer, 3 middle, 6 inner; anything else
+    // none), set by the frame from the event bar's stage. Kept apart from `stage`, which the
+    // sinking rings move on by themselves.
+    std::uint8_t break_level = 255;
+
     std::uint8_t map = 0;
 
     // Loads the map's object set through the scene context. Never fails: whatever cannot be

@@ -50,7 +50,7 @@ std::optional<model::Draw> Objects::prepare(const model::Model& model, const Obj
     d.blend_u = o.blend_u;
     d.blend_v = o.blend_v;
     d.hidden_mesh = o.hidden_mesh;
-    d.light = k * ground + o.extra_light;
+    d.light = k * ground + o.extra_light + o.tint;
     d.time = 0.0f;
     d.lit = o.lit;
     return d;

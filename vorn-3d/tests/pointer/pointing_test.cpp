@@ -1,5 +1,6 @@
 // What the pointer points at: the slab test, the category passes and their order, Alt, the
-// party row, the tile rule, the sticky target, the first-hit seats and the item labels.
+// party row, the tile rule, the sticky target, the first-hit seats and the item labels, and the
+// tints the passes give.
 
 #include "scenes/world/pointing.hpp"
 
@@ -216,10 +217,13 @@ TEST(Pointing, StickyMonsterStaysUntilPressEngagementAutoOffOrDeath) {
 TEST(Pointing, NothingHitFallsToItemsThenObjects) {
     const std::vector<Drawn> drawn;
     auto in = ray_input(drawn, 0, 0);
-    std::vector<PickBox> seats{{{500, 500, 0}, {600, 600, 100}, true},
-                               {{-50, -50, 0}, {50, 50, 100}, true},
-                               {{-50, -50, 200}, {50, 50, 300}, true}};
-    in.pick_object = [&](const Segment& s) { return first_box_hit(s, seats); };
+    std::vector<vorn_3d::objects::Object> seats(3);
+    seats[0].position = {550, 550, 0};
+    seats[1].position = {0, 0, 0};
+    seats[2].position = {0, 0, 200};
+    for (auto& o : seats)
+        o.pickable = true;
+    in.pick_object = [&](const Segment& s) { return pick_object(seats, s, false); };
     auto p = point(in);
     // The earlier of two seats on the ray wins, though the later is nearer the eye.
     EXPECT_EQ(p.object, 1u);
@@ -227,9 +231,95 @@ TEST(Pointing, NothingHitFallsToItemsThenObjects) {
     p = point(in);
     EXPECT_EQ(p.item, 3);
     EXPECT_FALSE(p.object);
-    seats[1].eligible = false;
+    seats[1].live = false;
     in.pick_item = nullptr;
     EXPECT_EQ(point(in).object, 2u);
+}
+
+TEST(Pointing, SeatsTakeTheFreeTintAndThePickedOneThePointedTint) {
+    std::vector<vorn_3d::objects::Object> objects(5);
+    objects[0].position = {0, 0, 0};      // pickable, on the ray: picked
+    objects[1].position = {0, 0, 200};    // pickable, on the ray, later: free tint only
+    objects[2].position = {500, 0, 0};    // pickable but held by someone: keeps its tint
+    objects[2].link = 7;
+    objects[3].position = {0, 0, 0};      // not a seat: never tinted nor picked
+    objects[4].position = {900, 0, 0};    // a seat gone from the map
+    objects[4].live = false;
+    for (const std::size_t i : {0u, 1u, 2u, 4u})
+        objects[i].pickable = true;
+    const glm::vec3 old{-1.0f};
+    for (auto& o : objects)
+        o.tint = old;
+    EXPECT_EQ(pick_object(objects, down_at(0, 0), false), 0u);
+    EXPECT_EQ(objects[0].tint, POINTED_TINT);
+    EXPECT_EQ(objects[1].tint, FREE_TINT);
+    EXPECT_EQ(objects[2].tint, old);
+    EXPECT_EQ(objects[3].tint, old);
+    EXPECT_EQ(objects[4].tint, old);
+    // Map 30's no-pick flag: the seats still take the free tint, none is picked.
+    EXPECT_FALSE(pick_object(objects, down_at(0, 0), true));
+    EXPECT_EQ(objects[0].tint, FREE_TINT);
+    // A held seat is still picked when the ray hits it first.
+    EXPECT_EQ(pick_object(objects, down_at(500, 0), false), 2u);
+    EXPECT_EQ(objects[2].tint, POINTED_TINT);
+}
+
+TEST(Pointing, SeatKindsOfTheMapArePickable) {
+    std::vector<vorn_3d::objects::Object> objects(3);
+    objects[0].kind = 133;  // map 0's lean box
+    objects[1].kind = 6;    // a chair
+    objects[2].kind = 30;   // a stone
+    mark_seats(objects, 0);
+    EXPECT_TRUE(objects[0].pickable);
+    EXPECT_TRUE(objects[1].pickable);
+    EXPECT_FALSE(objects[2].pickable);
+    mark_seats(objects, 5);  // no seats on map 5
+    EXPECT_FALSE(objects[0].pickable);
+}
+
+TEST(Tints, RowsByLevelStatusAndKind) {
+    const glm::vec3 rows[] = {{0.2f, 0.2f, 0.2f}, {-0.4f, -0.4f, -0.4f}, {0.2f, -0.6f, -0.6f},
+                              {1.5f, 1.5f, 1.5f}, {0.3f, 0.2f, -0.5f}};
+    struct Case {
+        const char* name;
+        std::uint16_t kind;
+        TintFacts facts;
+        std::optional<glm::vec3> tint;
+    } cases[] = {
+        {"hero level 0", select::HERO, {0, 0, 0, 0}, rows[0]},
+        {"hero level 4", select::HERO, {4, 0, 0, 0}, rows[4]},
+        {"hero level 5 keeps", select::HERO, {5, 0, 0, 0}, std::nullopt},
+        {"player status 5 keeps", select::PLAYER, {0, 5, 0, 0}, std::nullopt},
+        {"player status 6 darkens", select::PLAYER, {0, 6, 0, 0}, rows[1]},
+        {"monster row 2", select::MONSTER, {0, 0, 2, 0}, rows[2]},
+        {"monster row 3", select::MONSTER, {0, 0, 3, 5}, rows[3]},
+        {"monster index 5 keeps", select::MONSTER, {0, 0, 5, 0}, std::nullopt},
+        {"monster colour 6 darkens over its row", select::MONSTER, {0, 0, 3, 6}, rows[1]},
+        {"monster colour 9 darkens without a row", select::MONSTER, {0, 0, 9, 9}, rows[1]},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pass_tint(c.kind, c.facts), c.tint) << c.name;
+}
+
+TEST(Tints, OnlyThePassesThatRanAreListed) {
+    const std::vector<Drawn> drawn{actor(select::MONSTER, 1, select::CATEGORY_MONSTER, {0, 0, 0}),
+                                   actor(select::PLAYER, 2, select::CATEGORY_PLAYER, {500, 0, 0})};
+    auto in = ray_input(drawn, 0, 0);
+    // The monster pass finds the monster: the other passes never run.
+    EXPECT_EQ(point(in).passes, (std::vector<std::uint8_t>{MASK_MONSTER}));
+    in.segment = down_at(500, 0);
+    EXPECT_EQ(point(in).passes, (std::vector<std::uint8_t>{MASK_MONSTER, MASK_PLAYER}));
+    in.segment = down_at(2000, 0);
+    EXPECT_EQ(point(in).passes, (std::vector<std::uint8_t>{MASK_MONSTER, MASK_PLAYER, MASK_NPC}));
+    // With Alt the NPCs come first; a party row or no ray runs none.
+    in.alt = true;
+    EXPECT_EQ(point(in).passes, (std::vector<std::uint8_t>{MASK_NPC, MASK_MONSTER, MASK_PLAYER}));
+    in.alt = false;
+    in.party_candidate = Target{select::PLAYER, 2};
+    EXPECT_TRUE(point(in).passes.empty());
+    in.party_candidate.reset();
+    in.segment.reset();
+    EXPECT_TRUE(point(in).passes.empty());
 }
 
 TEST(Pointing, GroundItemsPickFirstShownInIdOrderAndLabelTheOthers) {
@@ -246,7 +336,17 @@ TEST(Pointing, GroundItemsPickFirstShownInIdOrderAndLabelTheOthers) {
     put(4, {0, 0, 100}, false, true);  // hit but not in view
     put(6, {0, 0, 50}, true, false);
     EXPECT_EQ(pick_ground_item(items, down_at(0, 0)), 6);
+    // The hit item is marked 0 and lit up, the others in view marked 1 with the free tint; the
+    // one out of view is left alone.
+    EXPECT_EQ(items[6].mark, 0);
+    EXPECT_EQ(items[6].tint, POINTED_TINT);
+    EXPECT_EQ(items[9].mark, 1);
+    EXPECT_EQ(items[9].tint, FREE_TINT);
+    EXPECT_EQ(items[4].mark, 0);
+    EXPECT_EQ(items[4].tint, glm::vec3(0.0f));
     EXPECT_FALSE(pick_ground_item(items, down_at(500, 0)));
+    EXPECT_EQ(items[6].mark, 1);
+    EXPECT_EQ(items[6].tint, FREE_TINT);
     const auto labels = ground_item_labels(items, 9);
     EXPECT_TRUE(labels.empty());
     ASSERT_EQ(ground_item_labels(items, std::nullopt).size(), 1u);

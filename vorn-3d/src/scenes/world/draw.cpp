@@ -39,6 +39,7 @@ std::int32_t water_cell(float v) {
 
 vorn_3d::character::Figure figure_of(vorn_3d::character::Character& c, float time) {
     vorn_3d::character::Figure f = front::figure_view(c, time);
+    f.ambient += c.tint;
     f.set_timer = c.full_set ? &c.set_timer : nullptr;
     return f;
 }
@@ -90,7 +91,7 @@ void WorldScene::draw_pass(gfx::Frame& frame, float time) {
             const auto cells = terrain->ground_faces(cull);
             for (std::uint32_t t = 0; t < frame_ticks; ++t)
                 for (const auto& [x, y] : cells)
-                    objects::riven_crag::break_ground(x, y, objects.stage, rng, effects,
+                    objects::riven_crag::break_ground(x, y, objects.break_level, rng, effects,
                                                       camera_shake, actor_z, time);
         }
         for (const effects::Pointer& p : effects.pointers) {

@@ -62,8 +62,11 @@ void WorldScene::event_bars(ui::Writer& writer, gfx::Frame& frame, const texts::
         run::render_countdown(event_state.countdown, writer, frame, texts, frame_clock);
     if (on_maps(map, 11, 17) && event_state.castle_bar)
         run::render_bar(*event_state.castle_bar, writer, frame, texts, frame_clock);
+    // The riven bar's stage chooses the floor ring that cracks.
     if (on_maps(map, 18, 23) && event_state.riven_bar)
-        run::render_chaos_bar(*event_state.riven_bar, writer, frame, texts, frame_clock);
+        if (const auto stage =
+                run::render_chaos_bar(*event_state.riven_bar, writer, frame, texts, frame_clock))
+            objects.break_level = pointing::break_level(*stage, objects.break_level);
 }
 
 void WorldScene::pointed_balloon(ui::Writer& writer, gfx::Frame& frame,
@@ -89,8 +92,9 @@ void WorldScene::pointed_balloon(ui::Writer& writer, gfx::Frame& frame,
             for (const auto& p : last_snapshot->players())
                 if (p.id == pointed->id)
                     status = p.mark;
-        ui::names::set_balloon(balloons, select::PLAYER, pointed->id, it->second.name, status, line ? std::optional(line->first) : none,
-                               line && line->second, std::nullopt);
+        ui::names::set_balloon(balloons, select::PLAYER, pointed->id, it->second.name, status,
+                               line ? std::optional(line->first) : none, line && line->second,
+                               std::nullopt);
         return;
     }
     const auto it = monsters.find(pointed->id);

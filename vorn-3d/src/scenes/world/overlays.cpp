@@ -1,6 +1,8 @@
 #include "scenes/world/overlays.hpp"
 
 #include "pick.hpp"
+#include "scenes/front/common.hpp"
+#include "ui/draw.hpp"
 
 #include <algorithm>
 
@@ -49,6 +51,23 @@ std::vector<HeadBar> head_bar_points(
             out.push_back({p->x, p->y, m.tenths});
     }
     return out;
+}
+
+void draw_screen_overlay(const objects::Objects::ScreenOverlay& overlay, gfx::Frame& frame,
+                         float time) {
+    frame.screen_view();
+    const float c = static_cast<float>(front::whole_ms<std::int64_t>(time) % 100000);
+    const glm::vec4 colour{0.4f, 0.4f, 0.45f, 1.0f};
+    if (overlay.shade) {
+        const float u = c * 0.0005f;
+        front::quad(frame, *overlay.shade, ui::state::PICTURE_ALPHA, 0.0f, 0.0f, 640.0f, 435.0f,
+                    {u, 0.0f}, {u + 3.0f, 2.0f}, colour);
+    }
+    if (overlay.glow) {
+        const float u = c * 0.0002f;
+        front::quad(frame, *overlay.glow, ui::state::GLOW, 0.0f, 0.0f, 640.0f, 435.0f,
+                    {u, 0.0f}, {u + 0.3f, 0.3f}, colour);
+    }
 }
 
 }  // namespace vorn_3d::scenes::world::overlays

@@ -1,9 +1,11 @@
 #pragma once
 // What the 2D layer over the world is placed by: the ground the camera shows as the minimap's
-// outline, and the points over the party members' heads where their life bars go. Main
-// thread only.
+// outline, and the points over the party members' heads where their life bars go; and the
+// objects' screen overlay drifting over the 3D view. Main thread only.
 
 #include "camera.hpp"
+#include "gfx/frame.hpp"
+#include "objects/objects.hpp"
 #include "scenes/world/select.hpp"
 
 #include <glm/glm.hpp>
@@ -40,5 +42,11 @@ std::vector<HeadBar> head_bar_points(
     const std::function<std::optional<select::Target>(std::string_view, std::string_view)>& find,
     std::span<const select::Drawn> drawn, const camera::Camera& camera, glm::vec4 viewport,
     glm::vec2 window);
+
+// The objects' screen overlay over the 3D view (the 640 × 480 layout down to y 435), drifting
+// with the clock (milliseconds): the second texture three by two times over, darkened and
+// blended, then the first, a third of it each way, added over it.
+void draw_screen_overlay(const objects::Objects::ScreenOverlay& overlay, gfx::Frame& frame,
+                         float time);
 
 }  // namespace vorn_3d::scenes::world::overlays

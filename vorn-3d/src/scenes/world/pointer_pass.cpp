@@ -15,6 +15,9 @@
 #include "ui/interface/item_label.hpp"
 #include "ui/interface/names.hpp"
 
+#include <algorithm>
+#include <unordered_map>
+
 namespace vorn_3d::scenes::world {
 
 actions::World WorldScene::action_world() {
@@ -149,13 +152,52 @@ void WorldScene::pointing_pass(const gfx::Frame& frame) {
     pin.pick_item = [this](const pointing::Segment& segment) {
         return pointing::pick_ground_item(ground_items.items, segment);
     };
+    pin.pick_object = [this](const pointing::Segment& segment) {
+        return pointing::pick_object(objects.objects, segment, map == 30 && objects.no_pick != 0);
+    };
     const pointing::Pointing p = pointing::point(pin);
+    tint_passes(p.passes);
     pointed = p.pointed;
     pointed_npc = p.npc;
     pointed_item = p.item;
     pointed_object = p.object;
     engagement = p.engagement;
     pointer_ui.labels = item_labels.step(in.alt);
+}
+
+void WorldScene::tint_passes(std::span<const std::uint8_t> passes) {
+    // A character's status byte is the one the snapshot gives its player.
+    std::unordered_map<std::uint16_t, std::uint8_t> status;
+    const bool players = std::find(passes.begin(), passes.end(), pointing::MASK_PLAYER) !=
+                         passes.end();
+    if (last_snapshot && players)
+        for (const auto& player : last_snapshot->players())
+            status.emplace(player.id, player.mark);
+    for (const std::uint8_t mask : passes)
+        for (const select::Drawn& d : drawn) {
+            if (!pointing::in_pass(d.category, mask) || !(d.scale > 0.0f))
+                continue;
+            pointing::TintFacts facts;
+            glm::vec3* tint = nullptr;
+            if (d.kind == select::HERO) {
+                if (hero)
+                    tint = &hero->tint;
+                facts.hero_level = hero_level;
+            } else if (d.kind == select::PLAYER) {
+                if (const auto it = characters.find(d.id); it != characters.end())
+                    tint = &it->second.tint;
+                if (const auto it = status.find(d.id); it != status.end())
+                    facts.status = it->second;
+            } else if (const auto it = monsters.find(d.id);
+                       it != monsters.end() && it->second.cls) {
+                tint = &it->second.tint;
+                facts.tint_index = it->second.cls->tint_index;
+                facts.colour_kind = it->second.cls->colour_kind;
+            }
+            if (tint)
+                if (const auto t = pointing::pass_tint(d.kind, facts))
+                    *tint = *t;
+        }
 }
 
 void WorldScene::draw_item_label(ui::Writer& writer, gfx::Frame& frame, const texts::Texts& texts,
@@ -185,6 +227,9 @@ void WorldScene::overlay_pass(gfx::Frame& frame, text::Text& text, const texts::
     if (!(frame.base.x > 0.0f) || !(frame.base.y > 0.0f))
         return;
     ui::TextWriter writer(text);
+    // The objects' screen overlay, for the frames that ask for it.
+    if (std::exchange(objects.overlay_flag, 0) != 0 && objects.overlay)
+        overlays::draw_screen_overlay(*objects.overlay, frame, frame_clock);
     event_bars(writer, frame, texts);
     // What is pointed at: the item's label at the mouse, the NPC's or player's balloon, or the
     // monster's name.

@@ -1,5 +1,7 @@
 #include "scenes/world/pointing.hpp"
 
+#include "scenes/world/pointer.hpp"
+
 #include <array>
 #include <cmath>
 #include <limits>
@@ -74,18 +76,57 @@ std::optional<std::size_t> category_pass(std::span<const select::Drawn> drawn, s
     return best;
 }
 
-std::optional<std::size_t> first_box_hit(const Segment& segment, std::span<const PickBox> boxes) {
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-        if (boxes[i].eligible && slab_hit(segment, boxes[i].low, boxes[i].high))
-            return i;
+std::optional<glm::vec3> pass_tint(std::uint16_t kind, const TintFacts& facts) {
+    if (kind == select::HERO) {
+        if (facts.hero_level < TINT_ROWS.size())
+            return TINT_ROWS[facts.hero_level];
+        return std::nullopt;
+    }
+    if (kind == select::PLAYER)
+        return facts.status >= 6 ? std::optional(DARK_TINT) : std::nullopt;
+    if (facts.colour_kind >= 6)
+        return DARK_TINT;
+    if (facts.tint_index < TINT_ROWS.size())
+        return TINT_ROWS[facts.tint_index];
     return std::nullopt;
 }
 
-std::optional<std::uint16_t> pick_ground_item(
-    const std::map<std::uint16_t, ground::GroundItem>& items, const Segment& segment) {
-    for (const auto& [id, item] : items)
-        if (item.seen && slab_hit(segment, item.pick_min, item.pick_max))
+std::optional<std::size_t> pick_object(std::span<objects::Object> objects, const Segment& segment,
+                                       bool picking_off) {
+    for (objects::Object& o : objects)
+        if (o.pickable && o.live && o.link == objects::NO_LINK)
+            o.tint = FREE_TINT;
+    if (picking_off)
+        return std::nullopt;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        objects::Object& o = objects[i];
+        if (o.pickable && o.live &&
+            slab_hit(segment, o.position + o.bbox_min, o.position + o.bbox_max)) {
+            o.tint = POINTED_TINT;
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+void mark_seats(std::span<objects::Object> objects, std::uint8_t map) {
+    for (objects::Object& o : objects)
+        o.pickable = pointer::seat_kind(map, o.kind) != pointer::SeatKind::Stand;
+}
+
+std::optional<std::uint16_t> pick_ground_item(std::map<std::uint16_t, ground::GroundItem>& items,
+                                              const Segment& segment) {
+    for (auto& entry : items)
+        if (entry.second.seen) {
+            entry.second.mark = 1;
+            entry.second.tint = FREE_TINT;
+        }
+    for (auto& [id, item] : items)
+        if (item.seen && slab_hit(segment, item.pick_min, item.pick_max)) {
+            item.mark = 0;
+            item.tint = POINTED_TINT;
             return id;
+        }
     return std::nullopt;
 }
 
@@ -142,6 +183,7 @@ Pointing point(const Input& input) {
             done = true;
         }
         for (std::size_t p = 0; !done && p < order.size(); ++p) {
+            out.passes.push_back(order[p]);
             const auto hit = category_pass(input.drawn, order[p], segment, input.eye, input.tiles);
             if (!hit)
                 continue;

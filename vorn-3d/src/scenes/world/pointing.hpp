@@ -5,11 +5,13 @@
 // that outlives the pointer. The frame after this one acts on the result. Main thread only.
 
 #include "ground/ground.hpp"
+#include "objects/object.hpp"
 #include "pick.hpp"
 #include "scenes/world/select.hpp"
 
 #include <glm/vec3.hpp>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -67,18 +69,40 @@ std::optional<std::size_t> category_pass(std::span<const select::Drawn> drawn, s
                                          const Segment& segment, glm::vec3 eye,
                                          const TileRule* tiles);
 
-// The index of the first box the segment hits, in list order (not the nearest).
-struct PickBox {
-    glm::vec3 low{0.0f};
-    glm::vec3 high{0.0f};
-    bool eligible = true;
-};
-std::optional<std::size_t> first_box_hit(const Segment& segment, std::span<const PickBox> boxes);
+// The tints the passes give: colour offsets added to the light a thing is drawn with. The rows
+// are chosen by the hero's level and by a monster kind's tint index; every pickable thing the
+// pointer passes over takes the free tint, the one it picks the pointed tint.
+inline const std::array<glm::vec3, 5> TINT_ROWS{
+    glm::vec3{0.2f, 0.2f, 0.2f}, glm::vec3{-0.4f, -0.4f, -0.4f}, glm::vec3{0.2f, -0.6f, -0.6f},
+    glm::vec3{1.5f, 1.5f, 1.5f}, glm::vec3{0.3f, 0.2f, -0.5f}};
+inline const glm::vec3 DARK_TINT{-0.4f, -0.4f, -0.4f};
+inline const glm::vec3 FREE_TINT{0.2f, 0.2f, 0.2f};
+inline const glm::vec3 POINTED_TINT{1.5f, 1.5f, 1.5f};
 
-// The ground items: the first item in id order that is in view and whose pick box the segment
-// hits.
-std::optional<std::uint16_t> pick_ground_item(
-    const std::map<std::uint16_t, ground::GroundItem>& items, const Segment& segment);
+// What an actor's tint depends on: the hero's level, a character's status byte, a monster
+// kind's tint index and colour kind.
+struct TintFacts {
+    std::uint16_t hero_level = 0;
+    std::uint8_t status = 0;
+    std::uint16_t tint_index = 0;
+    std::uint8_t colour_kind = 0;
+};
+// The tint an actor of a category pass takes; none keeps the tint it has.
+std::optional<glm::vec3> pass_tint(std::uint16_t kind, const TintFacts& facts);
+
+// The map objects' step: every free, live, pickable object takes the free tint; then, unless
+// picking is off, the first live pickable object in list order whose box the segment hits takes
+// the pointed tint and is the result (the first hit, not the nearest).
+std::optional<std::size_t> pick_object(std::span<objects::Object> objects, const Segment& segment,
+                                       bool picking_off);
+
+// Marks the objects of `map` that are seats, lean or healing places as pickable.
+void mark_seats(std::span<objects::Object> objects, std::uint8_t map);
+
+// The ground items: every item in view takes mark 1 and the free tint; the first of them in id
+// order whose pick box the segment hits takes mark 0 and the pointed tint and is the result.
+std::optional<std::uint16_t> pick_ground_item(std::map<std::uint16_t, ground::GroundItem>& items,
+                                              const Segment& segment);
 // Every item in view with a label point, in id order, except the pointed one.
 std::vector<std::pair<std::uint16_t, glm::vec2>> ground_item_labels(
     const std::map<std::uint16_t, ground::GroundItem>& items, std::optional<std::uint16_t> pointed);
@@ -119,6 +143,8 @@ struct Pointing {
     std::optional<std::uint16_t> item;
     std::optional<std::size_t> object;
     std::uint8_t engagement = 2;
+    // The masks of the category passes that ran, in order: their actors take their tints.
+    std::vector<std::uint8_t> passes;
     friend bool operator==(const Pointing&, const Pointing&) = default;
 };
 

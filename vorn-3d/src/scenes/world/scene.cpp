@@ -72,6 +72,7 @@ WorldScene::WorldScene(Ctx& ctx, std::uint32_t given)
         log().warn("map {} not loaded: {}", map, loaded.error().message);
     // 5.
     objects = objects::Objects::load(ctx, map);
+    pointing::mark_seats(objects.objects, map);
     player_models = vorn_3d::character::PlayerModels::load(ctx);
     effects = effects::Effects::load(ctx, map);
     model_effects = model_effects::ModelEffects::load(ctx, map);

@@ -178,6 +178,8 @@ public:
     // pointing (after drawing). Without a session nothing is sent.
     void pointer_pass(const gfx::Frame& frame, float clock, session::Session* session);
     void pointing_pass(const gfx::Frame& frame);
+    // The tints of the actors drawn in the category passes that ran.
+    void tint_passes(std::span<const std::uint8_t> passes);
     // The 2D layer over the world that the scene draws itself: the label or name of what is
     // pointed at, the ground item labels while shown, and the minimap with the ground the
     // camera shows.

@@ -39,6 +39,15 @@ const Drawn* find(const std::vector<Drawn>& drawn, Target t) {
     return nullptr;
 }
 
+// The prefix as it stands before the name: a guild line ends in its title, so a blank keeps the
+// two apart.
+std::string prefix_before_name(const Label& l) {
+    std::string p = l.prefix.value_or("");
+    if (!p.empty() && p.back() != ' ')
+        p += ' ';
+    return p;
+}
+
 }  // namespace
 
 std::pair<std::string, std::string> split_line(std::string_view text) {
@@ -158,7 +167,7 @@ std::vector<Placed> place(const std::vector<Label>& labels, const Writer& writer
         const auto p = project({d->x, d->y, d->height + 60.0f});
         if (!p)
             continue;
-        float t = std::floor(writer.width(l.prefix.value_or("") + l.name, s)) + 3.0f;
+        float t = std::floor(writer.width(prefix_before_name(l) + l.name, s)) + 3.0f;
         if (l.timer1 > 0)
             t = std::max(t, std::floor(writer.width(l.line1, s)));
         if (l.timer2 > 0)
@@ -200,7 +209,7 @@ void draw_placed(const std::vector<Placed>& placed, Writer& writer, gfx::Frame& 
                       marked ? rgb(30, 50, 0, 150) : rgb(10, 30, 50, 150));
         float nx = X;
         if (l.prefix)
-            nx += writer.draw(frame, *l.prefix,
+            nx += writer.draw(frame, prefix_before_name(l),
                               l.prefix_flag ? rgb(200, 255, 0) : rgb(220, 200, 255), false, X, Y,
                               s);
         writer.draw(frame, l.name, name_colour(l.colour), false, nx, Y, s);
