@@ -149,6 +149,15 @@ void WorldScene::pointing_pass(const gfx::Frame& frame) {
     pin.pick_item = [this](const pointing::Segment& segment) {
         return pointing::pick_ground_item(ground_items.items, segment);
     };
+    // The seats and lean places of the map, first hit in list order.
+    pin.pick_object = [this](const pointing::Segment& segment) {
+        std::vector<pointing::PickBox> boxes;
+        boxes.reserve(objects.objects.size());
+        for (const objects::Object& o : objects.objects)
+            boxes.push_back({o.position + o.bbox_min, o.position + o.bbox_max,
+                             pointer::seat_kind(map, o.kind) != pointer::SeatKind::Stand});
+        return pointing::first_box_hit(segment, boxes);
+    };
     const pointing::Pointing p = pointing::point(pin);
     pointed = p.pointed;
     pointed_npc = p.npc;
