@@ -1,7 +1,7 @@
 // One whole session played by input alone, windowless, against the fake game server: the game
 // logs in, the mouse picks the character and Enter takes it into the world; a ground click
-// walks the hero, a click on an NPC talks to it and its shop opens, a click on an item lying
-// beside the hero picks it up into the bag, a click on a monster attacks it and the right
+// walks the hero, a click on the pet trainer talks to it and its window opens, a click on an item
+// lying beside the hero picks it up into the bag, a click on a monster attacks it and the right
 // button casts the skill in hand at it, a click on a seat sits the hero down, and the game
 // menu leaves the game. The server checks each request as it arrives.
 
@@ -22,7 +22,6 @@
 #include <testkit/render.hpp>
 #include <testkit/sight_records.hpp>
 #include <testkit/table_writer.hpp>
-#include <testkit/texture_writer.hpp>
 
 #include <fstream>
 #include <functional>
