@@ -1,0 +1,435 @@
+// One whole session played by input alone, windowless, against the fake game server: the game
+// logs in, the mouse picks the character and Enter takes it into the world; a ground click
+// walks the hero, a click on the pet trainer talks to it and its window opens, a click on an item
+// lying beside the hero picks it up into the bag, a click on a monster attacks it and the right
+// button casts the skill in hand at it, a click on a seat sits the hero down, and the game
+// menu leaves the game. The server checks each request as it arrives.
+
+#include "../front_scenes/fixture.hpp"
+#include "play_peer.hpp"
+
+#include "app/game.hpp"
+#include "pick.hpp"
+#include "scenes/front/character.hpp"
+#include "scenes/world/scene.hpp"
+
+#include <vorn_client/vorndec/keys.hpp>
+
+#include <testkit/lobby_script.hpp>
+#include <testkit/model_builder.hpp>
+#include <testkit/object_writer.hpp>
+#include <testkit/pictures.hpp>
+#include <testkit/render.hpp>
+#include <testkit/sight_records.hpp>
+#include <testkit/table_writer.hpp>
+
+#include <fstream>
+#include <functional>
+
+using namespace vorn_3d;
+namespace lobby = testkit::lobby;
+namespace lib = vorn_client::client;
+using play::Bytes;
+using play::FrameKind;
+using play::Send;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Where things stand: the hero enters on the town's north wall; the walk to (132, 118) passes
+// the monster, whose cell makes the path finder go round it north first.
+constexpr std::uint16_t MONSTER = 0x0101, NPC = 0x0202, ITEM = 0x0303;
+constexpr std::uint8_t MONSTER_X = 131, MONSTER_Y = 119;
+constexpr std::uint8_t NPC_X = 133, NPC_Y = 119;
+constexpr std::uint8_t ITEM_X = 131, ITEM_Y = 118;
+constexpr std::uint8_t SEAT_X = 130, SEAT_Y = 117;
+constexpr std::uint16_t SEAT_KIND = 146;  // a seat to sit on, on map 0
+constexpr std::uint8_t SKILL = 19;        // a skill cast at a creature, needing no energy
+constexpr std::array<std::uint8_t, 7> SWORD{1, 0, 20, 0, 0, 0x00, 0};  // item (0, 1)
+constexpr std::uint8_t BAG_SLOT = 12;
+
+void write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+class PlayTest : public front_test::FrontData {
+protected:
+    // The sample world with a seat beside the walk's end on map 0 (the only object there) and
+    // a skill table that gives the skill its reach.
+    static void SetUpTestSuite() {
+        FrontData::SetUpTestSuite();
+        const std::filesystem::path root = dir_->path();
+        testkit::ModelBuilder seat("Bench");
+        seat.bone(-1);
+        seat.action(1);
+        seat.key(0, 0, 0, glm::vec3(0.0f));
+        seat.box(seat.mesh("logs.jpg", 0), {-40.0f, -30.0f, 0.0f}, {40.0f, 30.0f, 45.0f});
+        write(root / "Object1" / "Furniture07.bmd", seat.file());
+        const float sx = SEAT_X * 100.0f + 50.0f, sy = SEAT_Y * 100.0f + 50.0f;
+        auto data = data::DataDir::open(root);
+        ASSERT_TRUE(data) << data.error();
+        const auto ground = terrain::Terrain::read(*data, 0);
+        ASSERT_TRUE(ground);
+        const std::vector<testkit::ObjectRecord> records{
+            {SEAT_KIND, {sx, sy, ground->height(sx, sy)}, {0.0f, 0.0f, 90.0f}, 1.0f}};
+        write(root / "World1" / "EncTerrain1.obj",
+              testkit::object_list_file(records, terrain::default_scramble()));
+
+        constexpr std::size_t LEN = 60;
+        std::map<std::size_t, testkit::Record> skills;
+        for (std::size_t n = 1; n <= 24; ++n)
+            skills.emplace(n, testkit::Record(LEN)
+                                  .text(0, fmt::format("Skill {}", n))
+                                  .u8(32, static_cast<std::uint8_t>(4 + n))
+                                  .u16(34, static_cast<std::uint16_t>(10 * n))
+                                  .u8(38, 3)
+                                  .u8(44, 5));
+        write(root / "Local" / "skill.bmd",
+              testkit::numbered_file(skills, LEN, data::default_table_key()));
+    }
+
+    std::unique_ptr<app::Game> make_game() {
+        run_options::RunOptions o;
+        o.server = server.address();
+        o.username = "acct";
+        o.password = "secret-pw";
+        o.windowed = false;
+        app::Deps deps;
+        deps.kept = kept::Kept::in_memory();
+        auto g = std::make_unique<app::Game>(std::move(*ctx), o, std::move(deps));
+        ctx.reset();
+        return g;
+    }
+
+    // One frame of 20 ms with the input, after a short real pause for the network.
+    void step(const input::FrameInput& in = {}) {
+        std::this_thread::sleep_for(5ms);
+        frame = testkit::blank_frame(640, 480);
+        game->frame(in, frame, 20.0f);
+    }
+    // Frames with the mouse resting at `mouse` until `done` holds, at most `limit` of them.
+    bool until(const std::function<bool()>& done, int limit = 600) {
+        for (int i = 0; i < limit; ++i) {
+            if (done())
+                return true;
+            step(at(mouse));
+        }
+        return done();
+    }
+    input::FrameInput at(glm::vec2 p) const {
+        input::FrameInput in;
+        in.mouse = p;
+        in.alt = alt;
+        return in;
+    }
+    scenes::world::WorldScene& world() { return *game->world(); }
+    std::optional<lib::Snapshot> snapshot() { return game->session.snapshot(); }
+
+    // Where a world point shows in the window (the frame is the 640 × 480 layout itself).
+    glm::vec2 screen_of(glm::vec3 p) {
+        auto& w = world();
+        const auto s =
+            pick::project(w.camera(), {0.0f, 0.0f, w.view_width(), 432.0f}, p, 640.0f, 480.0f);
+        EXPECT_TRUE(s);
+        return s ? glm::vec2(s->x, s->y) : glm::vec2(-100.0f);
+    }
+    glm::vec3 ground_at(std::uint8_t x, std::uint8_t y, float above = 0.0f) {
+        const float wx = x * 100.0f + 50.0f, wy = y * 100.0f + 50.0f;
+        return {wx, wy, world().terrain->height(wx, wy) + above};
+    }
+    // Rests the mouse on a point until the pointing says what it wants.
+    bool point_at(glm::vec2 p, const std::function<bool()>& pointed) {
+        mouse = p;
+        step(at(mouse));
+        step(at(mouse));
+        return until(pointed, 50);
+    }
+    // A left click at the mouse: the button goes down and stays down until the press has
+    // been acted on (clicks act on the frame after a tick, once the click delay has passed),
+    // then comes up.
+    bool click() {
+        input::FrameInput down = at(mouse);
+        down.left_pressed = down.left_held = true;
+        step(down);
+        input::FrameInput held = at(mouse);
+        held.left_held = true;
+        bool fired = false;
+        for (int i = 0; i < 100 && !fired; ++i) {
+            fired = world().pointer_state.world_press == 0;
+            if (!fired)
+                step(held);
+        }
+        input::FrameInput up = at(mouse);
+        up.left_released = true;
+        step(up);
+        return fired;
+    }
+    void key(input::Key k) {
+        input::FrameInput in = at(mouse);
+        in.keys.push_back(k);
+        step(in);
+    }
+    // A few more frames, then the last one as a picture in build/pictures.
+    std::expected<testkit::Picture, std::string> picture(const char* name) {
+        for (int i = 0; i < 5; ++i)
+            step(at(mouse));
+        return testkit::render_png(game->ctx.gfx, frame, testkit::pictures_dir() / name);
+    }
+    // Escape, pressed again until `done` holds (at most ten times).
+    bool escape_until(const std::function<bool()>& done) {
+        for (int i = 0; i < 10 && !done(); ++i)
+            key(input::Key::named(input::Key::Kind::Escape));
+        return done();
+    }
+    // A short right click: the press filter hands the press on when the button comes up.
+    void right_click() {
+        input::FrameInput down = at(mouse);
+        down.right_pressed = down.right_held = true;
+        step(down);
+        step(at(mouse));
+    }
+    bool hero_stands_on(std::uint8_t x, std::uint8_t y) {
+        const auto s = snapshot();
+        auto& w = world();
+        return s && s->me && !s->me->walking && s->me->pos.x == x && s->me->pos.y == y && w.hero &&
+               !w.hero->walking() && w.hero->walker.cell == walk::Cell{x, y};
+    }
+
+    // The build carries none of the game's own terrain attribute grids (game data that it does
+    // not ship), so the library would refuse every walk; it is handed the sample map's grid in
+    // their place, as a build that carries them would.
+    void hand_terrain() {
+        std::vector<std::uint8_t> grid{0, 255, 255};
+        for (const std::uint16_t a : world().terrain->attributes)
+            grid.push_back(static_cast<std::uint8_t>(a));
+        game->session.client()->terrain()->with([&](vorn_client::terrain::Terrain& t) {
+            t = vorn_client::terrain::Terrain(
+                [grid](std::uint8_t) { return std::optional<std::vector<std::uint8_t>>(grid); });
+        });
+    }
+
+    // Logs in, selects the listed figure with the mouse and enters with Enter.
+    void enter_world() {
+        game = make_game();
+        ASSERT_TRUE(game->login_ui());
+        ASSERT_TRUE(until([&] { return game->character() && !game->character()->listed.empty(); }))
+            << peer->error();
+        auto& scene = *game->character();
+        const auto& p = scene.listed.front().figure.walker.position;
+        const auto fig = pick::project(scene.camera, {0.0f, 25.0f, 640.0f, 430.0f},
+                                       p + glm::vec3(-10.0f, -10.0f, 60.0f), 640.0f, 480.0f);
+        ASSERT_TRUE(fig);
+        mouse = {fig->x, fig->y};
+        ASSERT_TRUE(until(
+            [&] { return game->character()->pointed == std::optional<std::uint8_t>(0); }, 20));
+        click_front();
+        ASSERT_EQ(game->character()->selected, std::optional<std::uint8_t>(0));
+        key(input::Key::named(input::Key::Kind::Enter));
+        ASSERT_TRUE(until([&] {
+            const auto s = snapshot();
+            return game->world() && s && s->me && s->me->name == "Hero";
+        })) << peer->error();
+    }
+    void click_front() {
+        input::FrameInput down = at(mouse);
+        down.left_pressed = down.left_held = true;
+        step(down);
+        input::FrameInput up = at(mouse);
+        up.left_released = true;
+        step(up);
+    }
+
+    testkit::FakeServer server{
+        *testkit::ServerCodec::for_client(vorn_client::vorndec::keys::default_tables())};
+    gfx::Frame frame;
+    glm::vec2 mouse{320.0f, 240.0f};
+    bool alt = false;  // held: the ground items come before the actors
+    std::unique_ptr<play::Peer> peer;
+    std::unique_ptr<app::Game> game;
+};
+
+// The server's half: the lobby and the world entry with the skill, the monster and the NPC in
+// sight, then the answers to the talk, the pick-up and the leaving.
+std::unique_ptr<play::Peer> serve(testkit::FakeServer& server) {
+    auto opening = [](testkit::FakeConn& conn) -> std::expected<void, std::string> {
+        if (auto in = lobby::log_in(conn, 7, {{"Hero", 50, 0x20}}); !in)
+            return in;
+        const lobby::WorldStats stats{1234, 5000, 50, 60, 200, 200, 20, 30};
+        if (auto p = lobby::place(conn, "Hero", {0, 130, 120}, 0, stats); !p)
+            return p;
+        conn.send_c4(lobby::empty_inventory());
+        conn.send_c1(Bytes{0xF3, 0x11, 1, 0, 0, SKILL, 0});
+        conn.send_c2(
+            testkit::sight::list(0x13, {testkit::sight::monster(MONSTER, 0, MONSTER_X, MONSTER_Y),
+                                        testkit::sight::monster(NPC, 226, NPC_X, NPC_Y)}));
+        return {};
+    };
+    auto answer = [](const testkit::frame::Frame& f) -> std::vector<Send> {
+        const Bytes& p = f.payload;
+        if (f.kind != FrameKind::C3 || p.size() < 2)
+            return {};
+        // The NPC is the pet trainer: its window opens.
+        if (p[1] == 0x30)
+            return {{FrameKind::C3, {0x00, 0x30, 0x07}}};
+        // The item goes into the bag and leaves the ground.
+        if (p[1] == 0x22 && p.size() >= 4) {
+            Bytes picked{0x00, 0x22, BAG_SLOT};
+            picked.insert(picked.end(), SWORD.begin(), SWORD.end());
+            return {{FrameKind::C3, picked}, {FrameKind::C2, {0x21, 1, p[2], p[3]}}};
+        }
+        // The character leaves: the server closes the connection.
+        if (p.size() >= 4 && p[1] == 0xF1 && p[2] == 0x02)
+            return {{FrameKind::C1, {}, true}};
+        return {};
+    };
+    return std::make_unique<play::Peer>(server, opening, answer);
+}
+
+// The mean of the red, green and blue values over a rectangle of a picture.
+double mean_brightness(const testkit::Picture& pic, std::uint32_t x0, std::uint32_t y0,
+                       std::uint32_t x1, std::uint32_t y1) {
+    double sum = 0.0;
+    for (std::uint32_t y = y0; y < y1; ++y)
+        for (std::uint32_t x = x0; x < x1; ++x) {
+            const auto c = pic.at(x, y);
+            sum += (c[0] + c[1] + c[2]) / 3.0;
+        }
+    return sum / static_cast<double>((x1 - x0) * (y1 - y0));
+}
+
+// The session's log lines, printed when the test has failed.
+struct LogOnFailure {
+    testkit::LogCapture log{"info,vorn_client::client=debug"};
+    ~LogOnFailure() {
+        if (!::testing::Test::HasFailure())
+            return;
+        for (const auto& l : log.lines())
+            if (l.target.starts_with("vorn_client") || l.target.starts_with("vorn_3d::session"))
+                fmt::print(stderr, "{}: {}\n", l.target, l.message);
+    }
+};
+
+TEST_F(PlayTest, LogInWalkTalkPickUpFightSitAndLeave) {
+    const LogOnFailure log;
+    peer = serve(server);
+    enter_world();
+    ASSERT_TRUE(until([&] {
+        return world().monsters.contains(MONSTER) && world().monsters.contains(NPC) &&
+               world().hero && hero_stands_on(130, 120);
+    })) << peer->error();
+    hand_terrain();
+    for (int i = 0; i < 5; ++i)
+        step(at(mouse));
+
+    // 1. A ground click on (132, 118): the monster's cell turns the path north first, so the
+    // walk goes up, up-right and right.
+    ASSERT_TRUE(point_at(screen_of(ground_at(132, 118)), [&] {
+        auto& w = world();
+        return !w.pointed && !w.pointed_npc && !w.pointed_item && !w.pointed_object;
+    }));
+    ASSERT_TRUE(click());
+    ASSERT_TRUE(until([&] { return peer->seen(FrameKind::C1, {0xD7}); }));
+    EXPECT_EQ(peer->find(FrameKind::C1, {0xD7}), (Bytes{0xD7, 0x82, 0x78, 0x13, 0x12, 0x30}));
+    ASSERT_TRUE(until([&] { return hero_stands_on(132, 118); }));
+
+    // 2. A click on the NPC beside the hero, the pet trainer: the talk reaches the server, which
+    // opens the trainer's window, and the window shows.
+    ASSERT_TRUE(point_at(screen_of(world().monsters.at(NPC).walker.position + glm::vec3(0, 0, 80)),
+                         [&] { return world().pointed_npc == std::optional<std::uint16_t>(NPC); }));
+    ASSERT_TRUE(click());
+    ASSERT_TRUE(until([&] { return peer->seen(FrameKind::C3, {0x00, 0x30, 0x02, 0x02}); }));
+    ASSERT_TRUE(until([&] { return world().interface.npc_is(ui::interface::NpcKind::Trainer); }));
+    const auto trainer = picture("e2e_play_trainer.png");
+    ASSERT_TRUE(trainer) << trainer.error();
+    // The window's dark page covers the middle of the view, where the ground was green.
+    EXPECT_LT(mean_brightness(*trainer, 230, 160, 410, 280), 60.0);
+    // Escape closes it again.
+    ASSERT_TRUE(escape_until([&] { return !world().interface.npc_window; }));
+
+    // 3. The server drops a sword beside the hero; a click on it walks there and picks it up,
+    // and it arrives in the bag.
+    peer->send(FrameKind::C2, testkit::sight::list(0x20, {testkit::sight::ground_item(
+                                                             ITEM, true, ITEM_X, ITEM_Y, SWORD)}));
+    ASSERT_TRUE(until([&] {
+        const auto it = world().ground_items.items.find(ITEM);
+        return it != world().ground_items.items.end() && it->second.seen && it->second.age > 30;
+    }));
+    // The monster stands in front of the sword: Alt points at items before actors.
+    alt = true;
+    {
+        const auto& item = world().ground_items.items.at(ITEM);
+        ASSERT_TRUE(point_at(screen_of((item.pick_min + item.pick_max) * 0.5f), [&] {
+            return world().pointed_item == std::optional<std::uint16_t>(ITEM);
+        }));
+    }
+    ASSERT_TRUE(click());
+    alt = false;
+    ASSERT_TRUE(until([&] { return peer->seen(FrameKind::C3, {0x00, 0x22, 0x03, 0x03}); }));
+    ASSERT_TRUE(until([&] {
+        const auto s = snapshot();
+        const auto item = s ? s->inventory().get(BAG_SLOT) : std::nullopt;
+        return item && item->group == 0 && item->index == 1;
+    }));
+    ASSERT_TRUE(until([&] {
+        return hero_stands_on(ITEM_X, ITEM_Y) && !world().ground_items.items.contains(ITEM);
+    }));
+
+    // 4. A click on the monster right below the hero attacks it; the right button casts the
+    // skill in hand at it.
+    ASSERT_TRUE(point_at(
+        screen_of(world().monsters.at(MONSTER).walker.position + glm::vec3(0, 0, 50)), [&] {
+            return world().pointed == std::optional(scenes::world::select::Target{
+                                          scenes::world::select::MONSTER, MONSTER});
+        }));
+    ASSERT_TRUE(click());
+    ASSERT_TRUE(until([&] { return peer->seen(FrameKind::C1, {0xD9}); }));
+    EXPECT_EQ(peer->find(FrameKind::C1, {0xD9}), (Bytes{0xD9, 0x01, 0x01, 0x78, 0x05}));
+    // The skill in hand goes out from the hero's cell with the monster as its target.
+    right_click();
+    ASSERT_TRUE(until([&] { return peer->seen(FrameKind::C3, {0x00, 0x1E, SKILL}); }));
+    const auto cast = peer->find(FrameKind::C3, {0x00, 0x1E, SKILL});
+    ASSERT_GE(cast->size(), 11u);  // enciphered frames come padded
+    EXPECT_EQ((*cast)[3], ITEM_X);
+    EXPECT_EQ((*cast)[4], ITEM_Y);
+    EXPECT_EQ(Bytes(cast->begin() + 6, cast->begin() + 11), (Bytes{0x00, 0x00, 0x01, 0x01, 0x00}));
+
+    // 5. A click on the seat: the hero steps onto it and sits, and the server hears where and
+    // how. The auto attack keeps the monster pointed until a button goes down; a right click
+    // at the seat lets go of it (and casts once more at it).
+    mouse = screen_of(ground_at(SEAT_X, SEAT_Y, 25.0f));
+    right_click();
+    ASSERT_TRUE(point_at(screen_of(ground_at(SEAT_X, SEAT_Y, 25.0f)), [&] {
+        return world().pointed_object.has_value() && !world().pointed && !world().pointed_npc;
+    }));
+    ASSERT_TRUE(click());
+    // The hero stands on the seat's cell, then takes the sitting pose (18, direction, pose
+    // action with bit 7 set; a turn has 7A there).
+    const auto posed = [&]() -> std::optional<Bytes> {
+        for (const Bytes& b : peer->all(FrameKind::C1))
+            if (b.size() == 3 && b[0] == 0x18 && (b[2] & 0x80))
+                return b;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(until([&] { return posed().has_value(); })) << peer->error();
+    EXPECT_TRUE(peer->seen(FrameKind::C1, {0xD7, SEAT_X, SEAT_Y}));
+    EXPECT_EQ(world().hero->anim.action, 199u);
+    const auto pic = picture("e2e_play_seated.png");
+    ASSERT_TRUE(pic) << pic.error();
+    EXPECT_GT(mean_brightness(*pic, 230, 160, 410, 280), 60.0);
+
+    // 6. Escape opens the game menu; its first row leaves the game: the server hears the
+    // character leave, closes, and the game ends.
+    ASSERT_TRUE(escape_until([&] { return world().interface.menu_open; }));
+    mouse = {320.0f, 71.0f};
+    step(at(mouse));
+    click_front();
+    ASSERT_TRUE(until([&] { return peer->seen(FrameKind::C3, {0x00, 0xF1, 0x02, 0x00}); }, 100));
+    ASSERT_TRUE(until([&] { return game->quit; }, 100));
+    EXPECT_TRUE(peer->closed());
+}
+
+}  // namespace
