@@ -3,6 +3,7 @@
 
 #include "recording_port.hpp"
 #include "scenes/world/requests.hpp"
+#include "ui/interface/event_entry.hpp"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,52 @@ TEST(NpcAnswers, Reactions) {
     asked = true;
     EXPECT_TRUE(std::holds_alternative<reaction::ChaosTimes>(react(npc::ChaosTime{60, 0}, asked)));
     EXPECT_FALSE(asked);
+}
+
+TEST(NpcAnswers, HarmonyOpensWithTheHouseAndRates) {
+    bool asked = false;
+    vorn_client::harmony::Window window;
+    window.kind = 0;
+    window.bytes = {60, 45, 0, 0, 0, 0};
+    // The NPC names the house; an NPC that is no house falls back on the window's kind.
+    EXPECT_EQ(react(npc::Harmony{369, window}, asked),
+              Reaction(reaction::OpenHarmony{1, 60, 45}));
+    window.kind = 2;
+    EXPECT_EQ(react(npc::Harmony{12, window}, asked), Reaction(reaction::OpenHarmony{2, 60, 45}));
+    window.kind = 7;
+    EXPECT_EQ(react(npc::Harmony{12, window}, asked), Reaction(reaction::OpenHarmony{2, 60, 45}));
+}
+
+TEST(NpcAnswers, EntryRefusals) {
+    bool asked = false;
+    // The square answer is the server's code: 0 let in, the refusals 1.. in order, others kept.
+    using Sq = lib::SquareRefusal;
+    const std::vector<std::pair<vorn_3d::session::Entry<Sq>, std::uint8_t>> square{
+        {{}, 0},
+        {std::unexpected(Sq(Sq::NoTicket{})), 1},
+        {std::unexpected(Sq(Sq::TooHigh{})), 3},
+        {std::unexpected(Sq(Sq::Outlaw{})), 6},
+        {std::unexpected(Sq(Sq::Other{9})), 9},
+    };
+    for (const auto& [outcome, code] : square) {
+        EXPECT_EQ(square_code(outcome), code);
+        EXPECT_EQ(react(npc::SquareEntry{outcome}, asked),
+                  Reaction(reaction::SquareAnswered{outcome}));
+    }
+    // A refused castle or chaos entry closes the window and shows the refusal's notice.
+    const Texts texts(std::vector<std::string>(900, "t"));
+    auto with = [&](const vorn_3d::session::NpcAnswer& a) {
+        return npc_reaction(a, {}, asked, texts);
+    };
+    using Ca = lib::CastleRefusal;
+    EXPECT_EQ(with(npc::CastleEntry{std::unexpected(Ca(Ca::Other{8}))}),
+              Reaction(reaction::Close{vorn_3d::ui::interface::castle::refusal_notice(6, 8, texts)}));
+    EXPECT_EQ(with(npc::CastleEntry{std::unexpected(Ca(Ca::Other{200}))}),
+              Reaction(reaction::Close{}));
+    const auto chaos = with(npc::ChaosEntry{std::unexpected(lib::ChaosRefusal(
+        lib::ChaosRefusal::NotOpen{}))});
+    ASSERT_TRUE(std::holds_alternative<reaction::Close>(chaos));
+    EXPECT_TRUE(std::get<reaction::Close>(chaos).notice);
 }
 
 }  // namespace

@@ -145,7 +145,13 @@ std::vector<std::pair<std::string, std::string>> balloon_pass(
 
 void event_state_pass(WorldScene& scene, event_maps::EventMapState& state,
                       const vorn_client::client::Snapshot& snapshot,
-                      std::span<const vorn_client::client::Event> events, float clock) {
+                      std::span<const vorn_client::client::Event> events, float clock,
+                      Ctx* ctx) {
+    if (snapshot.castle) {
+        const auto carrier = event_maps::castle_carrier(*snapshot.castle);
+        if (auto kind = event_maps::castle_carrier_step(state, scene.map, carrier))
+            hand_weapon(ctx, scene, {carrier.carrier, *kind});
+    }
     if (auto riven = event_maps::riven_state(snapshot.fortress))
         event_maps::riven_bar(state, scene.map, *riven);
     std::span<std::uint16_t> grid;
@@ -166,17 +172,19 @@ void offline_castle(Ctx& ctx, WorldScene& scene, event_maps::EventMapState& stat
     if (scene.terrain)
         grid = scene.terrain->attributes;
     for (const auto& s : due) {
-        auto handoff = offline_steps::play_offline_step(state, scene.map, grid, s.step, clock);
-        if (!handoff)
-            continue;
-        // A weapon kind without a model is handed on all the same; only its model is missing.
-        if (auto model = event_maps::quest_weapon(handoff->weapon))
-            scene.player_models.load_item(ctx, model->first, model->second);
-        if (scene.hero && scene.vis.hero_id == handoff->carrier)
-            scene.hero->event_weapon = handoff->weapon;
-        else if (auto it = scene.characters.find(handoff->carrier); it != scene.characters.end())
-            it->second.event_weapon = handoff->weapon;
+        if (auto handoff = offline_steps::play_offline_step(state, scene.map, grid, s.step, clock))
+            hand_weapon(&ctx, scene, *handoff);
     }
+}
+
+void hand_weapon(Ctx* ctx, WorldScene& scene, const offline_steps::Handoff& handoff) {
+    // A weapon kind without a model is handed on all the same; only its model is missing.
+    if (auto model = event_maps::quest_weapon(handoff.weapon); model && ctx)
+        scene.player_models.load_item(*ctx, model->first, model->second);
+    if (scene.hero && scene.vis.hero_id == handoff.carrier)
+        scene.hero->event_weapon = handoff.weapon;
+    else if (auto it = scene.characters.find(handoff.carrier); it != scene.characters.end())
+        it->second.event_weapon = handoff.weapon;
 }
 
 }  // namespace vorn_3d::scenes::world::glue

@@ -337,6 +337,27 @@ constexpr std::uint8_t BAG_AND_PANEL = flags::INVENTORY | flags::NPC_PANEL;
 
 }  // namespace
 
+std::uint8_t square_code(const session::Entry<lib::SquareRefusal>& outcome) {
+    if (outcome)
+        return 0;
+    // The tagged refusals stand for the server's codes 1.. in order; any other code is kept.
+    if (const auto* other = outcome.error().get_if<lib::SquareRefusal::Other>())
+        return other->value;
+    return static_cast<std::uint8_t>(outcome.error().ordinal() + 1);
+}
+
+ui::interface::harmony::Harmony harmony_state(std::uint16_t npc,
+                                               const vorn_client::harmony::Window& window) {
+    ui::interface::harmony::Harmony h;
+    if (const auto house = vorn_client::harmony::House::of_npc(npc))
+        h.house = house->number;
+    else
+        h.house = std::min<std::uint8_t>(window.kind, 2);
+    h.normal_rate = window.bytes[0];
+    h.excellent_rate = window.bytes[1];
+    return h;
+}
+
 bool apply_reaction(ui::interface::Interface& ui, const Reaction& reaction,
                     std::vector<std::uint16_t>& sounds) {
     namespace iw = ui::interface;
@@ -350,6 +371,15 @@ bool apply_reaction(ui::interface::Interface& ui, const Reaction& reaction,
         ui.windows.npc_panel = (f & flags::NPC_PANEL) ? 1 : 0;
         ui.windows.npc_panel2 = (f & flags::NPC_PANEL2) ? 1 : 0;
         ui.windows.move_list = (f & flags::MOVE_LIST) ? 1 : 0;
+    };
+    auto install = [&](iw::NpcWindow window, std::uint8_t f, bool with_sounds) {
+        ui.carried.drop();
+        set_flags(f);
+        ui.npc_window = std::move(window);
+        if (with_sounds) {
+            sounds.push_back(25);
+            sounds.push_back(28);
+        }
     };
     return std::visit(
         [&](const auto& r) -> bool {
@@ -377,6 +407,16 @@ bool apply_reaction(ui::interface::Interface& ui, const Reaction& reaction,
             } else if constexpr (std::is_same_v<T, reaction::ChaosTimes>) {
                 ui.chaos_entry = iw::ChaosEntryBox{r.lines, ui.ticket_slot};
                 return true;
+            } else if constexpr (std::is_same_v<T, reaction::SquareAnswered>) {
+                ui.square_answered(square_code(r.outcome));
+                return true;
+            } else if constexpr (std::is_same_v<T, reaction::OpenHarmony>) {
+                iw::harmony::Harmony h;
+                h.house = r.house;
+                h.normal_rate = r.normal_rate;
+                h.excellent_rate = r.excellent_rate;
+                install(std::move(h), BAG_AND_PANEL, true);
+                return true;
             } else if constexpr (std::is_same_v<T, reaction::Open>) {
                 std::optional<iw::NpcWindow> window;
                 switch (r.window) {
@@ -391,13 +431,7 @@ bool apply_reaction(ui::interface::Interface& ui, const Reaction& reaction,
                     vault->answer = r.npc;
                 if (auto* trainer = std::get_if<iw::trainer::Trainer>(&*window))
                     trainer->answer = r.npc;
-                ui.carried.drop();
-                set_flags(r.flags);
-                ui.npc_window = std::move(window);
-                if (r.sounds) {
-                    sounds.push_back(25);
-                    sounds.push_back(28);
-                }
+                install(std::move(*window), r.flags, r.sounds);
                 return true;
             } else {
                 return false;
@@ -406,15 +440,16 @@ bool apply_reaction(ui::interface::Interface& ui, const Reaction& reaction,
         reaction);
 }
 
+std::vector<ui::interface::grid::Record> box_records(const vorn_client::items::WindowList& list) {
+    std::vector<ui::interface::grid::Record> out;
+    out.reserve(list.size());
+    for (const auto& e : list)
+        out.push_back({e.slot, e.item});
+    return out;
+}
+
 void sync_boxes(ui::interface::Interface& ui, const lib::Snapshot& snapshot) {
     namespace iw = ui::interface;
-    auto records = [](const vorn_client::items::WindowList& list) {
-        std::vector<iw::grid::Record> out;
-        out.reserve(list.size());
-        for (const auto& e : list)
-            out.push_back({e.slot, e.item});
-        return out;
-    };
     auto close = [&] {
         ui.windows.npc_panel = 0;
         ui.windows.npc_panel2 = 0;
@@ -425,12 +460,12 @@ void sync_boxes(ui::interface::Interface& ui, const lib::Snapshot& snapshot) {
     if (auto* vault = ui.npc<iw::warehouse::Vault>()) {
         if (!snapshot.warehouse)
             return close();
-        vault->items = records(snapshot.warehouse->items);
+        vault->items = box_records(snapshot.warehouse->items);
         vault->money = snapshot.warehouse->money;
     } else if (auto* trainer = ui.npc<iw::trainer::Trainer>()) {
         if (!snapshot.pet_box)
             return close();
-        trainer->items = records(*snapshot.pet_box);
+        trainer->items = box_records(*snapshot.pet_box);
         const auto& bag = *snapshot.pieces.inventory;
         auto holds = [&](std::uint8_t slot, std::uint8_t group, std::uint8_t index) {
             auto item = bag.get(slot);
@@ -462,7 +497,8 @@ Reaction npc_reaction(const session::NpcAnswer& answer, const NpcKindOf& kind_of
             } else if constexpr (std::is_same_v<T, npc::Mixed>) {
                 return reaction::Mixed{a.code};
             } else if constexpr (std::is_same_v<T, npc::Harmony>) {
-                return Open{Window::Harmony, BAG_AND_PANEL, true, a.npc, 0};
+                const auto h = harmony_state(a.npc, a.window);
+                return OpenHarmony{h.house, h.normal_rate, h.excellent_rate};
             } else if constexpr (std::is_same_v<T, npc::Spoke>) {
                 if (const auto* w = std::get_if<lib::Answer::Window>(&a.answer.what)) {
                     if (w->kind == 4)

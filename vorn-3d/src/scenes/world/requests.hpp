@@ -243,6 +243,14 @@ struct SquareAnswered {
     session::Entry<vorn_client::client::SquareRefusal> outcome;
     bool operator==(const SquareAnswered&) const = default;
 };
+// Installs the harmony window of a house with the success rates the server gave, beside the
+// bag, as `Open` does.
+struct OpenHarmony {
+    std::uint8_t house = 0;
+    std::uint8_t normal_rate = 0;
+    std::uint8_t excellent_rate = 0;
+    bool operator==(const OpenHarmony&) const = default;
+};
 struct ChaosTimes {
     std::vector<std::string> lines;  // the entry box's lines when a ticket was asked about
     bool operator==(const ChaosTimes&) const = default;
@@ -265,18 +273,29 @@ struct Sound {
 using Reaction =
     std::variant<reaction::Nothing, reaction::Open, reaction::Close, reaction::OpenChaos,
                  reaction::Mixed, reaction::SquareAnswered, reaction::ChaosTimes,
-                 reaction::Revived, reaction::ShopDone, reaction::Sound>;
+                 reaction::Revived, reaction::ShopDone, reaction::Sound, reaction::OpenHarmony>;
 
 // The kind byte of an NPC's class record (0 for an NPC not in sight).
 using NpcKindOf = std::function<std::uint16_t(std::uint16_t npc)>;
 
+// The square entry's answer byte as the interface reads it: 0 let in, else the server's code.
+std::uint8_t square_code(const session::Entry<vorn_client::client::SquareRefusal>& outcome);
+
+// The harmony window's state on opening: the house of the NPC (the window's kind for an NPC
+// that is no house) and the two success rates, the first two of the window's bytes.
+ui::interface::harmony::Harmony harmony_state(std::uint16_t npc,
+                                               const vorn_client::harmony::Window& window);
+
 // Carries out the reactions that need nothing but the interface's own state: closing, the shop's
-// answers, the clips, the entry box's time lines and the windows opened with an empty state
-// (vault, trainer, the two entries and the guild master). Gives false for the reactions that
-// the interface's own answer functions carry out (shop goods, harmony, the kiln, mixes,
-// revivals, the square answer). Clips go to `sounds`, the two opening clips included.
+// answers, the clips, the entry box's time lines, the square answer and the windows opened
+// without a goods list (vault, trainer, harmony, the two entries and the guild master). Gives
+// false for the reactions that need the frame's tables or sound (shop goods, the kiln, mixes,
+// revivals). Clips go to `sounds`, the two opening clips included.
 bool apply_reaction(ui::interface::Interface& ui, const Reaction& reaction,
                     std::vector<std::uint16_t>& sounds);
+
+// A window box of the snapshot as the interface's grid records.
+std::vector<ui::interface::grid::Record> box_records(const vorn_client::items::WindowList& list);
 
 // Keeps the open vault and pet trainer in step with the snapshot's boxes; a box the snapshot no
 // longer has closes its window. The trainer learns whether the hero holds a raven in slot 1
