@@ -3,6 +3,7 @@
 
 #include "recording_port.hpp"
 #include "scenes/world/requests.hpp"
+#include "ui/interface/chaos_entry.hpp"
 #include "ui/interface/event_entry.hpp"
 
 #include <gtest/gtest.h>
@@ -287,6 +288,24 @@ TEST(NpcAnswers, EntryRefusals) {
         lib::ChaosRefusal::NotOpen{}))});
     ASSERT_TRUE(std::holds_alternative<reaction::Close>(chaos));
     EXPECT_TRUE(std::get<reaction::Close>(chaos).notice);
+}
+
+TEST(ItemActions, OfflineTimeQuestionAnswersAtOnce) {
+    vorn_3d::ui::interface::Interface ui;
+    const Texts texts;
+    const auto time = act::pack(22, 3, 0);
+    // Nobody asked about a ticket: nothing to show.
+    offline_time(time, ui, texts);
+    EXPECT_FALSE(ui.chaos_entry);
+    ui.ticket_asked = 1;
+    ui.ticket_slot = 12;
+    offline_time(act::pack(act::MIX, 3, 0), ui, texts);
+    EXPECT_FALSE(ui.chaos_entry);
+    offline_time(time, ui, texts);
+    EXPECT_EQ(ui.ticket_asked, 0);
+    ASSERT_TRUE(ui.chaos_entry);
+    EXPECT_EQ(ui.chaos_entry->slot, 12);
+    EXPECT_EQ(ui.chaos_entry->lines, vorn_3d::ui::interface::chaos_entry::time_texts(0, 0, texts));
 }
 
 }  // namespace

@@ -247,8 +247,10 @@ void WorldScene::interface_input(const gfx::Frame& frame, const texts::Texts& te
     requests::dispatch_item(action, snapshot != nullptr, port, wait);
     click_ticks = wait.click_ticks;
     click_delay = wait.click_delay;
-    if (!snapshot)
+    if (!snapshot) {
         requests::offline_item(action, offline_inventory, interface.awaiting);
+        requests::offline_time(action, interface, texts);
+    }
     // 13. The kiln's entry box closed by the item pass restarts the held-button wait.
     if (std::exchange(interface.box_closed, 0) != 0) {
         click_ticks = 0;

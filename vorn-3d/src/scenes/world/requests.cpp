@@ -257,6 +257,15 @@ void offline_item(ItemAction action, std::vector<OfflineEntry>& inventory, std::
         awaiting = 2;
 }
 
+void offline_time(ItemAction action, ui::interface::Interface& ui, const texts::Texts& texts) {
+    constexpr std::uint8_t CHAOS_TIME = 22;
+    if (act::tag(action) != CHAOS_TIME || ui.ticket_asked == 0)
+        return;
+    ui.ticket_asked = 0;
+    ui.chaos_entry = ui::interface::ChaosEntryBox{
+        ui::interface::chaos_entry::time_texts(0, 0, texts), ui.ticket_slot};
+}
+
 void take_answers(std::span<const session::Answer> answers, std::uint8_t& awaiting,
                   std::vector<std::uint16_t>& sounds) {
     for (auto answer : answers) {

@@ -163,6 +163,10 @@ struct OfflineEntry {
 // so no two entries ever share a slot. `awaiting` 1 becomes 2 for the item moves.
 void offline_item(ItemAction action, std::vector<OfflineEntry>& inventory, std::uint8_t& awaiting);
 
+// Offline the kiln's question for the next run's time (tag 22) answers at once with no run
+// due: while a ticket was asked about, the entry box gets the lines for (0, 0).
+void offline_time(ItemAction action, ui::interface::Interface& ui, const texts::Texts& texts);
+
 // The item-move answers: releases the awaited move and queues the clips.
 void take_answers(std::span<const session::Answer> answers, std::uint8_t& awaiting,
                   std::vector<std::uint16_t>& sounds);
