@@ -95,6 +95,36 @@ TEST_F(GlueGl, SlashCommandsReadTheSceneAndQueueTheirNotices) {
     EXPECT_EQ(port.calls, std::vector<std::string>{"command /move 2"});
 }
 
+TEST_F(GlueGl, WhisperSwitchReachesTheInterfaceAndTheLineGoesOut) {
+    std::vector<std::string> t(266);
+    t[264] = "/nowhisper";
+    t[265] = "/whisper";
+    const texts::Texts texts(std::move(t));
+    Recording port;
+    ib::Request r;
+    r.chat = {ib::ChatRequest::Line, "", "/nowhisper please"};
+    glue::request_pass(*scene, r, nullptr, texts, port, 50, 2, 0.0f);
+    EXPECT_TRUE(scene->interface.chat_line.block_whispers);
+    r.chat.text = "/whisper";
+    glue::request_pass(*scene, r, nullptr, texts, port, 50, 2, 0.0f);
+    EXPECT_FALSE(scene->interface.chat_line.block_whispers);
+    EXPECT_EQ(port.calls, (std::vector<std::string>{"command /nowhisper please", "command /whisper"}));
+    ASSERT_EQ(scene->pending_notices.size(), 2u);
+    EXPECT_EQ(scene->pending_notices[0].first, 267);
+    EXPECT_EQ(scene->pending_notices[1].first, 268);
+}
+
+TEST_F(GlueGl, GuildFlagFromTheSessionOrTheDemo) {
+    vorn_client::client::Snapshot snapshot;
+    EXPECT_EQ(glue::guild_flag(*scene, &snapshot), 2);
+    snapshot.our_guild = vorn_client::guild::Membership{3, false};
+    EXPECT_EQ(glue::guild_flag(*scene, &snapshot), 0);
+    EXPECT_EQ(glue::guild_flag(*scene, nullptr), 2);
+    scene->offline_guild = ib::guild::GuildRecord{};
+    scene->offline_guild->is_master = true;
+    EXPECT_EQ(glue::guild_flag(*scene, nullptr), 1);
+}
+
 TEST_F(GlueGl, HearingResetsTheWindowsOnceAndQueuesTheAnswers) {
     auto& ui = scene->interface;
     ui.windows.npc_panel = 1;

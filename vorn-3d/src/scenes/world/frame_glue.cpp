@@ -35,6 +35,12 @@ commands::LineScene line_scene(const WorldScene& scene, const vorn_client::clien
     return out;
 }
 
+std::uint8_t guild_flag(const WorldScene& scene, const vorn_client::client::Snapshot* snapshot) {
+    if (snapshot)
+        return snapshot->our_guild ? (snapshot->our_guild->master ? 1 : 0) : 2;
+    return scene.offline_guild ? (scene.offline_guild->is_master ? 1 : 0) : 2;
+}
+
 std::optional<std::string> request_pass(WorldScene& scene, const ui::interface::Request& request,
                   const vorn_client::client::Snapshot* snapshot, const texts::Texts& texts,
                   requests::SessionPort& port, std::uint16_t level, std::uint8_t guild_flag,
@@ -54,6 +60,11 @@ std::optional<std::string> request_pass(WorldScene& scene, const ui::interface::
         scene.auto_attack = *effects.auto_attack;
         if (*effects.auto_attack == 0)
             scene.engagement = 2;
+    }
+    if (effects.line.whispers_blocked) {
+        // The interface's hearing drops whispers while the switch is on.
+        scene.whispers_blocked = *effects.line.whispers_blocked != 0;
+        scene.interface.chat_line.block_whispers = scene.whispers_blocked;
     }
     for (auto n : effects.line.notices)
         scene.pending_notices.push_back({n, {}});

@@ -23,6 +23,10 @@ namespace vorn_3d::scenes::world::glue {
 commands::LineScene line_scene(const WorldScene& scene, const vorn_client::client::Snapshot* snapshot,
                                std::uint16_t level, std::uint8_t guild_flag);
 
+// The guild state's master flag: 2 without a guild, else 1 for the master and 0 for a member;
+// offline the demo's guild decides.
+std::uint8_t guild_flag(const WorldScene& scene, const vorn_client::client::Snapshot* snapshot);
+
 // Step 4 of the request block: the request record to the session and its scene effects. Gives
 // the guild request's line for `Interface::system_line`, when there is one.
 std::optional<std::string> request_pass(WorldScene& scene, const ui::interface::Request& request,

@@ -172,8 +172,7 @@ void WorldScene::interface_input(const gfx::Frame& frame, const texts::Texts& te
     const iface::Request request = interface.update(in, frame, hero_summary, facts, texts, player);
 
     // 4. The request to the session.
-    const std::uint8_t guild_flag =
-        snapshot && snapshot->our_guild ? snapshot->our_guild->master : 2;
+    const std::uint8_t guild_flag = glue::guild_flag(*this, snapshot);
     if (auto line = glue::request_pass(*this, request, snapshot, texts, port, ui_status.level,
                                        guild_flag, clock))
         interface.system_line(std::move(*line));
