@@ -200,14 +200,17 @@ TEST(ItemAnswers, JewelKeepsTheWaitSettledReleasesIt) {
 }
 
 TEST(MoveFacts, WornSlots) {
-    std::vector<OfflineEntry> bag{{7, item(12, 3, 0)}, {10, item(13, 9, 0)}, {11, item(13, 8, 0)}};
-    auto f = move_facts(bag, 900, 120, 3);
-    EXPECT_EQ(f.wings, 1);
-    EXPECT_EQ(f.wings_code, 12 * 512 + 3);
-    EXPECT_EQ(f.slot8, 0);
-    EXPECT_EQ(f.rings, 1ull | (13ull * 512 + 9) << 16 | 1ull << 32 | (13ull * 512 + 8) << 48);
+    vorn_3d::ui::interface::inventory::Belongings bag;
+    bag.items = {{7, item(12, 3, 0)}, {10, item(13, 9, 0)}, {11, item(13, 8, 0)}, {20, item(1, 1, 0)}};
+    bag.gold = 900;
+    auto f = move_facts(bag, 120, 3);
+    EXPECT_EQ(f.wings, std::optional<std::uint16_t>(12 * 512 + 3));
+    EXPECT_FALSE(f.companion);
+    EXPECT_EQ(f.rings[0], std::optional<std::uint16_t>(13 * 512 + 9));
+    EXPECT_EQ(f.rings[1], std::optional<std::uint16_t>(13 * 512 + 8));
     EXPECT_EQ(f.gold, 900u);
-    EXPECT_EQ(f.fixed, 3);
+    EXPECT_EQ(f.level, 120);
+    EXPECT_EQ(f.hero_class, 3);
 }
 
 Reaction react(const vorn_3d::session::NpcAnswer& a, bool& asked) {

@@ -30,11 +30,6 @@ std::uint8_t cell_of(float v) {
     return static_cast<std::uint8_t>(std::min(std::floor(v / 100.0f), 255.0f));
 }
 
-// The code of an item: group × 512 + index.
-std::uint16_t code_of(const vorn_client::items::Item& item) {
-    return static_cast<std::uint16_t>(item.group * 512u + item.index);
-}
-
 // A player that plays through the scene's queue, so that the sound pass plays what the
 // interface asked for in the frame's order.
 class QueuePlayer final : public ui::Player {
@@ -157,18 +152,7 @@ void WorldScene::interface_input(const gfx::Frame& frame, const texts::Texts& te
     };
 
     // 3. The move facts, then the interface's input.
-    iface::move_list::MoveFacts facts;
-    facts.gold = belongings.gold;
-    facts.level = ui_status.level;
-    facts.hero_class = ui_status.class_;
-    for (const auto& r : belongings.items) {
-        if (r.slot == 7)
-            facts.wings = code_of(r.item);
-        else if (r.slot == 8)
-            facts.companion = code_of(r.item);
-        else if (r.slot == 10 || r.slot == 11)
-            facts.rings[r.slot - 10] = code_of(r.item);
-    }
+    const auto facts = requests::move_facts(belongings, ui_status.level, ui_status.class_);
     const iface::Request request = interface.update(in, frame, hero_summary, facts, texts, player);
 
     // 4. The request to the session.

@@ -286,30 +286,20 @@ void take_answers(std::span<const session::Answer> answers, std::uint8_t& awaiti
 
 // ------------------------------------------------------------------ move facts
 
-MoveFacts move_facts(std::span<const OfflineEntry> inventory, std::uint32_t gold,
-                     std::uint16_t level, std::uint8_t class_) {
-    auto code = [&](std::uint8_t slot) -> std::optional<std::uint16_t> {
-        for (const auto& e : inventory)
-            if (e.slot == slot)
-                return e.item.code();
-        return std::nullopt;
-    };
-    MoveFacts f;
-    if (auto c = code(7)) {
-        f.wings = 1;
-        f.wings_code = *c;
-    }
-    if (auto c = code(8)) {
-        f.slot8 = 1;
-        f.slot8_code = *c;
-    }
-    if (auto c = code(10))
-        f.rings |= 1ull | std::uint64_t{*c} << 16;
-    if (auto c = code(11))
-        f.rings |= std::uint64_t{1} << 32 | std::uint64_t{*c} << 48;
-    f.gold = gold;
+ui::interface::move_list::MoveFacts move_facts(const ui::interface::inventory::Belongings& held,
+                                               std::uint16_t level, std::uint8_t class_) {
+    ui::interface::move_list::MoveFacts f;
+    f.gold = held.gold;
     f.level = level;
-    f.class_ = class_;
+    f.hero_class = class_;
+    for (const auto& r : held.items) {
+        if (r.slot == 7)
+            f.wings = r.item.code();
+        else if (r.slot == 8)
+            f.companion = r.item.code();
+        else if (r.slot == 10 || r.slot == 11)
+            f.rings[r.slot - 10] = r.item.code();
+    }
     return f;
 }
 

@@ -173,20 +173,10 @@ void take_answers(std::span<const session::Answer> answers, std::uint8_t& awaiti
 
 // ------------------------------------------------------------------ move facts
 
-struct MoveFacts {
-    std::uint16_t wings = 0;
-    std::uint16_t wings_code = 0;
-    std::uint16_t slot8 = 0;
-    std::uint16_t slot8_code = 0;
-    std::uint64_t rings = 0;
-    std::uint32_t gold = 0;
-    std::uint16_t level = 0;
-    std::uint8_t class_ = 0;
-    std::uint8_t fixed = 3;
-    bool operator==(const MoveFacts&) const = default;
-};
-MoveFacts move_facts(std::span<const OfflineEntry> inventory, std::uint32_t gold,
-                     std::uint16_t level, std::uint8_t class_);
+// What the move list reads of the hero: the worn wings (slot 7), companion (slot 8) and rings
+// (slots 10 and 11) by item code, the gold, the status level and class.
+ui::interface::move_list::MoveFacts move_facts(const ui::interface::inventory::Belongings& held,
+                                               std::uint16_t level, std::uint8_t class_);
 
 // ------------------------------------------------------------------ NPC-window answers
 
