@@ -190,4 +190,22 @@ TEST(OfflineSteps, StepsOffTheirMapOnlyTouchTheTerrain) {
     EXPECT_EQ(s.own_rank, 3);
 }
 
+TEST(EventMaps, CastleRecordIsTheCarrier) {
+    msg::CastleState castle;
+    castle.state = 4;
+    castle.first = 250;
+    castle.second = 0x0001FFFF;
+    // No id: nobody carries, the bar still follows.
+    auto c = castle_carrier(castle);
+    EXPECT_EQ(c, (CastleCarrier{0, 0, 0, 0, 4, 250, 1, 65535}));
+    castle.id = 0x4000;
+    castle.count = 2;
+    c = castle_carrier(castle);
+    EXPECT_EQ(c, (CastleCarrier{1, 0x4000, 1, 2, 4, 250, 1, 65535}));
+    EventMapState state;
+    EXPECT_EQ(castle_carrier_step(state, 12, c), std::optional<std::uint8_t>(2));
+    ASSERT_TRUE(state.castle_bar);
+    EXPECT_EQ(state.castle_bar->phase, 5);
+}
+
 }  // namespace

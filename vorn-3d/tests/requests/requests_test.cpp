@@ -3,6 +3,8 @@
 
 #include "recording_port.hpp"
 #include "scenes/world/requests.hpp"
+#include "ui/interface/chaos_entry.hpp"
+#include "ui/interface/event_entry.hpp"
 
 #include <gtest/gtest.h>
 
@@ -198,14 +200,17 @@ TEST(ItemAnswers, JewelKeepsTheWaitSettledReleasesIt) {
 }
 
 TEST(MoveFacts, WornSlots) {
-    std::vector<OfflineEntry> bag{{7, item(12, 3, 0)}, {10, item(13, 9, 0)}, {11, item(13, 8, 0)}};
-    auto f = move_facts(bag, 900, 120, 3);
-    EXPECT_EQ(f.wings, 1);
-    EXPECT_EQ(f.wings_code, 12 * 512 + 3);
-    EXPECT_EQ(f.slot8, 0);
-    EXPECT_EQ(f.rings, 1ull | (13ull * 512 + 9) << 16 | 1ull << 32 | (13ull * 512 + 8) << 48);
+    vorn_3d::ui::interface::inventory::Belongings bag;
+    bag.items = {{7, item(12, 3, 0)}, {10, item(13, 9, 0)}, {11, item(13, 8, 0)}, {20, item(1, 1, 0)}};
+    bag.gold = 900;
+    auto f = move_facts(bag, 120, 3);
+    EXPECT_EQ(f.wings, std::optional<std::uint16_t>(12 * 512 + 3));
+    EXPECT_FALSE(f.companion);
+    EXPECT_EQ(f.rings[0], std::optional<std::uint16_t>(13 * 512 + 9));
+    EXPECT_EQ(f.rings[1], std::optional<std::uint16_t>(13 * 512 + 8));
     EXPECT_EQ(f.gold, 900u);
-    EXPECT_EQ(f.fixed, 3);
+    EXPECT_EQ(f.level, 120);
+    EXPECT_EQ(f.hero_class, 3);
 }
 
 Reaction react(const vorn_3d::session::NpcAnswer& a, bool& asked) {
@@ -240,6 +245,70 @@ TEST(NpcAnswers, Reactions) {
     asked = true;
     EXPECT_TRUE(std::holds_alternative<reaction::ChaosTimes>(react(npc::ChaosTime{60, 0}, asked)));
     EXPECT_FALSE(asked);
+}
+
+TEST(NpcAnswers, HarmonyOpensWithTheHouseAndRates) {
+    bool asked = false;
+    vorn_client::harmony::Window window;
+    window.kind = 0;
+    window.bytes = {60, 45, 0, 0, 0, 0};
+    // The NPC names the house; an NPC that is no house falls back on the window's kind.
+    EXPECT_EQ(react(npc::Harmony{369, window}, asked),
+              Reaction(reaction::OpenHarmony{1, 60, 45}));
+    window.kind = 2;
+    EXPECT_EQ(react(npc::Harmony{12, window}, asked), Reaction(reaction::OpenHarmony{2, 60, 45}));
+    window.kind = 7;
+    EXPECT_EQ(react(npc::Harmony{12, window}, asked), Reaction(reaction::OpenHarmony{2, 60, 45}));
+}
+
+TEST(NpcAnswers, EntryRefusals) {
+    bool asked = false;
+    // The square answer is the server's code: 0 let in, the refusals 1.. in order, others kept.
+    using Sq = lib::SquareRefusal;
+    const std::vector<std::pair<vorn_3d::session::Entry<Sq>, std::uint8_t>> square{
+        {{}, 0},
+        {std::unexpected(Sq(Sq::NoTicket{})), 1},
+        {std::unexpected(Sq(Sq::TooHigh{})), 3},
+        {std::unexpected(Sq(Sq::Outlaw{})), 6},
+        {std::unexpected(Sq(Sq::Other{9})), 9},
+    };
+    for (const auto& [outcome, code] : square) {
+        EXPECT_EQ(square_code(outcome), code);
+        EXPECT_EQ(react(npc::SquareEntry{outcome}, asked),
+                  Reaction(reaction::SquareAnswered{outcome}));
+    }
+    // A refused castle or chaos entry closes the window and shows the refusal's notice.
+    const Texts texts(std::vector<std::string>(900, "t"));
+    auto with = [&](const vorn_3d::session::NpcAnswer& a) {
+        return npc_reaction(a, {}, asked, texts);
+    };
+    using Ca = lib::CastleRefusal;
+    EXPECT_EQ(with(npc::CastleEntry{std::unexpected(Ca(Ca::Other{8}))}),
+              Reaction(reaction::Close{vorn_3d::ui::interface::castle::refusal_notice(6, 8, texts)}));
+    EXPECT_EQ(with(npc::CastleEntry{std::unexpected(Ca(Ca::Other{200}))}),
+              Reaction(reaction::Close{}));
+    const auto chaos = with(npc::ChaosEntry{std::unexpected(lib::ChaosRefusal(
+        lib::ChaosRefusal::NotOpen{}))});
+    ASSERT_TRUE(std::holds_alternative<reaction::Close>(chaos));
+    EXPECT_TRUE(std::get<reaction::Close>(chaos).notice);
+}
+
+TEST(ItemActions, OfflineTimeQuestionAnswersAtOnce) {
+    vorn_3d::ui::interface::Interface ui;
+    const Texts texts;
+    const auto time = act::pack(22, 3, 0);
+    // Nobody asked about a ticket: nothing to show.
+    offline_time(time, ui, texts);
+    EXPECT_FALSE(ui.chaos_entry);
+    ui.ticket_asked = 1;
+    ui.ticket_slot = 12;
+    offline_time(act::pack(act::MIX, 3, 0), ui, texts);
+    EXPECT_FALSE(ui.chaos_entry);
+    offline_time(time, ui, texts);
+    EXPECT_EQ(ui.ticket_asked, 0);
+    ASSERT_TRUE(ui.chaos_entry);
+    EXPECT_EQ(ui.chaos_entry->slot, 12);
+    EXPECT_EQ(ui.chaos_entry->lines, vorn_3d::ui::interface::chaos_entry::time_texts(0, 0, texts));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "scenes/world/frame_glue.hpp"
 #include "scenes/world/offline_steps.hpp"
 
+#include <testkit/render.hpp>
 #include <testkit/sample_data.hpp>
 #include <testkit/temp_dir.hpp>
 
@@ -92,6 +93,36 @@ TEST_F(GlueGl, SlashCommandsReadTheSceneAndQueueTheirNotices) {
     glue::request_pass(*scene, r, nullptr, texts::Texts{}, port, 5, 2, 1300.0f);
     EXPECT_EQ(scene->vis.command_sent_at, std::optional<float>(1300.0f));
     EXPECT_EQ(port.calls, std::vector<std::string>{"command /move 2"});
+}
+
+TEST_F(GlueGl, WhisperSwitchReachesTheInterfaceAndTheLineGoesOut) {
+    std::vector<std::string> t(266);
+    t[264] = "/nowhisper";
+    t[265] = "/whisper";
+    const texts::Texts texts(std::move(t));
+    Recording port;
+    ib::Request r;
+    r.chat = {ib::ChatRequest::Line, "", "/nowhisper please"};
+    glue::request_pass(*scene, r, nullptr, texts, port, 50, 2, 0.0f);
+    EXPECT_TRUE(scene->interface.chat_line.block_whispers);
+    r.chat.text = "/whisper";
+    glue::request_pass(*scene, r, nullptr, texts, port, 50, 2, 0.0f);
+    EXPECT_FALSE(scene->interface.chat_line.block_whispers);
+    EXPECT_EQ(port.calls, (std::vector<std::string>{"command /nowhisper please", "command /whisper"}));
+    ASSERT_EQ(scene->pending_notices.size(), 2u);
+    EXPECT_EQ(scene->pending_notices[0].first, 267);
+    EXPECT_EQ(scene->pending_notices[1].first, 268);
+}
+
+TEST_F(GlueGl, GuildFlagFromTheSessionOrTheDemo) {
+    vorn_client::client::Snapshot snapshot;
+    EXPECT_EQ(glue::guild_flag(*scene, &snapshot), 2);
+    snapshot.our_guild = vorn_client::guild::Membership{3, false};
+    EXPECT_EQ(glue::guild_flag(*scene, &snapshot), 0);
+    EXPECT_EQ(glue::guild_flag(*scene, nullptr), 2);
+    scene->offline_guild = ib::guild::GuildRecord{};
+    scene->offline_guild->is_master = true;
+    EXPECT_EQ(glue::guild_flag(*scene, nullptr), 1);
 }
 
 TEST_F(GlueGl, HearingResetsTheWindowsOnceAndQueuesTheAnswers) {
@@ -208,6 +239,139 @@ TEST_F(GlueGl, OfflineCarryStepHandsTheQuestWeaponToTheCarrier) {
     EXPECT_TRUE(scene->scenario.castle.empty());
     EXPECT_EQ(scene->characters.at(scenes::world::offline_steps::OFFLINE_CARRIER).event_weapon, 2);
     EXPECT_EQ(state.castle_bar->phase, 5);
+}
+
+TEST_F(GlueGl, SquareAndHarmonyAnswersReachTheInterface) {
+    namespace rq = scenes::world::requests;
+    auto& ui = scene->interface;
+    std::vector<std::uint16_t> sounds;
+    ASSERT_TRUE(rq::apply_reaction(
+        ui, rq::Reaction(rq::reaction::Open{rq::Window::Square, rq::flags::INVENTORY, true, 3, 0}),
+        sounds));
+    ASSERT_TRUE(ui.npc_is(ib::NpcKind::Square));
+    // A refused entry closes the square window and names the refusal in the notice box.
+    using Sq = vorn_client::client::SquareRefusal;
+    ASSERT_TRUE(rq::apply_reaction(
+        ui, rq::Reaction(rq::reaction::SquareAnswered{std::unexpected(Sq(Sq::NoTicket{}))}),
+        sounds));
+    EXPECT_FALSE(ui.npc_window);
+    EXPECT_EQ(ui.notice_box, ib::NoticeBox(std::uint64_t{678}));
+
+    sounds.clear();
+    ui.carried.source = 3;
+    ASSERT_TRUE(rq::apply_reaction(ui, rq::Reaction(rq::reaction::OpenHarmony{2, 60, 45}), sounds));
+    const auto* h = ui.npc<ib::harmony::Harmony>();
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->house, 2);
+    EXPECT_EQ(h->normal_rate, 60);
+    EXPECT_EQ(h->excellent_rate, 45);
+    EXPECT_EQ(ui.windows.inventory, 1);
+    EXPECT_EQ(ui.windows.npc_panel, 1);
+    EXPECT_FALSE(ui.carried.carrying());
+    EXPECT_EQ(sounds, (std::vector<std::uint16_t>{25, 28}));
+}
+
+TEST_F(GlueGl, InterfacePassFollowsTheSessionAndTheOfflineDemo) {
+    auto& ui = scene->interface;
+    gfx::Frame frame = testkit::blank_frame(640, 480, {0, 0, 0, 1});
+    Recording port;
+    const texts::Texts texts;
+    auto pass = [&](const vorn_client::client::Snapshot* snapshot,
+                    std::span<const session::NpcAnswer> npc = {}) {
+        scene->hero_facts(snapshot);
+        scene->interface_input(frame, texts, snapshot, port, {{}, npc}, 100.0f);
+    };
+    // Offline: the demo's party of three leaving pushes 502 once.
+    vorn_client::proto::msg::PartyMember m;
+    m.name = "a";
+    scene->offline_party = {m, m, m};
+    pass(nullptr);
+    EXPECT_EQ(ui.party_members.size(), 3u);
+    scene->offline_party.clear();
+    pass(nullptr);
+    pass(nullptr);
+    EXPECT_EQ(std::count(ui.pending_texts.begin(), ui.pending_texts.end(), 502u), 1);
+
+    // The guild master's name page turns the hero to 112.5 degrees.
+    scene->hero.emplace(0, 130, 130, 4, 11, nullptr);
+    ib::guild_master::GuildMaster master;
+    master.page = 1;
+    ui.npc_window = master;
+    pass(nullptr);
+    EXPECT_EQ(scene->hero->walker.facing, 112.5f);
+
+    // With the session: the hero's speeds, and the kiln box fills the open harmony window.
+    vorn_client::client::Snapshot snapshot;
+    snapshot.me = vorn_client::client::Me{};
+    snapshot.me->speeds = vorn_client::speed::Speeds{55, 31};
+    vorn_client::harmony::Window window;
+    window.bytes = {70, 50, 0, 0, 0, 0};
+    vorn_client::items::Item jewel;
+    jewel.group = 14;
+    jewel.index = 41;
+    snapshot.chaos_box = vorn_client::items::WindowList{{4, jewel}};
+    const std::vector<session::NpcAnswer> opened{session::npc::Harmony{368, window}};
+    pass(&snapshot, opened);
+    EXPECT_EQ(scene->vis.hero_speeds, (std::pair<std::uint16_t, std::uint16_t>{55, 31}));
+    ASSERT_TRUE(ui.npc<ib::harmony::Harmony>());
+    EXPECT_EQ(ui.npc<ib::harmony::Harmony>()->normal_rate, 70);
+    pass(&snapshot);
+    ASSERT_TRUE(ui.npc<ib::harmony::Harmony>());
+    ASSERT_EQ(ui.npc<ib::harmony::Harmony>()->items.size(), 1u);
+    EXPECT_EQ(ui.npc<ib::harmony::Harmony>()->items[0].slot, 4);
+    // A snapshot without speeds gives (0, 0).
+    snapshot.me->speeds.reset();
+    pass(&snapshot);
+    EXPECT_EQ(scene->vis.hero_speeds, (std::pair<std::uint16_t, std::uint16_t>{0, 0}));
+}
+
+TEST_F(GlueGl, GuildMarksFollowTheGuildsEveryFrame) {
+    scene->put_player(*ctx, 0x4001, 0, 130, 130, 1, dressed(130, 130, 1));
+    scene->put_player(*ctx, 0x4002, 0, 131, 130, 1, dressed(131, 130, 1));
+    scene->hero.emplace(0, 130, 131, 4, 11, nullptr);
+    scene->guild_marks[0x4001] = vorn_client::guild::Membership{7, false};
+    scene->guild_marks[0x4002] = vorn_client::guild::Membership{8, false};
+    std::array<std::uint8_t, 64> cells{};
+    cells[0] = 4;
+    const std::map<std::uint32_t, std::array<std::uint8_t, 64>> book{{7, cells}};
+    scene->mark_textures.update(book, [](const std::string&, const texture::Image&) {
+        return gfx::TexId{42};
+    });
+    vorn_client::client::Snapshot snapshot;
+    snapshot.our_guild = vorn_client::guild::Membership{7, true};
+    scene->assign_marks(&snapshot);
+    EXPECT_EQ(scene->hero->head_mark, std::optional<std::uint32_t>(42));
+    EXPECT_EQ(scene->characters.at(0x4001).head_mark, std::optional<std::uint32_t>(42));
+    // Guild 8 has no mark texture.
+    EXPECT_FALSE(scene->characters.at(0x4002).head_mark);
+    // Leaving the guild takes the mark off the next frame.
+    scene->guild_marks.erase(0x4001);
+    snapshot.our_guild.reset();
+    scene->assign_marks(&snapshot);
+    EXPECT_FALSE(scene->hero->head_mark);
+    EXPECT_FALSE(scene->characters.at(0x4001).head_mark);
+}
+
+TEST_F(GlueGl, SnapshotCastleRecordHandsTheQuestWeapon) {
+    scene->put_player(*ctx, 0x4003, 0, 20, 20, 1, dressed(20, 20, 1));
+    vorn_client::client::Snapshot snapshot;
+    vorn_client::proto::msg::CastleState castle;
+    castle.state = 4;
+    castle.first = 250;
+    castle.id = 0x4003;
+    castle.count = 3;
+    snapshot.castle = castle;
+    scenes::world::event_maps::EventMapState state;
+    ev::TerrainChanged bridge;
+    bridge.attr = 8;
+    glue::event_state_pass(*scene, state, snapshot, std::vector<Event>{bridge}, 100.0f, &*ctx);
+    // The objects' trigger names the map the objects were built for.
+    ASSERT_TRUE(state.trigger);
+    EXPECT_EQ(state.trigger->map, 11u);
+    EXPECT_EQ(state.trigger->kind, 36);
+    ASSERT_TRUE(state.castle_bar);
+    EXPECT_EQ(state.castle_bar->seconds, 250);
+    EXPECT_EQ(scene->characters.at(0x4003).event_weapon, 3);
 }
 
 }  // namespace

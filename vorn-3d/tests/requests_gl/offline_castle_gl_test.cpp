@@ -7,7 +7,9 @@
 #include "text.hpp"
 #include "texts.hpp"
 #include "ui/interface/event_bars.hpp"
+#include "ui/interface/msg_box.hpp"
 
+#include <testkit/picture_fixture.hpp>
 #include <testkit/pictures.hpp>
 #include <testkit/render.hpp>
 #include <testkit/temp_dir.hpp>
@@ -117,6 +119,39 @@ TEST_F(OfflineCastle, RivenCragBarPicture) {
     // After the end the bar is gone.
     play(state, 18, "chaos-end", 0.0f);
     EXPECT_FALSE(state.riven_bar);
+}
+
+TEST_F(OfflineCastle, GloamCourtCountdownAndResultPicture) {
+    em::EventMapState state;
+    play(state, 9, "square-countdown", 500.0f);
+    play(state, 9, "square-result", 600.0f);
+    EXPECT_EQ(state.countdown.kind, 3);
+    const auto* result = std::get_if<ib::square_run::SquareResult>(&state.result);
+    ASSERT_TRUE(result);
+    // The sample rows: the own row (the third repeated) first, then the three.
+    ASSERT_EQ(result->rows.size(), 4u);
+    EXPECT_EQ(result->rows[0], result->rows[3]);
+    EXPECT_EQ(result->own_rank, 3);
+
+    const texts::Texts texts(std::vector<std::string>(2100, "Gloam"));
+    ui::TextWriter writer(*text);
+    auto frame = testkit::blank_frame(640, 480);
+    std::vector<ib::msg_box::ResultLine> lines;
+    for (const auto& l : result->lines(texts, "Corwin"))
+        lines.push_back({l.text, l.x.has_value(), l.x.value_or(0.0f), l.colour, l.y, l.bold});
+    ib::msg_box::MessageBox{}.render_result(frame, writer, ib::msg_box::ResultKind::Square, lines,
+                                            0.0f, 0.0f);
+    text->flush(ctx->gfx);
+    auto pic =
+        testkit::render_png(ctx->gfx, frame, testkit::pictures_dir() / "offline_square_result.png");
+    ASSERT_TRUE(pic) << pic.error();
+    // The heading and the table rows are written in the box's middle; the corners stay dark.
+    int lit = 0;
+    for (std::uint32_t y = 60; y < 300; ++y)
+        for (std::uint32_t x = 200; x < 440; ++x)
+            lit += testkit::brightness(pic->at(x, y)) > 120 ? 1 : 0;
+    EXPECT_GT(lit, 200);
+    EXPECT_TRUE(testkit::pixel_near(*pic, 10, 470, {0, 0, 0, 255}, 0));
 }
 
 }  // namespace

@@ -55,6 +55,19 @@ std::optional<std::pair<std::uint8_t, std::uint8_t>> quest_weapon(std::uint8_t k
     }
 }
 
+CastleCarrier castle_carrier(const vorn_client::proto::msg::CastleState& castle) {
+    CastleCarrier c;
+    c.active = castle.id ? 1 : 0;
+    c.carrier = castle.id.value_or(0);
+    c.carrying = castle.count ? 1 : 0;
+    c.weapon = castle.count.value_or(0);
+    c.state = castle.state;
+    c.a = castle.first;
+    c.b = static_cast<std::uint16_t>(castle.second >> 16);
+    c.c = static_cast<std::uint16_t>(castle.second & 0xFFFF);
+    return c;
+}
+
 std::optional<std::uint8_t> castle_carrier_step(EventMapState& state, std::uint8_t map,
                                                 const CastleCarrier& carrier) {
     if (!castle_map(map))

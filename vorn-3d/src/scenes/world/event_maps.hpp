@@ -85,6 +85,11 @@ square_run::SquareResult square_result(const vorn_client::proto::msg::SquareResu
 // The quest weapon model a carrier holds: (group, index) for weapon kinds 1..3.
 std::optional<std::pair<std::uint8_t, std::uint8_t>> quest_weapon(std::uint8_t kind);
 
+// The snapshot's castle record as the carrier record: a carrier is known while the record names
+// an id, and carries while it gives a count (the weapon kind); the three numbers are the u16
+// first, then the high and low halves of the second.
+CastleCarrier castle_carrier(const vorn_client::proto::msg::CastleState& castle);
+
 // The bar part of the carrier step (maps 11..17); gives the weapon kind to load and hand to
 // the carrier when one carries it.
 std::optional<std::uint8_t> castle_carrier_step(EventMapState& state, std::uint8_t map,

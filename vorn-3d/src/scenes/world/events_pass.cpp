@@ -31,7 +31,7 @@ void face_the_gate(vorn_3d::character::Character& c) {
 void WorldScene::event_pass(const gfx::Frame& frame, text::Text& text,
                             const vorn_client::client::Snapshot& snapshot,
                             std::span<const vorn_client::client::Event> events,
-                            const texts::Texts& texts, float clock) {
+                            const texts::Texts& texts, float clock, Ctx* ctx) {
     glue::answer_pass(*this, events);
     const auto logged = glue::balloon_pass(balloons, *this, snapshot, events, texts);
     if (!logged.empty() && ui::interface::has_area(frame)) {
@@ -42,7 +42,7 @@ void WorldScene::event_pass(const gfx::Frame& frame, text::Text& text,
             interface.chat_log.push_wrapped(name, line, 3, writer, size, frame.base.x,
                                             CHAT_WRAP);
     }
-    glue::event_state_pass(*this, event_state, snapshot, events, clock);
+    glue::event_state_pass(*this, event_state, snapshot, events, clock, ctx);
     settle_event_state();
 }
 

@@ -35,6 +35,12 @@ commands::LineScene line_scene(const WorldScene& scene, const vorn_client::clien
     return out;
 }
 
+std::uint8_t guild_flag(const WorldScene& scene, const vorn_client::client::Snapshot* snapshot) {
+    if (snapshot)
+        return snapshot->our_guild ? (snapshot->our_guild->master ? 1 : 0) : 2;
+    return scene.offline_guild ? (scene.offline_guild->is_master ? 1 : 0) : 2;
+}
+
 std::optional<std::string> request_pass(WorldScene& scene, const ui::interface::Request& request,
                   const vorn_client::client::Snapshot* snapshot, const texts::Texts& texts,
                   requests::SessionPort& port, std::uint16_t level, std::uint8_t guild_flag,
@@ -54,6 +60,11 @@ std::optional<std::string> request_pass(WorldScene& scene, const ui::interface::
         scene.auto_attack = *effects.auto_attack;
         if (*effects.auto_attack == 0)
             scene.engagement = 2;
+    }
+    if (effects.line.whispers_blocked) {
+        // The interface's hearing drops whispers while the switch is on.
+        scene.whispers_blocked = *effects.line.whispers_blocked != 0;
+        scene.interface.chat_line.block_whispers = scene.whispers_blocked;
     }
     for (auto n : effects.line.notices)
         scene.pending_notices.push_back({n, {}});
@@ -145,7 +156,14 @@ std::vector<std::pair<std::string, std::string>> balloon_pass(
 
 void event_state_pass(WorldScene& scene, event_maps::EventMapState& state,
                       const vorn_client::client::Snapshot& snapshot,
-                      std::span<const vorn_client::client::Event> events, float clock) {
+                      std::span<const vorn_client::client::Event> events, float clock,
+                      Ctx* ctx) {
+    state.objects_map = scene.objects.map;
+    if (snapshot.castle) {
+        const auto carrier = event_maps::castle_carrier(*snapshot.castle);
+        if (auto kind = event_maps::castle_carrier_step(state, scene.map, carrier))
+            hand_weapon(ctx, scene, {carrier.carrier, *kind});
+    }
     if (auto riven = event_maps::riven_state(snapshot.fortress))
         event_maps::riven_bar(state, scene.map, *riven);
     std::span<std::uint16_t> grid;
@@ -165,18 +183,21 @@ void offline_castle(Ctx& ctx, WorldScene& scene, event_maps::EventMapState& stat
     std::span<std::uint16_t> grid;
     if (scene.terrain)
         grid = scene.terrain->attributes;
+    state.objects_map = scene.objects.map;
     for (const auto& s : due) {
-        auto handoff = offline_steps::play_offline_step(state, scene.map, grid, s.step, clock);
-        if (!handoff)
-            continue;
-        // A weapon kind without a model is handed on all the same; only its model is missing.
-        if (auto model = event_maps::quest_weapon(handoff->weapon))
-            scene.player_models.load_item(ctx, model->first, model->second);
-        if (scene.hero && scene.vis.hero_id == handoff->carrier)
-            scene.hero->event_weapon = handoff->weapon;
-        else if (auto it = scene.characters.find(handoff->carrier); it != scene.characters.end())
-            it->second.event_weapon = handoff->weapon;
+        if (auto handoff = offline_steps::play_offline_step(state, scene.map, grid, s.step, clock))
+            hand_weapon(&ctx, scene, *handoff);
     }
+}
+
+void hand_weapon(Ctx* ctx, WorldScene& scene, const offline_steps::Handoff& handoff) {
+    // A weapon kind without a model is handed on all the same; only its model is missing.
+    if (auto model = event_maps::quest_weapon(handoff.weapon); model && ctx)
+        scene.player_models.load_item(*ctx, model->first, model->second);
+    if (scene.hero && scene.vis.hero_id == handoff.carrier)
+        scene.hero->event_weapon = handoff.weapon;
+    else if (auto it = scene.characters.find(handoff.carrier); it != scene.characters.end())
+        it->second.event_weapon = handoff.weapon;
 }
 
 }  // namespace vorn_3d::scenes::world::glue

@@ -6,6 +6,7 @@
 #include "scenes/world/commands.hpp"
 #include "scenes/world/event_maps.hpp"
 #include "scenes/world/hearing.hpp"
+#include "scenes/world/offline_steps.hpp"
 #include "scenes/world/requests.hpp"
 #include "scenes/world/scene.hpp"
 #include "ui/interface/names.hpp"
@@ -21,6 +22,10 @@ namespace vorn_3d::scenes::world::glue {
 // (2: no guild); `level` the hero status's level.
 commands::LineScene line_scene(const WorldScene& scene, const vorn_client::client::Snapshot* snapshot,
                                std::uint16_t level, std::uint8_t guild_flag);
+
+// The guild state's master flag: 2 without a guild, else 1 for the master and 0 for a member;
+// offline the demo's guild decides.
+std::uint8_t guild_flag(const WorldScene& scene, const vorn_client::client::Snapshot* snapshot);
 
 // Step 4 of the request block: the request record to the session and its scene effects. Gives
 // the guild request's line for `Interface::system_line`, when there is one.
@@ -49,11 +54,17 @@ std::vector<std::pair<std::string, std::string>> balloon_pass(
     const vorn_client::client::Snapshot& snapshot,
     std::span<const vorn_client::client::Event> events, const texts::Texts& texts);
 
-// Steps 11 and 12 of the event passes: the Riven bar from the snapshot's fortress status and
-// the event-map effects of the frame's events on the scene's terrain.
+// Steps 11 and 12 of the event passes: the carrier step from the snapshot's castle record, the
+// Riven bar from its fortress status and the event-map effects of the frame's events on the
+// scene's terrain. Without `ctx` the quest weapon is handed over but its model not loaded.
 void event_state_pass(WorldScene& scene, event_maps::EventMapState& state,
                       const vorn_client::client::Snapshot& snapshot,
-                      std::span<const vorn_client::client::Event> events, float clock);
+                      std::span<const vorn_client::client::Event> events, float clock,
+                      Ctx* ctx = nullptr);
+
+// Hands the carrier (the hero when the id is the hero's, else that character) its quest weapon,
+// loading the weapon's model first when there is a `ctx`.
+void hand_weapon(Ctx* ctx, WorldScene& scene, const offline_steps::Handoff& handoff);
 
 // Step 10 of the offline scenario: the castle steps due by `clock`. The carrier's quest weapon
 // is loaded and handed to the hero or the character named by the carrier id.

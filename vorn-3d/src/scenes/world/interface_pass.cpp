@@ -10,8 +10,6 @@
 #include "ui/button.hpp"
 #include "ui/draw.hpp"
 
-#include <vorn_client/log.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -25,20 +23,11 @@ namespace iface = ui::interface;
 
 namespace {
 
-spdlog::logger& log() {
-    return vorn_client::log::logger("vorn_3d::scenes::world");
-}
-
 // A world coordinate's cell, truncated and capped at 255 (0 for a negative one).
 std::uint8_t cell_of(float v) {
     if (!(v > 0.0f))
         return 0;
     return static_cast<std::uint8_t>(std::min(std::floor(v / 100.0f), 255.0f));
-}
-
-// The code of an item: group × 512 + index.
-std::uint16_t code_of(const vorn_client::items::Item& item) {
-    return static_cast<std::uint16_t>(item.group * 512u + item.index);
 }
 
 // A player that plays through the scene's queue, so that the sound pass plays what the
@@ -163,23 +152,11 @@ void WorldScene::interface_input(const gfx::Frame& frame, const texts::Texts& te
     };
 
     // 3. The move facts, then the interface's input.
-    iface::move_list::MoveFacts facts;
-    facts.gold = belongings.gold;
-    facts.level = ui_status.level;
-    facts.hero_class = ui_status.class_;
-    for (const auto& r : belongings.items) {
-        if (r.slot == 7)
-            facts.wings = code_of(r.item);
-        else if (r.slot == 8)
-            facts.companion = code_of(r.item);
-        else if (r.slot == 10 || r.slot == 11)
-            facts.rings[r.slot - 10] = code_of(r.item);
-    }
+    const auto facts = requests::move_facts(belongings, ui_status.level, ui_status.class_);
     const iface::Request request = interface.update(in, frame, hero_summary, facts, texts, player);
 
     // 4. The request to the session.
-    const std::uint8_t guild_flag =
-        snapshot && snapshot->our_guild ? snapshot->our_guild->master : 2;
+    const std::uint8_t guild_flag = glue::guild_flag(*this, snapshot);
     if (auto line = glue::request_pass(*this, request, snapshot, texts, port, ui_status.level,
                                        guild_flag, clock))
         interface.system_line(std::move(*line));
@@ -202,17 +179,25 @@ void WorldScene::interface_input(const gfx::Frame& frame, const texts::Texts& te
         sound_options = SoundOptions{v.effects, v.music, v.whisper, v.volume};
     }
 
-    // 6. to 11. Following the session's party, guild, boxes and trade.
-    if (snapshot) {
+    // 5. The guild master's name and mark page turns the hero towards the master.
+    if (const auto* g = interface.npc<iface::guild_master::GuildMaster>(); g && g->page == 1 && hero)
+        hero->walker.facing = 112.5f;
+
+    // 6. to 11. Following the session's party, guild, boxes and trade; offline, the demo's own.
+    {
+        const auto& party = snapshot ? snapshot->party : offline_party;
         std::vector<iface::party::Entry> members;
-        for (const auto& m : snapshot->party) {
+        for (const auto& m : party) {
             iface::party::Entry e{m.name, m.life, m.max_life, false, m.map, m.x, m.y, m.tenths};
             e.shown = find_by_name(m.name, own_name).has_value();
             members.push_back(std::move(e));
         }
         if (auto text = party_watch.update(members.size()))
             interface.pending_texts.push_back(*text);
-        interface.follow_party(std::move(members), snapshot->party_asked_by, own_name);
+        interface.follow_party(std::move(members),
+                               snapshot ? snapshot->party_asked_by : std::nullopt, own_name);
+    }
+    if (snapshot) {
         auto record = snapshot->our_guild
                           ? requests::guild_record(*snapshot, ui_status.level, ui_status.class_,
                                                    ui_status.command)
@@ -222,12 +207,20 @@ void WorldScene::interface_input(const gfx::Frame& frame, const texts::Texts& te
         if (answer != 2)
             port.answer_guild(answer != 0);
         requests::sync_boxes(interface, *snapshot);
+        std::optional<std::vector<iface::grid::Record>> kiln;
+        if (snapshot->chaos_box)
+            kiln = requests::box_records(*snapshot->chaos_box);
+        interface.follow_chaos(kiln, table);
         const iface::ItemAction traded =
             interface.follow_trade(snapshot->trade, snapshot->trade_asked_by, player);
         if ((traded & 0xFF) == 0x18)
             port.answer_trade(((traded >> 8) & 1) != 0);
     } else {
         interface.follow_guild(offline_guild, std::nullopt, texts);
+        interface.follow_chaos(std::nullopt, table);
+        // The demo's trade has no asker and nobody to answer.
+        if (offline_trade)
+            interface.follow_trade(offline_trade, std::nullopt, player);
     }
 
     // 12. The item action.
@@ -237,8 +230,10 @@ void WorldScene::interface_input(const gfx::Frame& frame, const texts::Texts& te
     requests::dispatch_item(action, snapshot != nullptr, port, wait);
     click_ticks = wait.click_ticks;
     click_delay = wait.click_delay;
-    if (!snapshot)
+    if (!snapshot) {
         requests::offline_item(action, offline_inventory, interface.awaiting);
+        requests::offline_time(action, interface, texts);
+    }
     // 13. The kiln's entry box closed by the item pass restarts the held-button wait.
     if (std::exchange(interface.box_closed, 0) != 0) {
         click_ticks = 0;
@@ -282,26 +277,55 @@ void WorldScene::interface_input(const gfx::Frame& frame, const texts::Texts& te
                     interface.mixed(v.code, texts, player);
                 else if constexpr (std::is_same_v<T, re::Revived>)
                     interface.revived(v.code, player);
-                else
-                    log().debug("an NPC answer the interface does not show yet");
+                // `apply_reaction` carried out every other reaction.
             },
             r);
     }
     interface.ticket_asked = ticket_asked ? 1 : 0;
+
+    // 16. The hero's attack and magic speeds, for the action speeds.
+    if (snapshot && snapshot->me) {
+        const auto& speeds = snapshot->me->speeds;
+        vis.hero_speeds = speeds ? std::pair{speeds->attack, speeds->magic}
+                                 : std::pair<std::uint16_t, std::uint16_t>{0, 0};
+    }
 }
 
 void WorldScene::update_marks(Ctx& ctx, const vorn_client::client::Snapshot* snapshot) {
     // The book is looked at only when it changed: a snapshot shares it with the last one.
-    if (!snapshot || (seen_guilds && *seen_guilds == snapshot->guilds()))
-        return;
-    seen_guilds = snapshot->guilds();
-    std::map<std::uint32_t, std::array<std::uint8_t, 64>> marks;
-    seen_guilds->for_each([&](std::uint32_t number, const vorn_client::guild::GuildInfo& info) {
-        marks.emplace(number, info.mark);
-    });
-    mark_textures.update(marks, [&](const std::string& name, const texture::Image& image) {
-        return ctx.textures.made(ctx.gfx, name, image, gfx::Filter::Nearest, gfx::Wrap::Clamp);
-    });
+    if (snapshot && !(seen_guilds && *seen_guilds == snapshot->guilds())) {
+        seen_guilds = snapshot->guilds();
+        std::map<std::uint32_t, std::array<std::uint8_t, 64>> marks;
+        seen_guilds->for_each([&](std::uint32_t number, const vorn_client::guild::GuildInfo& info) {
+            marks.emplace(number, info.mark);
+        });
+        mark_textures.update(marks, [&](const std::string& name, const texture::Image& image) {
+            return ctx.textures.made(ctx.gfx, name, image, gfx::Filter::Nearest,
+                                     gfx::Wrap::Clamp);
+        });
+    }
+    assign_marks(snapshot);
+}
+
+void WorldScene::assign_marks(const vorn_client::client::Snapshot* snapshot) {
+    // Every frame: a mark only while the guild is known and its texture made.
+    const auto mark_of = [&](const std::optional<std::uint32_t>& guild) -> std::optional<std::uint32_t> {
+        if (!guild)
+            return std::nullopt;
+        return mark_textures.texture(*guild);
+    };
+    if (hero) {
+        std::optional<std::uint32_t> own;
+        if (snapshot && snapshot->our_guild)
+            own = snapshot->our_guild->number;
+        hero->head_mark = mark_of(own);
+    }
+    for (auto& [id, c] : characters) {
+        std::optional<std::uint32_t> guild;
+        if (auto it = guild_marks.find(id); it != guild_marks.end())
+            guild = it->second.number;
+        c.head_mark = mark_of(guild);
+    }
 }
 
 void WorldScene::interface_render(gfx::Frame& frame, text::Text& text, const texts::Texts& texts) {

@@ -30,9 +30,9 @@ ev::TerrainChanged attrs(std::vector<Rect> rects, bool set, std::uint8_t map) {
 
 ev::GloamCourtResult sample_square() {
     ev::GloamCourtResult e;
-    e.result.table = {ScoreEntry{"Aldren", 5400, 180000, 30000},
-                      ScoreEntry{"Brisca", 4100, 150000, 24000},
-                      ScoreEntry{"Corwin", 2900, 120000, 18000}};
+    e.result.table = {ScoreEntry{"Aldren", 5400, 18000, 3000},
+                      ScoreEntry{"Brisca", 4100, 15000, 2400},
+                      ScoreEntry{"Corwin", 2900, 12000, 1800}};
     e.result.own = e.result.table[2];
     e.result.won = true;
     e.result.code = 3;

@@ -257,6 +257,15 @@ void offline_item(ItemAction action, std::vector<OfflineEntry>& inventory, std::
         awaiting = 2;
 }
 
+void offline_time(ItemAction action, ui::interface::Interface& ui, const texts::Texts& texts) {
+    constexpr std::uint8_t CHAOS_TIME = 22;
+    if (act::tag(action) != CHAOS_TIME || ui.ticket_asked == 0)
+        return;
+    ui.ticket_asked = 0;
+    ui.chaos_entry = ui::interface::ChaosEntryBox{
+        ui::interface::chaos_entry::time_texts(0, 0, texts), ui.ticket_slot};
+}
+
 void take_answers(std::span<const session::Answer> answers, std::uint8_t& awaiting,
                   std::vector<std::uint16_t>& sounds) {
     for (auto answer : answers) {
@@ -277,30 +286,20 @@ void take_answers(std::span<const session::Answer> answers, std::uint8_t& awaiti
 
 // ------------------------------------------------------------------ move facts
 
-MoveFacts move_facts(std::span<const OfflineEntry> inventory, std::uint32_t gold,
-                     std::uint16_t level, std::uint8_t class_) {
-    auto code = [&](std::uint8_t slot) -> std::optional<std::uint16_t> {
-        for (const auto& e : inventory)
-            if (e.slot == slot)
-                return e.item.code();
-        return std::nullopt;
-    };
-    MoveFacts f;
-    if (auto c = code(7)) {
-        f.wings = 1;
-        f.wings_code = *c;
-    }
-    if (auto c = code(8)) {
-        f.slot8 = 1;
-        f.slot8_code = *c;
-    }
-    if (auto c = code(10))
-        f.rings |= 1ull | std::uint64_t{*c} << 16;
-    if (auto c = code(11))
-        f.rings |= std::uint64_t{1} << 32 | std::uint64_t{*c} << 48;
-    f.gold = gold;
+ui::interface::move_list::MoveFacts move_facts(const ui::interface::inventory::Belongings& held,
+                                               std::uint16_t level, std::uint8_t class_) {
+    ui::interface::move_list::MoveFacts f;
+    f.gold = held.gold;
     f.level = level;
-    f.class_ = class_;
+    f.hero_class = class_;
+    for (const auto& r : held.items) {
+        if (r.slot == 7)
+            f.wings = r.item.code();
+        else if (r.slot == 8)
+            f.companion = r.item.code();
+        else if (r.slot == 10 || r.slot == 11)
+            f.rings[r.slot - 10] = r.item.code();
+    }
     return f;
 }
 
@@ -337,6 +336,27 @@ constexpr std::uint8_t BAG_AND_PANEL = flags::INVENTORY | flags::NPC_PANEL;
 
 }  // namespace
 
+std::uint8_t square_code(const session::Entry<lib::SquareRefusal>& outcome) {
+    if (outcome)
+        return 0;
+    // The tagged refusals stand for the server's codes 1.. in order; any other code is kept.
+    if (const auto* other = outcome.error().get_if<lib::SquareRefusal::Other>())
+        return other->value;
+    return static_cast<std::uint8_t>(outcome.error().ordinal() + 1);
+}
+
+ui::interface::harmony::Harmony harmony_state(std::uint16_t npc,
+                                               const vorn_client::harmony::Window& window) {
+    ui::interface::harmony::Harmony h;
+    if (const auto house = vorn_client::harmony::House::of_npc(npc))
+        h.house = house->number;
+    else
+        h.house = std::min<std::uint8_t>(window.kind, 2);
+    h.normal_rate = window.bytes[0];
+    h.excellent_rate = window.bytes[1];
+    return h;
+}
+
 bool apply_reaction(ui::interface::Interface& ui, const Reaction& reaction,
                     std::vector<std::uint16_t>& sounds) {
     namespace iw = ui::interface;
@@ -350,6 +370,15 @@ bool apply_reaction(ui::interface::Interface& ui, const Reaction& reaction,
         ui.windows.npc_panel = (f & flags::NPC_PANEL) ? 1 : 0;
         ui.windows.npc_panel2 = (f & flags::NPC_PANEL2) ? 1 : 0;
         ui.windows.move_list = (f & flags::MOVE_LIST) ? 1 : 0;
+    };
+    auto install = [&](iw::NpcWindow window, std::uint8_t f, bool with_sounds) {
+        ui.carried.drop();
+        set_flags(f);
+        ui.npc_window = std::move(window);
+        if (with_sounds) {
+            sounds.push_back(25);
+            sounds.push_back(28);
+        }
     };
     return std::visit(
         [&](const auto& r) -> bool {
@@ -377,6 +406,16 @@ bool apply_reaction(ui::interface::Interface& ui, const Reaction& reaction,
             } else if constexpr (std::is_same_v<T, reaction::ChaosTimes>) {
                 ui.chaos_entry = iw::ChaosEntryBox{r.lines, ui.ticket_slot};
                 return true;
+            } else if constexpr (std::is_same_v<T, reaction::SquareAnswered>) {
+                ui.square_answered(square_code(r.outcome));
+                return true;
+            } else if constexpr (std::is_same_v<T, reaction::OpenHarmony>) {
+                iw::harmony::Harmony h;
+                h.house = r.house;
+                h.normal_rate = r.normal_rate;
+                h.excellent_rate = r.excellent_rate;
+                install(std::move(h), BAG_AND_PANEL, true);
+                return true;
             } else if constexpr (std::is_same_v<T, reaction::Open>) {
                 std::optional<iw::NpcWindow> window;
                 switch (r.window) {
@@ -391,13 +430,7 @@ bool apply_reaction(ui::interface::Interface& ui, const Reaction& reaction,
                     vault->answer = r.npc;
                 if (auto* trainer = std::get_if<iw::trainer::Trainer>(&*window))
                     trainer->answer = r.npc;
-                ui.carried.drop();
-                set_flags(r.flags);
-                ui.npc_window = std::move(window);
-                if (r.sounds) {
-                    sounds.push_back(25);
-                    sounds.push_back(28);
-                }
+                install(std::move(*window), r.flags, r.sounds);
                 return true;
             } else {
                 return false;
@@ -406,15 +439,16 @@ bool apply_reaction(ui::interface::Interface& ui, const Reaction& reaction,
         reaction);
 }
 
+std::vector<ui::interface::grid::Record> box_records(const vorn_client::items::WindowList& list) {
+    std::vector<ui::interface::grid::Record> out;
+    out.reserve(list.size());
+    for (const auto& e : list)
+        out.push_back({e.slot, e.item});
+    return out;
+}
+
 void sync_boxes(ui::interface::Interface& ui, const lib::Snapshot& snapshot) {
     namespace iw = ui::interface;
-    auto records = [](const vorn_client::items::WindowList& list) {
-        std::vector<iw::grid::Record> out;
-        out.reserve(list.size());
-        for (const auto& e : list)
-            out.push_back({e.slot, e.item});
-        return out;
-    };
     auto close = [&] {
         ui.windows.npc_panel = 0;
         ui.windows.npc_panel2 = 0;
@@ -425,12 +459,12 @@ void sync_boxes(ui::interface::Interface& ui, const lib::Snapshot& snapshot) {
     if (auto* vault = ui.npc<iw::warehouse::Vault>()) {
         if (!snapshot.warehouse)
             return close();
-        vault->items = records(snapshot.warehouse->items);
+        vault->items = box_records(snapshot.warehouse->items);
         vault->money = snapshot.warehouse->money;
     } else if (auto* trainer = ui.npc<iw::trainer::Trainer>()) {
         if (!snapshot.pet_box)
             return close();
-        trainer->items = records(*snapshot.pet_box);
+        trainer->items = box_records(*snapshot.pet_box);
         const auto& bag = *snapshot.pieces.inventory;
         auto holds = [&](std::uint8_t slot, std::uint8_t group, std::uint8_t index) {
             auto item = bag.get(slot);
@@ -462,7 +496,8 @@ Reaction npc_reaction(const session::NpcAnswer& answer, const NpcKindOf& kind_of
             } else if constexpr (std::is_same_v<T, npc::Mixed>) {
                 return reaction::Mixed{a.code};
             } else if constexpr (std::is_same_v<T, npc::Harmony>) {
-                return Open{Window::Harmony, BAG_AND_PANEL, true, a.npc, 0};
+                const auto h = harmony_state(a.npc, a.window);
+                return OpenHarmony{h.house, h.normal_rate, h.excellent_rate};
             } else if constexpr (std::is_same_v<T, npc::Spoke>) {
                 if (const auto* w = std::get_if<lib::Answer::Window>(&a.answer.what)) {
                     if (w->kind == 4)

@@ -163,26 +163,20 @@ struct OfflineEntry {
 // so no two entries ever share a slot. `awaiting` 1 becomes 2 for the item moves.
 void offline_item(ItemAction action, std::vector<OfflineEntry>& inventory, std::uint8_t& awaiting);
 
+// Offline the kiln's question for the next run's time (tag 22) answers at once with no run
+// due: while a ticket was asked about, the entry box gets the lines for (0, 0).
+void offline_time(ItemAction action, ui::interface::Interface& ui, const texts::Texts& texts);
+
 // The item-move answers: releases the awaited move and queues the clips.
 void take_answers(std::span<const session::Answer> answers, std::uint8_t& awaiting,
                   std::vector<std::uint16_t>& sounds);
 
 // ------------------------------------------------------------------ move facts
 
-struct MoveFacts {
-    std::uint16_t wings = 0;
-    std::uint16_t wings_code = 0;
-    std::uint16_t slot8 = 0;
-    std::uint16_t slot8_code = 0;
-    std::uint64_t rings = 0;
-    std::uint32_t gold = 0;
-    std::uint16_t level = 0;
-    std::uint8_t class_ = 0;
-    std::uint8_t fixed = 3;
-    bool operator==(const MoveFacts&) const = default;
-};
-MoveFacts move_facts(std::span<const OfflineEntry> inventory, std::uint32_t gold,
-                     std::uint16_t level, std::uint8_t class_);
+// What the move list reads of the hero: the worn wings (slot 7), companion (slot 8) and rings
+// (slots 10 and 11) by item code, the gold, the status level and class.
+ui::interface::move_list::MoveFacts move_facts(const ui::interface::inventory::Belongings& held,
+                                               std::uint16_t level, std::uint8_t class_);
 
 // ------------------------------------------------------------------ NPC-window answers
 
@@ -243,6 +237,14 @@ struct SquareAnswered {
     session::Entry<vorn_client::client::SquareRefusal> outcome;
     bool operator==(const SquareAnswered&) const = default;
 };
+// Installs the harmony window of a house with the success rates the server gave, beside the
+// bag, as `Open` does.
+struct OpenHarmony {
+    std::uint8_t house = 0;
+    std::uint8_t normal_rate = 0;
+    std::uint8_t excellent_rate = 0;
+    bool operator==(const OpenHarmony&) const = default;
+};
 struct ChaosTimes {
     std::vector<std::string> lines;  // the entry box's lines when a ticket was asked about
     bool operator==(const ChaosTimes&) const = default;
@@ -265,18 +267,29 @@ struct Sound {
 using Reaction =
     std::variant<reaction::Nothing, reaction::Open, reaction::Close, reaction::OpenChaos,
                  reaction::Mixed, reaction::SquareAnswered, reaction::ChaosTimes,
-                 reaction::Revived, reaction::ShopDone, reaction::Sound>;
+                 reaction::Revived, reaction::ShopDone, reaction::Sound, reaction::OpenHarmony>;
 
 // The kind byte of an NPC's class record (0 for an NPC not in sight).
 using NpcKindOf = std::function<std::uint16_t(std::uint16_t npc)>;
 
+// The square entry's answer byte as the interface reads it: 0 let in, else the server's code.
+std::uint8_t square_code(const session::Entry<vorn_client::client::SquareRefusal>& outcome);
+
+// The harmony window's state on opening: the house of the NPC (the window's kind for an NPC
+// that is no house) and the two success rates, the first two of the window's bytes.
+ui::interface::harmony::Harmony harmony_state(std::uint16_t npc,
+                                               const vorn_client::harmony::Window& window);
+
 // Carries out the reactions that need nothing but the interface's own state: closing, the shop's
-// answers, the clips, the entry box's time lines and the windows opened with an empty state
-// (vault, trainer, the two entries and the guild master). Gives false for the reactions that
-// the interface's own answer functions carry out (shop goods, harmony, the kiln, mixes,
-// revivals, the square answer). Clips go to `sounds`, the two opening clips included.
+// answers, the clips, the entry box's time lines, the square answer and the windows opened
+// without a goods list (vault, trainer, harmony, the two entries and the guild master). Gives
+// false for the reactions that need the frame's tables or sound (shop goods, the kiln, mixes,
+// revivals). Clips go to `sounds`, the two opening clips included.
 bool apply_reaction(ui::interface::Interface& ui, const Reaction& reaction,
                     std::vector<std::uint16_t>& sounds);
+
+// A window box of the snapshot as the interface's grid records.
+std::vector<ui::interface::grid::Record> box_records(const vorn_client::items::WindowList& list);
 
 // Keeps the open vault and pet trainer in step with the snapshot's boxes; a box the snapshot no
 // longer has closes its window. The trainer learns whether the hero holds a raven in slot 1

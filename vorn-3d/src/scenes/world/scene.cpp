@@ -281,7 +281,7 @@ void WorldScene::frame(Ctx& ctx, const input::Input& input, gfx::Frame& frame, t
     // The snapshot's truth, or the offline scenario in its place.
     if (snapshot) {
         intake(ctx, *snapshot, events, clock);
-        event_pass(frame, text, *snapshot, events, texts, clock);
+        event_pass(frame, text, *snapshot, events, texts, clock, &ctx);
     } else {
         offline(ctx, clock);
         glue::offline_castle(ctx, *this, event_state, clock);

@@ -194,14 +194,17 @@ public:
     void interface_render(gfx::Frame& frame, text::Text& text, const texts::Texts& texts);
     // One texture per guild mark the snapshot knows, made again only when a mark changes.
     void update_marks(Ctx& ctx, const vorn_client::client::Snapshot* snapshot);
+    // The hero's and every character's guild mark from their guilds and the mark textures.
+    void assign_marks(const vorn_client::client::Snapshot* snapshot);
     // The interface's hearing of the frame's notices, chat lines and whispers.
     // The event passes after the intake: resets, notices and answer texts, the chat balloons
-    // and the event maps' state; `settle_event_state` hands the event state's turn, result and
+    // and the event maps' state (with `ctx`, the carrier's quest weapon model is loaded);
+    // `settle_event_state` hands the event state's turn, result and
     // clips to the actors, the interface and the sound pass (offline too).
     void event_pass(const gfx::Frame& frame, text::Text& text,
                     const vorn_client::client::Snapshot& snapshot,
                     std::span<const vorn_client::client::Event> events, const texts::Texts& texts,
-                    float clock);
+                    float clock, Ctx* ctx = nullptr);
     void settle_event_state();
     // The balloons' ageing of one tick: each counter falls by one, and a balloon over an actor
     // not drawn last frame ends.
@@ -319,8 +322,10 @@ public:
     ui::interface::inventory::Belongings belongings;
     ui::interface::HeroSummary hero_summary;
     std::string own_name;
-    // Without a session: the items the hero holds and the guild the demo shows.
+    // Without a session: the items the hero holds, the party, trade and guild the demo shows.
     std::vector<requests::OfflineEntry> offline_inventory;
+    std::vector<vorn_client::proto::msg::PartyMember> offline_party;
+    std::optional<vorn_client::trade::Trade> offline_trade;
     std::optional<ui::interface::guild::GuildRecord> offline_guild;
     // The speech balloons over the actors, the event maps' state, the party size watch, the
     // guild mark textures and whether whispers are refused.
