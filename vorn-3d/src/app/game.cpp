@@ -1,6 +1,7 @@
 #include "app/game.hpp"
 
 #include "built_in_terrain.hpp"
+#include "terrain/terrain.hpp"
 #include "keys.hpp"
 #include "paths.hpp"
 #include "records.hpp"
@@ -818,10 +819,13 @@ void Game::start_login(const std::string& account, const std::string& password) 
     config.item_names = builtin_item_names();
     config.monster_book = builtin_monster_book();
     config.item_speeds = speeds;
-    config.terrain_reader = [](std::uint8_t map) -> std::optional<std::vector<std::uint8_t>> {
-        if (auto grid = built_in_terrain(map))
+    // The grids the program carries first; this build carries none of the game's own, so the
+    // data folder's attribute files stand in (without a grid the library refuses every walk).
+    config.terrain_reader = [data = ctx.data](std::uint8_t number)
+        -> std::optional<std::vector<std::uint8_t>> {
+        if (auto grid = built_in_terrain(number))
             return std::vector<std::uint8_t>(grid->begin(), grid->end());
-        return std::nullopt;
+        return terrain::attribute_grid(data, number);
     };
     config.step_ms = 333;
     config.packet_steps = 15;

@@ -104,6 +104,26 @@ std::expected<std::vector<std::uint16_t>, LoadError> parse_attributes(
     return cells;
 }
 
+std::optional<std::vector<std::uint8_t>> attribute_grid(const data::DataDir& data,
+                                                        std::uint8_t number,
+                                                        const Scramble& scramble) {
+    const std::string name = fmt::format("World{}\\EncTerrain{}.att", number, number);
+    auto stored = read_file(data, name);
+    auto cells = stored ? parse_attributes(*stored, scramble)
+                        : std::expected<std::vector<std::uint16_t>, LoadError>(
+                              std::unexpected(stored.error()));
+    if (!cells) {
+        log().warn("terrain attributes {} not read: {}", name, cells.error().message);
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> grid{0, 0xFF, 0xFF};
+    grid.reserve(3 + POINTS);
+    // parse_attributes keeps one byte of each cell, so nothing is cut here.
+    for (const std::uint16_t c : *cells)
+        grid.push_back(static_cast<std::uint8_t>(c));
+    return grid;
+}
+
 std::expected<Mapping, LoadError> parse_mapping(std::span<const std::uint8_t> stored,
                                                 const Scramble& scramble) {
     if (stored.size() < MAPPING_MIN)

@@ -60,6 +60,12 @@ int folder_number(std::uint8_t map);
 // Attribute warnings are logged at vorn_3d::terrain.
 std::expected<std::vector<std::uint16_t>, LoadError> parse_attributes(
     std::span<const std::uint8_t> stored, const Scramble& scramble);
+// Terrain attribute file `number` (the `EncTerrain{number}.att` of folder `World{number}`) in the
+// form the client library's terrain model takes: the header (0, 255, 255) and one byte a cell.
+// None, with a warning at vorn_3d::terrain, when the data folder has no readable file.
+std::optional<std::vector<std::uint8_t>> attribute_grid(const data::DataDir& data,
+                                                        std::uint8_t number,
+                                                        const Scramble& scramble = default_scramble());
 struct Mapping {
     std::vector<std::uint8_t> layer1, layer2;
     std::vector<float> alpha;

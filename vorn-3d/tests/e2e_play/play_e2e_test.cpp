@@ -199,19 +199,6 @@ protected:
                !w.hero->walking() && w.hero->walker.cell == walk::Cell{x, y};
     }
 
-    // The build carries none of the game's own terrain attribute grids (game data that it does
-    // not ship), so the library would refuse every walk; it is handed the sample map's grid in
-    // their place, as a build that carries them would.
-    void hand_terrain() {
-        std::vector<std::uint8_t> grid{0, 255, 255};
-        for (const std::uint16_t a : world().terrain->attributes)
-            grid.push_back(static_cast<std::uint8_t>(a));
-        game->session.client()->terrain()->with([&](vorn_client::terrain::Terrain& t) {
-            t = vorn_client::terrain::Terrain(
-                [grid](std::uint8_t) { return std::optional<std::vector<std::uint8_t>>(grid); });
-        });
-    }
-
     // Logs in, selects the listed figure with the mouse and enters with Enter.
     void enter_world() {
         game = make_game();
@@ -321,7 +308,6 @@ TEST_F(PlayTest, LogInWalkTalkPickUpFightSitAndLeave) {
         return world().monsters.contains(MONSTER) && world().monsters.contains(NPC) &&
                world().hero && hero_stands_on(130, 120);
     })) << peer->error();
-    hand_terrain();
     for (int i = 0; i < 5; ++i)
         step(at(mouse));
 

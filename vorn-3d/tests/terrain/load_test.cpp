@@ -4,6 +4,8 @@
 #include "fixture.hpp"
 #include "key_families.hpp"
 
+#include <vorn_client/terrain.hpp>
+
 #include <testkit/log_capture.hpp>
 #include <testkit/map_writer.hpp>
 #include <testkit/temp_dir.hpp>
@@ -50,6 +52,36 @@ TEST_F(LoadTest, BothAttributeFormsReadTheLowByte) {
         EXPECT_EQ(t->attributes.size(), 65536u);
     }
     EXPECT_TRUE(warnings().empty());
+}
+
+// The library's terrain model takes the data folder's attribute file by its file number: maps
+// 11 to 17 share folder and file 12.
+TEST_F(LoadTest, AttributeGridFeedsTheLibrarysTerrainByFileNumber) {
+    testkit::MapFolder m;
+    m.map = 11;
+    m.two_byte = true;
+    m.attributes[terrain_test::at(3, 4)] = 0x0104;
+    ASSERT_TRUE(testkit::write_map_folder(dir.path(), m, testkit::test_scramble()));
+    auto data = data::DataDir::open(dir.path());
+    ASSERT_TRUE(data);
+
+    const auto grid = terrain::attribute_grid(*data, 12, testkit::test_scramble());
+    ASSERT_TRUE(grid);
+    ASSERT_EQ(grid->size(), 3u + 65536u);
+    EXPECT_EQ((std::vector<std::uint8_t>(grid->begin(), grid->begin() + 3)),
+              (std::vector<std::uint8_t>{0, 255, 255}));
+    vorn_client::terrain::Terrain library([&](std::uint8_t n) {
+        return terrain::attribute_grid(*data, n, testkit::test_scramble());
+    });
+    const auto cells = library.get(15);
+    ASSERT_TRUE(cells);
+    EXPECT_EQ(cells->at(3, 4), 0x04);
+    EXPECT_EQ(cells->at(4, 3), 0x00);
+
+    EXPECT_FALSE(terrain::attribute_grid(*data, 2, testkit::test_scramble()));
+    ASSERT_EQ(warnings().size(), 1u);
+    EXPECT_TRUE(warnings()[0].starts_with("terrain attributes World2\\EncTerrain2.att not read"))
+        << warnings()[0];
 }
 
 TEST_F(LoadTest, AttributeWarnings) {
