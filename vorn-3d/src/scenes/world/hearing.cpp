@@ -99,6 +99,10 @@ std::optional<BalloonText> balloon_text(std::string_view text) {
     return BalloonText{std::string(text), false};
 }
 
+std::string guild_title(std::string_view guild, bool master, const texts::Texts& texts) {
+    return "[" + std::string(guild) + "] " + std::string(texts.get(master ? 1300 : 1330));
+}
+
 std::optional<select::Target> find_speaker(std::string_view name, const Speakers& speakers) {
     if (speakers.me && *speakers.me == name)
         return select::Target{select::HERO, 0};
@@ -121,7 +125,7 @@ std::vector<Balloon> balloons(std::span<const Event> events, const Speakers& spe
         auto it = speakers.guild_names.find(guild->first);
         if (it == speakers.guild_names.end())
             return;
-        b.guild_line = "[" + it->second + "] " + std::string(texts.get(guild->second ? 1300 : 1330));
+        b.guild_line = guild_title(it->second, guild->second, texts);
         b.same_guild = speakers.our_guild && speakers.our_guild->first == guild->first;
     };
     each<ev::Chat>(events, [&](const auto& e) {

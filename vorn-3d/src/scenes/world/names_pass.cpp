@@ -3,6 +3,7 @@
 // that the interface's slots show, loaded before it draws them.
 
 #include "scenes/world/scene.hpp"
+#include "scenes/world/hearing.hpp"
 
 #include "items/item3d.hpp"
 #include "ui/draw.hpp"
@@ -52,8 +53,7 @@ std::optional<std::pair<std::string, bool>> WorldScene::guild_line(
     if (!g)
         return std::nullopt;
     const bool same = last_snapshot->our_guild && last_snapshot->our_guild->number == number;
-    return std::pair{"[" + g->name + "] " + std::string(texts.get((master & 1) ? 1300 : 1330)),
-                     same};
+    return std::pair{hearing::guild_title(g->name, (master & 1) != 0, texts), same};
 }
 
 void WorldScene::event_bars(ui::Writer& writer, gfx::Frame& frame, const texts::Texts& texts) {
