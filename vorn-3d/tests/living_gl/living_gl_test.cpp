@@ -433,18 +433,26 @@ TEST_F(LivingGl, TheWalkingHeroQueuesFootstepsOfItsGround) {
     EXPECT_EQ(walk(true), 0u);
 }
 
-TEST_F(LivingGl, SixNoticeLinesScrollOneEvery301Ticks) {
+// The tick steps the timers of what the interface draws: its notice lines and the castle
+// entry's countdown.
+TEST_F(LivingGl, SixNoticeLinesScrollOneEvery301TicksAndTheCastleCountdownStopsAtZero) {
+    auto& notices = scene->interface.notices;
     for (int i = 0; i < 6; ++i)
-        scene->notices.push("line " + std::to_string(i), 1);
-    scene->notices.countdown = 300;
+        notices.push("line " + std::to_string(i), 1);
+    notices.countdown = 300;
     tick(300);
-    EXPECT_EQ(scene->notices.lines.front().text, "line 0");
+    EXPECT_EQ(notices.lines.front().text, "line 0");
     tick(1);
-    EXPECT_EQ(scene->notices.lines.front().text, "line 1");
+    EXPECT_EQ(notices.lines.front().text, "line 1");
     tick(300);
-    EXPECT_EQ(scene->notices.lines.front().text, "line 1");
+    EXPECT_EQ(notices.lines.front().text, "line 1");
     tick(1);
-    EXPECT_EQ(scene->notices.lines.front().text, "line 2");
+    EXPECT_EQ(notices.lines.front().text, "line 2");
+
+    scene->interface.npc_window = ui::interface::CastleEntry{2};
+    tick(3);
+    ASSERT_TRUE(scene->interface.npc<ui::interface::CastleEntry>());
+    EXPECT_EQ(scene->interface.npc<ui::interface::CastleEntry>()->countdown, 0u);
 }
 
 TEST_F(LivingGl, MonstersFindPathsOfAtMostFifteenCellsAndTheWalkGridMarksActors) {

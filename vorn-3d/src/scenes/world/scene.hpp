@@ -423,8 +423,6 @@ public:
     std::unordered_set<std::uint16_t> monster_ids;
     std::unordered_map<std::uint16_t, float> recent_drops;
     std::optional<std::pair<std::uint8_t, std::optional<std::uint16_t>>> raven_stance_seen;
-    // The notice lines' timers, kept by the tick.
-    ui::interface::notice::Notices notices;
 
     // What the last frame was handed, for the intake that reads them.
     std::uint64_t frames = 0;

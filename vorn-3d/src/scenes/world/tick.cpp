@@ -291,8 +291,10 @@ void WorldScene::tick(float clock) {
         effects.move_particles(rng, ground, owners, nullptr, clock);
         effects.move_pointers(ground);
     }
-    // 32.
-    notices.tick();
+    // 32. The interface's timers: the notices it draws, and the castle entry's countdown.
+    interface.notices.tick();
+    if (auto* castle = interface.npc<ui::interface::CastleEntry>(); castle && castle->countdown > 0)
+        --castle->countdown;
 }
 
 }  // namespace vorn_3d::scenes::world
