@@ -4,6 +4,7 @@
 // enter refused while the list is shown, and the list takes input again.
 
 #include "../front_scenes/fixture.hpp"
+#include "../front_scenes/game_start.hpp"
 #include "app/game.hpp"
 #include "pick.hpp"
 #include "scenes/front/character.hpp"
@@ -29,18 +30,7 @@ using namespace std::chrono_literals;
 
 class FrontToWorld : public front_test::FrontData {
 protected:
-    std::unique_ptr<app::Game> make_game() {
-        run_options::RunOptions o;
-        o.server = server.address();
-        o.username = "acct";
-        o.password = "secret-pw";
-        o.windowed = false;
-        app::Deps deps;
-        deps.kept = kept::Kept::in_memory();
-        auto g = std::make_unique<app::Game>(std::move(*ctx), o, std::move(deps));
-        ctx.reset();
-        return g;
-    }
+    std::unique_ptr<app::Game> make_game() { return front_test::start_game(ctx, server.address()); }
 
     // One frame of 20 ms with the input, after a short real pause for the network.
     void step(app::Game& g, const input::FrameInput& in = {}) {

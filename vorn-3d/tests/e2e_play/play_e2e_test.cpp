@@ -6,6 +6,7 @@
 // menu leaves the game. The server checks each request as it arrives.
 
 #include "../front_scenes/fixture.hpp"
+#include "../front_scenes/game_start.hpp"
 #include "play_peer.hpp"
 
 #include "app/game.hpp"
@@ -92,18 +93,7 @@ protected:
               testkit::numbered_file(skills, LEN, data::default_table_key()));
     }
 
-    std::unique_ptr<app::Game> make_game() {
-        run_options::RunOptions o;
-        o.server = server.address();
-        o.username = "acct";
-        o.password = "secret-pw";
-        o.windowed = false;
-        app::Deps deps;
-        deps.kept = kept::Kept::in_memory();
-        auto g = std::make_unique<app::Game>(std::move(*ctx), o, std::move(deps));
-        ctx.reset();
-        return g;
-    }
+    std::unique_ptr<app::Game> make_game() { return front_test::start_game(ctx, server.address()); }
 
     // One frame of 20 ms with the input, after a short real pause for the network.
     void step(const input::FrameInput& in = {}) {
