@@ -165,6 +165,13 @@ TEST_F(WorldFrameGl, TheHeroFactsComeFromTheSnapshot) {
     EXPECT_TRUE(s->hero_summary.raven_keys);
     // Nothing pressed: nothing asked of the session.
     EXPECT_TRUE(port.calls.empty());
+
+    // Offline without a figure the bar shows the cell the camera looks at.
+    s->hero.reset();
+    s->focus = {13050.0f, 12020.0f, 0.0f};
+    s->hero_facts(nullptr);
+    EXPECT_EQ(s->ui_status.x, 130);
+    EXPECT_EQ(s->ui_status.y, 120);
 }
 
 TEST_F(WorldFrameGl, ChatBalloonsResetsAndQueuedNoticesReachTheInterface) {

@@ -47,15 +47,10 @@ void WorldScene::hero_facts(const vorn_client::client::Snapshot* snapshot) {
     const vorn_client::client::Me* me = snapshot && snapshot->me ? &*snapshot->me : nullptr;
     belongings.items.clear();
     hero_summary = {};
+    // The bar shows the hero's cell, or without a figure the cell the camera looks at.
+    const glm::vec3 at = hero ? hero->walker.position : focus;
+    const std::uint8_t x = cell_of(at.x), y = cell_of(at.y);
     if (me) {
-        std::uint8_t x = 0, y = 0;
-        if (hero) {
-            x = cell_of(hero->walker.position.x);
-            y = cell_of(hero->walker.position.y);
-        } else {
-            x = cell_of(focus.x);
-            y = cell_of(focus.y);
-        }
         ui_status = iface::Status::of(*me, x, y);
         ui_status.x = x;
         ui_status.y = y;
@@ -71,9 +66,9 @@ void WorldScene::hero_facts(const vorn_client::client::Snapshot* snapshot) {
         // Offline the status keeps the figure's cell and the scene's level.
         ui_status = {};
         ui_status.level = hero_level;
+        ui_status.x = x;
+        ui_status.y = y;
         if (hero) {
-            ui_status.x = cell_of(hero->walker.position.x);
-            ui_status.y = cell_of(hero->walker.position.y);
             ui_status.class_ = std::min<std::uint8_t>(hero->class_byte >> 5, 4);
             hero_summary.raven_keys = (hero->class_byte & 0x80) != 0;
         }
