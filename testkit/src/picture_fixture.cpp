@@ -3,6 +3,7 @@
 #include <testkit/map_writer.hpp>
 #include <testkit/pictures.hpp>
 #include <testkit/sample_data.hpp>
+#include <testkit/sample_monsters.hpp>
 #include <testkit/texture_writer.hpp>
 
 #include <fmt/format.h>
@@ -129,6 +130,14 @@ void SampleWorldTest::SetUp() {
 void SampleWorldTest::TearDown() {
     if (ctx)
         ctx->end_scene();
+}
+
+void SampleMonstersTest::SetUpTestSuite() {
+    SampleWorldTest::SetUpTestSuite();
+    if (::testing::Test::HasFatalFailure())
+        return;
+    auto monsters = write_sample_monsters(world());
+    ASSERT_TRUE(monsters) << monsters.error();
 }
 
 TopView TopView::over(float x, float y, float height, float distance, std::array<float, 4> ground) {

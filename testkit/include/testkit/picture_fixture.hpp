@@ -95,6 +95,12 @@ private:
     static std::unique_ptr<TempDir> world_;
 };
 
+// The sample world with the test kit's monster models (models 403 and 405) written into it.
+class SampleMonstersTest : public SampleWorldTest {
+protected:
+    static void SetUpTestSuite();
+};
+
 // A camera straight down from `height` above (x, y) with a 60° field of view, the ground it
 // sees, and the square picture it fills.
 struct TopView {

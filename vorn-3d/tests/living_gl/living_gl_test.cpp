@@ -7,11 +7,9 @@
 #include "scenes/world/living.hpp"
 #include "scenes/world/scene.hpp"
 
+#include <testkit/picture_fixture.hpp>
 #include <testkit/pictures.hpp>
 #include <testkit/render.hpp>
-#include <testkit/sample_data.hpp>
-#include <testkit/sample_monsters.hpp>
-#include <testkit/temp_dir.hpp>
 
 #include <vorn_client/client/snapshot.hpp>
 
@@ -90,31 +88,16 @@ walk::Cell cell_of(const character::Character& c) {
             static_cast<std::uint8_t>(c.walker.position.y / 100.0f)};
 }
 
-class LivingGl : public ::testing::Test {
+class LivingGl : public testkit::SampleMonstersTest {
 protected:
-    static void SetUpTestSuite() {
-        dir_ = new testkit::TempDir;
-        auto written = testkit::write_sample_world(dir_->path());
-        ASSERT_TRUE(written) << written.error();
-        auto monsters = testkit::write_sample_monsters(dir_->path());
-        ASSERT_TRUE(monsters) << monsters.error();
-    }
-    static void TearDownTestSuite() {
-        delete dir_;
-        dir_ = nullptr;
-    }
     void SetUp() override {
-        auto data = data::DataDir::open(dir_->path());
-        ASSERT_TRUE(data) << data.error();
-        auto made = gfx::headless_ctx(*data);
-        ASSERT_TRUE(made) << "no windowless GL context: " << made.error();
-        ctx.emplace(*std::move(made));
-        scene = std::make_unique<WorldScene>(*ctx, 0);
+        SampleMonstersTest::SetUp();
+        if (!HasFatalFailure())
+            scene = std::make_unique<WorldScene>(*ctx, 0);
     }
     void TearDown() override {
         scene.reset();
-        if (ctx)
-            ctx->end_scene();
+        SampleMonstersTest::TearDown();
     }
 
     void take(const lib::Snapshot& s, const std::vector<lib::Event>& events = {}) {
@@ -126,13 +109,9 @@ protected:
             scene->tick(clock);
     }
 
-    static testkit::TempDir* dir_;
-    std::optional<Ctx> ctx;
     std::unique_ptr<WorldScene> scene;
     float clock = 1000.0f;
 };
-
-testkit::TempDir* LivingGl::dir_ = nullptr;
 
 // ------------------------------------------------------------------ snapshot intake
 

@@ -9,11 +9,9 @@
 #include "text.hpp"
 #include "texts.hpp"
 
+#include <testkit/picture_fixture.hpp>
 #include <testkit/pictures.hpp>
 #include <testkit/render.hpp>
-#include <testkit/sample_data.hpp>
-#include <testkit/sample_monsters.hpp>
-#include <testkit/temp_dir.hpp>
 
 #include <gtest/gtest.h>
 
@@ -25,32 +23,9 @@ using namespace vorn_3d;
 using scenes::world::WorldScene;
 namespace sel = scenes::world::select;
 
-class PointerGl : public ::testing::Test {
+class PointerGl : public testkit::SampleMonstersTest {
 protected:
-    static void SetUpTestSuite() {
-        dir_ = new testkit::TempDir;
-        auto written = testkit::write_sample_world(dir_->path());
-        ASSERT_TRUE(written) << written.error();
-        auto monsters = testkit::write_sample_monsters(dir_->path());
-        ASSERT_TRUE(monsters) << monsters.error();
-    }
-    static void TearDownTestSuite() {
-        delete dir_;
-        dir_ = nullptr;
-    }
-    void SetUp() override {
-        auto data = data::DataDir::open(dir_->path());
-        ASSERT_TRUE(data) << data.error();
-        auto made = gfx::headless_ctx(*data);
-        ASSERT_TRUE(made) << "no windowless GL context: " << made.error();
-        ctx.emplace(*std::move(made));
-        text.emplace(ctx->gfx, "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 1.0f);
-        ASSERT_TRUE(text->has_regular());
-    }
-    void TearDown() override {
-        if (ctx)
-            ctx->end_scene();
-    }
+    void SetUp() override { open(world(), true); }
 
     std::unique_ptr<WorldScene> town() {
         auto s = std::make_unique<WorldScene>(*ctx, 0);
@@ -84,12 +59,6 @@ protected:
                                        gfx::Wrap::Repeat);
     }
 
-    testkit::Picture picture(const gfx::Frame& f, const char* name) {
-        auto pic = testkit::render_png(ctx->gfx, f, testkit::pictures_dir() / name);
-        EXPECT_TRUE(pic) << pic.error();
-        return pic ? *pic : testkit::Picture{};
-    }
-
     // How many pixels of a square around (x, y) (640 × 480 units) the second picture shows
     // markedly brighter than the first, and how many darker.
     struct Change {
@@ -114,9 +83,6 @@ protected:
         return c;
     }
 
-    static inline testkit::TempDir* dir_ = nullptr;
-    std::optional<Ctx> ctx;
-    std::optional<text::Text> text;
     const texts::Texts texts{std::vector<std::string>(300)};
 };
 

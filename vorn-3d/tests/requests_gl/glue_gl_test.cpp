@@ -6,9 +6,8 @@
 #include "scenes/world/frame_glue.hpp"
 #include "scenes/world/offline_steps.hpp"
 
+#include <testkit/picture_fixture.hpp>
 #include <testkit/render.hpp>
-#include <testkit/sample_data.hpp>
-#include <testkit/temp_dir.hpp>
 
 #include <gtest/gtest.h>
 
@@ -34,37 +33,20 @@ app::Dressed dressed(std::uint8_t x, std::uint8_t y, std::uint8_t dir) {
     return d;
 }
 
-class GlueGl : public ::testing::Test {
+class GlueGl : public testkit::SampleWorldTest {
 protected:
-    static void SetUpTestSuite() {
-        dir_ = new testkit::TempDir;
-        auto written = testkit::write_sample_world(dir_->path());
-        ASSERT_TRUE(written) << written.error();
-    }
-    static void TearDownTestSuite() {
-        delete dir_;
-        dir_ = nullptr;
-    }
     void SetUp() override {
-        auto data = data::DataDir::open(dir_->path());
-        ASSERT_TRUE(data) << data.error();
-        auto made = gfx::headless_ctx(*data);
-        ASSERT_TRUE(made) << "no windowless GL context: " << made.error();
-        ctx.emplace(*std::move(made));
-        scene = std::make_unique<WorldScene>(*ctx, 11);
+        SampleWorldTest::SetUp();
+        if (!HasFatalFailure())
+            scene = std::make_unique<WorldScene>(*ctx, 11);
     }
     void TearDown() override {
         scene.reset();
-        if (ctx)
-            ctx->end_scene();
+        SampleWorldTest::TearDown();
     }
 
-    static testkit::TempDir* dir_;
-    std::optional<Ctx> ctx;
     std::unique_ptr<WorldScene> scene;
 };
-
-testkit::TempDir* GlueGl::dir_ = nullptr;
 
 TEST_F(GlueGl, SlashCommandsReadTheSceneAndQueueTheirNotices) {
     scene->put_player(*ctx, 0x4000, 0, 130, 130, 1, dressed(130, 130, 1));

@@ -9,7 +9,6 @@
 #include "pick.hpp"
 
 #include <testkit/picture_fixture.hpp>
-#include <testkit/sample_monsters.hpp>
 
 #include <gtest/gtest.h>
 
@@ -23,16 +22,7 @@ namespace vis = scenes::world::visuals;
 
 namespace {
 
-class CastAndHitGl : public testkit::SampleWorldTest {
-protected:
-    static void SetUpTestSuite() {
-        SampleWorldTest::SetUpTestSuite();
-        if (HasFatalFailure())
-            return;
-        auto monsters = testkit::write_sample_monsters(world());
-        ASSERT_TRUE(monsters) << monsters.error();
-    }
-};
+class CastAndHitGl : public testkit::SampleMonstersTest {};
 
 // Every bitmap the live joints and particles draw, as a plain white additive texture, so the
 // picture shows them without the game's effect files.

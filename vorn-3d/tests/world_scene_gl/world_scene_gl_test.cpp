@@ -14,7 +14,6 @@
 #include <testkit/frame_listing.hpp>
 #include <testkit/log_capture.hpp>
 #include <testkit/picture_fixture.hpp>
-#include <testkit/sample_monsters.hpp>
 
 #include <gtest/gtest.h>
 
@@ -46,14 +45,8 @@ app::Dressed dressed(std::uint8_t class_byte, std::uint8_t x, std::uint8_t y, st
     return d;
 }
 
-class WorldSceneGl : public testkit::SampleWorldTest {
+class WorldSceneGl : public testkit::SampleMonstersTest {
 protected:
-    static void SetUpTestSuite() {
-        SampleWorldTest::SetUpTestSuite();
-        auto monsters = testkit::write_sample_monsters(world());
-        ASSERT_TRUE(monsters) << monsters.error();
-    }
-
     gfx::Frame frame() const { return testkit::blank_frame(640, 480, {0.2f, 0.3f, 0.5f, 1.0f}); }
 
     // Map 0 with the hero in the town and company around it.
