@@ -166,8 +166,9 @@ asio::awaitable<Flow> Session::on_msg(in::Drink& m) {
 asio::awaitable<Flow> Session::on_msg(in::PointAdded& m) {
     if (auto* w = world()) {
         w->on_point_added(m.stat, m.value);
-        w->replies.add_point.complete_if(m.stat, m.value);
+        // The snapshot shows the new stat before the requester learns that it was added.
         publish();
+        w->replies.add_point.complete_if(m.stat, m.value);
     }
     return done();
 }
