@@ -31,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -73,7 +74,15 @@ struct World {
 };
 
 World& world() {
-    static World* w = new World;  // lives until exit: its threads outlast every run
+    // Lives until exit: its threads outlast every run. Its data folder goes with the process.
+    static World* w = [] {
+        auto* made = new World;
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(world().dir.path(), ec);
+        });
+        return made;
+    }();
     return *w;
 }
 
