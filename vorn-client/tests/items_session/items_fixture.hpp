@@ -75,7 +75,8 @@ protected:
     void creature(std::uint16_t id, std::uint8_t x, std::uint8_t y, std::uint16_t kind = 226) {
         conn->send_c2(testkit::sight::list(0x13, {testkit::sight::monster(id, kind, x, y)}));
         ASSERT_TRUE(eventually([&] {
-            for (const auto& m : client->snapshot().monsters())
+            const auto snap = client->snapshot();  // the loop reads into it: keep it alive
+            for (const auto& m : snap.monsters())
                 if (m.id == id)
                     return true;
             return false;
