@@ -7,6 +7,7 @@
 #include <testkit/manual_clock.hpp>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 using namespace vorn_client::runtime;
@@ -167,9 +168,10 @@ TEST(ManualClock, FiresTimersInTimeOrderAsTimeIsStepped) {
 
 TEST(SystemClock, TimerFires) {
     auto clock = system_clock();
-    OneShot<int>::Sender* slot = nullptr;
     auto [tx, rx] = OneShot<int>::make();
-    slot = &tx;
-    clock->call_at(clock->now() + 5ms, [slot] { slot->send(1); });
+    // The timer owns the sender: the timer thread may still be inside `send` when `wait`
+    // returns, so the sender must not live in this frame.
+    auto sender = std::make_shared<OneShot<int>::Sender>(std::move(tx));
+    clock->call_at(clock->now() + 5ms, [sender] { sender->send(1); });
     EXPECT_EQ(rx.wait(), 1);
 }
