@@ -40,6 +40,21 @@ std::expected<std::vector<std::uint8_t>, LoadError> read_file(const data::DataDi
     return std::move(*bytes);
 }
 
+// The attribute file of terrain folder and file `f`.
+std::string attributes_name(int f) {
+    return fmt::format("World{}\\EncTerrain{}.att", f, f);
+}
+
+// That file read and taken apart.
+std::expected<std::vector<std::uint16_t>, LoadError> read_attributes(const data::DataDir& data,
+                                                                     int f,
+                                                                     const Scramble& scramble) {
+    auto stored = read_file(data, attributes_name(f));
+    if (!stored)
+        return std::unexpected(stored.error());
+    return parse_attributes(*stored, scramble);
+}
+
 // Tile file names 0 to 13, before ".jpg".
 constexpr std::array<const char*, 14> NAMED_TILES{
     "TileGrass01", "TileGrass02", "TileGround01", "TileGround02", "TileGround03",
@@ -107,13 +122,10 @@ std::expected<std::vector<std::uint16_t>, LoadError> parse_attributes(
 std::optional<std::vector<std::uint8_t>> attribute_grid(const data::DataDir& data,
                                                         std::uint8_t number,
                                                         const Scramble& scramble) {
-    const std::string name = fmt::format("World{}\\EncTerrain{}.att", number, number);
-    auto stored = read_file(data, name);
-    auto cells = stored ? parse_attributes(*stored, scramble)
-                        : std::expected<std::vector<std::uint16_t>, LoadError>(
-                              std::unexpected(stored.error()));
+    auto cells = read_attributes(data, number, scramble);
     if (!cells) {
-        log().warn("terrain attributes {} not read: {}", name, cells.error().message);
+        log().warn("terrain attributes {} not read: {}", attributes_name(number),
+                   cells.error().message);
         return std::nullopt;
     }
     std::vector<std::uint8_t> grid{0, 0xFF, 0xFF};
@@ -159,10 +171,7 @@ std::expected<Terrain, LoadError> Terrain::read(const data::DataDir& data, std::
                                          "map 42's 24-bit height map is not read", std::nullopt});
     Terrain t;
 
-    auto att = read_file(data, fmt::format("{}\\EncTerrain{}.att", folder, f));
-    if (!att)
-        return std::unexpected(att.error());
-    auto attributes = parse_attributes(*att, scramble);
+    auto attributes = read_attributes(data, f, scramble);
     if (!attributes)
         return std::unexpected(attributes.error());
     t.attributes = std::move(*attributes);

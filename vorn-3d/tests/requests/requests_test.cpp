@@ -203,7 +203,7 @@ TEST(MoveFacts, WornSlots) {
     vorn_3d::ui::interface::inventory::Belongings bag;
     bag.items = {{7, item(12, 3, 0)}, {10, item(13, 9, 0)}, {11, item(13, 8, 0)}, {20, item(1, 1, 0)}};
     bag.gold = 900;
-    auto f = move_facts(bag, 120, 3);
+    auto f = vorn_3d::ui::interface::move_list::facts_of(bag, 120, 3);
     EXPECT_EQ(f.wings, std::optional<std::uint16_t>(12 * 512 + 3));
     EXPECT_FALSE(f.companion);
     EXPECT_EQ(f.rings[0], std::optional<std::uint16_t>(13 * 512 + 9));

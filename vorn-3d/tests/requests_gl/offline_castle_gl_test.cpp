@@ -136,11 +136,9 @@ TEST_F(OfflineCastle, GloamCourtCountdownAndResultPicture) {
     const texts::Texts texts(std::vector<std::string>(2100, "Gloam"));
     ui::TextWriter writer(*text);
     auto frame = testkit::blank_frame(640, 480);
-    std::vector<ib::msg_box::ResultLine> lines;
-    for (const auto& l : result->lines(texts, "Corwin"))
-        lines.push_back({l.text, l.x.has_value(), l.x.value_or(0.0f), l.colour, l.y, l.bold});
-    ib::msg_box::MessageBox{}.render_result(frame, writer, ib::msg_box::ResultKind::Square, lines,
-                                            0.0f, 0.0f);
+    ib::msg_box::MessageBox{}.render_result(frame, writer, ib::msg_box::ResultKind::Square,
+                                            ib::box_lines(result->lines(texts, "Corwin")), 0.0f,
+                                            0.0f);
     text->flush(ctx->gfx);
     auto pic =
         testkit::render_png(ctx->gfx, frame, testkit::pictures_dir() / "offline_square_result.png");

@@ -154,6 +154,22 @@ std::vector<std::pair<std::string, std::string>> balloon_pass(
     return logged;
 }
 
+namespace {
+
+// Hands the carrier (the hero when the id is the hero's, else that character) its quest weapon,
+// loading the weapon's model first when there is a `ctx`.
+void hand_weapon(Ctx* ctx, WorldScene& scene, const offline_steps::Handoff& handoff) {
+    // A weapon kind without a model is handed on all the same; only its model is missing.
+    if (auto model = event_maps::quest_weapon(handoff.weapon); model && ctx)
+        scene.player_models.load_item(*ctx, model->first, model->second);
+    if (scene.hero && scene.vis.hero_id == handoff.carrier)
+        scene.hero->event_weapon = handoff.weapon;
+    else if (auto it = scene.characters.find(handoff.carrier); it != scene.characters.end())
+        it->second.event_weapon = handoff.weapon;
+}
+
+}  // namespace
+
 void event_state_pass(WorldScene& scene, event_maps::EventMapState& state,
                       const vorn_client::client::Snapshot& snapshot,
                       std::span<const vorn_client::client::Event> events, float clock,
@@ -188,16 +204,6 @@ void offline_castle(Ctx& ctx, WorldScene& scene, event_maps::EventMapState& stat
         if (auto handoff = offline_steps::play_offline_step(state, scene.map, grid, s.step, clock))
             hand_weapon(&ctx, scene, *handoff);
     }
-}
-
-void hand_weapon(Ctx* ctx, WorldScene& scene, const offline_steps::Handoff& handoff) {
-    // A weapon kind without a model is handed on all the same; only its model is missing.
-    if (auto model = event_maps::quest_weapon(handoff.weapon); model && ctx)
-        scene.player_models.load_item(*ctx, model->first, model->second);
-    if (scene.hero && scene.vis.hero_id == handoff.carrier)
-        scene.hero->event_weapon = handoff.weapon;
-    else if (auto it = scene.characters.find(handoff.carrier); it != scene.characters.end())
-        it->second.event_weapon = handoff.weapon;
 }
 
 }  // namespace vorn_3d::scenes::world::glue

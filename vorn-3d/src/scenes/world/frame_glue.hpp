@@ -6,7 +6,6 @@
 #include "scenes/world/commands.hpp"
 #include "scenes/world/event_maps.hpp"
 #include "scenes/world/hearing.hpp"
-#include "scenes/world/offline_steps.hpp"
 #include "scenes/world/requests.hpp"
 #include "scenes/world/scene.hpp"
 #include "ui/interface/names.hpp"
@@ -61,10 +60,6 @@ void event_state_pass(WorldScene& scene, event_maps::EventMapState& state,
                       const vorn_client::client::Snapshot& snapshot,
                       std::span<const vorn_client::client::Event> events, float clock,
                       Ctx* ctx = nullptr);
-
-// Hands the carrier (the hero when the id is the hero's, else that character) its quest weapon,
-// loading the weapon's model first when there is a `ctx`.
-void hand_weapon(Ctx* ctx, WorldScene& scene, const offline_steps::Handoff& handoff);
 
 // Step 10 of the offline scenario: the castle steps due by `clock`. The carrier's quest weapon
 // is loaded and handed to the hero or the character named by the carrier id.

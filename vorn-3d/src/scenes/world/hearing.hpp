@@ -80,12 +80,12 @@ struct Speakers {
     std::map<std::uint32_t, std::string> guild_names;
 };
 
-// The speaker of a name: ourselves, else the player of that name with the lowest id, else the
-// first NPC in id order of that name outside the monster kinds 100..110 and 201..259.
 // The guild line shown with a member's name: the guild's name in square brackets, one blank and
 // the master's title (text 1300) or the member's (1330).
 std::string guild_title(std::string_view guild, bool master, const texts::Texts& texts);
 
+// The speaker of a name: ourselves, else the player of that name with the lowest id, else the
+// first NPC in id order of that name outside the monster kinds 100..110 and 201..259.
 std::optional<select::Target> find_speaker(std::string_view name, const Speakers& speakers);
 
 struct Balloon {

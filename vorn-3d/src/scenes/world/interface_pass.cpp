@@ -147,7 +147,7 @@ void WorldScene::interface_input(const gfx::Frame& frame, const texts::Texts& te
     };
 
     // 3. The move facts, then the interface's input.
-    const auto facts = requests::move_facts(belongings, ui_status.level, ui_status.class_);
+    const auto facts = iface::move_list::facts_of(belongings, ui_status.level, ui_status.class_);
     const iface::Request request = interface.update(in, frame, hero_summary, facts, texts, player);
 
     // 4. The request to the session.

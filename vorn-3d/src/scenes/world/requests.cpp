@@ -284,25 +284,6 @@ void take_answers(std::span<const session::Answer> answers, std::uint8_t& awaiti
     }
 }
 
-// ------------------------------------------------------------------ move facts
-
-ui::interface::move_list::MoveFacts move_facts(const ui::interface::inventory::Belongings& held,
-                                               std::uint16_t level, std::uint8_t class_) {
-    ui::interface::move_list::MoveFacts f;
-    f.gold = held.gold;
-    f.level = level;
-    f.hero_class = class_;
-    for (const auto& r : held.items) {
-        if (r.slot == 7)
-            f.wings = r.item.code();
-        else if (r.slot == 8)
-            f.companion = r.item.code();
-        else if (r.slot == 10 || r.slot == 11)
-            f.rings[r.slot - 10] = r.item.code();
-    }
-    return f;
-}
-
 // ------------------------------------------------------------------ NPC-window answers
 
 namespace {
@@ -334,6 +315,19 @@ std::optional<std::string> chaos_notice(const lib::ChaosRefusal& refusal,
 
 constexpr std::uint8_t BAG_AND_PANEL = flags::INVENTORY | flags::NPC_PANEL;
 
+// The harmony window on opening: the house of the NPC (the window's kind for an NPC that is no
+// house) and the two success rates, the first two of the window's bytes.
+reaction::OpenHarmony open_harmony(std::uint16_t npc, const vorn_client::harmony::Window& window) {
+    reaction::OpenHarmony h;
+    if (const auto house = vorn_client::harmony::House::of_npc(npc))
+        h.house = house->number;
+    else
+        h.house = std::min<std::uint8_t>(window.kind, 2);
+    h.normal_rate = window.bytes[0];
+    h.excellent_rate = window.bytes[1];
+    return h;
+}
+
 }  // namespace
 
 std::uint8_t square_code(const session::Entry<lib::SquareRefusal>& outcome) {
@@ -343,18 +337,6 @@ std::uint8_t square_code(const session::Entry<lib::SquareRefusal>& outcome) {
     if (const auto* other = outcome.error().get_if<lib::SquareRefusal::Other>())
         return other->value;
     return static_cast<std::uint8_t>(outcome.error().ordinal() + 1);
-}
-
-ui::interface::harmony::Harmony harmony_state(std::uint16_t npc,
-                                               const vorn_client::harmony::Window& window) {
-    ui::interface::harmony::Harmony h;
-    if (const auto house = vorn_client::harmony::House::of_npc(npc))
-        h.house = house->number;
-    else
-        h.house = std::min<std::uint8_t>(window.kind, 2);
-    h.normal_rate = window.bytes[0];
-    h.excellent_rate = window.bytes[1];
-    return h;
 }
 
 bool apply_reaction(ui::interface::Interface& ui, const Reaction& reaction,
@@ -496,8 +478,7 @@ Reaction npc_reaction(const session::NpcAnswer& answer, const NpcKindOf& kind_of
             } else if constexpr (std::is_same_v<T, npc::Mixed>) {
                 return reaction::Mixed{a.code};
             } else if constexpr (std::is_same_v<T, npc::Harmony>) {
-                const auto h = harmony_state(a.npc, a.window);
-                return OpenHarmony{h.house, h.normal_rate, h.excellent_rate};
+                return open_harmony(a.npc, a.window);
             } else if constexpr (std::is_same_v<T, npc::Spoke>) {
                 if (const auto* w = std::get_if<lib::Answer::Window>(&a.answer.what)) {
                     if (w->kind == 4)

@@ -171,13 +171,6 @@ void offline_time(ItemAction action, ui::interface::Interface& ui, const texts::
 void take_answers(std::span<const session::Answer> answers, std::uint8_t& awaiting,
                   std::vector<std::uint16_t>& sounds);
 
-// ------------------------------------------------------------------ move facts
-
-// What the move list reads of the hero: the worn wings (slot 7), companion (slot 8) and rings
-// (slots 10 and 11) by item code, the gold, the status level and class.
-ui::interface::move_list::MoveFacts move_facts(const ui::interface::inventory::Belongings& held,
-                                               std::uint16_t level, std::uint8_t class_);
-
 // ------------------------------------------------------------------ NPC-window answers
 
 // The eight window flags of the interface, as bits.
@@ -274,11 +267,6 @@ using NpcKindOf = std::function<std::uint16_t(std::uint16_t npc)>;
 
 // The square entry's answer byte as the interface reads it: 0 let in, else the server's code.
 std::uint8_t square_code(const session::Entry<vorn_client::client::SquareRefusal>& outcome);
-
-// The harmony window's state on opening: the house of the NPC (the window's kind for an NPC
-// that is no house) and the two success rates, the first two of the window's bytes.
-ui::interface::harmony::Harmony harmony_state(std::uint16_t npc,
-                                               const vorn_client::harmony::Window& window);
 
 // Carries out the reactions that need nothing but the interface's own state: closing, the shop's
 // answers, the clips, the entry box's time lines, the square answer and the windows opened

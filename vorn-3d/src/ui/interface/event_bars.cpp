@@ -84,6 +84,14 @@ TimeText time_text(std::int32_t seconds, float clock) {
     return {std::move(t), m > 4 ? ORANGE : RED};
 }
 
+std::vector<msg_box::ResultLine> box_lines(std::span<const ResultLine> lines) {
+    std::vector<msg_box::ResultLine> out;
+    out.reserve(lines.size());
+    for (const auto& l : lines)
+        out.push_back({l.text, l.x.has_value(), l.x.value_or(0.0f), l.colour, l.y, l.bold});
+    return out;
+}
+
 }  // namespace vorn_3d::ui::interface
 
 namespace vorn_3d::ui::interface::castle_run {

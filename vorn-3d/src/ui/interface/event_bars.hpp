@@ -5,6 +5,7 @@
 // the world scene's; the result box is the interface root's.
 
 #include "ui/draw.hpp"
+#include "ui/interface/msg_box.hpp"
 
 #include <vorn_client/proto/msg/records.hpp>
 
@@ -39,6 +40,9 @@ struct ResultLine {
 
     friend bool operator==(const ResultLine&, const ResultLine&) = default;
 };
+
+// Result lines as the message box draws them.
+std::vector<msg_box::ResultLine> box_lines(std::span<const ResultLine> lines);
 
 }  // namespace vorn_3d::ui::interface
 

@@ -195,4 +195,21 @@ void MoveList::render(gfx::Frame& frame, Writer& writer, const texts::Texts& tex
     layout_view(frame);
 }
 
+MoveFacts facts_of(const inventory::Belongings& held, std::uint16_t level,
+                   std::uint8_t hero_class) {
+    MoveFacts f;
+    f.gold = held.gold;
+    f.level = level;
+    f.hero_class = hero_class;
+    for (const auto& r : held.items) {
+        if (r.slot == 7)
+            f.wings = r.item.code();
+        else if (r.slot == 8)
+            f.companion = r.item.code();
+        else if (r.slot == 10 || r.slot == 11)
+            f.rings[r.slot - 10] = r.item.code();
+    }
+    return f;
+}
+
 }  // namespace vorn_3d::ui::interface::move_list

@@ -6,6 +6,7 @@
 #include "data/data.hpp"
 #include "data/keys.hpp"
 #include "ui/draw.hpp"
+#include "ui/interface/inventory.hpp"
 
 #include <array>
 #include <cstdint>
@@ -35,6 +36,11 @@ struct MoveFacts {
     std::optional<std::uint16_t> companion;
     std::array<std::optional<std::uint16_t>, 2> rings;
 };
+
+// The facts of the hero's belongings: the worn wings (slot 7), companion (slot 8) and rings
+// (slots 10 and 11) by item code and the gold; with the status level and class.
+MoveFacts facts_of(const inventory::Belongings& held, std::uint16_t level,
+                   std::uint8_t hero_class);
 
 struct MoveTable {
     static constexpr std::size_t record_length = 80;

@@ -41,20 +41,6 @@ private:
     const msg_box::MessageBox& box_;
 };
 
-std::optional<std::uint16_t> worn_code(const inventory::Belongings& b, std::uint8_t slot) {
-    for (const auto& r : b.items)
-        if (r.slot == slot)
-            return r.item.code();
-    return std::nullopt;
-}
-
-std::vector<msg_box::ResultLine> result_lines(const std::vector<ResultLine>& in) {
-    std::vector<msg_box::ResultLine> out;
-    for (const auto& l : in)
-        out.push_back({l.text, l.x.has_value(), l.x.value_or(0.0f), l.colour, l.y, l.bold});
-    return out;
-}
-
 }  // namespace
 
 void Interface::render(Writer& writer, const texts::Texts& texts, gfx::Frame& frame,
@@ -65,13 +51,8 @@ void Interface::render(Writer& writer, const texts::Texts& texts, gfx::Frame& fr
     const items::ItemTable& table = *args.table;
     const HeroSummary& hero = *args.hero;
     // 1. The move facts.
-    move_list::MoveFacts facts;
-    facts.gold = args.belongings->gold;
-    facts.level = status.level;
-    facts.hero_class = status.class_;
-    facts.wings = worn_code(*args.belongings, 7);
-    facts.companion = worn_code(*args.belongings, 8);
-    facts.rings = {worn_code(*args.belongings, 10), worn_code(*args.belongings, 11)};
+    const move_list::MoveFacts facts =
+        move_list::facts_of(*args.belongings, status.level, status.class_);
     // 2.
     time = args.time;
     const float clock_ms = args.time * 1000.0f;
@@ -328,13 +309,13 @@ void Interface::render(Writer& writer, const texts::Texts& texts, gfx::Frame& fr
     if (event_result) {
         if (const auto* r = std::get_if<castle_run::CastleResult>(&*event_result))
             message_box.render_result(frame, writer, msg_box::ResultKind::Castle,
-                                      result_lines(r->lines(texts)), p.x, p.y);
+                                      box_lines(r->lines(texts)), p.x, p.y);
         else if (const auto* c = std::get_if<castle_run::ChaosResult>(&*event_result))
             message_box.render_result(frame, writer, msg_box::ResultKind::Chaos,
-                                      result_lines(c->lines(texts)), p.x, p.y);
+                                      box_lines(c->lines(texts)), p.x, p.y);
         else if (const auto* s = std::get_if<square_run::SquareResult>(&*event_result))
             message_box.render_result(frame, writer, msg_box::ResultKind::Square,
-                                      result_lines(s->lines(texts, own_name)), p.x, p.y);
+                                      box_lines(s->lines(texts, own_name)), p.x, p.y);
     }
     // 27.
     if (menu_open)
