@@ -74,6 +74,15 @@ std::optional<Image> decode_jpeg(std::string_view name, std::span<const std::uin
     if (!side_ok(static_cast<std::uint64_t>(std::max(w, 0))) ||
         !side_ok(static_cast<std::uint64_t>(std::max(h, 0))))
         return std::nullopt;
+    // Every 8 x 8 block of the full-resolution component costs the file at least one bit, so a
+    // header that claims more blocks than the file has bits is refused before the picture's
+    // memory is taken: a few bytes cannot make the reader allocate hundreds of megabytes.
+    const std::uint64_t blocks = ((static_cast<std::uint64_t>(w) + 7) / 8) *
+                                 ((static_cast<std::uint64_t>(h) + 7) / 8);
+    if (blocks > std::uint64_t{len} * 8) {
+        log().debug("{}: {} x {} does not fit in {} bytes", name, w, h, len);
+        return std::nullopt;
+    }
     Image image;
     image.width = static_cast<std::uint32_t>(w);
     image.height = static_cast<std::uint32_t>(h);

@@ -3,6 +3,7 @@
 // a picture made of whatever memory the damage pointed at).
 #include "texture.hpp"
 
+#include <testkit/log_capture.hpp>
 #include <testkit/texture_writer.hpp>
 
 #include <gtest/gtest.h>
@@ -88,6 +89,26 @@ TEST(Jpeg, DamagedFilesAreRefused) {
         ASSERT_NE(file, good) << c.what;
         EXPECT_FALSE(decode_bytes("bad.ozj", file)) << c.what;
     }
+}
+
+// A header may claim any size up to 8192 on a side; the file must hold at least a bit for every
+// 8 x 8 block before the picture's memory is taken. A flat picture, the cheapest to code,
+// still fits the bound at a large size.
+TEST(Jpeg, ClaimedSizeMustFitTheFile) {
+    const Bytes flat = testkit::ozj_file(1024, 1024, testkit::solid_rgba(1024, 1024, {90, 90, 90, 255}), 10);
+    const auto big = decode_bytes("flat.ozj", flat);
+    ASSERT_TRUE(big);
+    EXPECT_EQ(big->width, 1024u);
+
+    Bytes small = testkit::ozj_file(16, 16, gradient(16, 16));
+    const std::size_t sof = segment(small, 0xC0);
+    for (const std::size_t at : {sof + 5, sof + 7}) {  // height, then width: 8192
+        small[at] = 0x20;
+        small[at + 1] = 0x00;
+    }
+    testkit::LogCapture log("vorn_3d::texture=debug");
+    EXPECT_FALSE(decode_bytes("claim.ozj", small));
+    EXPECT_TRUE(log.contains("8192 x 8192 does not fit in")) << "refused only after decoding";
 }
 
 TEST(Jpeg, EveryCutOfAFileIsRefused) {
