@@ -1,5 +1,6 @@
 // Particles and sprites as camera-facing quads, and the ground marks' per-tick fading.
 
+#include "effects/quad.hpp"
 #include "effects/effects.hpp"
 #include "effects/rotation.hpp"
 
@@ -27,24 +28,26 @@ void emit(const Basis& basis, gfx::Frame& frame, gfx::TexId tex, std::uint8_t ad
           float rotation) {
     const float w = width / 2.0f;
     const float h = height / 2.0f;
-    std::array<glm::vec2, 4> ab{{{-w, -h}, {w, -h}, {w, h}, {-w, h}}};
-    const std::array<glm::vec2, 4> tc{{
-        {uv.x, uv.y + uv.w},
-        {uv.x + uv.z, uv.y + uv.w},
-        {uv.x + uv.z, uv.y},
-        {uv.x, uv.y},
+    const std::array<Corner, 4> corners{{
+        {-w, -h, {uv.x, uv.y + uv.w}},
+        {w, -h, {uv.x + uv.z, uv.y + uv.w}},
+        {w, h, {uv.x + uv.z, uv.y}},
+        {-w, h, {uv.x, uv.y}},
     }};
+    Quad q;
+    q.origin = centre;
+    q.right = basis.right;
+    q.up = basis.up;
+    q.colour = glm::vec4{colour, additive != 0 ? 1.0f : colour.r};
     if (rotate && rotation != 0.0f) {
         const float rho = rotation * DEG;
         const float c = std::cos(rho);
         const float s = std::sin(rho);
-        for (glm::vec2& p : ab)
-            p = {p.x * c - p.y * s, p.x * s + p.y * c};
+        q.rotation = math::Mat34{{{c, -s, 0.0f, 0.0f}, {s, c, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}}};
     }
-    const glm::vec4 rgba{colour, additive != 0 ? 1.0f : colour.r};
     std::array<gfx::Vertex, 4> corner;
     for (std::size_t i = 0; i < 4; ++i)
-        corner[i] = {centre + basis.right * ab[i].x + basis.up * ab[i].y, tc[i], rgba};
+        corner[i] = quad_vertex(q, corners[i]);
     const std::array<gfx::Vertex, 6> quad{corner[0], corner[1], corner[2],
                                           corner[0], corner[2], corner[3]};
     frame.draw(tex, state, quad);

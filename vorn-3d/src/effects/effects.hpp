@@ -10,6 +10,7 @@
 #include "effects/ground.hpp"
 #include "effects/joints.hpp"
 #include "effects/leaves.hpp"
+#include "effects/random.hpp"
 #include "effects/recording.hpp"
 #include "effects/textures.hpp"
 #include "gfx/frame.hpp"
@@ -115,7 +116,7 @@ void draw_billboard(const Basis& basis, gfx::Frame& frame, gfx::TexId tex, std::
                     float width, float height, float rotation);
 
 // P.x += r() % 20 − 10; P.y += r() % 20 − 10; P.z += r() % 40 − 20.
-void jitter_position(Particle& particle, std::uint32_t& rng);
+void jitter_position(Particle& particle, Rand& r);
 
 struct Effects {
     std::vector<Particle> particles;

@@ -571,8 +571,7 @@ void step_type(Particle& p, Tick& t, std::int32_t L0) {
 
 }  // namespace
 
-void jitter_position(Particle& particle, std::uint32_t& rng) {
-    Rand r(rng);
+void jitter_position(Particle& particle, Rand& r) {
     particle.position.x += static_cast<float>(r() % 20 - 10);
     particle.position.y += static_cast<float>(r() % 20 - 10);
     particle.position.z += static_cast<float>(r() % 40 - 20);

@@ -32,12 +32,6 @@ void fall_start(Particle& p, Rand& r) {
     p.velocity.z = -f(r() % 3 + 3);
 }
 
-void jitter(Particle& p, Rand& r) {
-    p.position.x += f(r() % 20 - 10);
-    p.position.y += f(r() % 20 - 10);
-    p.position.z += f(r() % 40 - 20);
-}
-
 void init_2228(Particle& p, Rand& r, const Start& s) {
     p.life = r() % 5 + 20;
     p.rotation = 0.0f;
@@ -68,22 +62,22 @@ void init_2302(Particle& p, Rand& r, const Start& s) {
         p.scale = size;
         p.velocity.z = -f(r() % 3 + 3);
         grey(p.colour, s.map == 54 ? 0.25f : 0.4f);
-        jitter(p, r);
+        jitter_position(p, r);
     } else if (k == 1) {
         fall_start(p, r);
-        jitter(p, r);
+        jitter_position(p, r);
         p.colour = {0.0f, 0.4f, 0.4f};
         p.life = 50;
         p.velocity.z = -f(r() % 3 + 3);
     } else if (k == 3) {
         fall_start(p, r);
-        jitter(p, r);
+        jitter_position(p, r);
         p.drawn = 1959;
         p.life = 12;
         p.rotation = f(r() % 360);
         p.scale = f(r() % 3 + 3) * 0.18f;
         p.velocity.z = 2.0f;
-        jitter(p, r);
+        jitter_position(p, r);
     }
 }
 

@@ -258,7 +258,8 @@ TEST(ParticleCreate, FireSteps) {
 TEST(ParticleCreate, JitterPosition) {
     effects::Particle p;
     std::uint32_t rng = 31337;
-    effects::jitter_position(p, rng);
+    Rand r(rng);
+    effects::jitter_position(p, r);
     EXPECT_EQ(p.position,
               glm::vec3(float(nth_draw(31337, 1) % 20 - 10), float(nth_draw(31337, 2) % 20 - 10),
                         float(nth_draw(31337, 3) % 40 - 20)));
