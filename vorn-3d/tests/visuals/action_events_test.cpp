@@ -25,7 +25,7 @@ const select::Target HERO_KEY{select::HERO, 0};
 const select::Target PLAYER_5{select::PLAYER, 5};
 
 void run(Fixture& f, std::vector<ActionEvent> events, float clock = 10000.0f,
-         const EventHooks& hooks = {}) {
+         const EventHooks& hooks = {[] {}}) {
     auto s = f.stage();
     action_events(s, events, clock, hooks);
 }
