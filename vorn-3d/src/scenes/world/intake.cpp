@@ -1,6 +1,6 @@
 // The snapshot intake: brings the hero, the players, the monsters and the ground items in line
 // with the session's latest snapshot, with the event steps that belong between its blocks
-// (player actions and holds, monster deaths, drops and pick-ups).
+// (player actions and holds, monster deaths, drops and pick-ups, then the frame's action events).
 
 #include "scenes/world/frame_glue.hpp"
 #include "scenes/world/living.hpp"
