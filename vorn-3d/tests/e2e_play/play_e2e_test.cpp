@@ -3,7 +3,9 @@
 // walks the hero, a click on the pet trainer talks to it and its window opens, a click on an item
 // lying beside the hero picks it up into the bag, a click on a monster attacks it and the right
 // button casts the skill in hand at it, a click on a seat sits the hero down, and the game
-// menu leaves the game. The server checks each request as it arrives.
+// menu leaves the game. The server checks each request as it arrives. A second session shows
+// what the server's fight messages draw: a damage number, a monster's attack, another player's
+// skill and the level-ups of that player and of the hero.
 
 #include "../front_scenes/fixture.hpp"
 #include "../front_scenes/game_start.hpp"
@@ -231,14 +233,21 @@ protected:
 
 // The server's half: the lobby and the world entry with the skill, the monster and the NPC in
 // sight, then the answers to the talk, the pick-up and the leaving.
+// The lobby and the world entry of the hero on map 0, with an empty bag.
+std::expected<void, std::string> enter_hero(testkit::FakeConn& conn) {
+    if (auto in = lobby::log_in(conn, 7, {{"Hero", 50, 0x20}}); !in)
+        return in;
+    const lobby::WorldStats stats{1234, 5000, 50, 60, 200, 200, 20, 30};
+    if (auto p = lobby::place(conn, "Hero", {0, 130, 120}, 0, stats); !p)
+        return p;
+    conn.send_c4(lobby::empty_inventory());
+    return {};
+}
+
 std::unique_ptr<play::Peer> serve(testkit::FakeServer& server) {
     auto opening = [](testkit::FakeConn& conn) -> std::expected<void, std::string> {
-        if (auto in = lobby::log_in(conn, 7, {{"Hero", 50, 0x20}}); !in)
+        if (auto in = enter_hero(conn); !in)
             return in;
-        const lobby::WorldStats stats{1234, 5000, 50, 60, 200, 200, 20, 30};
-        if (auto p = lobby::place(conn, "Hero", {0, 130, 120}, 0, stats); !p)
-            return p;
-        conn.send_c4(lobby::empty_inventory());
         conn.send_c1(Bytes{0xF3, 0x11, 1, 0, 0, SKILL, 0});
         conn.send_c2(
             testkit::sight::list(0x13, {testkit::sight::monster(MONSTER, 0, MONSTER_X, MONSTER_Y),
@@ -406,6 +415,116 @@ TEST_F(PlayTest, LogInWalkTalkPickUpFightSitAndLeave) {
     ASSERT_TRUE(until([&] { return peer->seen(FrameKind::C3, {0x00, 0xF1, 0x02, 0x00}); }, 100));
     ASSERT_TRUE(until([&] { return game->quit; }, 100));
     EXPECT_TRUE(peer->closed());
+}
+
+// The server's half of the fight: the lobby, the monster and another player in sight.
+constexpr std::uint16_t BOB = 0x0404;
+constexpr std::uint8_t BOB_X = 129, BOB_Y = 121;
+
+std::unique_ptr<play::Peer> serve_fight(testkit::FakeServer& server) {
+    auto opening = [](testkit::FakeConn& conn) -> std::expected<void, std::string> {
+        if (auto in = enter_hero(conn); !in)
+            return in;
+        conn.send_c2(testkit::sight::list(
+            0x13, {testkit::sight::monster(MONSTER, 0, MONSTER_X, MONSTER_Y)}));
+        conn.send_c2(testkit::sight::list(0x12, {testkit::sight::player(BOB, "Bob", BOB_X, BOB_Y)}));
+        return {};
+    };
+    return std::make_unique<play::Peer>(server, opening,
+                                        [](const testkit::frame::Frame&) { return std::vector<Send>{}; });
+}
+
+// Every bitmap the live joints draw, as a plain white texture: the sample world has no effect
+// pictures.
+void white_joints(effects::Effects& fx) {
+    for (const auto& j : fx.joints)
+        if (j.alive && !fx.bitmap(j.texture))
+            fx.bitmaps.push_back({j.texture, gfx::WHITE, {32.0f, 32.0f}, 1});
+}
+
+// Pixels inside the box around (x, y) that differ by more than 40 in some channel.
+int changed(const testkit::Picture& a, const testkit::Picture& b, glm::vec2 at, int half) {
+    int n = 0;
+    const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+    for (int py = std::max(0, y - half); py < std::min(480, y + half); ++py)
+        for (int px = std::max(0, x - half); px < std::min(640, x + half); ++px) {
+            const auto p = a.at(static_cast<std::uint32_t>(px), static_cast<std::uint32_t>(py));
+            const auto q = b.at(static_cast<std::uint32_t>(px), static_cast<std::uint32_t>(py));
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(int(p[c]) - int(q[c])) > 40) {
+                    ++n;
+                    break;
+                }
+        }
+    return n;
+}
+
+TEST_F(PlayTest, TheServersFightMessagesShowInTheWorld) {
+    const LogOnFailure log;
+    peer = serve_fight(server);
+    enter_world();
+    ASSERT_TRUE(until([&] {
+        return world().monsters.contains(MONSTER) && world().characters.contains(BOB) &&
+               world().hero && hero_stands_on(130, 120);
+    })) << peer->error();
+    const std::uint16_t hero_id = snapshot()->me->id;
+    const auto before = picture("e2e_fight_before.png");
+    ASSERT_TRUE(before) << before.error();
+
+    // 1. A hit on the monster of damage kind 1: its number, cyan and large, over the monster.
+    peer->send(FrameKind::C1, {0xD9, 0x01, 0x01, 0x00, 42, 0x01});
+    const auto number = [&]() -> const points::Point* {
+        for (const auto& p : world().points.points)
+            if (p.live && p.value == 42)
+                return &p;
+        return nullptr;
+    };
+    ASSERT_TRUE(until([&] { return number() != nullptr; })) << peer->error();
+    EXPECT_EQ(number()->colour, glm::vec3(0.0f, 1.0f, 1.0f));
+    EXPECT_EQ(number()->size, 50.0f);
+    const glm::vec3 above = world().monsters.at(MONSTER).walker.position + glm::vec3(0, 0, 140);
+    const auto hit = picture("e2e_fight_damage.png");
+    ASSERT_TRUE(hit) << hit.error();
+    EXPECT_GT(changed(*before, *hit, screen_of(above), 30), 30) << "the damage number";
+    EXPECT_LT(changed(*before, *hit, {600.0f, 30.0f}, 20), 5);
+
+    // 2. The monster's attack on us: it turns to the message's direction and swings at the hero.
+    peer->send(FrameKind::C1, {0x18, 0x01, 0x01, 0x03, 120});
+    ASSERT_TRUE(until([&] {
+        const auto& m = world().monsters.at(MONSTER);
+        return m.anim.action == 3 || m.anim.action == 4;
+    })) << peer->error();
+    EXPECT_EQ(world().monsters.at(MONSTER).walker.facing, 90.0f);
+    EXPECT_EQ(world().monsters.at(MONSTER).target, std::optional<std::uint16_t>(hero_id));
+
+    // 3. Bob casts skill 48 at the monster: his cast lands in the tick as the ring of joints
+    // around him.
+    peer->send(FrameKind::C3, {0x00, 0x19, 48, 0x04, 0x04, 0x01, 0x01});
+    const auto joints = [&](std::uint32_t bitmap) {
+        return std::count_if(world().effects.joints.begin(), world().effects.joints.end(),
+                             [&](const auto& j) { return j.alive && j.bitmap == bitmap; });
+    };
+    ASSERT_TRUE(until([&] { return joints(2060) > 0; })) << peer->error();
+
+    // 4. Bob's level-up (effect 16) and ours: the rising flares around each, with the level
+    // effect model on each.
+    peer->send(FrameKind::C1, {0x48, 0x04, 0x04, 16});
+    peer->send(FrameKind::C1, {0xF3, 0x05, 51, 0, 5, 0, 210, 0, 70, 0});
+    const auto level_model = [&](std::uint16_t id) {
+        return std::any_of(world().model_effects.slots.begin(), world().model_effects.slots.end(),
+                           [&](const auto& m) {
+                               return m.alive && m.kind == 2071 && m.actor == std::optional(id);
+                           });
+    };
+    ASSERT_TRUE(until([&] { return level_model(BOB) && level_model(hero_id); })) << peer->error();
+    EXPECT_GE(joints(2056), 15);
+    white_joints(world().effects);
+    step(at(mouse));
+    white_joints(world().effects);
+    const auto up = picture("e2e_fight_level_up.png");
+    ASSERT_TRUE(up) << up.error();
+    const glm::vec3 bob = world().characters.at(BOB).walker.position + glm::vec3(0, 0, 100);
+    EXPECT_GT(changed(*before, *up, screen_of(bob), 50), 200) << "the effects around Bob";
 }
 
 }  // namespace

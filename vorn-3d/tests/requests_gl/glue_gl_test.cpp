@@ -113,6 +113,13 @@ TEST_F(GlueGl, HearingResetsTheWindowsOnceAndQueuesTheAnswers) {
     ui.windows.npc_panel2 = 1;
     ui.repair_mode = 1;
     ui.repair_step = 1;
+    // The orders the hero was walking to carry out.
+    auto& orders = scene->pointer_state.orders;
+    orders.attack = 5;
+    orders.attack_skill = 19;
+    orders.pickup = 6;
+    orders.talk = 7;
+    orders.seat = scenes::world::pointer::Seat{};
     std::vector<Event> events{ev::Died{}, ev::Died{}, ev::ServerCommand{1, 2},
                               ev::PartyAnswered{"Bob", 1, 1}, ev::ItemDropped{}};
     glue::hearing_pass(*scene, events, 2000.0f);
@@ -123,6 +130,18 @@ TEST_F(GlueGl, HearingResetsTheWindowsOnceAndQueuesTheAnswers) {
     EXPECT_EQ(ui.notice_box, ib::NoticeBox(std::uint64_t{652}));
     EXPECT_EQ(ui.pending_texts, std::vector<std::uint64_t>{498});
     EXPECT_EQ(scene->recent_drops.at(0), 2000.0f);
+    EXPECT_FALSE(orders.attack || orders.attack_skill || orders.pickup || orders.talk ||
+                 orders.seat);
+    // A relocation with an open NPC window closes it and drops an item carried from it; an item
+    // carried from the bag stays in hand.
+    for (const std::uint8_t source : {std::uint8_t{3}, std::uint8_t{0}}) {
+        ui.npc_window = ib::NpcWindow{};
+        ui.carried.source = source;
+        const std::vector<Event> moved{ev::Relocated{}};
+        glue::answer_pass(*scene, moved);
+        EXPECT_FALSE(ui.npc_window);
+        EXPECT_EQ(ui.carried.carrying(), source == 0) << int{source};
+    }
 }
 
 TEST_F(GlueGl, NpcReactionsOpenAndCloseTheInterfacesWindows) {

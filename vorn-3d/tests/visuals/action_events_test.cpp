@@ -25,7 +25,7 @@ const select::Target HERO_KEY{select::HERO, 0};
 const select::Target PLAYER_5{select::PLAYER, 5};
 
 void run(Fixture& f, std::vector<ActionEvent> events, float clock = 10000.0f,
-         const EventHooks& hooks = {}) {
+         const EventHooks& hooks = {[] {}}) {
     auto s = f.stage();
     action_events(s, events, clock, hooks);
 }
@@ -291,6 +291,17 @@ TEST(ActionEvents, SessionEventsTranslate) {
     ASSERT_TRUE(hit);
     EXPECT_EQ(std::get<act::Damage>(*hit).id, 8);
     EXPECT_FALSE(action_event_of(ev::Notice{"x"}));
+    // Entering the world places the hero; another player's effect 16 is its level-up.
+    vorn_client::client::Me me;
+    me.placements = 3;
+    const auto placed = action_event_of(ev::EnteredWorld{me});
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(std::get<act::HeroPlaced>(*placed).placement, 3u);
+    const auto up = action_event_of(ev::PlayerEffect{0x404});
+    ASSERT_TRUE(up);
+    EXPECT_EQ(std::get<act::LevelUp>(*up).id, 0x404);
+    // Our own effect's end comes again as `EffectEnded` with our id: it is taken once.
+    EXPECT_FALSE(action_event_of(ev::OwnEffectEnded{16}));
 }
 
 }  // namespace

@@ -127,10 +127,65 @@ TEST_F(WorldWiring, TheTickRunsEachMonstersSpecials) {
     s->monsters.at(12).gone = true;
     s->tick(80.0f);
     EXPECT_TRUE(s->effects.recording.of<fxr::Blur>().empty());
-    // Without a target pose the splash boss targets nothing.
-    auto& boss = monster(*s, 13, 518);
-    boss.target = RIDER;
+}
+
+// How many recorded particles of a type were made at a point.
+template <class Calls>
+long made_at(const Calls& calls, std::uint32_t type, glm::vec3 at) {
+    return std::count_if(calls.begin(), calls.end(),
+                         [&](const auto& p) { return p.type == type && p.position == at; });
+}
+
+TEST_F(WorldWiring, TheBossesFindTheirTargetsByIdInTheTickAndTheDrawing) {
+    auto s = town();
+    s->vis.hero_id = 0x77;
+    s->effects.recording.on = true;
+    // A splash boss with no model of its own holds its pose: the hit frame of its ranged attack.
+    monster::MonsterClass c;
+    c.model = 518;
+    classes.push_back(c);
+    monster::Monster splash(classes.back(), 130, 130, nullptr);
+    splash.anim.action = 4;
+    splash.anim.frame = 6.0f;
+    splash.target = RIDER;
+    s->monsters.insert_or_assign(13, std::move(splash));
+
+    const auto& rider = s->characters.at(RIDER).walker;
+    const auto targets = s->boss_targets();
+    ASSERT_EQ(targets.size(), 1u);
+    EXPECT_EQ(targets.at(13).position, rider.position);
+    EXPECT_EQ(targets.at(13).facing, rider.facing);
+    // The tick splashes the target where it stands.
+    s->tick(40.0f);
+    const auto particles = s->effects.recording.of<fxr::Particle>();
+    EXPECT_EQ(made_at(particles, 2027, rider.position), 5);
+    EXPECT_EQ(made_at(particles, 2377, rider.position), 2);
+
+    // The hero is found by its id, a target out of sight not at all.
+    s->monsters.at(13).target = 0x77;
+    EXPECT_EQ(s->boss_targets().at(13).position, s->hero->walker.position);
+    s->monsters.at(13).target = 0x999;
     EXPECT_TRUE(s->boss_targets().empty());
+
+    // Model 504's joint, drawn late in its swing, runs from its target to itself.
+    s->monsters.erase(13);
+    auto& caster = monster(*s, 14, 504);
+    caster.anim.action = 3;
+    caster.anim.frame = 7.0f;
+    caster.target = WALKER;
+    s->effects.recording.calls.clear();
+    s->frame_ticks = 1;
+    gfx::Frame f = testkit::blank_frame(640, 480, {0.0f, 0.0f, 0.0f, 1.0f});
+    s->draw_pass(f, 1000.0f);
+    const auto joints = s->effects.recording.of<fxr::Joint>();
+    const glm::vec3 walker = s->characters.at(WALKER).walker.position;
+    EXPECT_EQ(std::count_if(joints.begin(), joints.end(),
+                            [&](const auto& j) {
+                                return j.bitmap == 2065 &&
+                                       j.position == walker + glm::vec3(0.0f, 0.0f, 100.0f) &&
+                                       j.target == caster.walker.position;
+                            }),
+              1);
 }
 
 TEST_F(WorldWiring, FrameSpecialsRunPerMonsterAndTheDunmereLightIsKept) {

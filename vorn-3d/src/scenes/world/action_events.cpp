@@ -24,7 +24,9 @@ std::optional<ActionEvent> action_event_of(const vorn_client::client::Event& eve
     return std::visit(
         [](const auto& e) -> R {
             using T = std::decay_t<decltype(e)>;
-            if constexpr (std::is_same_v<T, ev::Relocated>)
+            if constexpr (std::is_same_v<T, ev::EnteredWorld>)
+                return act::HeroPlaced{e.me.placements};
+            else if constexpr (std::is_same_v<T, ev::Relocated>)
                 return act::Relocated{
                     e.placements,
                     static_cast<std::uint8_t>(e.kind == vorn_client::client::RelocateKind::Teleport)};
@@ -40,6 +42,9 @@ std::optional<ActionEvent> action_event_of(const vorn_client::client::Event& eve
                 return act::MonsterAttack{e.kind, e.target, e.arg, e.monster};
             else if constexpr (std::is_same_v<T, ev::PlayerStrike>)
                 return act::PlayerAttack{e.id, e.dir};
+            else if constexpr (std::is_same_v<T, ev::PlayerEffect>)
+                // The one effect the session passes on, 16, is another player's level-up.
+                return act::LevelUp{e.id};
             else if constexpr (std::is_same_v<T, ev::SkillCast>)
                 return act::SkillUsed{aim_word(e.aim), e.caster, e.skill};
             else if constexpr (std::is_same_v<T, ev::SkillCharge>)
@@ -52,6 +57,14 @@ std::optional<ActionEvent> action_event_of(const vorn_client::client::Event& eve
                 return std::nullopt;
         },
         event);
+}
+
+std::vector<ActionEvent> action_events_of(std::span<const vorn_client::client::Event> events) {
+    std::vector<ActionEvent> out;
+    for (const auto& e : events)
+        if (auto a = action_event_of(e))
+            out.push_back(*a);
+    return out;
 }
 
 std::vector<std::pair<std::size_t, float>> action_speeds(std::uint16_t attack, std::uint16_t magic) {

@@ -78,18 +78,21 @@ using ActionEvent =
                  act::LevelUp, act::Died, act::MonsterAttack, act::PlayerAttack, act::SkillUsed,
                  act::SkillRepeat, act::CastMark, act::RavenAttack, act::EffectEnded>;
 
-// The action event a session event carries, if any.
+// The action event a session event carries, if any. No session event carries a cast mark:
+// only the offline scenario sets one.
 std::optional<ActionEvent> action_event_of(const vorn_client::client::Event& event);
+// The action events of a frame's session events, in arrival order.
+std::vector<ActionEvent> action_events_of(std::span<const vorn_client::client::Event> events);
 // The aim word of a cast: a target's id in bits 16..31, or bit 0 with the place and facing.
 std::uint32_t aim_word(const vorn_client::client::CastAim& aim);
 
 // What `action_events` cannot reach itself: the hero's attack target of the scene.
 struct EventHooks {
-    std::function<void()> clear_attack_target = [] {};
+    std::function<void()> clear_attack_target;
 };
 
 void action_events(Stage& s, std::span<const ActionEvent> events, float clock,
-                   const EventHooks& hooks = {});
+                   const EventHooks& hooks);
 
 // The playback speeds of the player figure's attack and skill actions, 84 entries in order.
 std::vector<std::pair<std::size_t, float>> action_speeds(std::uint16_t attack,

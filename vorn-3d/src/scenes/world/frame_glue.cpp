@@ -71,6 +71,22 @@ std::optional<std::string> request_pass(WorldScene& scene, const ui::interface::
     return std::move(effects.line.system_line);
 }
 
+visuals::EventHooks event_hooks(WorldScene& scene) {
+    return {[&scene] {
+        scene.pointer_state.orders.attack.reset();
+        scene.pointer_state.orders.attack_skill.reset();
+    }};
+}
+
+void action_pass(WorldScene& scene, std::span<const vorn_client::client::Event> events,
+                 float clock) {
+    const auto actions = visuals::action_events_of(events);
+    if (actions.empty())
+        return;
+    auto stage = visuals::stage_of(scene);
+    visuals::action_events(stage, actions, clock, event_hooks(scene));
+}
+
 void hearing_pass(WorldScene& scene, std::span<const vorn_client::client::Event> events,
                   float clock) {
     for (auto clip : hearing::pickup_clips(events))
@@ -83,19 +99,25 @@ void hearing_pass(WorldScene& scene, std::span<const vorn_client::client::Event>
 void answer_pass(WorldScene& scene, std::span<const vorn_client::client::Event> events) {
     auto& ui = scene.interface;
     if (hearing::resets(events)) {
+        // The target the hero was walking to act on goes with the death or the move.
+        scene.pointer_state.orders = {};
         using ui::interface::NpcKind;
-        if (!ui.npc_is(NpcKind::Trade)) {
-            ui.windows.npc_panel = 0;
-            ui.windows.npc_panel2 = 0;
-            if (ui.npc_window) {
-                ui.npc_window.reset();
-                // A carried bag item (source 0) stays in hand.
-                if (ui.carried.source >= 1 && ui.carried.source <= 254)
-                    ui.carried.drop();
-            }
-        }
-        ui.repair_step = 0;
-        ui.repair_mode = 0;
+        using Open = hearing::WindowReset::Open;
+        hearing::WindowReset w{ui.windows.npc_panel != 0, ui.windows.npc_panel2 != 0,
+                               ui.npc_is(NpcKind::Trade) ? Open::Trade
+                               : ui.npc_window           ? Open::Other
+                                                         : Open::None,
+                               ui.carried.source, ui.repair_step, ui.repair_mode};
+        hearing::reset_windows(w);
+        ui.windows.npc_panel = w.npc_panel ? 1 : 0;
+        ui.windows.npc_panel2 = w.npc_panel2 ? 1 : 0;
+        if (w.open == Open::None)
+            ui.npc_window.reset();
+        // A carried bag item (source 0) stays in hand.
+        if (w.carried == ui::interface::carry::Source::NOTHING)
+            ui.carried.drop();
+        ui.repair_step = w.repair_step;
+        ui.repair_mode = w.repair_mode;
     }
     if (auto notice = hearing::server_notice(events))
         ui.notice_box = std::uint64_t{*notice};

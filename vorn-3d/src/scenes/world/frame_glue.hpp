@@ -3,6 +3,7 @@
 // each function reads what its pass needs from `WorldScene` and writes the pass's effects back
 // into the scene and its interface. Main thread only.
 
+#include "scenes/world/action_events.hpp"
 #include "scenes/world/commands.hpp"
 #include "scenes/world/event_maps.hpp"
 #include "scenes/world/hearing.hpp"
@@ -33,13 +34,23 @@ std::optional<std::string> request_pass(WorldScene& scene, const ui::interface::
                   requests::SessionPort& port, std::uint16_t level, std::uint8_t guild_flag,
                   float clock);
 
+// What the action events reach of the scene beyond their stage: our death ends the hero's
+// attack order (with the skill it was to use).
+visuals::EventHooks event_hooks(WorldScene& scene);
+
+// The frame's action events (damage numbers, level-ups, the attacks and casts of others, the
+// ends of skill effects) on the scene's stage.
+void action_pass(WorldScene& scene, std::span<const vorn_client::client::Event> events,
+                 float clock);
+
 // The bookkeeping passes over the frame's events: pick-up clips, drops, the resets, the server
 // command notice and the answer texts.
 void hearing_pass(WorldScene& scene, std::span<const vorn_client::client::Event> events,
                   float clock);
 
-// The same without the pick-ups and drops (which the snapshot intake takes): the resets, the
-// server command notice and the answer texts.
+// The same without the pick-ups and drops (which the snapshot intake takes): the resets (the
+// hero's orders left for its arrival and the NPC windows), the server command notice and the
+// answer texts.
 void answer_pass(WorldScene& scene, std::span<const vorn_client::client::Event> events);
 
 // Who may speak in sight: ourselves, the players the scene holds (with their status byte and

@@ -1,8 +1,8 @@
 // The snapshot intake: brings the hero, the players, the monsters and the ground items in line
 // with the session's latest snapshot, with the event steps that belong between its blocks
-// (player actions and holds, monster deaths, drops and pick-ups).
+// (player actions and holds, monster deaths, drops and pick-ups, then the frame's action events).
 
-#include "scenes/world/action_events.hpp"
+#include "scenes/world/frame_glue.hpp"
 #include "scenes/world/living.hpp"
 #include "scenes/world/pointer.hpp"
 #include "scenes/world/scene.hpp"
@@ -65,28 +65,6 @@ std::uint64_t ground_word(const ev::view::Ground& g) {
         return living::gold_word(money->amount);
     const auto& item = std::get<vorn_client::items::Item>(g.what);
     return living::item_word(item.group, item.index, item.level, item.wire[3], item.wire[4]);
-}
-
-const char* pose_name(std::uint8_t code) {
-    switch (code) {
-        case 128: return "Sit";
-        case 129: return "Lean";
-        default: return "Heal";
-    }
-}
-
-// The pick-up clip of an outcome.
-std::optional<std::uint16_t> pickup_clip(const vorn_client::proto::msg::Pickup& p) {
-    if (std::holds_alternative<vorn_client::proto::msg::PickupGold>(p))
-        return 29;
-    const auto* got = std::get_if<vorn_client::proto::msg::PickupItem>(&p);
-    if (!got)
-        return std::nullopt;
-    static constexpr std::uint16_t jewels[] = {7181, 7182, 7184, 6159, 7190, 7199, 6174, 6175};
-    const std::uint16_t code = got->item.code();
-    if (std::find(std::begin(jewels), std::end(jewels), code) != std::end(jewels))
-        return 69;
-    return code == 7209 ? 721 : 29;
 }
 
 }  // namespace
@@ -293,7 +271,7 @@ void WorldScene::intake(Ctx& ctx, const vorn_client::client::Snapshot& snap,
         const auto p = std::find_if(players.begin(), players.end(),
                                     [&](const auto& q) { return q.id == a->id; });
         if (p != players.end() && a->action >= 128 && a->action <= 130) {
-            seat_log().info("player {} takes pose {}", a->id, pose_name(a->action));
+            seat_log().info("player {} takes pose {}", a->id, *hearing::pose_name(a->action));
             held_cells[a->id] = {p->x, p->y};
         } else {
             held_cells.erase(a->id);
@@ -328,7 +306,7 @@ void WorldScene::intake(Ctx& ctx, const vorn_client::client::Snapshot& snap,
         if (const auto* d = std::get_if<evt::ItemDropped>(&e))
             recent_drops[d->ground.id] = clock;
         else if (const auto* p = std::get_if<evt::PickedUp>(&e))
-            if (const auto clip = pickup_clip(p->pickup))
+            if (const auto clip = hearing::pickup_clip(p->pickup))
                 pending_sounds.push_back(*clip);
     }
     std::erase_if(recent_drops, [&](const auto& e) { return clock - e.second >= 1000.0f; });
@@ -355,6 +333,8 @@ void WorldScene::intake(Ctx& ctx, const vorn_client::client::Snapshot& snap,
         if (sounded)
             pending_sounds.push_back(clip);
     }
+    // 19. The frame's action events, once the actors they name are in.
+    glue::action_pass(*this, events, clock);
     // 20.
     if (hero)
         focus = hero->walker.position;

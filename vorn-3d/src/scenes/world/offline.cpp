@@ -5,6 +5,7 @@
 #include "scenes/world/living.hpp"
 #include "scenes/world/pointer.hpp"
 #include "scenes/world/action_events.hpp"
+#include "scenes/world/frame_glue.hpp"
 #include "scenes/world/scene.hpp"
 
 #include <vorn_client/skills.hpp>
@@ -85,7 +86,7 @@ void WorldScene::offline(Ctx& ctx, float clock) {
                 (static_cast<int>(std::lround(m.walker.facing / 45.0f)) + 1) % 8);
             swing.push_back(visuals::act::MonsterAttack{0, 0, dir, id});
         }
-        visuals::action_events(stage, swing, clock);
+        visuals::action_events(stage, swing, clock, glue::event_hooks(*this));
         std::vector<visuals::ActionEvent> damage;
         std::size_t n = 0;
         for (const auto& [id, m] : monsters) {
@@ -93,7 +94,7 @@ void WorldScene::offline(Ctx& ctx, float clock) {
                                                   static_cast<std::uint16_t>(17 * n)});
             ++n;
         }
-        visuals::action_events(stage, damage, clock);
+        visuals::action_events(stage, damage, clock, glue::event_hooks(*this));
     }
     // 4.
     for (const auto& s : take_due(scenario.stroll, clock)) {

@@ -133,10 +133,6 @@ Lookups build_lookups(Stage& s) {
     for (const auto& [id, c] : s.characters)
         if (c.dying == 0)
             l.living.emplace_back(id, c.walker.position);
-    for (const auto& [id, m] : s.monsters)
-        if (m.row().kind == 0 && m.row().model == 518 && m.target)
-            if (const auto pose = actor_pose(s, *m.target))
-                l.boss_targets.insert_or_assign(id, *pose);
     if (const auto& player = s.player_models.player)
         for (const auto& slot : s.model_effects.slots) {
             if (!slot.alive || slot.kind != 2074 || (slot.sub_kind != 1 && slot.sub_kind != 2) ||

@@ -1,6 +1,6 @@
 #pragma once
 // The per-tick lookups by actor id that the effect pools are handed: poses, hand frames,
-// effect levels, aim points, actions, effect flags, the living actors and the boss targets,
+// effect levels, aim points, actions, effect flags and the living actors,
 // each built fresh from the scene's actors (a later source wins an id); the answers the pools
 // ask through them (an id that is gone answers none, never an error); what the joints hand
 // back to the model effects; and the fall of the sea maps' stones.
@@ -31,7 +31,6 @@ struct Lookups {
     std::unordered_map<std::uint16_t, std::uint64_t> owner_action;
     std::unordered_map<std::uint16_t, std::uint32_t> effect_flags;
     std::vector<std::pair<std::uint16_t, glm::vec3>> living;
-    std::unordered_map<std::uint16_t, Pose> boss_targets;
 };
 
 // The figures of the tick: the hero (kind 2) first, then each player by key.

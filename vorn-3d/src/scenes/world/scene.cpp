@@ -92,8 +92,9 @@ WorldScene::WorldScene(Ctx& ctx, std::uint32_t given)
     // 7.
     font_texture = ctx.textures.load(ctx.gfx, ctx.data, "Interface\\FontTest.tga",
                                      gfx::Filter::Linear, gfx::Wrap::Clamp);
-    // 8.
+    // 8. The damage numbers are written with the numeral sheet.
     points.points.assign(100, points::Point{});
+    points.texture = font_texture;
     // 9.
     interface = ui::interface::Interface::load(ctx);
     // 10.

@@ -250,14 +250,12 @@ public:
     // The followers and the monster specials of one tick. The tick calls the parts at their own
     // steps: `tick_ravens` after the characters' updates, `tick_monster_specials` for each
     // monster right after its `Monster::tick` (with `boss_targets` built once per tick), and
-    // `tick_companions` after the landed attacks. `tick_followers_and_specials` runs the three
-    // in that order, for a tick with nothing in between.
-    void tick_followers_and_specials(const FollowerTick& t);
+    // `tick_companions` after the landed attacks.
     void tick_ravens(const FollowerTick& t);
     void tick_monster_specials(std::uint16_t id, monster::Monster& m, const BossTargets& targets,
                                float clock);
     void tick_companions(const FollowerTick& t);
-    BossTargets boss_targets() const;
+    BossTargets boss_targets();
     // The owners the pets follow this tick: the hero first (kind 0), then the other players.
     std::vector<raven::RavenOwner> raven_owners(std::uint8_t raven_level);
     std::vector<companions::CompanionOwner> companion_owners() const;
@@ -265,9 +263,9 @@ public:
     // when `hero_id` is its id.
     std::optional<glm::vec3> owner_position(std::uint16_t id,
                                             std::optional<std::uint16_t> hero_id) const;
-    // Where the actor a monster is linked to stands and faces; none while actors are not
-    // looked up by id yet.
-    std::optional<monster::TargetPose> linked_pose(std::uint16_t id) const;
+    // Where the actor a monster is linked to stands and faces (`visuals::actor_pose`: the hero
+    // by its id, then a player, then a monster); none for an actor not in sight.
+    std::optional<monster::TargetPose> linked_pose(std::uint16_t id);
 
     // The passes of a frame, in their order.
     void draw_pass(gfx::Frame& frame, float time);

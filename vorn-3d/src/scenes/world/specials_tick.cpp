@@ -1,8 +1,10 @@
 // The world tick's followers and monster specials: the owner lists the ravens and companions
 // follow (the hero first, then the other players in sight), the lookup the ravens aim with, the
-// targets of the bosses that aim at them, and the per-tick specials of every monster.
+// targets of the bosses that aim at them (found by id as the fight visuals find actors), and
+// the per-tick specials of every monster.
 
 #include "scenes/world/scene.hpp"
+#include "scenes/world/visuals.hpp"
 
 #include "character/hand_points.hpp"
 
@@ -65,8 +67,12 @@ std::optional<glm::vec3> WorldScene::owner_position(std::uint16_t id,
     return std::nullopt;
 }
 
-std::optional<monster::TargetPose> WorldScene::linked_pose(std::uint16_t) const {
-    return std::nullopt;
+std::optional<monster::TargetPose> WorldScene::linked_pose(std::uint16_t id) {
+    const auto stage = visuals::stage_of(*this);
+    const auto pose = visuals::actor_pose(stage, id);
+    if (!pose)
+        return std::nullopt;
+    return monster::TargetPose{pose->position, pose->facing};
 }
 
 std::vector<raven::RavenOwner> WorldScene::raven_owners(std::uint8_t raven_level) {
@@ -119,7 +125,7 @@ std::vector<companions::CompanionOwner> WorldScene::companion_owners() const {
     return owners;
 }
 
-BossTargets WorldScene::boss_targets() const {
+BossTargets WorldScene::boss_targets() {
     BossTargets targets;
     for (const auto& [id, m] : monsters)
         if (m.is_model(SPLASH_BOSS) && m.target)
@@ -162,14 +168,6 @@ void WorldScene::tick_companions(const FollowerTick& t) {
     const auto owners = companion_owners();
     companions.follow(owners, map, rng);
     companions.tick(player_models, owners, map, effects, rng, t.clock);
-}
-
-void WorldScene::tick_followers_and_specials(const FollowerTick& t) {
-    tick_ravens(t);
-    const BossTargets targets = boss_targets();
-    for (auto& [id, m] : monsters)
-        tick_monster_specials(id, m, targets, t.clock);
-    tick_companions(t);
 }
 
 }  // namespace vorn_3d::scenes::world
