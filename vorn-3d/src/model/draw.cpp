@@ -162,6 +162,9 @@ void Model::mesh_vertices(gfx::Frame& frame, Posed& posed, std::size_t m, const 
 
     const std::int32_t stream = draw.stream_mesh.value_or(stream_mesh);
     const bool is_stream = stream >= 0 && static_cast<std::size_t>(stream) == m;
+    // The stream mesh sets the carried colour even when its pass skips it.
+    if (is_stream)
+        carry.colour = glm::vec4(light, 1.0f);
     const bool scroll_mesh = is_stream || (blend >= 0 && static_cast<std::size_t>(blend) == m) ||
                              (mesh.script && mesh.script->s);
     const bool scroll = scroll_mesh && (draw.blend_u != 0.0f || draw.blend_v != 0.0f);
@@ -208,8 +211,6 @@ void Model::mesh_vertices(gfx::Frame& frame, Posed& posed, std::size_t m, const 
         lighting = row != Row::Blend && draw.lit && !is_stream;
     }
 
-    if (is_stream)
-        carry.colour = glm::vec4(light, 1.0f);
     switch (row) {
         case Row::Flat: {
             const bool glow_or_darken = (f & (GLOW | DARKEN)) != 0;
@@ -342,10 +343,9 @@ void Model::render_mesh_lit(gfx::Frame& frame, Posed& posed, std::size_t m, cons
     Carry carry;
     carry.colour = colour.value_or(
         glm::vec4(light, !draw.lit && draw.alpha < OPAQUE_FROM ? draw.alpha : 1.0f));
-    const bmd::Mesh& mesh = bmd.meshes[m];
-    const std::int32_t blend =
-        mesh.script && mesh.script->r ? static_cast<std::int32_t>(m) : draw.blend_mesh;
-    mesh_vertices(frame, posed, m, draw, blend, light, carry);
+    // Only a whole-body draw makes a mesh marked R its own blend mesh; one drawn alone takes
+    // the draw's.
+    mesh_vertices(frame, posed, m, draw, draw.blend_mesh, light, carry);
 }
 
 void Model::render_mesh_alone(gfx::Frame& frame, Posed& posed, std::size_t m,

@@ -113,7 +113,8 @@ struct Model {
     // Draws every mesh but the hidden ones in one pass; `light` may be scaled in place by
     // translucent sheen passes.
     void render_body_lit(gfx::Frame& frame, Posed& posed, const Draw& draw, glm::vec3& light) const;
-    // Draws one mesh; an index beyond the meshes draws nothing.
+    // Draws one mesh with the draw's blend mesh (a mesh marked R blends by itself only in body
+    // draws); an index beyond the meshes draws nothing.
     void render_mesh_lit(gfx::Frame& frame, Posed& posed, std::size_t mesh, const Draw& draw,
                          glm::vec3& light, std::optional<glm::vec4> colour) const;
     // Draws one mesh lit by a copy of the draw's light.

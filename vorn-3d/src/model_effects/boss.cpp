@@ -121,10 +121,11 @@ void body_piece(MadeSlot& m, TickEnv& env) {
     }
 }
 
-// `value` moved towards `target` by `step`, not passing it from below.
+// `value` moved towards `target` by `step`: from below it stays put where the step would pass
+// the target; from above it shrinks by the whole step.
 float towards(float value, float target, float step) {
     if (value < target)
-        return std::min(value + step, target);
+        return value + step > target ? value : value + step;
     if (value > target)
         return value - step;
     return value;

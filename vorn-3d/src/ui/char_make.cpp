@@ -118,8 +118,9 @@ CharMake::CharMake() {
 
 CharMake::CharMake(Ctx& ctx) : CharMake() {
     for (std::size_t n = 1; n <= 5; ++n) {
+        // Wrap 1, filter 0, as every model load.
         auto face = model::Model::load_textured(ctx, "Logo\\", fmt::format("NewFace{:02}.bmd", n),
-                                                "Logo\\", 0, 0);
+                                                "Logo\\", 1, 0);
         if (face)
             faces[n - 1] = std::move(*face);
         else

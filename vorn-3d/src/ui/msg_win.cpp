@@ -20,30 +20,36 @@ MsgWin::MsgWin(Ctx& ctx) : MsgWin() {
     cancel.image = gfx::Pic::load(ctx, "Interface\\loding_cancel_b_all.tga");
 }
 
+void MsgWin::place(float w, float h) {
+    const float X = std::floor((w - 352.0f) / 2.0f);
+    const float Yb = std::floor((h - 113.0f) / 2.0f) + 72.0f;
+    if (kind == MsgKind::Ok) {
+        ok.at(X + 149.0f, Yb);
+    } else if (kind == MsgKind::OkCancel) {
+        ok.at(X + 98.0f, Yb);
+        cancel.at(X + 200.0f, Yb);
+    } else if (kind == MsgKind::Secret) {
+        ok.at(X + 209.0f, Yb);
+        cancel.at(X + 264.0f, Yb);
+        code.x = X + 42.0f;
+        code.y = Yb + 12.0f;
+    }
+}
+
 MsgAnswer MsgWin::update(const input::FrameInput& input, Player& sound, float w, float h) {
     if (!lines || kind == MsgKind::Plain)
         return MsgAnswer::None;
-    const float X = std::floor((w - 352.0f) / 2.0f);
-    const float Yb = std::floor((h - 113.0f) / 2.0f) + 72.0f;
+    place(w, h);
     const bool enter = has_key(input, Key::Kind::Enter);
     const bool escape = has_key(input, Key::Kind::Escape);
     if (kind == MsgKind::Ok) {
-        ok.at(X + 149.0f, Yb);
         if (escape || enter) {
             sound.play(CLICK);
             return MsgAnswer::Ok;
         }
     } else {
-        if (kind == MsgKind::OkCancel) {
-            ok.at(X + 98.0f, Yb);
-            cancel.at(X + 200.0f, Yb);
-        } else {
-            ok.at(X + 209.0f, Yb);
-            cancel.at(X + 264.0f, Yb);
-            code.x = X + 42.0f;
-            code.y = Yb + 12.0f;
+        if (kind == MsgKind::Secret)
             code.type_in(input);
-        }
         if (escape) {
             sound.play(CLICK);
             return enter ? MsgAnswer::Ok : MsgAnswer::Cancel;
@@ -61,9 +67,10 @@ MsgAnswer MsgWin::update(const input::FrameInput& input, Player& sound, float w,
 }
 
 void MsgWin::draw(Writer& writer, const input::FrameInput& input, gfx::Frame& frame,
-                  float clock) const {
+                  float clock) {
     if (!lines)
         return;
+    place(frame.base.x, frame.base.y);
     pixel_view(frame);
     const float s = small_size(frame.base.x);
     const float X = std::floor((frame.base.x - 352.0f) / 2.0f);

@@ -21,7 +21,11 @@ public:
     explicit MsgWin(Ctx& ctx);
 
     MsgAnswer update(const input::FrameInput& input, Player& sound, float w, float h);
-    void draw(Writer& writer, const input::FrameInput& input, gfx::Frame& frame, float clock) const;
+    // Places the buttons first, so a window shown after this frame's update draws them where
+    // they belong, not at the corner.
+    void draw(Writer& writer, const input::FrameInput& input, gfx::Frame& frame, float clock);
+    // The buttons and the code box of the kind shown, in a w × h frame.
+    void place(float w, float h);
     void hide() { lines.reset(); }
 
     TextBox code;

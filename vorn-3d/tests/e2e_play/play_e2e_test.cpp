@@ -1,11 +1,11 @@
 // One whole session played by input alone, windowless, against the fake game server: the game
 // logs in, the mouse picks the character and Enter takes it into the world; a ground click
 // walks the hero, a click on the pet trainer talks to it and its window opens, a click on an item
-// lying beside the hero picks it up into the bag, a click on a monster attacks it and the right
-// button casts the skill in hand at it, a click on a seat sits the hero down, and the game
-// menu leaves the game. The server checks each request as it arrives. A second session shows
-// what the server's fight messages draw: a damage number, a monster's attack, another player's
-// skill and the level-ups of that player and of the hero.
+// lying beside the hero picks it up into the bag, where its model shows, a click on a monster
+// attacks it and the right button casts the skill in hand at it, a click on a seat sits the
+// hero down, and the game menu leaves the game. The server checks each request as it arrives.
+// A second session shows what the server's fight messages draw: a damage number, a monster's
+// attack, another player's skill and the level-ups of that player and of the hero.
 
 #include "../front_scenes/fixture.hpp"
 #include "../front_scenes/game_start.hpp"
@@ -21,6 +21,7 @@
 #include <testkit/lobby_script.hpp>
 #include <testkit/model_builder.hpp>
 #include <testkit/object_writer.hpp>
+#include <testkit/picture_fixture.hpp>
 #include <testkit/pictures.hpp>
 #include <testkit/render.hpp>
 #include <testkit/sight_records.hpp>
@@ -362,6 +363,22 @@ TEST_F(PlayTest, LogInWalkTalkPickUpFightSitAndLeave) {
     ASSERT_TRUE(until([&] {
         return hero_stands_on(ITEM_X, ITEM_Y) && !world().ground_items.items.contains(ITEM);
     }));
+    // The bag opened with I shows the sword's model in its first cell, where the empty cells
+    // show only their dark picture.
+    key(input::Key::letter('I'));
+    ASSERT_TRUE(until([&] { return world().interface.windows.inventory != 0; }, 5));
+    const auto bag = picture("e2e_play_bag.png");
+    ASSERT_TRUE(bag) << bag.error();
+    const auto sword_pixels = [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
+                                  std::uint32_t y1) {
+        return testkit::count_pixels(*bag, x0, x1, y0, y1, [](testkit::Rgba p) {
+            return p[0] > 95 && p[2] > 115 && p[2] > p[0] + 8;
+        });
+    };
+    EXPECT_GT(sword_pixels(465, 200, 485, 260), 20);  // bag slot 12 is cell (0, 0), 1 x 3
+    EXPECT_EQ(sword_pixels(505, 200, 625, 360), 0);   // empty cells
+    key(input::Key::letter('I'));
+    ASSERT_TRUE(until([&] { return world().interface.windows.inventory == 0; }, 5));
 
     // 4. A click on the monster right below the hero attacks it; the right button casts the
     // skill in hand at it.

@@ -264,6 +264,22 @@ TEST_F(Character, RefusedCreationsReopenTheWindowWithTheirText) {
     EXPECT_FALSE(scene->msg_win.lines);
 }
 
+TEST_F(Character, ARefusedNameDrawsItsOkButtonInPlaceFromTheFirstFrame) {
+    // The refusal opens the window after this frame's window update, so the drawing places
+    // the button: at (X + 149, Y + 72) of the plate centred in 640 × 480.
+    const std::vector<CharEntry> list{entry("Ann", 0)};
+    run(list);
+    scene->open_creation();
+    input::FrameInput in;
+    in.text = "abc";
+    in.keys = {Key::named(Key::Kind::Enter)};
+    run(list, in);
+    EXPECT_EQ(message(), "text 390");
+    EXPECT_EQ(scene->msg_win.kind, ui::msg_win::MsgKind::Ok);
+    EXPECT_FLOAT_EQ(scene->msg_win.ok.x, 144.0f + 149.0f);
+    EXPECT_FLOAT_EQ(scene->msg_win.ok.y, 183.0f + 72.0f);
+}
+
 TEST_F(Character, TheFourthClassIsOfferedOnlyBesideALevel220FirstClassCharacter) {
     struct Case {
         CharEntry listed;

@@ -5,6 +5,9 @@
 
 #include "../hud/hud.hpp"
 
+#include "character/player_models.hpp"
+#include "ui/interface/render_item.hpp"
+
 namespace iface_test {
 namespace {
 
@@ -15,9 +18,11 @@ struct Render : Fixture {
     ib::inventory::Belongings bag;
     items::ItemTable table;
     ib::Status status;
+    character::PlayerModels models;
+    ib::item3d::SlotRenderer slots{models};
 
     void draw(const input::FrameInput& in = {}) {
-        ib::Interface::RenderArgs a;
+        ib::Interface::RenderArgs a(slots);
         a.status = &status;
         a.belongings = &bag;
         a.table = &table;

@@ -21,6 +21,17 @@ namespace pictures_test {
 using namespace vorn_3d;
 namespace ib = vorn_3d::ui::interface;
 
+// A box model of `w` × `h` cells' worth of units drawn with the item texture `tex`.
+inline std::optional<model::Model> box_model(Ctx& ctx, const std::string& tex, float w, float h) {
+    testkit::ModelBuilder b("Item");
+    b.action(1);
+    b.bone(-1);
+    const auto m = b.mesh(tex + ".jpg", 0);
+    b.box(m, {-w, -8.0f, -h}, {w, 8.0f, h});
+    model::CacheSource source(ctx);
+    return model::Model::with_textures(b.build(), source, "Item\\", 0, 0);
+}
+
 class ItemPictures : public testkit::PictureTest {
 protected:
     void SetUp() override {
@@ -46,15 +57,8 @@ protected:
         open(true);
     }
 
-    // A box model of `w` × `h` cells' worth of units drawn with texture `tex`.
     std::optional<model::Model> box(std::string tex, float w, float h) {
-        testkit::ModelBuilder b("Item");
-        b.action(1);
-        b.bone(-1);
-        const auto m = b.mesh(tex + ".jpg", 0);
-        b.box(m, {-w, -8.0f, -h}, {w, 8.0f, h});
-        model::CacheSource source(*ctx);
-        return model::Model::with_textures(b.build(), source, "Item\\", 0, 0);
+        return box_model(*ctx, std::move(tex), w, h);
     }
 };
 

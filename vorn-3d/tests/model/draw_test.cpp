@@ -225,6 +225,45 @@ TEST(Passes, HiddenMeshesScriptsAndSkins) {
     EXPECT_EQ(f.body(d)[1].tex, f.tex("Skin01.jpg"));
 }
 
+TEST(Passes, AMeshDrawnAloneBlendsByTheDrawNotByItsRMark) {
+    Fixture f{"a.jpg", "c_R.jpg"};
+    const auto c = f.tex("c_R.jpg");
+    struct Case {
+        std::int32_t blend_mesh;
+        std::uint32_t flags;
+        gfx::state::State state;
+    };
+    const Case cases[] = {
+        {-1, TEXTURED, st(false, true, true, true, OPAQUE)},  // row 4, not the blend row
+        {-1, 0, st(false, true, true, true, OPAQUE)},         // row 6 keeps the start state
+        {1, TEXTURED, st(false, true, false, false, ADD)},    // the draw names its texture
+        {-2, 0, st(false, true, false, false, ADD)},          // every mesh blends
+    };
+    for (const Case& k : cases) {
+        Draw d = pass(k.flags);
+        d.blend_mesh = k.blend_mesh;
+        f.frame = {};
+        f.m.render_mesh_alone(f.frame, f.posed, 1, d);
+        EXPECT_EQ(commands(f.frame), (std::vector<Command>{{c, k.state, 6}}))
+            << k.blend_mesh << " " << k.flags;
+    }
+    // The whole body still makes it its own blend mesh.
+    EXPECT_EQ(f.body(pass(TEXTURED))[1], (Command{c, st(false, true, false, false, ADD), 6}));
+}
+
+TEST(Passes, ASkippedStreamMeshStillSetsTheCarriedColour) {
+    // The untextured stream mesh draws nothing, but the plain mesh after it takes its full
+    // alpha instead of the translucent body colour the first mesh drew with.
+    Fixture f{"a.jpg", "", "c.jpg"};
+    Draw d = pass(0, 0.5f);
+    d.stream_mesh = 1;
+    const auto drawn = f.body(d);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[1].tex, f.tex("c.jpg"));
+    EXPECT_FLOAT_EQ(f.vertices(0)[0].color.a, 0.5f);
+    EXPECT_EQ(f.vertices(1)[0].color, glm::vec4(0.5f, 0.6f, 0.7f, 1.0f));
+}
+
 TEST(Passes, LightingScrollingAndTheStreamMesh) {
     Fixture f{"a.jpg", "b_S.jpg", "c.jpg"};
     f.posed.bones.clear();

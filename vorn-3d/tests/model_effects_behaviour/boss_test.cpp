@@ -121,11 +121,12 @@ TEST(VanishingForm, HeldThenDriftsThenRises) {
     bh::boss_piece(m, true, 4, e, b.follow_ups);
     EXPECT_FALSE(m.parent);
 
-    // Drifts to (300, −300) with steps growing with its counter, which wraps.
+    // Drifts to (300, −300) with steps growing with its counter, which wraps; a heading step
+    // of 76.5 would pass 45, so the heading stays.
     m.counter = 254;
     bh::boss_piece(m, false, 0, e, b.follow_ups);
     EXPECT_EQ(m.counter, 255);
-    EXPECT_FLOAT_EQ(m.angles.z, 45.0f);
+    EXPECT_FLOAT_EQ(m.angles.z, 0.0f);
     EXPECT_FLOAT_EQ(m.position.x, 500.0f - 255 * 0.2f);
     EXPECT_FLOAT_EQ(m.position.y, 500.0f - 255 * 0.2f);
     const glm::vec3 at = m.position;
@@ -144,6 +145,35 @@ TEST(VanishingForm, HeldThenDriftsThenRises) {
     EXPECT_EQ(m.param, 2);
     EXPECT_FLOAT_EQ(m.position.z, 100.0f + 0.8f + 1.6f);
     EXPECT_EQ(count_of(b.particles(), 2027), 6u);
+}
+
+TEST(VanishingForm, StepsGrowUnlessTheyWouldPassTheTarget) {
+    // Step n × 0.3 on the heading (target 45), n × 0.2 on x and y (targets hero x + 300 and
+    // hero y − 300): from below a step that would pass leaves the value; from above it shrinks
+    // by the whole step, even past the target.
+    struct Case {
+        std::uint8_t counter;  // n − 1
+        float heading, x, y;
+        float want_heading, want_x, want_y;
+    };
+    for (const Case c : {Case{9, 40.0f, 290.0f, -310.0f, 43.0f, 292.0f, -308.0f},
+                         Case{49, 40.0f, 290.0f, -305.0f, 40.0f, 300.0f, -305.0f},
+                         Case{19, 44.0f, 299.0f, -301.0f, 44.0f, 299.0f, -301.0f},
+                         Case{19, 47.0f, 302.0f, -298.0f, 41.0f, 298.0f, -302.0f}}) {
+        SCOPED_TRACE(testing::Message() << int(c.counter) << " " << c.heading);
+        Bench b;
+        MadeSlot m = slot_of(324);
+        m.counter = c.counter;
+        m.angles.z = c.heading;
+        m.position.x = c.x + 1000.0f;
+        m.position.y = c.y + 2000.0f;
+        TickEnv e = b.env();
+        e.hero = {1000.0f, 2000.0f, 0.0f};
+        bh::boss_piece(m, false, 0, e, b.follow_ups);
+        EXPECT_FLOAT_EQ(m.angles.z, c.want_heading);
+        EXPECT_FLOAT_EQ(m.position.x, c.want_x + 1000.0f);
+        EXPECT_FLOAT_EQ(m.position.y, c.want_y + 2000.0f);
+    }
 }
 
 TEST(SummoningMarker, SendsItsCreatures) {

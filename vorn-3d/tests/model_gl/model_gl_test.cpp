@@ -87,3 +87,44 @@ TEST_F(ModelPicture, LitBodyShadowAndOutline) {
     EXPECT_GT(brightness(rim), brightness(beyond) + 100);
     EXPECT_GT(rim[2], rim[0]);  // the outline's blue
 }
+
+// A mesh marked R is its own additive blend mesh only in a whole-body draw: drawn alone, as
+// items, ravens and object hooks draw their meshes, it is plain textured and opaque.
+TEST_F(ModelPicture, AnRMeshDrawnAloneIsOpaque) {
+    testkit::ModelBuilder b("Glow");
+    b.action(1);
+    b.bone(-1);
+    b.box(b.mesh("Glow_R.jpg", 0), {-50.0f, -50.0f, 0.0f}, {50.0f, 50.0f, 100.0f});
+    testkit::write_file(dir / "Item/Glow.bmd", b.file());
+    solid("Item/Glow_R.ozj", 16, 16, {40, 40, 200, 255});
+    auto loaded =
+        model::Model::load_textured(*ctx, "Data\\Item\\", "Glow.bmd", "Data\\Item\\", 1, 0);
+    ASSERT_TRUE(loaded) << loaded.error();
+    const model::Model& m = *loaded;
+    ASSERT_TRUE(m.bmd.meshes[0].script && m.bmd.meshes[0].script->r);
+
+    const auto face = [&](bool alone, const char* name) {
+        gfx::Frame f = look.frame();
+        testkit::grey_ground(f, 300.0f, 0.0f);
+        model::Posed posed;
+        m.animate(posed.bones, {}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f}, 0.0f);
+        m.transform_inflated(posed, glm::vec3(0.0f), false, 1.0f, 1.0f);
+        model::Draw d;
+        d.flags = TEXTURED;
+        if (alone) {
+            m.render_mesh_alone(f, posed, 0, d);
+        } else {
+            glm::vec3 light(1.0f);
+            m.render_body_lit(f, posed, d, light);
+        }
+        auto pic = snap(f, name);
+        EXPECT_TRUE(pic) << pic.error();
+        return pic ? at(*pic, {0.0f, -50.0f, 50.0f}) : testkit::Rgba{};
+    };
+    const auto alone = face(true, "model_r_mesh_alone.png");
+    EXPECT_NEAR(alone[0], 40, 8);  // the texture itself
+    EXPECT_NEAR(alone[2], 200, 8);
+    // In the body it adds up with the faces and the ground behind it.
+    const auto body = face(false, "model_r_mesh_body.png");
+    EXPECT_GT(body[0], alone[0] + 30);
+}

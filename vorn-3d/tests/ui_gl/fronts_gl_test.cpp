@@ -131,6 +131,15 @@ TEST_F(Fronts, CreationWindowPicture) {
     EXPECT_EQ(warned, 4u);  // faces 1 to 4 are missing
     EXPECT_FALSE(make.faces[0]);
     ASSERT_TRUE(make.faces[4]);
+    // The face's textures repeat, with the nearest filter, as every model's do.
+    std::size_t textured = 0;
+    for (const auto& t : make.faces[4]->textures)
+        if (t) {
+            ++textured;
+            EXPECT_EQ(ctx->gfx.texture(*t).wrap, gfx::Wrap::Repeat);
+            EXPECT_EQ(ctx->gfx.texture(*t).filter, gfx::Filter::Nearest);
+        }
+    EXPECT_GT(textured, 0u);
 
     make.open_with(4);
     make.selected = 4;

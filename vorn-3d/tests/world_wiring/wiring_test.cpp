@@ -110,6 +110,32 @@ TEST_F(WorldWiring, RavensFindMonstersThenPlayersThenTheHeroByItsId) {
     EXPECT_EQ(s->owner_position(99, 99), std::nullopt);
 }
 
+TEST_F(WorldWiring, TheVanishingFormDriftsTowardsTheHeroOrElseTheOrigin) {
+    // The form drifts towards (hero x + 300, hero y − 300), (300, −300) without a hero; the
+    // camera's focus, far off, plays no part.
+    auto s = town();
+    const auto drifted = [&](glm::vec3 from) {
+        model_effects::MadeSlot m;
+        m.kind = 324;
+        m.alive = 1;
+        m.life = 1000;
+        m.scale = 1.0f;
+        m.position = from;
+        s->model_effects.slots[0] = m;
+        s->focus = {30000.0f, 30000.0f, 0.0f};
+        s->tick(40.0f);
+        return s->model_effects.slots[0].position - from;
+    };
+    // The hero stands near (13650, 13650): from (20000, 20000) both coordinates shrink.
+    const glm::vec3 to_hero = drifted({20000.0f, 20000.0f, 100.0f});
+    EXPECT_LT(to_hero.x, 0.0f);
+    EXPECT_LT(to_hero.y, 0.0f);
+    s->hero.reset();
+    const glm::vec3 to_origin = drifted({1000.0f, 1000.0f, 100.0f});
+    EXPECT_LT(to_origin.x, 0.0f);
+    EXPECT_LT(to_origin.y, 0.0f);
+}
+
 TEST_F(WorldWiring, TheTickRunsEachMonstersSpecials) {
     auto s = town();
     s->effects.recording.on = true;

@@ -330,7 +330,7 @@ void WorldScene::interface_render(gfx::Frame& frame, text::Text& text, const tex
     interface.head_bars.clear();
     for (const auto& b : pointer_ui.head_bars)
         interface.head_bars.push_back({b.x, b.y, b.tenths});
-    iface::Interface::RenderArgs args;
+    iface::Interface::RenderArgs args(slot_renderer);
     args.status = &ui_status;
     args.belongings = &belongings;
     args.table = &player_models.item_table;

@@ -41,6 +41,7 @@
 #include "ui/interface/interface.hpp"
 #include "ui/interface/names.hpp"
 #include "ui/interface/notice.hpp"
+#include "ui/interface/render_item.hpp"
 
 #include <vorn_client/client/event.hpp>
 #include <vorn_client/client/snapshot.hpp>
@@ -315,6 +316,8 @@ public:
 
     // Interface and overlays.
     ui::interface::Interface interface;
+    // Draws the interface's item models from the scene's player models, reusing its buffers.
+    ui::interface::item3d::SlotRenderer slot_renderer{player_models};
     // What the interface is handed about the hero each frame (`hero_facts`).
     ui::interface::Status ui_status;
     ui::interface::inventory::Belongings belongings;

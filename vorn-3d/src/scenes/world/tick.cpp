@@ -268,7 +268,7 @@ void WorldScene::tick(float clock) {
         env.terrain = land;
         env.water = objects.water ? &*objects.water : nullptr;
         env.clock = clock;
-        env.hero = focus;
+        env.hero = hero ? hero->walker.position : glm::vec3(0.0f);
         env.map = map;
         model_effects.tick(env);
     }

@@ -290,11 +290,14 @@ public:
 
     // ---- drawing (render.cpp)
     struct RenderArgs {
+        // The item models of every slot, the carried item and the potion slots are drawn
+        // through it.
+        explicit RenderArgs(item3d::SlotRenderer& m) : models(m) {}
+        item3d::SlotRenderer& models;
         const Status* status = nullptr;
         const inventory::Belongings* belongings = nullptr;
         const items::ItemTable* table = nullptr;
         const HeroSummary* hero = nullptr;
-        item3d::SlotRenderer* models = nullptr;  // none: no item models drawn
         std::string_view name;
         float time = 0.0f;  // seconds
     };

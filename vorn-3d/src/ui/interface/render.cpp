@@ -194,9 +194,10 @@ void Interface::render(Writer& writer, const texts::Texts& texts, gfx::Frame& fr
     chat_line.render(writer, frame, args.time);
     bar.render_exp(writer, texts, frame, status, p.x, p.y);
     bar.render_ag(writer, texts, frame, status, p.x, p.y);
-    // 14, 15. Item models.
-    if (args.models) {
-        item3d::SlotRenderer& r = *args.models;
+    // 14. The item camera over the whole frame; 15. the item models.
+    {
+        item3d::SlotRenderer& r = args.models;
+        item3d::item_camera(frame);
         r.mouse_x = p.x;
         r.mouse_y = p.y;
         if (windows.inventory)
@@ -210,9 +211,11 @@ void Interface::render(Writer& writer, const texts::Texts& texts, gfx::Frame& fr
         else if (const auto* tb = npc<trade::TradeBox>()) {
             trade::THEIR_BOX.render_items(r, frame, tb->their_items, table);
             trade::OWN_BOX.render_items(r, frame, tb->own_items, table);
-        } else if (const auto* c = npc<chaos::Chaos>())
+        } else if (const auto* c = npc<chaos::Chaos>()) {
             chaos::render_items(chaos_window, r, frame, *c, table, rng, clock_ms);
-        else if (const auto* h = npc<harmony::Harmony>())
+            // Its sparkles leave the layout view set; the models after them need the camera.
+            item3d::item_camera(frame);
+        } else if (const auto* h = npc<harmony::Harmony>())
             for (const auto& rec : h->items) {
                 const auto sz = grid::size_of(table, rec.item);
                 item3d::render_item(

@@ -97,7 +97,7 @@ std::optional<Placed> render_item(SlotRenderer& r, gfx::Frame& frame, glm::vec4 
 void item_camera(gfx::Frame& frame) {
     camera::Camera cam;
     cam.fov = 1.0f;
-    cam.distance = 1000.0f;
+    cam.distance = 2000.0f / camera::FAR_FACTOR;  // the far plane at 2000
     const float aspect = frame.size.y > 0
                              ? static_cast<float>(frame.size.x) / static_cast<float>(frame.size.y)
                              : 1.0f;
