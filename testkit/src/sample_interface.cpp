@@ -362,10 +362,15 @@ void write_faces(const Folder& folder) {
 // A few skills with names, energy factors, a tooltip value and no level requirement.
 void write_skills(const Folder& folder) {
     constexpr std::size_t LEN = vorn_3d::skills::SkillTable::record_length;
+    constexpr std::array<std::string_view, 24> NAMES{
+        "Fire Bolt",  "Frost Bolt",   "Stone Skin", "Lightning",   "Flame Wave", "Teleport",
+        "Ice Storm",  "Meteor",       "Heal",       "Shield Wall", "Poison Mist", "Slow",
+        "Drain Life", "Arcane Burst", "Whirl",      "Cleave",      "Lunge",      "Uppercut",
+        "Slash",      "Power Strike", "Arrow Rain", "Guardian",    "Thunder Call", "Fire Ring"};
     std::map<std::size_t, Record> records;
     for (std::size_t n = 1; n <= 24; ++n)
         records.emplace(n, Record(LEN)
-                               .text(0, fmt::format("Skill {}", n))
+                               .text(0, std::string(NAMES[n - 1]))
                                .u8(32, static_cast<std::uint8_t>(4 + n))
                                .u16(34, static_cast<std::uint16_t>(10 * n))
                                .u8(44, 5));
