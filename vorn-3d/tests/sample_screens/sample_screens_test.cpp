@@ -28,7 +28,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <memory>
 #include <regex>
 #include <set>
@@ -128,7 +127,7 @@ protected:
         scene.open_creation();
         for (std::uint64_t c = 0; c < 3; ++c) {
             scene.char_make.selected = c;
-            const auto pic = character(away, c == 0 ? named("sample_character_creation.png") : "");
+            character(away, c == 0 ? named("sample_character_creation.png") : "");
         }
         scene.char_make.open = false;
         scene.selected = 0;
