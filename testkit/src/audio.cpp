@@ -36,10 +36,11 @@ void put_tag(std::vector<std::uint8_t>& out, const char* tag) {
 
 }  // namespace
 
-std::vector<std::uint8_t> tone_wav(std::uint32_t ms, std::uint32_t rate, std::uint16_t channels) {
-    const std::uint32_t frames = static_cast<std::uint32_t>(std::uint64_t{rate} * ms / 1000);
-    const std::uint32_t data_bytes = frames * channels * 2;
+std::vector<std::uint8_t> pcm_wav(std::span<const std::int16_t> samples, std::uint32_t rate,
+                                  std::uint16_t channels) {
+    const auto data_bytes = static_cast<std::uint32_t>(samples.size() * 2);
     std::vector<std::uint8_t> out;
+    out.reserve(44 + data_bytes);
     put_tag(out, "RIFF");
     put_u32(out, 36 + data_bytes);
     put_tag(out, "WAVE");
@@ -53,13 +54,22 @@ std::vector<std::uint8_t> tone_wav(std::uint32_t ms, std::uint32_t rate, std::ui
     put_u16(out, 16);
     put_tag(out, "data");
     put_u32(out, data_bytes);
+    for (const std::int16_t v : samples)
+        put_u16(out, static_cast<std::uint16_t>(v));
+    return out;
+}
+
+std::vector<std::uint8_t> tone_wav(std::uint32_t ms, std::uint32_t rate, std::uint16_t channels) {
+    const std::uint32_t frames = static_cast<std::uint32_t>(std::uint64_t{rate} * ms / 1000);
+    std::vector<std::int16_t> samples;
+    samples.reserve(std::size_t{frames} * channels);
     for (std::uint32_t i = 0; i < frames; ++i) {
         const double t = static_cast<double>(i) / rate;
         const auto v = static_cast<std::int16_t>(8000.0 * std::sin(2 * std::numbers::pi * 440.0 * t));
         for (std::uint16_t c = 0; c < channels; ++c)
-            put_u16(out, static_cast<std::uint16_t>(v));
+            samples.push_back(v);
     }
-    return out;
+    return pcm_wav(samples, rate, channels);
 }
 
 ProgramRun run_program(const std::vector<std::string>& argv) {

@@ -295,45 +295,82 @@ void write_logo(const Folder& folder) {
     folder.picture("Logo\\Logo03_rim.jpg", 32, 32, texture_of({210, 170, 80}, 701));
 }
 
-// The character maker's faces of the five classes: a head with hair and eyes that looks about
-// (action 0) and nods (action 1).
+// The character maker's faces of the five classes: a bust with a round head, hair, eyes, brows,
+// nose, mouth and ears that looks about (action 0) and nods (action 1). The creation window
+// draws a face scaled by its class's factor and offset by its class's position, with a camera
+// that sees 87.5 × 107 units around (10, 48): each face is built in those units divided by its
+// class's scale, so every class's bust stands whole in the middle of the preview, about three
+// fifths of its height.
 void write_faces(const Folder& folder) {
     constexpr std::array<Rgb, 5> HAIR{{{70, 40, 20}, {200, 190, 170}, {220, 180, 90}, {30, 30, 30}, {120, 40, 40}}};
+    constexpr std::array<Rgb, 5> CLOTH{{{60, 70, 150}, {150, 150, 160}, {60, 120, 60}, {110, 40, 50}, {160, 120, 40}}};
+    // The creation window's scale and position of each class's face.
+    constexpr std::array<float, 5> SCALE{5.9f, 6.05f, 9.1f, 6.0f, 6.0f};
+    constexpr std::array<vec3, 5> PLACE{{{0, 0, 0}, {0, 0, 0}, {4.8f, 0, 0}, {0, 0, 1.8f}, {0, 0, 0}}};
+    // Where the neck meets the shoulders, in the camera's units, and the size of the sizes below.
+    constexpr vec3 PIVOT{10.0f, 0.0f, 31.0f};
+    constexpr float SIZE = 0.75f;
     for (std::size_t n = 1; n <= 5; ++n) {
         const std::string name = fmt::format("NewFace{:02}", n);
+        const vec3 pivot = (PIVOT - PLACE[n - 1]) / SCALE[n - 1];
+        const float s = SCALE[n - 1] / SIZE;
         ModelBuilder b(name);
         b.bone(-1);
-        b.bone(0);
+        b.bone(0);  // the head, nodding and turning about the neck
+        b.bone(0);  // the shoulders, still
         for (std::size_t a = 0; a < 2; ++a) {
-            b.action(6);
-            for (std::size_t k = 0; k < 6; ++k) {
-                const float s = std::sin(2.0f * 3.1415927f * static_cast<float>(k) / 6.0f);
+            b.action(8);
+            for (std::size_t k = 0; k < 8; ++k) {
+                const float w = std::sin(2.0f * 3.1415927f * static_cast<float>(k) / 8.0f);
                 b.key(0, a, k, vec3(0.0f));
-                b.key(1, a, k, {0, 0, 20}, a == 0 ? vec3(0, 0, 0.3f * s) : vec3(0.2f * s, 0, 0));
+                b.key(1, a, k, pivot, a == 0 ? vec3(0, 0, 0.25f * w) : vec3(0.12f * w, 0, 0));
+                b.key(2, a, k, pivot);
             }
         }
         const std::size_t skin = b.mesh(name + ".jpg", 0);
         const std::size_t hair = b.mesh(name + "_hair.jpg", 1);
-        b.box(skin, {-10, -11, -12}, {10, 10, 14}, 1);
-        b.box(skin, {-3, -14, -2}, {3, -10, 4}, 1);  // the nose
-        b.box(hair, {-11, -4, 8}, {11, 12, 17}, 1);
-        b.box(hair, {-6, -12, 2}, {-2, -10.5f, 5}, 1);  // eyes
-        b.box(hair, {2, -12, 2}, {6, -10.5f, 5}, 1);
-        b.box(skin, {-7, -6, -24}, {7, 6, -12}, 1);     // the neck
+        const std::size_t dark = b.mesh(name + "_eyes.jpg", 2);
+        const std::size_t cloth = b.mesh(name + "_cloth.jpg", 3);
+        // Sizes below are in the camera's units around the pivot; the head nods on bone 1.
+        const auto box = [&](std::size_t mesh, vec3 lo, vec3 hi) { b.box(mesh, lo / s, hi / s, 1); };
+        const auto round = [&](std::size_t mesh, float r0, float r1, float z0, float z1) {
+            // Twelve sides with one face square to the camera (which looks along +y).
+            cylinder(b, mesh, r0 / s, r1 / s, z0 / s, z1 / s, 12, 1, -1.5707964f - 0.2617994f);
+        };
+        round(skin, 7, 7, -8, 8);        // the neck
+        round(skin, 11, 16, 4, 16);      // the jaw
+        round(skin, 16, 16, 16, 44);     // the head
+        round(hair, 17, 8, 42, 58);      // the crown
+        box(hair, {-16.5f, 4, 18}, {16.5f, 17.5f, 44});
+        for (const float side : {-1.0f, 1.0f}) {
+            box(dark, {side > 0 ? 4.0f : -9.0f, -16.6f, 30}, {side > 0 ? 9.0f : -4.0f, -14.8f, 35});
+            box(hair, {side > 0 ? 3.0f : -10.0f, -16.4f, 37}, {side > 0 ? 10.0f : -3.0f, -14.8f, 39});
+            box(skin, {side > 0 ? 15.0f : -18.5f, -3, 24}, {side > 0 ? 18.5f : -15.0f, 3, 34});
+        }
+        box(skin, {-2.2f, -19, 22}, {2.2f, -15, 31});       // the nose
+        box(dark, {-5.5f, -15.9f, 18}, {5.5f, -14.6f, 20});  // the mouth
+        cylinder(b, cloth, 30 / s, 13 / s, -22 / s, -2 / s, 12, 2);  // the shoulders
         folder.put(fmt::format("Logo\\{}.bmd", name), b.file());
-        const auto seed = static_cast<std::uint32_t>(710 + 2 * n);
+        const auto seed = static_cast<std::uint32_t>(710 + 4 * n);
         folder.picture(fmt::format("Logo\\{}.jpg", name), 32, 32, texture_of({220, 180, 150}, seed));
         folder.picture(fmt::format("Logo\\{}_hair.jpg", name), 32, 32, texture_of(HAIR[n - 1], seed + 1));
+        folder.picture(fmt::format("Logo\\{}_eyes.jpg", name), 32, 32, texture_of({40, 30, 30}, seed + 2));
+        folder.picture(fmt::format("Logo\\{}_cloth.jpg", name), 32, 32, texture_of(CLOTH[n - 1], seed + 3));
     }
 }
 
 // A few skills with names, energy factors, a tooltip value and no level requirement.
 void write_skills(const Folder& folder) {
     constexpr std::size_t LEN = vorn_3d::skills::SkillTable::record_length;
+    constexpr std::array<std::string_view, 24> NAMES{
+        "Fire Bolt",  "Frost Bolt",   "Stone Skin", "Lightning",   "Flame Wave", "Teleport",
+        "Ice Storm",  "Meteor",       "Heal",       "Shield Wall", "Poison Mist", "Slow",
+        "Drain Life", "Arcane Burst", "Whirl",      "Cleave",      "Lunge",      "Uppercut",
+        "Slash",      "Power Strike", "Arrow Rain", "Guardian",    "Thunder Call", "Fire Ring"};
     std::map<std::size_t, Record> records;
     for (std::size_t n = 1; n <= 24; ++n)
         records.emplace(n, Record(LEN)
-                               .text(0, fmt::format("Skill {}", n))
+                               .text(0, std::string(NAMES[n - 1]))
                                .u8(32, static_cast<std::uint8_t>(4 + n))
                                .u16(34, static_cast<std::uint16_t>(10 * n))
                                .u8(44, 5));

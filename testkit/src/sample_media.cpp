@@ -107,20 +107,15 @@ void write_effects_and_sounds(const Folder& folder) {
     const auto tone = tone_wav(150);
     for (const auto& [id, path] : vorn_3d::sound::built_in_clips())
         folder.put(path, tone);
-    // The music format check takes WAV content as well as MP3.
-    const auto music = tone_wav(2000);
-    folder.put("Data\\music\\main_theme.mp3", music);
-    folder.put("Data\\music\\Pub.mp3", music);
+    // The music format check takes WAV content as well as MP3. A minute and more of each, so
+    // a loop is heard as one.
+    folder.put("Data\\music\\main_theme.mp3", music_wav(1, 64.0f));
+    folder.put("Data\\music\\Pub.mp3", music_wav(2, 64.0f));
 }
 
-void write_tables(const Folder& folder) {
+void write_tables(const Folder& folder, bool numbered_texts) {
     const auto key = vorn_3d::data::default_table_key();
-    // Text n says which text it is, so a screen shows where each label comes from.
-    constexpr std::size_t TEXTS = 3200;
-    std::vector<std::string> texts;
-    texts.reserve(TEXTS);
-    for (std::size_t n = 0; n < TEXTS; ++n)
-        texts.push_back(fmt::format("Text {}", n));
+    const std::vector<std::string> texts = game_texts(3200, numbered_texts);
     const std::vector<std::string_view> views(texts.begin(), texts.end());
     folder.put("Local\\Text.bmd", text_file(views, key));
 

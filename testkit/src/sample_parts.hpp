@@ -92,6 +92,11 @@ void write_interface(const Folder& folder);
 void write_figures(const Folder& folder);
 // Effect textures, clips, music and the text and mix tables.
 void write_effects_and_sounds(const Folder& folder);
-void write_tables(const Folder& folder);
+void write_tables(const Folder& folder, bool numbered_texts);
+// The game texts 0 .. count − 1: English ones of the sample world's own, or "Text n" each.
+std::vector<std::string> game_texts(std::size_t count, bool numbered);
+// A piece of music in WAV form, `seconds` long, mono at a low rate: a few voices of simple
+// tones over a chord progression, generated from `seed` (different seeds, different tunes).
+std::vector<std::uint8_t> music_wav(std::uint32_t seed, float seconds);
 
 }  // namespace testkit::sample

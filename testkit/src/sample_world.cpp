@@ -141,7 +141,8 @@ void cylinder(ModelBuilder& b, std::size_t mesh, float r0, float r1, float z0, f
 
 }  // namespace sample
 
-std::expected<void, std::string> write_sample_world(const std::filesystem::path& root) {
+std::expected<void, std::string> write_sample_world(const std::filesystem::path& root,
+                                                    const SampleOptions& options) {
     if (auto small = write_sample_data(root); !small)
         return small;
     try {
@@ -153,7 +154,7 @@ std::expected<void, std::string> write_sample_world(const std::filesystem::path&
         sample::write_model_effects(folder);
         sample::write_interface(folder);
         sample::write_effects_and_sounds(folder);
-        sample::write_tables(folder);
+        sample::write_tables(folder, options.numbered_texts);
     } catch (const std::exception& e) {
         return std::unexpected(std::string("sample world: ") + e.what());
     }

@@ -400,6 +400,8 @@ struct Text::Impl {
     // never shows glyphs that new ones overwrote.
     const gfx::Frame* frame = nullptr;
     std::vector<Use> uses;
+    bool recording = false;
+    std::vector<std::string> drawn;
 
     void choose_faces(const std::optional<std::string>& font,
                       std::span<const std::filesystem::path> candidates);
@@ -593,6 +595,8 @@ float Text::width(std::string_view text, float size) const {
 float Text::draw(gfx::Frame& frame, std::string_view text, glm::vec4 color, bool bold, float x,
                  float y, float size) {
     auto& im = *impl_;
+    if (im.recording && im.drawn.size() < 4096)
+        im.drawn.emplace_back(text);
     // Quads remembered from another frame, or from this one before it was emptied, are gone.
     if (im.frame != &frame ||
         (!im.uses.empty() && std::size_t{im.uses.back().vertex} + 6 > frame.vertices.size())) {
@@ -694,6 +698,14 @@ std::size_t Text::glyph_count() const {
 
 std::uint64_t Text::resets() const {
     return impl_->resets;
+}
+
+void Text::record_drawn(bool on) {
+    impl_->recording = on;
+}
+
+std::vector<std::string> Text::take_drawn() {
+    return std::exchange(impl_->drawn, {});
 }
 
 }  // namespace vorn_3d::text

@@ -109,6 +109,10 @@ public:
     std::optional<Glyph> glyph(char32_t c, std::uint32_t px, bool bold) const;
     std::size_t glyph_count() const;
     std::uint64_t resets() const;  // times the atlas ran full and started afresh
+    // While recording, every string drawn is kept (the first 4096 since the last take), so a
+    // test can read what a screen says.
+    void record_drawn(bool on);
+    std::vector<std::string> take_drawn();
 
     struct Impl;
 

@@ -4,11 +4,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace testkit {
 
+// A 16-bit PCM WAV file of `samples` (interleaved by channel) at `rate`.
+std::vector<std::uint8_t> pcm_wav(std::span<const std::int16_t> samples, std::uint32_t rate,
+                                  std::uint16_t channels = 1);
 // A 16-bit PCM WAV file of a 440 Hz tone, `ms` milliseconds long.
 std::vector<std::uint8_t> tone_wav(std::uint32_t ms, std::uint32_t rate = 22050,
                                    std::uint16_t channels = 1);

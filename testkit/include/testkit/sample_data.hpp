@@ -29,7 +29,13 @@ std::expected<void, std::string> write_sample_data(const std::filesystem::path& 
 // effect models and textures of map 0, the interface pictures, the front scenes' logo and
 // faces, the item, skill and text tables, every built-in sound clip and the music, all in the
 // game's own file formats with the program's built-in keys. Deterministic; a few seconds.
-std::expected<void, std::string> write_sample_world(const std::filesystem::path& root);
+// How the sample world is written.
+struct SampleOptions {
+    // Text n reads "Text n" in place of its English text, to show where each label comes from.
+    bool numbered_texts = false;
+};
+std::expected<void, std::string> write_sample_world(const std::filesystem::path& root,
+                                                    const SampleOptions& options = {});
 
 // What the sample world holds beyond the files every map needs: the server monster numbers
 // (monsters and NPCs) whose class models and clips it writes, and the interface pictures by

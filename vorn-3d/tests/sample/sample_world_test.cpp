@@ -266,7 +266,8 @@ TEST_F(SampleWorld, EffectsCursorsClipsMusicAndTablesLoad) {
 
     const auto texts = texts::Texts::load(ctx->data);
     EXPECT_EQ(texts.size(), 3200u);
-    EXPECT_EQ(texts.get(123), "Text 123");
+    EXPECT_EQ(texts.get(450), "Account");
+    EXPECT_EQ(texts.get(451), "Password");
     const auto mix = mix::MixTable::load(ctx->data);
     ASSERT_EQ(mix.recipes(0).size(), 1u);
     EXPECT_EQ(mix.recipes(0)[0].slots.size(), 2u);

@@ -1,0 +1,322 @@
+// What the sample world's screens say and show, windowless, with the real text renderer: every
+// string the login window, the character screens (list, creation window, message window, system
+// menu) and the world with each of its windows open draw is recorded, and none is a numbered
+// placeholder ("Text 450"); run on the numbered form of the sample world, every text number
+// those screens draw has an English text. The creation window's face sits inside its preview,
+// and the music lasts a minute and more. Pictures go to build/pictures/sample_*.png.
+
+#include "../requests/recording_port.hpp"
+
+#include "app/game.hpp"
+#include "scenes/front/character.hpp"
+#include "scenes/world/scene.hpp"
+#include "text.hpp"
+#include "texts.hpp"
+#include "ui/char_make.hpp"
+#include "ui/draw.hpp"
+#include "ui/login_win.hpp"
+
+#include <testkit/picture_fixture.hpp>
+#include <testkit/recording_sound.hpp>
+#include <testkit/render.hpp>
+#include <testkit/sample_data.hpp>
+#include <testkit/temp_dir.hpp>
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <set>
+
+using namespace vorn_3d;
+namespace iface = ui::interface;
+namespace lib = vorn_client::client;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The hero of the world screens: a level-50 knight with points to spend.
+lib::Snapshot hero() {
+    lib::Snapshot snap;
+    snap.me.emplace();
+    auto& me = *snap.me;
+    me.name = "kael";
+    me.class_ = 1 << 5;
+    me.level = 50;
+    me.exp = 123456;
+    me.gold = 45678;
+    me.points = 5;
+    me.strength = 60;
+    me.agility = 35;
+    me.vitality = 40;
+    me.energy = 20;
+    me.life = 180;
+    me.max_life = 240;
+    me.mana = 30;
+    me.max_mana = 60;
+    return snap;
+}
+
+class SampleScreens : public testkit::SampleWorldTest {
+protected:
+    static void SetUpTestSuite() {
+        SampleWorldTest::SetUpTestSuite();
+        numbered_ = std::make_unique<testkit::TempDir>();
+        auto written = testkit::write_sample_world(numbered_->path(), {.numbered_texts = true});
+        ASSERT_TRUE(written) << written.error();
+    }
+    static void TearDownTestSuite() {
+        numbered_.reset();
+        SampleWorldTest::TearDownTestSuite();
+    }
+    void SetUp() override {
+        SampleWorldTest::SetUp();
+        open(world(), true);
+    }
+
+    // One frame of `draw` on a 640 × 480 picture; the strings it drew are added to `drawn`, and
+    // the picture is kept under `name` when one is given.
+    testkit::Picture screen(const std::function<void(gfx::Frame&)>& draw, const std::string& name = {}) {
+        auto frame = testkit::blank_frame(640, 480);
+        text->record_drawn(true);
+        draw(frame);
+        text->record_drawn(false);
+        for (auto& s : text->take_drawn())
+            drawn.push_back(std::move(s));
+        if (name.empty()) {
+            auto pic = snap(frame, "sample_screens_scratch.png");
+            return pic ? *pic : testkit::Picture{};
+        }
+        return picture(frame, name);
+    }
+
+    // Every front screen and the world with each window open, drawn from the open data folder.
+    void every_screen(bool keep_pictures) {
+        const auto texts = texts::Texts::load(ctx->data);
+        ui::TextWriter writer(*text);
+        const auto named = [&](const char* name) { return keep_pictures ? std::string(name) : std::string(); };
+
+        // The login window, then its waiting lines.
+        ui::login_win::LoginUi login(*ctx, app::server_line(texts, std::nullopt));
+        login.set_account("kael", "secret");
+        input::FrameInput away;
+        away.mouse = {-100.0f, -100.0f};
+        screen([&](gfx::Frame& f) { login.frame(writer, texts, away, f, sound, 0.0f); },
+               named("sample_login.png"));
+        login.status = ui::login_win::LoginStatus::busy(
+            {std::string(texts.get(470)), std::string(texts.get(471))});
+        screen([&](gfx::Frame& f) { login.frame(writer, texts, away, f, sound, 0.0f); });
+
+        // The character screen with two characters, its creation window, a message and the menu.
+        scenes::character::CharacterScene scene(*ctx);
+        const std::vector<vorn_client::proto::msg::CharEntry> list{
+            {"kael", 50, std::nullopt, 0, 1 << 5}, {"mira", 12, std::nullopt, 1, 2 << 5}};
+        const auto character = [&](const input::FrameInput& in, const std::string& name) {
+            return screen(
+                [&](gfx::Frame& f) {
+                    scene.frame(*ctx, writer, sound, texts, in, f, list, {}, 1000.0f);
+                },
+                name);
+        };
+        character(away, named("sample_characters.png"));
+        scene.open_creation();
+        for (std::uint64_t c = 0; c < 3; ++c) {
+            scene.char_make.selected = c;
+            character(away, c == 0 ? named("sample_character_creation.png") : "");
+        }
+        scene.char_make.open = false;
+        scene.selected = 0;
+        scene.ask_delete(texts);
+        character(away, named("sample_character_delete.png"));
+        scene.close_message();
+        input::FrameInput escape = away;
+        escape.keys.push_back(input::Key::named(input::Key::Kind::Escape));
+        character(escape, "");
+        character(away, named("sample_character_menu.png"));
+        ctx->end_scene();
+
+        // The world: the hero in the town, the bar's tooltips, then each window.
+        auto world_scene = std::make_unique<scenes::world::WorldScene>(*ctx, 0);
+        auto& s = *world_scene;
+        s.hero.emplace(0, 136, 136, 4, 0, &*s.terrain);
+        s.focus = s.hero->walker.position;
+        const lib::Snapshot snap = hero();
+        const auto world = [&](const input::FrameInput& in, const std::string& name) {
+            return screen(
+                [&](gfx::Frame& f) {
+                    s.effective_input = in;
+                    s.hero_facts(&snap);
+                    s.interface_input(f, texts, &snap, port, {}, 1000.0f);
+                    s.draw_pass(f, 1000.0f);
+                    s.pointing_pass(f);
+                    s.overlay_pass(f, *text, texts);
+                    s.interface_render(f, *text, texts);
+                },
+                name);
+        };
+        for (const glm::vec2 at : {glm::vec2{120, 455}, {510, 455}, {300, 442}, {355, 465},
+                                   {386, 465}, {417, 465}, {448, 465}, {600, 468}}) {
+            input::FrameInput in;
+            in.mouse = at;
+            world(in, "");
+        }
+        // Each window alone (the inventory with the character window), then the menus.
+        using Open = void (*)(iface::Interface&);
+        const std::pair<Open, const char*> windows[] = {
+            {[](iface::Interface& i) { i.windows.inventory = i.windows.character = 1; },
+             "sample_world_inventory_character.png"},
+            {[](iface::Interface& i) { i.windows.party = 1; }, "sample_world_party.png"},
+            {[](iface::Interface& i) { i.windows.guild = 1; }, "sample_world_guild.png"},
+            {[](iface::Interface& i) { i.windows.move_list = 1; }, "sample_world_move_list.png"},
+            {[](iface::Interface& i) { i.menu_open = true; }, "sample_world_menu.png"},
+            {[](iface::Interface& i) { i.options_page = 0; }, "sample_world_options.png"},
+        };
+        for (const auto& [open_window, name] : windows) {
+            s.interface.windows = {};
+            s.interface.menu_open = false;
+            s.interface.options_page = 255;
+            open_window(s.interface);
+            world(away, named(name));
+        }
+        s.interface.menu_open = false;
+        s.interface.options_page = 255;
+        const std::vector<iface::NpcWindow> npcs{
+            iface::shop::Shop{},       iface::warehouse::Vault{}, iface::chaos::Chaos{},
+            iface::trainer::Trainer{}, iface::harmony::Harmony{}, iface::SquareEntry{},
+            iface::CastleEntry{},      iface::guild_master::GuildMaster{}, iface::trade::TradeBox{}};
+        for (std::size_t k = 0; k < npcs.size(); ++k) {
+            s.interface.npc_window = npcs[k];
+            s.interface.windows = {};
+            s.interface.windows.inventory = 1;
+            s.interface.windows.npc_panel = 1;
+            world(away, keep_pictures && k == 0 ? "sample_world_shop.png" : "");
+        }
+    }
+
+    static std::unique_ptr<testkit::TempDir> numbered_;
+    testkit::RecordingSound sound;
+    testing_port::Recording port;
+    std::vector<std::string> drawn;
+};
+
+std::unique_ptr<testkit::TempDir> SampleScreens::numbered_;
+
+// The numbers of the drawn strings that are numbered placeholders, anywhere in the string.
+std::set<std::size_t> placeholders(const std::vector<std::string>& drawn) {
+    static const std::regex numbered("Text ([0-9]+)");
+    std::set<std::size_t> out;
+    for (const auto& s : drawn)
+        for (std::sregex_iterator it(s.begin(), s.end(), numbered), end; it != end; ++it)
+            out.insert(std::stoul((*it)[1].str()));
+    return out;
+}
+
+bool drew(const std::vector<std::string>& drawn, std::string_view text) {
+    return std::find(drawn.begin(), drawn.end(), text) != drawn.end();
+}
+
+TEST_F(SampleScreens, EveryScreenReadsInEnglishWithItsValues) {
+    every_screen(true);
+    ASSERT_GT(drawn.size(), 200u);
+    const auto left = placeholders(drawn);
+    EXPECT_TRUE(left.empty()) << fmt::format("numbered texts drawn: {}", fmt::join(left, ", "));
+    // The login window names its fields; the character window shows the hero's values.
+    for (const char* s : {"Account", "Password", "Knight", "Strength", "Inventory", "Level 50",
+                          "Strength 60", "Life 180 / 240", "Mana 30 / 60", "Points: 5"})
+        EXPECT_TRUE(drew(drawn, s)) << s;
+    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](const std::string& s) {
+        return s.starts_with("Experience 123456 / ");
+    }));
+}
+
+TEST_F(SampleScreens, EveryTextNumberTheScreensDrawHasAnEnglishText) {
+    const auto english = texts::Texts::load(ctx->data);
+    open(numbered_->path(), true);
+    every_screen(false);
+    const auto numbers = placeholders(drawn);
+    ASSERT_GT(numbers.size(), 80u);  // the screens did draw their texts
+    std::vector<std::size_t> missing;
+    for (const std::size_t n : numbers)
+        if (english.get(n).empty())
+            missing.push_back(n);
+    EXPECT_TRUE(missing.empty()) << fmt::format("no English text: {}", fmt::join(missing, ", "));
+}
+
+TEST_F(SampleScreens, GuildNamesKeepEveryLetter) {
+    // Texts 457 and 458 are words no guild name may hold: a blank, never a letter.
+    for (const auto* root : {&world(), &numbered_->path()}) {
+        auto data = data::DataDir::open(*root);
+        ASSERT_TRUE(data) << data.error();
+        const auto texts = texts::Texts::load(*data);
+        ASSERT_EQ(texts.size(), 3200u);
+        for (const std::size_t n : {457u, 458u})
+            EXPECT_TRUE(std::all_of(texts.get(n).begin(), texts.get(n).end(),
+                                    [](char c) { return c == ' '; }))
+                << n << ": " << texts.get(n);
+    }
+}
+
+// The creation window's face of every class stands inside the 410 × 335 preview at the
+// window's top-left corner, clear of its edges, and covers a part of it, not all of it.
+TEST_F(SampleScreens, EveryFaceSitsInsideThePreview) {
+    ui::char_make::CharMake make(*ctx);
+    make.open_with(4);
+    for (std::uint64_t c = 0; c < 5; ++c) {
+        SCOPED_TRACE(c);
+        ASSERT_TRUE(make.faces[c]);
+        make.selected = c;
+        auto frame = testkit::blank_frame(640, 480);
+        make.draw_face(frame);
+        const auto pic = picture(frame, fmt::format("sample_face_{}.png", c));
+        // X = 93, Y = 37 at 640 × 480: the preview spans x 93..503, y 37..372.
+        std::uint32_t x0 = 640, x1 = 0, y0 = 480, y1 = 0, covered = 0;
+        for (std::uint32_t y = 0; y < 480; ++y)
+            for (std::uint32_t x = 0; x < 640; ++x)
+                if (testkit::brightness(pic.at(x, y)) > 30) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+                    y0 = std::min(y0, y), y1 = std::max(y1, y);
+                    ++covered;
+                }
+        EXPECT_GT(x0, 93u + 20);
+        EXPECT_LT(x1, 503u - 20);
+        EXPECT_GT(y0, 37u + 5);
+        EXPECT_LT(y1, 372u - 5);
+        EXPECT_GT(y1 - y0, 335u / 2);  // a bust as tall as half the preview and more
+        EXPECT_GT(covered, 410u * 335 / 12);
+        EXPECT_LT(covered, 410u * 335 / 2);
+    }
+}
+
+// The two pieces of music are WAV of a minute and more, mono at a low rate, and not one tone
+// repeated: their first seconds differ from the seconds after.
+TEST_F(SampleScreens, MusicLastsAMinuteAtALowRate) {
+    for (const char* name : {"Data\\music\\main_theme.mp3", "Data\\music\\Pub.mp3"}) {
+        SCOPED_TRACE(name);
+        const auto bytes = ctx->data.read(name);
+        ASSERT_TRUE(bytes);
+        ASSERT_GT(bytes->size(), 44u);
+        const auto u16 = [&](std::size_t at) { return (*bytes)[at] | (*bytes)[at + 1] << 8; };
+        const auto u32 = [&](std::size_t at) {
+            return static_cast<std::uint32_t>(u16(at) | u16(at + 2) << 16);
+        };
+        EXPECT_TRUE(std::equal(bytes->begin(), bytes->begin() + 4, "RIFF"));
+        const std::uint32_t channels = u16(22), rate = u32(24), data = u32(40);
+        EXPECT_EQ(channels, 1u);
+        EXPECT_LE(rate, 11025u);
+        const double seconds = data / 2.0 / rate;
+        EXPECT_GE(seconds, 60.0);
+        EXPECT_LT(bytes->size(), 1600000u);
+        // Two seconds from the start against the two after them.
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < 2 * rate; ++i)
+            differ += u16(44 + 2 * i) != u16(44 + 2 * (i + 2 * rate));
+        EXPECT_GT(differ, rate);
+    }
+}
+
+}  // namespace
