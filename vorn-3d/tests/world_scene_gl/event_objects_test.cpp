@@ -92,7 +92,7 @@ protected:
         auto written = testkit::write_sample_world(root);
         ASSERT_TRUE(written) << written.error();
         // Vesper Spire: the gate (a wall across the way, 300 wide and 320 high) on its cells,
-        // and the object that shows once the gate is gone beside it.
+        // and after it in the list the object that shows once the gate is gone.
         write_ground(root, GATE_MAP, gate_cell);
         colour(root / "Object12" / "gate.ozj", MAGENTA);
         colour(root / "Object12" / "after.ozj", CYAN);
@@ -101,8 +101,8 @@ protected:
         testkit::write_file(root / "Object12" / "Object10.bmd",
                             box_model("after.jpg", {-60, -60, 0}, {60, 60, 160}));
         testkit::write_file(root / "World12" / "EncTerrain12.obj",
-                            testkit::object_list_file({at_cell(SHOWN_AFTER, 17, 70),
-                                                       at_cell(GATE, 14, 72)},
+                            testkit::object_list_file({at_cell(GATE, 14, 72),
+                                                       at_cell(SHOWN_AFTER, 17, 70)},
                                                       terrain::default_scramble()));
         // Riven Crag: a pillar and two blocks of the outer ring, a block of the middle ring.
         write_ground(root, CRAG_MAP, [](int, int) { return false; });
