@@ -277,6 +277,9 @@ void Objects::set_up(Object& o, std::uint32_t& map31_rng) {
             if ((k >= 18 && k <= 21) || (k >= 24 && k <= 35)) {
                 o.hidden_mesh = -2;
                 o.start_position = o.position;
+            } else if (k <= 5 || (k >= 13 && k <= 17)) {
+                // The outer ring's objects stay shown but sink with it from where they stand.
+                o.start_position = o.position;
             }
             break;
         case 30:

@@ -254,9 +254,26 @@ void Objects::tick(glm::vec3 hero_position, const character::Character* hero,
         ambient_time = time;
         effects.sound_queue.push_back(495);
     }
-    if (map >= 11 && map <= 17)
-        for (Object& o : objects)
+    if (map >= 11 && map <= 17) {
+        // The step's last tick reaches every object, wherever it stands in the list: each gate
+        // falls and each object waiting for the gate shows, then the record goes idle.
+        const std::int32_t started_map = event_map, started_kind = event_kind;
+        const std::int32_t n = event_countdown;
+        bool ended = false;
+        for (Object& o : objects) {
+            if (ended) {
+                event_map = started_map;
+                event_kind = started_kind;
+                event_countdown = n;
+            }
             gate_event(o, c);
+            ended = ended || (n == 0 && event_map < 0);
+        }
+        if (ended) {
+            event_map = event_kind = event_countdown = -1;
+            event_speed = -1.0f;
+        }
+    }
     if (crag) {
         riven_crag::Event ev{stage, event_map, event_kind, event_countdown, event_speed};
         for (Object& o : objects) {

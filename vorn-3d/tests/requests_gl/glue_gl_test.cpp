@@ -366,10 +366,10 @@ TEST_F(GlueGl, SnapshotCastleRecordHandsTheQuestWeapon) {
     ev::TerrainChanged bridge;
     bridge.attr = 8;
     glue::event_state_pass(*scene, state, snapshot, std::vector<Event>{bridge}, 100.0f, &*ctx);
-    // The objects' trigger names the map the objects were built for.
-    ASSERT_TRUE(state.trigger);
-    EXPECT_EQ(state.trigger->map, 11u);
-    EXPECT_EQ(state.trigger->kind, 36);
+    // The gate event starts on the map the objects were built for, ending at once.
+    EXPECT_EQ(scene->objects.event_map, 11);
+    EXPECT_EQ(scene->objects.event_kind, 36);
+    EXPECT_EQ(scene->objects.event_countdown, 0);
     ASSERT_TRUE(state.castle_bar);
     EXPECT_EQ(state.castle_bar->seconds, 250);
     EXPECT_EQ(scene->characters.at(0x4003).event_weapon, 3);

@@ -3,6 +3,7 @@
 // step, and the countdown line. The pictures go to build/pictures.
 
 #include "ctx.hpp"
+#include "objects/objects.hpp"
 #include "scenes/world/offline_steps.hpp"
 #include "text.hpp"
 #include "texts.hpp"
@@ -69,13 +70,15 @@ protected:
     void play(em::EventMapState& state, std::uint8_t map, const char* step, float clock) {
         auto s = CastleStep::from_str(step);
         ASSERT_TRUE(s) << s.error();
-        os::play_offline_step(state, map, grid, *s, clock);
+        objects.map = map;
+        os::play_offline_step(state, objects, map, grid, *s, clock);
     }
 
     testkit::TempDir dir;
     std::optional<Ctx> ctx;
     std::optional<text::Text> text;
     std::vector<std::uint16_t> grid = std::vector<std::uint16_t>(256 * 256, 0);
+    objects::Objects objects;
 };
 
 TEST_F(OfflineCastle, VesperSpireBarAndCountdownPicture) {

@@ -124,6 +124,8 @@ CharacterScene::CharacterScene(Ctx& ctx)
       char_make(ctx),
       sys_menu(ctx),
       char_ui(ctx) {
+    // The list scene's looping object animations keep two more frames before they wrap.
+    objects.hold_frames = true;
     if (auto t = terrain::Terrain::load(ctx, MAP))
         terrain = std::move(*t);
     else

@@ -108,7 +108,9 @@ void WorldScene::draw_pass(gfx::Frame& frame, float time) {
     }
     // 3: the objects see where the hero stands, how it is turned and who it is.
     const glm::vec3 viewer = hero ? hero->walker.position : focus;
-    objects.hero_spot = {viewer.x, viewer.y, viewer.z, 0.0f};
+    // The hero's action lets the water maps' floating objects feel its blows.
+    const float viewer_action = hero ? static_cast<float>(hero->anim.action) : 0.0f;
+    objects.hero_spot = {viewer.x, viewer.y, viewer.z, viewer_action};
     objects.hero_angles = {0.0f, 0.0f, actor_facing};
     objects.hero_known = hero ? 1 : 0;
     objects.hero_class = hero ? hero->class_byte : 0;

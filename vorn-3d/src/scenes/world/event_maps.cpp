@@ -1,5 +1,7 @@
 #include "scenes/world/event_maps.hpp"
 
+#include "objects/objects.hpp"
+
 #include <algorithm>
 
 namespace vorn_3d::scenes::world::event_maps {
@@ -11,7 +13,27 @@ namespace ev = vorn_client::client::events;
 bool castle_map(std::uint8_t map) { return map >= 11 && map <= 17; }
 bool riven_map(std::uint8_t map) { return map >= 18 && map <= 23; }
 
+// The wall stage before a run has reached its first ring.
+constexpr std::uint8_t NO_RING = 0xFF;
+// The kind of the Vesper Spire's gate, the object the gate event moves.
+constexpr std::int32_t GATE_KIND = 36;
+
 }  // namespace
+
+void start_object_event(objects::Objects& objects, const Trigger& trigger) {
+    objects.event_map = static_cast<std::int32_t>(trigger.map);
+    objects.event_kind = trigger.kind;
+    objects.event_countdown = trigger.ticks;
+    objects.event_speed = trigger.strength;
+}
+
+void reach_ring(objects::Objects& objects, std::uint8_t bar_stage) {
+    if (bar_stage > 2)
+        return;
+    const auto ring = static_cast<std::uint8_t>(bar_stage * 3);
+    if (objects.stage == NO_RING || ring > objects.stage)
+        objects.stage = ring;
+}
 
 void change_attributes(std::span<std::uint16_t> grid,
                        std::span<const vorn_client::proto::msg::Rect> rects, bool set,
@@ -96,14 +118,16 @@ void riven_bar(EventMapState& state, std::uint8_t map, const RivenState& riven) 
         state.riven_bar = castle_run::EventRun{riven.a, riven.b, riven.c, 7};
 }
 
-void event_map_events(EventMapState& state, std::uint8_t map, std::span<std::uint16_t> grid,
+void event_map_events(EventMapState& state, objects::Objects& objects, std::uint8_t map,
+                      std::span<std::uint16_t> grid,
                       std::span<const vorn_client::client::Event> events, float clock) {
     const bool timed = map == 9 || (map >= 11 && map <= 23);
+    const std::uint32_t objects_map = objects.map;
     for (const auto& event : events) {
         if (const auto* e = std::get_if<ev::TerrainChanged>(&event)) {
             change_attributes(grid, e->rects, (e->clear & 1) == 0, e->attr);
             if ((e->form & 1) == 0 && castle_map(map) && e->attr == 8)
-                state.trigger = Trigger{state.objects_map, 36, 0, 1.0f};
+                start_object_event(objects, Trigger{objects_map, GATE_KIND, 0, 1.0f});
             continue;
         }
         if (!timed)
@@ -126,8 +150,9 @@ void event_map_events(EventMapState& state, std::uint8_t map, std::span<std::uin
                                                                e.result.players, e.result.won};
                 } else if constexpr (std::is_same_v<T, ev::RivenCragBegins>) {
                     if (riven_map(map)) {
-                        state.one_shot = 1;
-                        state.wall_stage = 0xFF;
+                        // The run's first pillar burst comes at once.
+                        objects.burst_now = true;
+                        objects.stage = NO_RING;
                         state.face_the_gate = true;
                         state.stop.push_back(158);
                         state.loop.push_back(153);
@@ -135,9 +160,9 @@ void event_map_events(EventMapState& state, std::uint8_t map, std::span<std::uin
                 } else if constexpr (std::is_same_v<T, ev::RivenCragRing>) {
                     if (riven_map(map) && e.ring <= 2) {
                         std::uint8_t expected = static_cast<std::uint8_t>(e.ring * 3);
-                        if (state.wall_stage == expected) {
-                            state.wall_stage = static_cast<std::uint8_t>(expected + 1);
-                            state.trigger = Trigger{state.objects_map, 1, 40, 1.0f};
+                        if (objects.stage == expected) {
+                            objects.stage = static_cast<std::uint8_t>(expected + 1);
+                            start_object_event(objects, Trigger{objects_map, 1, 40, 1.0f});
                             state.play.push_back(97);
                         }
                     }
@@ -164,7 +189,7 @@ void event_map_events(EventMapState& state, std::uint8_t map, std::span<std::uin
                     }
                 } else if constexpr (std::is_same_v<T, ev::VesperSpireBridge>) {
                     if (castle_map(map))
-                        state.trigger = Trigger{state.objects_map, 36, 20, 1.0f};
+                        start_object_event(objects, Trigger{objects_map, GATE_KIND, 20, 1.0f});
                 }
             },
             event);

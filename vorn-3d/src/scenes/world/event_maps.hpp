@@ -16,6 +16,10 @@
 #include <variant>
 #include <vector>
 
+namespace vorn_3d::objects {
+class Objects;
+}
+
 namespace vorn_3d::scenes::world::event_maps {
 
 namespace castle_run = ui::interface::castle_run;
@@ -43,7 +47,9 @@ struct RivenState {
     bool operator==(const RivenState&) const = default;
 };
 
-// The map objects' one-shot event effect.
+// An event step of the map objects: the gate of maps 11..17 swinging and falling, or a floor
+// ring of maps 18..23 shaking and sinking. The map the step applies on, the kind of object that
+// moves, the ticks it runs and its speed.
 struct Trigger {
     std::uint32_t map = 0;
     std::int32_t kind = 0;
@@ -61,10 +67,6 @@ struct EventMapState {
     std::optional<castle_run::EventRun> castle_bar;
     std::optional<castle_run::EventRun> riven_bar;
     EventResult result;
-    std::optional<Trigger> trigger;
-    std::uint32_t objects_map = 0;  // the map number the objects were built for
-    std::uint8_t one_shot = 0;
-    std::uint8_t wall_stage = 0;
     // Clips to play once, to start looping and to stop, in that order of handling.
     std::vector<std::uint16_t> play;
     std::vector<std::uint16_t> loop;
@@ -101,8 +103,19 @@ std::optional<RivenState> riven_state(const vorn_client::client::FortressStatus&
 // `riven_bar` from the Riven state, in phase 4 on maps 18..23.
 void riven_bar(EventMapState& state, std::uint8_t map, const RivenState& riven);
 
-// The event-map effects of a frame's events, in order. `grid` may be empty (no terrain).
-void event_map_events(EventMapState& state, std::uint8_t map, std::span<std::uint16_t> grid,
+// Starts an event step of the map objects: their event fields take the trigger's values, and
+// their tick plays the step from there (the gate event, the sinking ring).
+void start_object_event(objects::Objects& objects, const Trigger& trigger);
+
+// The riven bar's ring stage (0..2) as this frame shows it: the objects' wall stage moves on
+// to the ring's value (0, 3 or 6) when that lies ahead of it or no ring was reached yet (255),
+// so the wall of that ring can fall when the server says so. A stage behind it changes nothing.
+void reach_ring(objects::Objects& objects, std::uint8_t bar_stage);
+
+// The event-map effects of a frame's events, in order. `grid` may be empty (no terrain). The
+// map objects' event fields, their wall stage and their burst flag are the objects' own.
+void event_map_events(EventMapState& state, objects::Objects& objects, std::uint8_t map,
+                      std::span<std::uint16_t> grid,
                       std::span<const vorn_client::client::Event> events, float clock);
 
 }  // namespace vorn_3d::scenes::world::event_maps

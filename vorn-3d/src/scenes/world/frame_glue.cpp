@@ -196,7 +196,6 @@ void event_state_pass(WorldScene& scene, event_maps::EventMapState& state,
                       const vorn_client::client::Snapshot& snapshot,
                       std::span<const vorn_client::client::Event> events, float clock,
                       Ctx* ctx) {
-    state.objects_map = scene.objects.map;
     if (snapshot.castle) {
         const auto carrier = event_maps::castle_carrier(*snapshot.castle);
         if (auto kind = event_maps::castle_carrier_step(state, scene.map, carrier))
@@ -207,7 +206,7 @@ void event_state_pass(WorldScene& scene, event_maps::EventMapState& state,
     std::span<std::uint16_t> grid;
     if (scene.terrain)
         grid = scene.terrain->attributes;
-    event_maps::event_map_events(state, scene.map, grid, events, clock);
+    event_maps::event_map_events(state, scene.objects, scene.map, grid, events, clock);
 }
 
 void offline_castle(Ctx& ctx, WorldScene& scene, event_maps::EventMapState& state, float clock) {
@@ -221,9 +220,9 @@ void offline_castle(Ctx& ctx, WorldScene& scene, event_maps::EventMapState& stat
     std::span<std::uint16_t> grid;
     if (scene.terrain)
         grid = scene.terrain->attributes;
-    state.objects_map = scene.objects.map;
     for (const auto& s : due) {
-        if (auto handoff = offline_steps::play_offline_step(state, scene.map, grid, s.step, clock))
+        if (auto handoff = offline_steps::play_offline_step(state, scene.objects, scene.map, grid,
+                                                            s.step, clock))
             hand_weapon(&ctx, scene, *handoff);
     }
 }

@@ -62,11 +62,14 @@ void WorldScene::event_bars(ui::Writer& writer, gfx::Frame& frame, const texts::
         run::render_countdown(event_state.countdown, writer, frame, texts, frame_clock);
     if (on_maps(map, 11, 17) && event_state.castle_bar)
         run::render_bar(*event_state.castle_bar, writer, frame, texts, frame_clock);
-    // The riven bar's stage chooses the floor ring that cracks.
+    // The riven bar's stage chooses the floor ring that cracks and moves the wall stage on to
+    // that ring.
     if (on_maps(map, 18, 23) && event_state.riven_bar)
         if (const auto stage =
-                run::render_chaos_bar(*event_state.riven_bar, writer, frame, texts, frame_clock))
+                run::render_chaos_bar(*event_state.riven_bar, writer, frame, texts, frame_clock)) {
             objects.break_level = pointing::break_level(*stage, objects.break_level);
+            event_maps::reach_ring(objects, *stage);
+        }
 }
 
 void WorldScene::pointed_balloon(ui::Writer& writer, gfx::Frame& frame,

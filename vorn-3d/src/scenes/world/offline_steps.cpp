@@ -99,7 +99,8 @@ OfflineAnswer offline_step(const castle::CastleStep& step) {
     return out;
 }
 
-std::optional<Handoff> play_offline_step(event_maps::EventMapState& state, std::uint8_t map,
+std::optional<Handoff> play_offline_step(event_maps::EventMapState& state,
+                                         objects::Objects& objects, std::uint8_t map,
                                          std::span<std::uint16_t> grid,
                                          const castle::CastleStep& step, float clock) {
     auto answer = offline_step(step);
@@ -109,7 +110,7 @@ std::optional<Handoff> play_offline_step(event_maps::EventMapState& state, std::
             weapon = Handoff{answer.carrier->carrier, *kind};
     if (answer.riven)
         event_maps::riven_bar(state, map, *answer.riven);
-    event_maps::event_map_events(state, map, grid, answer.events, clock);
+    event_maps::event_map_events(state, objects, map, grid, answer.events, clock);
     return weapon;
 }
 

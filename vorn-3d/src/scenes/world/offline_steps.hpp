@@ -31,8 +31,10 @@ struct Handoff {
 };
 
 // Step 10 of the offline scenario for one due castle step: the carrier step, the Riven bar and
-// the event-map effects. Gives the weapon for the carrier when one is to be handed over.
-std::optional<Handoff> play_offline_step(event_maps::EventMapState& state, std::uint8_t map,
+// the event-map effects, the map objects' among them. Gives the weapon for the carrier when one
+// is to be handed over.
+std::optional<Handoff> play_offline_step(event_maps::EventMapState& state,
+                                         objects::Objects& objects, std::uint8_t map,
                                          std::span<std::uint16_t> grid,
                                          const castle::CastleStep& step, float clock);
 
