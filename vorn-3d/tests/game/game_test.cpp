@@ -11,6 +11,8 @@
 #include <testkit/eventually.hpp>
 #include <testkit/fake_server.hpp>
 #include <testkit/log_capture.hpp>
+#include <testkit/pictures.hpp>
+#include <testkit/render.hpp>
 #include <testkit/sample_data.hpp>
 #include <testkit/table_writer.hpp>
 #include <testkit/temp_dir.hpp>
@@ -607,6 +609,39 @@ TEST_F(GameTest, DemoSwitchesFillTheOfflineWorld) {
     EXPECT_EQ(w->characters.at(0x4001).name, "远方客");
     // The interface follows the demo's trade, party and guild in the frame.
     EXPECT_TRUE(w->interface.npc_is(ui::interface::NpcKind::Trade));
+
+    // The pictures of both worlds: the demo's windows and lines show where the plain world has
+    // none.
+    step(*g);
+    const auto demo = testkit::render_png(g->ctx.gfx, frame, testkit::pictures_dir() / "game_demo.png");
+    ASSERT_TRUE(demo) << demo.error();
+    step(*plain);
+    const auto bare =
+        testkit::render_png(plain->ctx.gfx, frame, testkit::pictures_dir() / "game_demo_off.png");
+    ASSERT_TRUE(bare) << bare.error();
+    const auto lit = [](const testkit::Picture& p, std::uint32_t x0, std::uint32_t y0,
+                        std::uint32_t x1, std::uint32_t y1) {
+        int n = 0;
+        for (std::uint32_t y = y0; y < y1; ++y)
+            for (std::uint32_t x = x0; x < x1; ++x) {
+                const auto c = p.at(x, y);
+                n += c[0] + c[1] + c[2] > 150;
+            }
+        return n;
+    };
+    struct Area {
+        const char* what;
+        std::uint32_t x0, y0, x1, y1;
+    };
+    const Area areas[] = {{"party list", 256, 4, 324, 80},
+                          {"trade partner", 345, 55, 430, 85},
+                          {"trade amounts", 395, 200, 470, 218},
+                          {"notice", 330, 372, 470, 390},
+                          {"chat lines", 5, 378, 290, 478}};
+    for (const Area& a : areas) {
+        EXPECT_GT(lit(*demo, a.x0, a.y0, a.x1, a.y1), 20) << a.what;
+        EXPECT_EQ(lit(*bare, a.x0, a.y0, a.x1, a.y1), 0) << a.what;
+    }
 }
 
 TEST_F(GameTest, LoginFlowWithLookups) {
