@@ -1,5 +1,6 @@
 #include "app/game.hpp"
 
+#include "app/offline_demo.hpp"
 #include "built_in_terrain.hpp"
 #include "terrain/terrain.hpp"
 #include "keys.hpp"
@@ -325,16 +326,7 @@ void Game::build_offline_world() {
                           d);
     }
     sc.ground = options.drop;
-    scene->demo_interface = options.demo_interface;
-    scene->demo_trade = options.demo_trade;
-    scene->demo_party = options.demo_party;
-    scene->demo_guild = options.demo_guild;
-    if (options.demo_party)
-        scene->name_player(0x4000, "红头发");
-    if (options.demo_guild) {
-        scene->name_player(0x4000, "红头发");
-        scene->name_player(0x4001, "远方客");
-    }
+    demo::fill(*scene, options);
     front = front::World{std::move(scene)};
 }
 

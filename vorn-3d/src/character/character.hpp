@@ -75,17 +75,21 @@ struct Character {
     std::array<bool, 2> step_done{};
     bool safe = false;
     bool swim = false;
-    bool scene_flag = false;
     bool death_played = false;
+    // The list-scene flag: the figure stands in the character scene (no terrain light, no
+    // swimming, loops wrap two frames early).
     bool display = false;
     bool full_set = false;
     std::uint8_t class_byte = 0;
     std::uint8_t map = 0;
     std::uint8_t swings = 0;
     std::uint8_t hit_timer = 0;
+    // The teleport fade: 0 none, 1 fading out, 2 faded out (the hero only), 3 appearing; and
+    // the fade value, 1 shown and 0 gone.
     std::uint8_t fade = 0;
+    float fade_value = 1.0f;
     std::uint8_t attack_kind = 0;
-    std::uint8_t scene_byte = 0;
+    std::uint8_t scene_byte = 0;  // the list-gear flag (bit 0 of the list's gear byte 10)
     std::uint8_t dying = 0;
     std::uint8_t run_count = 0;
     std::uint8_t event_weapon = 0;

@@ -168,6 +168,27 @@ TEST_F(FrontPictures, TheCharacterScreen) {
         const auto pic = render(frame, "front_character.png");
         EXPECT_GT(lit(pic, 0, 25, 640, 455), 640u * 430u * 9 / 10);
         EXPECT_LE(differing(pic, golden_dir() / "character.png"), ALLOWED);
+        // The figures stand in the list scene: lit by its fixed 0.4, not by the map's light
+        // under them, which the same frame drawn with the flag cleared shows.
+        for (auto& l : scene.listed) {
+            EXPECT_TRUE(l.figure.display) << int{l.slot};
+            l.figure.display = false;
+        }
+        gfx::Frame map_lit = testkit::blank_frame(640, 480);
+        (void)scene.frame(*ctx, writer, sound, texts, {}, map_lit, list, {},
+                          80.0f * static_cast<float>(f));
+        const auto other = render(map_lit, "front_character_map_lit.png");
+        // The unselected figure of slot 4 stands at about (522, 325).
+        const auto brightness = [](const testkit::Picture& p) {
+            int sum = 0;
+            for (std::uint32_t y = 305; y < 345; ++y)
+                for (std::uint32_t x = 512; x < 532; ++x) {
+                    const auto c = p.at(x, y);
+                    sum += c[0] + c[1] + c[2];
+                }
+            return sum;
+        };
+        EXPECT_LT(brightness(pic), brightness(other));
     }
     EXPECT_EQ(scene.listed.size(), 3u);
 }

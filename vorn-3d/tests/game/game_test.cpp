@@ -11,6 +11,8 @@
 #include <testkit/eventually.hpp>
 #include <testkit/fake_server.hpp>
 #include <testkit/log_capture.hpp>
+#include <testkit/pictures.hpp>
+#include <testkit/render.hpp>
 #include <testkit/sample_data.hpp>
 #include <testkit/table_writer.hpp>
 #include <testkit/temp_dir.hpp>
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <set>
 #include <fstream>
 
 namespace {
@@ -544,6 +547,101 @@ TEST_F(GameTest, OfflineWorldAtOnce) {
     EXPECT_EQ(w->scenario.kill_at, 2500.0f);
     EXPECT_EQ(w->scenario.stroll.at(0).seconds, 1500.0f);
     EXPECT_FALSE(g->address_lookup);
+}
+
+TEST_F(GameTest, DemoSwitchesFillTheOfflineWorld) {
+    run_options::RunOptions o;
+    o.offline = scenario::MapPoint{0, 120.0f, 130.0f};
+    o.dress = {app::Dressed{}, app::Dressed{}};
+    auto plain = make(o);
+    ASSERT_TRUE(plain->world());
+    EXPECT_FALSE(plain->world()->demo_status);
+    EXPECT_TRUE(plain->world()->interface.chat_log.lines.empty());
+    EXPECT_FALSE(plain->world()->offline_trade);
+    EXPECT_TRUE(plain->world()->offline_party.empty());
+    EXPECT_FALSE(plain->world()->offline_guild);
+
+    o.demo_interface = o.demo_trade = o.demo_party = o.demo_guild = true;
+    auto g = make(o);
+    auto* w = g->world();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->demo_status);
+    EXPECT_EQ(w->demo_status->life, 420);
+    // The fixed status is what the interface reads each frame, with the figure's cell.
+    step(*g);
+    EXPECT_EQ(w->ui_status.level, w->demo_status->level);
+    EXPECT_EQ(w->ui_status.max_life, 600);
+    std::set<std::string> speakers;
+    std::vector<std::string> said;
+    for (const auto& line : w->interface.chat_log.lines) {
+        speakers.insert(line.name);
+        said.push_back(line.text);
+    }
+    EXPECT_EQ(speakers, (std::set<std::string>{"勇者", "红头发", "远方客"}));
+    for (const char* text : {"欢迎来到灵域世界", "组队吗?~去雾松原", "这是一句很长的话, 长到要分成两行才能放下"})
+        EXPECT_NE(std::find(said.begin(), said.end(), text), said.end()) << text;
+    ASSERT_FALSE(w->interface.notices.lines.empty());
+    EXPECT_EQ(w->interface.notices.lines.front().text, "服务器将于十分钟后维护");
+
+    ASSERT_TRUE(w->offline_trade);
+    EXPECT_EQ(w->offline_trade->partner, "红头发");
+    EXPECT_EQ(w->offline_trade->our_money, 5'000u);
+    EXPECT_EQ(w->offline_trade->their_money, 20'000'000u);
+    EXPECT_FALSE(w->offline_trade->ours.empty());
+    EXPECT_FALSE(w->offline_trade->theirs.empty());
+
+    ASSERT_EQ(w->offline_party.size(), 3u);
+    const std::pair<std::uint32_t, std::uint32_t> lives[] = {{300, 300}, {420, 600}, {90, 900}};
+    const char* names[] = {"勇者", "红头发", "远方客"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(w->offline_party[i].name, names[i]);
+        EXPECT_EQ(w->offline_party[i].life, lives[i].first);
+        EXPECT_EQ(w->offline_party[i].max_life, lives[i].second);
+    }
+
+    ASSERT_TRUE(w->offline_guild);
+    EXPECT_EQ(w->offline_guild->name, "勇者之心");
+    for (std::size_t i = 0; i < 64; ++i)
+        EXPECT_EQ(w->offline_guild->mark[i], (i + i / 8) % 2 == 0 ? 12 : 0) << i;
+    EXPECT_EQ(w->guild_marks.at(0x4000), (vorn_client::guild::Membership{1, false}));
+    EXPECT_EQ(w->guild_marks.at(0x4001), (vorn_client::guild::Membership{2, true}));
+    EXPECT_EQ(w->characters.at(0x4000).name, "红头发");
+    EXPECT_EQ(w->characters.at(0x4001).name, "远方客");
+    // The interface follows the demo's trade, party and guild in the frame.
+    EXPECT_TRUE(w->interface.npc_is(ui::interface::NpcKind::Trade));
+
+    // The pictures of both worlds: the demo's windows and lines show where the plain world has
+    // none.
+    step(*g);
+    const auto demo = testkit::render_png(g->ctx.gfx, frame, testkit::pictures_dir() / "game_demo.png");
+    ASSERT_TRUE(demo) << demo.error();
+    step(*plain);
+    const auto bare =
+        testkit::render_png(plain->ctx.gfx, frame, testkit::pictures_dir() / "game_demo_off.png");
+    ASSERT_TRUE(bare) << bare.error();
+    const auto lit = [](const testkit::Picture& p, std::uint32_t x0, std::uint32_t y0,
+                        std::uint32_t x1, std::uint32_t y1) {
+        int n = 0;
+        for (std::uint32_t y = y0; y < y1; ++y)
+            for (std::uint32_t x = x0; x < x1; ++x) {
+                const auto c = p.at(x, y);
+                n += c[0] + c[1] + c[2] > 150;
+            }
+        return n;
+    };
+    struct Area {
+        const char* what;
+        std::uint32_t x0, y0, x1, y1;
+    };
+    const Area areas[] = {{"party list", 256, 4, 324, 80},
+                          {"trade partner", 345, 55, 430, 85},
+                          {"trade amounts", 395, 200, 470, 218},
+                          {"notice", 330, 372, 470, 390},
+                          {"chat lines", 5, 378, 290, 478}};
+    for (const Area& a : areas) {
+        EXPECT_GT(lit(*demo, a.x0, a.y0, a.x1, a.y1), 20) << a.what;
+        EXPECT_EQ(lit(*bare, a.x0, a.y0, a.x1, a.y1), 0) << a.what;
+    }
 }
 
 TEST_F(GameTest, LoginFlowWithLookups) {

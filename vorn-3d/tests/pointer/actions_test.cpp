@@ -188,7 +188,7 @@ TEST(Actions, WalkGridMarksLivingActors) {
     auto none = World{f.hero,        f.characters,  f.monsters,   nullptr,  f.models,
                       f.finder,      f.grid,        f.rng,        f.sounds, f.notices,
                       f.click_delay, f.click_ticks, f.engagement, f.casts,  f.teleport_at,
-                      0};
+                      0,             f.interface};
     refresh_walk_grid(none);
     EXPECT_TRUE(f.grid.empty());
 }

@@ -16,6 +16,8 @@ namespace {
 
 struct BlockField : Field {
     State state;
+    std::uint32_t idle_ticks = 0;
+    std::int32_t placed_ticks = 0;
     std::map<std::uint16_t, ground::GroundItem> items;
     std::vector<std::uint8_t> skill_bytes = std::vector<std::uint8_t>(60 * 64, 0);
     skills::SkillTable table;
@@ -35,12 +37,15 @@ struct BlockField : Field {
         in.skill_table = &table;
         in.auto_attack = 0;
         in.energy = 1000;
+        in.room = [](std::uint16_t, std::span<const block::Taken>) {
+            return std::optional<std::uint8_t>(12);
+        };
         return in;
     }
     std::vector<std::string> run(const Input& in, std::uint8_t map = 0) {
         session.sent.clear();
         auto w = world(map);
-        block::run(state, w, items, in, &session);
+        block::run(state, {idle_ticks, placed_ticks}, w, items, in, &session);
         return session.sent;
     }
 };
@@ -97,11 +102,11 @@ TEST(Block, NoGateForFiftyTicksAfterOne) {
         return std::optional<std::uint8_t>(3);
     };
     EXPECT_EQ(f.run(in), (std::vector<std::string>{"gate 3"}));
-    EXPECT_EQ(f.state.placed_ticks, 50);
+    EXPECT_EQ(f.placed_ticks, 50);
     EXPECT_TRUE(f.run(in).empty());
     EXPECT_EQ(asked, 1);
     // Without a tick nothing is tried either.
-    f.state.placed_ticks = 0;
+    f.placed_ticks = 0;
     in.ticked = false;
     EXPECT_TRUE(f.run(in).empty());
 }
@@ -122,7 +127,9 @@ TEST(Block, SpacePicksTheLowerIdWithin300) {
     EXPECT_TRUE(f.run(in).empty());
     // A full bag makes the item hop with notice 375; gold is never refused.
     in.keys_taken = false;
-    in.room = [](std::uint16_t) { return false; };
+    in.room = [](std::uint16_t, std::span<const block::Taken>) {
+        return std::optional<std::uint8_t>();
+    };
     EXPECT_TRUE(f.run(in).empty());
     ASSERT_EQ(f.notices.size(), 1u);
     EXPECT_EQ(f.notices[0].first, 375);

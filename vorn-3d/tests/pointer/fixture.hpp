@@ -3,6 +3,7 @@
 // plain, a guard and a kiln class, and a session that records every request as a line.
 
 #include "scenes/world/actions.hpp"
+#include "ui/interface/interface.hpp"
 
 #include <map>
 #include <optional>
@@ -55,6 +56,7 @@ struct Recorder final : Requests {
     void talk(pointer::Talk kind, std::uint16_t id) override {
         log("talk " + std::to_string(static_cast<int>(kind)) + " " + std::to_string(id));
     }
+    void close_npc(std::uint8_t b) override { log("close " + std::to_string(b)); }
 };
 
 inline monster::MonsterClass make_class(std::uint16_t number) {
@@ -81,6 +83,7 @@ struct Field {
     std::map<select::Target, std::uint32_t> casts;
     std::optional<float> teleport_at;
     Recorder session;
+    ui::interface::Interface interface;
     Orders orders;
     monster::MonsterClass plain = make_class(5);
     monster::MonsterClass guard = make_class(105);
@@ -95,7 +98,7 @@ struct Field {
     World world(std::uint8_t map = 0) {
         return World{hero,   characters, monsters,    &terrain,    models,     finder, grid, rng,
                      sounds, notices,    click_delay, click_ticks, engagement, casts,  teleport_at,
-                     map};
+                     map,    interface};
     }
     // The hero's entry of the pending casts: the aim of its last attack or cast.
     std::optional<std::uint32_t> aim() const {

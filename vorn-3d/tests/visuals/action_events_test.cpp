@@ -93,7 +93,7 @@ TEST(ActionEvents, TeleportVisualWithinFiveSecondsOfTheRequest) {
             EXPECT_EQ(hero.anim.frame, 5.0f);
             EXPECT_EQ(f.kinds(), (std::vector<std::uint16_t>{1983}));
             EXPECT_EQ(f.sounds, (std::vector<std::uint16_t>{118}));
-            EXPECT_EQ(f.vis.marks[HERO_KEY].fade_state, 3);
+            EXPECT_EQ(hero.fade, 3);
         } else {
             EXPECT_EQ(f.kinds(), (std::vector<std::uint16_t>{2072}));
         }

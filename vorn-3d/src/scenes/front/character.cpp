@@ -253,7 +253,7 @@ void CharacterScene::take_list(Ctx& ctx, std::span<const CharEntry> list) {
         f.scene_byte = e.wear ? static_cast<std::uint8_t>((*e.wear)[10] & 1) : 0;
         f.walker.position = {at.x, at.y, FIGURE_HEIGHT};
         f.walker.facing = at.facing;
-        f.scene_flag = true;
+        f.display = true;
         f.name = e.name;
         listed.push_back(std::move(made));
     }

@@ -176,7 +176,7 @@ void relocated(Stage& s, const act::Relocated& e, float clock) {
             fade_visual(s, *s.vis.hero_id, true);
         return;
     }
-    if (teleported || s.vis.marks_of(HERO_KEY).fade_value == 0.0f)
+    if (teleported || s.hero->fade_value == 0.0f)
         fade_visual(s, *s.vis.hero_id, true);
     else
         appearing_effect(s, e.placement);
@@ -251,9 +251,8 @@ void fade_visual(Stage& s, std::uint16_t id, bool appearing) {
     }
     if (appearing)
         c->anim.frame = 5.0f;
-    Marks& marks = s.vis.marks_of(key);
-    marks.fade_value = appearing ? 1.0f : 0.0f;
-    marks.fade_state = appearing ? 3 : 1;
+    c->fade_value = appearing ? 1.0f : 0.0f;
+    c->fade = appearing ? 3 : 1;
     create(s, made(1983, 0, c->walker.position, {0.0f, 0.0f, c->walker.facing}, light_of(*c)),
            false);
     s.pending_sounds.push_back(118);

@@ -3,7 +3,9 @@
 #include "scenes/world/attack_rules.hpp"
 #include "scenes/world/living.hpp"
 #include "scenes/world/pointing.hpp"
+#include "scenes/world/requests.hpp"
 #include "session/session.hpp"
+#include "ui/interface/interface.hpp"
 
 #include <vorn_client/harmony.hpp>
 #include <vorn_client/log.hpp>
@@ -82,6 +84,9 @@ void SessionRequests::raven_stance(std::uint8_t stance, std::optional<std::uint1
 }
 void SessionRequests::pick_up(std::uint16_t id) {
     session_.pick_up(id);
+}
+void SessionRequests::close_npc(std::uint8_t close_byte) {
+    requests::SessionBridge(session_).close_npc(close_byte);
 }
 void SessionRequests::talk(pointer::Talk kind, std::uint16_t npc) {
     switch (kind) {
@@ -192,6 +197,9 @@ void walk_path(World& world, std::span<const Cell> cells, Requests* requests) {
     std::vector<std::uint8_t> steps = pointer::path_steps(cells);
     if (steps.empty())
         return;
+    // Walking away closes an open NPC window where the interface lets it go.
+    if (const std::uint8_t close = world.interface.ask_close_npc(); close != 255 && requests)
+        requests->close_npc(close);
     world.click_delay = pointer::click_delay_for(cells.size());
     if (!world.hero)
         return;
@@ -320,6 +328,7 @@ void talk_to_npc(World& world, std::uint16_t id, std::uint16_t level, Requests* 
         world.pending_notices.push_back({pointer::NOTICE_KILN_LEVEL, {10}});
         return;
     }
+    world.interface.repair_mode = 0;
     if (requests)
         requests->talk(kind, id);
 }

@@ -26,6 +26,9 @@
 namespace vorn_3d::session {
 class Session;
 }
+namespace vorn_3d::ui::interface {
+class Interface;
+}
 
 namespace vorn_3d::scenes::world::actions {
 
@@ -52,6 +55,8 @@ public:
     virtual void raven_stance(std::uint8_t stance, std::optional<std::uint16_t> target) = 0;
     virtual void pick_up(std::uint16_t id) = 0;
     virtual void talk(pointer::Talk kind, std::uint16_t npc) = 0;
+    // The close byte of the NPC window the interface closed.
+    virtual void close_npc(std::uint8_t close_byte) = 0;
 };
 
 // The session behind `Requests`; it sends nothing without a connection.
@@ -74,6 +79,7 @@ public:
     void raven_stance(std::uint8_t stance, std::optional<std::uint16_t> target) override;
     void pick_up(std::uint16_t id) override;
     void talk(pointer::Talk kind, std::uint16_t npc) override;
+    void close_npc(std::uint8_t close_byte) override;
 
 private:
     const session::Session& session_;
@@ -115,6 +121,8 @@ struct World {
     std::map<select::Target, std::uint32_t>& pending_casts;
     std::optional<float>& teleport_at;  // when the last teleport was asked for
     std::uint8_t map = 0;
+    // The in-world interface: a walk closes its NPC window, a talk ends its repair mode.
+    ui::interface::Interface& interface;
 };
 
 // The hero stands in the safe zone (a hero and a terrain are needed).

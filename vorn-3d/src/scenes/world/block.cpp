@@ -33,6 +33,7 @@ std::uint16_t attribute_at(const World& w, Cell c) {
 // Everything one frame of the block works with.
 struct Frame {
     State& st;
+    Counters counters;
     World& w;
     std::map<std::uint16_t, ground::GroundItem>& items;
     const Input& in;
@@ -44,9 +45,9 @@ struct Frame {
         return actions::points_at_attackable(w, in.pointed);
     }
 
-    void pick_up(std::uint16_t id, bool from_key) {
-        if (auto word = pick_up_item(w, items, id, from_key, in.focus, in.room, rq))
-            out.picked_offline.push_back(*word);
+    void pick_up(std::uint16_t id, bool from_key, Requests* session) {
+        if (auto taken = pick_up_item(w, items, id, from_key, in, out.picked_offline, session))
+            out.picked_offline.push_back(*taken);
     }
 
     void walk_to_pointer(const Me& me) {
@@ -83,7 +84,7 @@ struct Frame {
             st.orders.pickup = id;
         } else {
             st.orders.pickup.reset();
-            pick_up(id, false);
+            pick_up(id, false, rq);
         }
     }
 
@@ -281,9 +282,9 @@ struct Frame {
             hero.head_target = {yaw, pitch};
             const bool posed = action == 199 || action == 201 || action == 205 || action == 206 ||
                                action == 77 || action == 79 || action == 90;
-            if (!(st.idle_ticks < 40 || hero.walking() || in.over_window || hero.dying != 0 ||
+            if (!(counters.idle_ticks < 40 || hero.walking() || in.over_window || hero.dying != 0 ||
                   posed || hero.run_count != 0 || me.walk_pending)) {
-                st.idle_ticks = 0;
+                counters.idle_ticks = 0;
                 const float a = pointer::turn_angle(in.mx, in.my, in.vw);
                 const std::uint8_t d = pointer::direction_of(a);
                 if (d != pointer::direction_of(hero.walker.facing)) {
@@ -294,13 +295,13 @@ struct Frame {
                 }
             }
         }
-        if (!me.walk_pending && st.placed_ticks == 0 && !hero.walking() && in.gate) {
+        if (!me.walk_pending && counters.placed_ticks == 0 && !hero.walking() && in.gate) {
             const std::uint8_t group = std::min<std::uint8_t>(hero.class_byte >> 5, 4);
             const Cell at = hero.walker.cell;
             if (const auto gate = in.gate(at, group, me.level)) {
                 vorn_client::log::logger("vorn_3d::scenes::world")
                     .info("gate {} from map {} at ({}, {})", *gate, w.map, at.first, at.second);
-                st.placed_ticks = 50;
+                counters.placed_ticks = 50;
                 if (rq)
                     rq->enter_gate(*gate);
             }
@@ -310,43 +311,71 @@ struct Frame {
 
 }  // namespace
 
-std::optional<std::uint64_t> pick_up_item(World& world,
-                                          std::map<std::uint16_t, ground::GroundItem>& items,
-                                          std::uint16_t id, bool from_key, glm::vec3 focus,
-                                          const std::function<bool(std::uint16_t)>& room,
-                                          Requests* requests) {
+std::optional<std::uint32_t> offline_gold_of(std::uint64_t word) {
+    if (static_cast<std::uint16_t>(word >> 32) != MONEY)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(word);
+}
+
+vorn_client::items::Item offline_item(std::uint64_t word) {
+    const auto code = static_cast<std::uint16_t>(word >> 32);
+    const auto level = static_cast<std::uint32_t>(word);
+    const auto low = static_cast<std::uint8_t>(code & 255);
+    vorn_client::items::Item item;
+    item.group = static_cast<std::uint8_t>((code >> 9) & 15);
+    item.index = low;
+    item.level = static_cast<std::uint8_t>((level >> 3) & 15);
+    item.durability = 20;
+    item.wire = {low,
+                 static_cast<std::uint8_t>(level & 255),
+                 20,
+                 static_cast<std::uint8_t>(word >> 48),
+                 static_cast<std::uint8_t>(word >> 56),
+                 static_cast<std::uint8_t>(((code / 512) << 4) & 255),
+                 0};
+    return item;
+}
+
+std::optional<Taken> pick_up_item(World& world, std::map<std::uint16_t, ground::GroundItem>& items,
+                                  std::uint16_t id, bool from_key, const Input& input,
+                                  std::span<const Taken> taken, Requests* requests) {
     const auto it = items.find(id);
     if (it == items.end())
         return std::nullopt;
     ground::GroundItem& item = it->second;
     if (!from_key) {
-        const glm::vec3 from = world.hero ? world.hero->walker.position : focus;
+        const glm::vec3 from = world.hero ? world.hero->walker.position : input.focus;
         if (!pointer::within_pick_up(from, item.position))
             return std::nullopt;
         world.click_delay = 6;
     }
     const auto code = static_cast<std::uint16_t>(item.item >> 32);
-    if (code != MONEY && room && !room(code)) {
-        world.pending_notices.push_back({actions::NOTICE_BAG_FULL, {}});
-        item.position.z =
-            (world.terrain ? world.terrain->height(item.position.x, item.position.y) : 0.0f) + 3.0f;
-        item.speed = 50.0f;
-        return std::nullopt;
+    std::optional<std::uint8_t> slot;
+    if (code != MONEY) {
+        slot = input.room ? input.room(code, taken) : std::nullopt;
+        if (!slot) {
+            world.pending_notices.push_back({actions::NOTICE_BAG_FULL, {}});
+            item.position.z =
+                (world.terrain ? world.terrain->height(item.position.x, item.position.y) : 0.0f) +
+                3.0f;
+            item.speed = 50.0f;
+            return std::nullopt;
+        }
     }
     if (requests) {
         requests->pick_up(id);
         return std::nullopt;
     }
-    const std::uint64_t word = item.item;
+    const Taken out{item.item, slot};
     items.erase(it);
-    return word;
+    return out;
 }
 
-Output run(State& st, World& w, std::map<std::uint16_t, ground::GroundItem>& items, const Input& in,
-           Requests* rq) {
+Output run(State& st, Counters counters, World& w,
+           std::map<std::uint16_t, ground::GroundItem>& items, const Input& in, Requests* rq) {
     Output out;
     static const skills::SkillTable empty;
-    Frame f{st, w, items, in, rq, out, in.skill_table ? *in.skill_table : empty};
+    Frame f{st, counters, w, items, in, rq, out, in.skill_table ? *in.skill_table : empty};
 
     // 1. A right click on a player in the safe zone addresses the open chat line to it.
     if (in.keys_taken && in.right_pressed && !in.over_window && (!in.me || in.alive) &&
@@ -384,7 +413,7 @@ Output run(State& st, World& w, std::map<std::uint16_t, ground::GroundItem>& ite
 
         // 8 to 11. Orders left for when the hero has arrived.
         actions::carry_out_orders(w, st.orders, me, f.table, rq,
-                                  [&](std::uint16_t id) { f.pick_up(id, false); });
+                                  [&](std::uint16_t id) { f.pick_up(id, false, rq); });
     }
 
     // 12. The pick-up key: the lowest id within reach, one a press.
@@ -395,9 +424,7 @@ Output run(State& st, World& w, std::map<std::uint16_t, ground::GroundItem>& ite
             near.push_back({id, true, item.position});
         const glm::vec3 from = w.hero ? w.hero->walker.position : in.focus;
         if (const auto id = pointer::key_pick(near, from)) {
-            Requests* session = in.me ? rq : nullptr;
-            if (auto word = pick_up_item(w, items, *id, true, in.focus, in.room, session))
-                out.picked_offline.push_back(*word);
+            f.pick_up(*id, true, in.me ? rq : nullptr);
         }
     }
     return out;

@@ -9,10 +9,13 @@
 #include "scenes/world/pointer.hpp"
 #include "skills.hpp"
 
+#include <vorn_client/items.hpp>
+
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,10 +27,22 @@ using actions::Cell;
 struct State {
     std::uint8_t world_press = 0;  // a left press in the view waits to be carried out
     actions::Orders orders;
-    std::int32_t placed_ticks = 0;
-    std::uint32_t idle_ticks = 0;
     bool charging = false;
     bool walk_blocked = false;
+};
+
+// The scene's counters the tick steps and the block reads and resets: ticks the hero has stood,
+// and the pause before the next gate (set by a gate request and by the intake's placement).
+struct Counters {
+    std::uint32_t& idle_ticks;
+    std::int32_t& placed_ticks;
+};
+
+// A ground item taken offline: its item word, and the bag slot it goes to (none for gold).
+struct Taken {
+    std::uint64_t word = 0;
+    std::optional<std::uint8_t> slot;
+    bool operator==(const Taken&) const = default;
 };
 
 // The frame's input and the previous frame's pointing, as the block reads them.
@@ -61,12 +76,14 @@ struct Input {
     bool own_raven = false;
     const skills::SkillTable* skill_table = nullptr;
 
-    // The ground cell under the pointer (asked lazily), the gate under the hero, and whether
-    // the bag has room for an item code.
+    // The ground cell under the pointer (asked lazily), the gate under the hero, and the bag
+    // slot an item code would go to (none when the bag is full), besides the items already
+    // taken offline this frame.
     std::function<std::optional<Cell>()> ground_cell;
     std::function<std::optional<std::uint8_t>(Cell, std::uint8_t class_code, std::uint16_t level)>
         gate;
-    std::function<bool(std::uint16_t code)> room;
+    std::function<std::optional<std::uint8_t>(std::uint16_t code, std::span<const Taken> taken)>
+        room;
     glm::vec3 focus{0.0f};
     // The scene's engagement after a skill request.
     std::function<void(std::uint8_t class_byte, std::uint8_t skill)> engage_after_skill;
@@ -75,20 +92,27 @@ struct Input {
 // What the frame still has to do with the block's outcome.
 struct Output {
     std::optional<std::uint16_t> whisper_to;    // the player whose name the chat line takes
-    std::vector<std::uint64_t> picked_offline;  // item words taken from the ground offline
+    std::vector<Taken> picked_offline;  // items taken from the ground offline, in order
 };
 
 // One frame of the pointer block.
-Output run(State& state, actions::World& world, std::map<std::uint16_t, ground::GroundItem>& items,
-           const Input& input, actions::Requests* requests);
+Output run(State& state, Counters counters, actions::World& world,
+           std::map<std::uint16_t, ground::GroundItem>& items, const Input& input,
+           actions::Requests* requests);
 
 // Picks up a ground item: out of reach (unless by key) does nothing, a full bag makes the item
 // hop with notice 375, else the request goes out (or, offline, the item leaves the ground and
-// its item word is handed back).
-std::optional<std::uint64_t> pick_up_item(actions::World& world,
-                                          std::map<std::uint16_t, ground::GroundItem>& items,
-                                          std::uint16_t id, bool from_key, glm::vec3 focus,
-                                          const std::function<bool(std::uint16_t)>& room,
-                                          actions::Requests* requests);
+// is handed back with its slot). `taken` holds what this frame took offline before.
+std::optional<Taken> pick_up_item(actions::World& world,
+                                  std::map<std::uint16_t, ground::GroundItem>& items,
+                                  std::uint16_t id, bool from_key, const Input& input,
+                                  std::span<const Taken> taken,
+                                  actions::Requests* requests);
+
+// The gold of a heap of coins taken offline (its item word's low 32 bits), or none for an item.
+std::optional<std::uint32_t> offline_gold_of(std::uint64_t word);
+// The item a ground item word becomes in the offline bag: group, index, level, durability 20
+// and the wire bytes (index, level word, durability, the two option bytes, group × 16, 0).
+vorn_client::items::Item offline_item(std::uint64_t word);
 
 }  // namespace vorn_3d::scenes::world::block

@@ -63,9 +63,10 @@ void WorldScene::hero_facts(const vorn_client::client::Snapshot* snapshot) {
         hero_summary.skills.level = me->level;
         hero_summary.raven_keys = (me->class_ & 0x80) != 0;
     } else {
-        // Offline the status keeps the figure's cell and the scene's level.
-        ui_status = {};
-        ui_status.level = hero_level;
+        // Offline the status keeps the figure's cell and the scene's level (or the demo's).
+        ui_status = demo_status.value_or(iface::Status{});
+        if (!demo_status)
+            ui_status.level = hero_level;
         ui_status.x = x;
         ui_status.y = y;
         if (hero) {
@@ -76,6 +77,7 @@ void WorldScene::hero_facts(const vorn_client::client::Snapshot* snapshot) {
             own_name = "勇者";
         for (const auto& e : offline_inventory)
             belongings.items.push_back({e.slot, e.item});
+        belongings.gold = offline_gold;
     }
     hero_summary.skills.commands =
         std::any_of(ravens.ravens.begin(), ravens.ravens.end(),
@@ -140,11 +142,6 @@ void WorldScene::interface_input(const gfx::Frame& frame, const texts::Texts& te
                     pointer_ui.party_candidate = select::Target{select::PLAYER, id};
                     break;
                 }
-    pointer_ui.room = [this, &table](std::uint16_t code) {
-        const auto size = iface::grid::size_of(table, static_cast<std::uint8_t>(code >> 9),
-                                               static_cast<std::uint8_t>(code & 0x1FF));
-        return belongings.room_for(table, size.w, size.h).has_value();
-    };
 
     // 3. The move facts, then the interface's input.
     const auto facts = iface::move_list::facts_of(belongings, ui_status.level, ui_status.class_);

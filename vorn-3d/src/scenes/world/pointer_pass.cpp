@@ -26,10 +26,10 @@ actions::World WorldScene::action_world() {
         player_models,  path_finder,     walk_grid,   rng,
         pending_sounds, pending_notices, click_delay, click_ticks,
         engagement,     vis.pending_casts, vis.teleport_at,
-        map};
+        map,            interface};
 }
 
-void WorldScene::pointer_pass(const gfx::Frame& frame, float clock, session::Session* session) {
+void WorldScene::pointer_pass(const gfx::Frame& frame, float clock, actions::Requests* session) {
     const input::FrameInput& in = effective_input;
     // The mapping into the layout divides by the frame's size: a frame without area points at
     // nothing and acts on nothing.
@@ -97,21 +97,43 @@ void WorldScene::pointer_pass(const gfx::Frame& frame, float clock, session::Ses
     bin.gate = [this](actions::Cell at, std::uint8_t group, std::uint16_t level) {
         return gates.way_out(map, at.first, at.second, group, level);
     };
-    bin.room = pointer_ui.room;
+    bin.room = [this](std::uint16_t code, std::span<const block::Taken> taken) {
+        return bag_room(code, taken);
+    };
     bin.focus = focus;
     bin.engage_after_skill = [this](std::uint8_t class_byte, std::uint8_t skill) {
         engage_after_skill(class_byte, skill);
     };
 
-    std::optional<actions::SessionRequests> requests;
-    if (session && own)
-        requests.emplace(*session);
     actions::World world = action_world();
-    block::Output out =
-        block::run(pointer_state, world, ground_items.items, bin, requests ? &*requests : nullptr);
+    block::Output out = block::run(pointer_state, {idle_ticks, placed_ticks}, world,
+                                   ground_items.items, bin, own ? session : nullptr);
     walk_blocked = pointer_state.walk_blocked;
     pointer_ui.whisper_to = out.whisper_to;
-    pointer_ui.picked_offline = std::move(out.picked_offline);
+    // Offline, what the hero took goes to the offline gold and bag.
+    for (const block::Taken& t : out.picked_offline) {
+        if (const auto gold = block::offline_gold_of(t.word)) {
+            offline_gold = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(std::uint64_t{offline_gold} + *gold, UINT32_MAX));
+        } else if (t.slot) {
+            offline_inventory.push_back({*t.slot, block::offline_item(t.word)});
+        }
+    }
+}
+
+std::optional<std::uint8_t> WorldScene::bag_room(std::uint16_t code,
+                                                 std::span<const block::Taken> taken) const {
+    const items::ItemTable& table = player_models.item_table;
+    const auto size = ui::interface::grid::size_of(table, static_cast<std::uint8_t>(code >> 9),
+                                                   static_cast<std::uint8_t>(code & 0x1FF));
+    if (taken.empty())
+        return belongings.room_for(table, size.w, size.h);
+    // Items taken offline earlier in this frame are not in the frame's belongings yet.
+    ui::interface::inventory::Belongings bag = belongings;
+    for (const block::Taken& t : taken)
+        if (t.slot)
+            bag.items.push_back({*t.slot, block::offline_item(t.word)});
+    return bag.room_for(table, size.w, size.h);
 }
 
 void WorldScene::pointing_pass(const gfx::Frame& frame) {

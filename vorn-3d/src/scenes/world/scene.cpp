@@ -297,7 +297,8 @@ void WorldScene::frame(Ctx& ctx, const input::Input& input, gfx::Frame& frame, t
         interface_input(frame, texts, snapshot, port, {item_answers, npc_answers}, clock);
     }
     update_marks(ctx, snapshot);
-    pointer_pass(frame, clock, snapshot ? &game.session : nullptr);
+    actions::SessionRequests session_requests(game.session);
+    pointer_pass(frame, clock, snapshot ? &session_requests : nullptr);
     draw_pass(frame, clock);
     sound_pass(ctx.sound);
     music_pass(ctx.sound);

@@ -126,10 +126,8 @@ struct PointerUi {
     std::optional<std::uint8_t> skill;  // the skill in hand
     std::optional<select::Target> party_candidate;
     const skills::SkillTable* skill_table = nullptr;
-    std::function<bool(std::uint16_t code)> room;  // the bag has room for the item
     // Handed back.
     std::optional<std::uint16_t> whisper_to;
-    std::vector<std::uint64_t> picked_offline;
     bool labels = false;  // the ground item labels are drawn this frame
     std::vector<overlays::HeadBar> head_bars;  // the party members' life bars in sight
 };
@@ -177,8 +175,11 @@ public:
     terrain::Frustum2D frustum(const camera::Camera& camera, glm::vec2 size) const;
     // The pointer block on the previous frame's pointing (before drawing), and this frame's
     // pointing (after drawing). Without a session nothing is sent.
-    void pointer_pass(const gfx::Frame& frame, float clock, session::Session* session);
+    void pointer_pass(const gfx::Frame& frame, float clock, actions::Requests* session);
     void pointing_pass(const gfx::Frame& frame);
+    // The bag slot an item code would go to, with the items taken offline this frame added.
+    std::optional<std::uint8_t> bag_room(std::uint16_t code,
+                                         std::span<const block::Taken> taken) const;
     // The tints of the actors drawn in the category passes that ran.
     void tint_passes(std::span<const std::uint8_t> passes);
     // The 2D layer over the world that the scene draws itself: the label or name of what is
@@ -325,6 +326,7 @@ public:
     std::string own_name;
     // Without a session: the items the hero holds, the party, trade and guild the demo shows.
     std::vector<requests::OfflineEntry> offline_inventory;
+    std::uint32_t offline_gold = 0;
     std::vector<vorn_client::proto::msg::PartyMember> offline_party;
     std::optional<vorn_client::trade::Trade> offline_trade;
     std::optional<ui::interface::guild::GuildRecord> offline_guild;
@@ -403,10 +405,7 @@ public:
     std::uint32_t height = 600;
     vorn_client::harmony::Options harmony;
     Scenario scenario;
-    bool demo_interface = false;
-    bool demo_trade = false;
-    bool demo_party = false;
-    bool demo_guild = false;
+    std::optional<ui::interface::Status> demo_status;  // the demo's fixed hero status
     bool show_names = false;
     std::optional<std::pair<bool, std::uint8_t>> skill_restore;  // (found, skill)
     std::optional<std::size_t> skill_slot;
@@ -418,7 +417,7 @@ public:
 
     // The snapshot intake's memory of earlier frames.
     std::uint64_t placement_mark = 0;
-    std::int32_t placed_ticks = 0;
+    std::int32_t placed_ticks = 30;
     std::unordered_map<std::uint16_t, vorn_client::guild::Membership> guild_marks;
     std::unordered_map<std::uint16_t, walk::Cell> held_cells;
     std::unordered_set<std::uint16_t> monster_ids;

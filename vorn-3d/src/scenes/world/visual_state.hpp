@@ -1,7 +1,7 @@
 #pragma once
 // What the world scene keeps for the visuals of fights beside its actors: the hero's id, the
 // casts the tick is still to show, the marks of each figure that the figure record does not
-// carry (cast mark, repeat count, fade, skill motion, aim point), the hero's speeds and the
+// carry (cast mark, repeat count, skill motion, aim point), the hero's speeds and the
 // instants the teleport visual is timed from, and the rise of each damage number.
 
 #include "scenes/world/select.hpp"
@@ -21,8 +21,6 @@ struct Marks {
     std::uint8_t cast_mark = 0;
     std::uint8_t repeat = 0;
     std::uint8_t skill = 0;        // the current skill byte
-    float fade_value = 1.0f;       // 1 fully shown
-    std::uint8_t fade_state = 0;   // 1 fading out, 3 fading in
     std::uint8_t effect_level = 0;
     std::uint8_t skill_motion = 0;
     std::uint8_t motion_phase = 0;
