@@ -224,15 +224,7 @@ Game::Game(Ctx c, run_options::RunOptions o, Deps deps)
       lookups(std::move(deps.lookups)),
       captures(deps.capture ? std::move(deps.capture) : capture::stand_in()) {
     // 1. Sound.
-    auto& sound = ctx.sound;
-    sound.volume = static_cast<float>(std::min<std::uint8_t>(options.volume, 10)) / 10.0f;
-    sound.apply_volume();
-    sound.effects_on = options.effects;
-    sound.music_on = options.music;
-    if (!options.music) {
-        sound.stop_all();
-        sound.stop_current_music();
-    }
+    ctx.sound.apply_settings(options.volume, options.music, options.effects);
     // 3. Text table.
     texts = texts::Texts::load(ctx.data);
     // 4. Front.
@@ -657,18 +649,7 @@ void Game::world_front(const input::Input& input, gfx::Frame& frame,
 void Game::apply_sound_options(const scenes::world::SoundOptions& o) {
     log().info("options: music {}, sound {}, volume {}0%, whisper sound {}", on_off(o.music),
                on_off(o.effects), o.volume, on_off(o.whisper));
-    auto& sound = ctx.sound;
-    sound.effects_on = o.effects;
-    if (!o.effects)
-        if (auto* w = world())
-            w->stop_ambience(sound);
-    sound.music_on = o.music;
-    if (!o.music) {
-        sound.stop_all();
-        sound.stop_current_music();
-    }
-    sound.volume = static_cast<float>(std::min<std::uint8_t>(o.volume, 10)) / 10.0f;
-    sound.apply_volume();
+    ctx.sound.apply_settings(o.volume, o.music, o.effects);
     options.effects = o.effects;
     options.music = o.music;
     options.whisper = o.whisper;

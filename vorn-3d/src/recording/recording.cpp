@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -37,6 +38,22 @@ bool path_exists(const fs::path& path) {
 void remove_quietly(const fs::path& path) {
     std::error_code ec;
     fs::remove(path, ec);
+}
+
+// Creates `path` as a new empty file; an existing one is left alone and is the error.
+std::expected<void, std::string> claim(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return std::unexpected(fmt::format("{}: {}", path.string(), os_error(errno)));
+    ::close(fd);
+    return {};
+}
+
+// Removes a claimed file that nothing was written into.
+void remove_if_empty(const fs::path& path) {
+    std::error_code ec;
+    if (fs::is_regular_file(fs::symlink_status(path, ec)) && fs::file_size(path, ec) == 0 && !ec)
+        remove_quietly(path);
 }
 
 void name_thread(const char* name) { pthread_setname_np(pthread_self(), name); }
@@ -106,6 +123,7 @@ std::expected<void, std::string> finish_sound(const fs::path& program, const fs:
     }
     if (!video_result) {
         remove_quietly(sound.path);
+        remove_if_empty(final_path);
         return video_result;
     }
     if (!problem) {
@@ -181,22 +199,76 @@ std::expected<void, std::string> encode(EncoderJob& job) {
     else if (!succeeded(*status))
         result = std::unexpected(fmt::format("ffmpeg {}: {}", describe_status(*status), trim(errors)));
 
-    if (!job.sound)
-        return result;
-    return finish_sound(job.program, job.video, job.final_path, *job.sound, std::move(result));
+    if (job.sound)
+        result = finish_sound(job.program, job.video, job.final_path, *job.sound, std::move(result));
+    if (result)
+        if (auto whole = complete_video(job.final_path); !whole)
+            result = std::unexpected(whole.error());
+    if (!result)
+        remove_if_empty(job.final_path);  // the name taken at the start, never written
+    return result;
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------- names and arguments
 
+std::expected<void, std::string> complete_video(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (!file || ec)
+        return std::unexpected(fmt::format("{}: {}", path.string(),
+                                           ec ? ec.message() : os_error(errno)));
+    if (size == 0)
+        return std::unexpected(fmt::format("{}: the file is empty", path.string()));
+    // Walk the top-level boxes: a finished MP4 holds its index ("moov") among them.
+    std::uint64_t at = 0;
+    bool mp4 = false;
+    while (at + 8 <= size) {
+        unsigned char head[16];
+        file.seekg(static_cast<std::streamoff>(at));
+        if (!file.read(reinterpret_cast<char*>(head), 8))
+            break;
+        const std::string_view type(reinterpret_cast<const char*>(head + 4), 4);
+        if (at == 0 && type != "ftyp")
+            return {};  // not an MP4: nothing more to check
+        mp4 = true;
+        if (type == "moov")
+            return {};
+        std::uint64_t box = std::uint64_t{head[0]} << 24 | std::uint64_t{head[1]} << 16 |
+                            std::uint64_t{head[2]} << 8 | head[3];
+        if (box == 1) {
+            if (!file.read(reinterpret_cast<char*>(head + 8), 8))
+                break;
+            box = 0;
+            for (int i = 8; i < 16; ++i)
+                box = box << 8 | head[i];
+            if (box < 16)
+                break;
+        } else if (box < 8) {
+            break;  // 0: the box runs to the end, so no index follows
+        }
+        if (box > size - at)
+            break;
+        at += box;
+    }
+    if (!mp4)
+        return {};
+    return std::unexpected(fmt::format("{}: the video is not complete (no index)", path.string()));
+}
+
 fs::path next_path(const fs::path& folder) { return next_path(folder, screenshot::local_now()); }
 
 fs::path next_path(const fs::path& folder, const screenshot::LocalTime& t) {
     const std::string base = fmt::format("vid-kelvor-{:04}-{:02}-{:02}-{:02}-{:02}-{:02}", t.year,
                                          t.month, t.day, t.hour, t.minute, t.second);
+    // A name is free only with its part files: a recording still muxing has no final file yet.
+    const auto taken = [](const fs::path& p) {
+        return path_exists(p) || path_exists(video_part(p)) || path_exists(audio_part(p));
+    };
     fs::path path = folder / (base + ".mp4");
-    for (std::uint64_t n = 1; path_exists(path); ++n)
+    for (std::uint64_t n = 1; taken(path); ++n)
         path = folder / fmt::format("{}-{}.mp4", base, n);
     return path;
 }
@@ -272,7 +344,8 @@ std::vector<std::string> mux_args(const fs::path& video, const fs::path& audio,
 
 std::expected<std::uint64_t, std::string> write_audio(sound::output::Blocks& blocks,
                                                       const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Never over another file: a name still taken is another recording's.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         return std::unexpected(fmt::format("{}: {}", path.string(), os_error(errno)));
     std::vector<std::uint8_t> buffer;
@@ -357,10 +430,25 @@ std::expected<Recorder, std::string> Recorder::start(const fs::path& final_path,
         return std::unexpected(program.error());
     ignore_broken_pipes();
     const fs::path video = sound ? video_part(final_path) : final_path;
+    // The final name (and the video part) are taken at once, so no other recording picks them
+    // while this one runs; an existing file is never written over.
+    if (auto claimed = claim(final_path); !claimed)
+        return std::unexpected(claimed.error());
+    if (video != final_path)
+        if (auto claimed = claim(video); !claimed) {
+            remove_if_empty(final_path);
+            return std::unexpected(claimed.error());
+        }
+    const auto unclaim = [&] {
+        remove_if_empty(video);
+        remove_if_empty(final_path);
+    };
     auto child = Child::start(
         Spawn{*program, encode_args(width, height, video_codec(*program), video), true, true});
-    if (!child)
+    if (!child) {
+        unclaim();
         return std::unexpected(fmt::format("{}: {}", program->string(), child.error()));
+    }
 
     auto [tx, rx] = Queue::make(IN_FLIGHT);
     Recorder r;
@@ -401,6 +489,7 @@ std::expected<Recorder, std::string> Recorder::start(const fs::path& final_path,
             outcome->done = true;
         });
     } catch (const std::system_error& e) {
+        unclaim();
         return std::unexpected(fmt::format("the encoder thread: {}", e.what()));
     }
     r.frames_tx_ = std::move(tx);

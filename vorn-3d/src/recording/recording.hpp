@@ -35,13 +35,17 @@ inline constexpr double FRAME_MS = 40.0;
 inline constexpr std::uint32_t IN_FLIGHT = 8;
 
 // "vid-kelvor-{date}-{time}.mp4" in `folder`, or with "-1", "-2", ... before the extension when
-// that file exists: the first free one.
+// that file or one of its part files exists: the first free one.
 fs::path next_path(const fs::path& folder);
 fs::path next_path(const fs::path& folder, const screenshot::LocalTime& time);
 
 // The part files beside a final path: "{stem}.part.video.mp4" and "{stem}.part.audio.f32".
 fs::path video_part(const fs::path& final_path);
 fs::path audio_part(const fs::path& final_path);
+
+// Whether a finished recording's file opens: not empty, and an MP4 holds its index box. The
+// error names the file and what is wrong.
+std::expected<void, std::string> complete_video(const fs::path& path);
 
 // The ffmpeg program: the first of PATH's folders, then `fallbacks`, holding a regular file
 // "ffmpeg". The error names every folder searched.
@@ -93,8 +97,9 @@ private:
 class Recorder {
 public:
     // Starts ffmpeg and the encoder thread (and, with a sound capture, the sound thread) for
-    // `width` × `height` frames from game-clock time `start_ms`. The error says why nothing
-    // records; the capture's blocks are dropped with it.
+    // `width` × `height` frames from game-clock time `start_ms`. The final path (and the video
+    // part) are created first and must not exist. The error says why nothing records; the
+    // capture's blocks are dropped with it.
     static std::expected<Recorder, std::string> start(const fs::path& final_path,
                                                       std::uint32_t width, std::uint32_t height,
                                                       std::optional<sound::output::Capture> sound,
@@ -142,8 +147,8 @@ std::expected<void, std::string> grab_frame(Recorder& recorder, std::uint32_t wi
 // Joins and logs the outcome: "video saved: {}" (true) or "video not saved: {}: {}" (false).
 bool report(Finishing finishing);
 
-// The sound thread's writing: every sample of every block as 4 bytes little-endian to a new or
-// truncated file at `path`, through an 8 KiB buffer; gives the samples written or
+// The sound thread's writing: every sample of every block as 4 bytes little-endian to a new
+// file at `path` (an existing one is the error), through an 8 KiB buffer; gives the samples written or
 // "{path}: {error}".
 std::expected<std::uint64_t, std::string> write_audio(sound::output::Blocks& blocks,
                                                       const fs::path& path);

@@ -128,6 +128,7 @@ Sound& Sound::operator=(Sound&& other) noexcept {
         voices_ = std::move(other.voices_);
         music_ = std::move(other.music_);
         heard_ = std::move(other.heard_);
+        held_loops_ = std::move(other.held_loops_);
         free_channels_ = std::move(other.free_channels_);
         channel_count_ = std::exchange(other.channel_count_, 0);
         now_ms_ = other.now_ms_;
@@ -227,8 +228,13 @@ std::shared_ptr<Sound::Clip> Sound::load_clip(const std::string& path) const {
 }
 
 void Sound::play(std::uint16_t id, bool looped) {
-    if (!effects_on)
+    if (!effects_on) {
+        // A loop is asked for once (an object's, an event's): it starts when effects come on.
+        if (looped && paths_.contains(id) &&
+            std::find(held_loops_.begin(), held_loops_.end(), id) == held_loops_.end())
+            held_loops_.push_back(id);
         return;
+    }
     if (auto it = voices_.find(id); it != voices_.end()) {
         const Voice& voice = it->second;
         const bool live = !voice.until || now_ms_ < *voice.until;
@@ -281,6 +287,7 @@ void Sound::release(std::uint16_t id) {
 }
 
 void Sound::stop(std::uint16_t id) {
+    std::erase(held_loops_, id);
     if (auto it = voices_.find(id); it != voices_.end()) {
         drop_voice(it->second);
         voices_.erase(it);
@@ -291,6 +298,7 @@ void Sound::stop_all() {
     for (const auto& [id, voice] : voices_)
         drop_voice(voice);
     voices_.clear();
+    held_loops_.clear();
 }
 
 void Sound::apply_volume() {
@@ -308,9 +316,20 @@ void Sound::apply_settings(std::uint32_t volume_setting, bool music, bool effect
     music_on = music;
     if (!music_on)
         stop_current_music();
-    effects_on = effects;
-    if (!effects_on)
+    if (!effects) {
+        // Every effect stops, looped ones included; the loops are kept to start again.
+        std::vector<std::uint16_t> loops = std::move(held_loops_);
+        for (const auto& [id, voice] : voices_)
+            if (!voice.until && std::find(loops.begin(), loops.end(), id) == loops.end())
+                loops.push_back(id);
         stop_all();
+        held_loops_ = std::move(loops);
+        effects_on = false;
+        return;
+    }
+    effects_on = true;
+    for (const std::uint16_t id : std::exchange(held_loops_, {}))
+        play(id, true);
 }
 
 void Sound::drop_music() {

@@ -77,13 +77,15 @@ public:
     void stop_current_music();
     // Once a frame with the game clock: retires finished voices, starts ended music again.
     void update(float now_ms);
-    // Stops every voice; music is not touched.
+    // Stops every voice and forgets the loops kept while effects are off; music is not touched.
     void stop_all();
-    // Gives every playing voice the effect level: `volume` while focused, else 0.
+    // Gives every playing voice the effect level: `volume` while focused, else 0. This is the
+    // one operation for a change of volume and of focus alike.
     void apply_volume();
 
     // The [sound] settings: volume min(setting, 10) / 10 then `apply_volume`; music off stops
-    // the current music; effects off stops every voice.
+    // only the current music; effects off stops every voice, looped ones included, and keeps
+    // the loops (and loops asked for while off) to start again when effects come back on.
     void apply_settings(std::uint32_t volume_setting, bool music, bool effects);
 
     // The heard list condensed: "iButtonClick ×2, main_theme.mp3 ×1" (empty with none).
@@ -134,6 +136,7 @@ private:
     std::unordered_map<std::uint16_t, Voice> voices_;
     std::unique_ptr<Music> music_;
     std::vector<Heard> heard_;
+    std::vector<std::uint16_t> held_loops_;  // looped ids to start when effects come on
     std::vector<int> free_channels_;
     int channel_count_ = 0;
     float now_ms_ = 0.0f;

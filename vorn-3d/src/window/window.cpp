@@ -1,6 +1,7 @@
 #include "window/window.hpp"
 
 #include "app/game.hpp"
+#include "window/event_loop.hpp"
 #include "ctx.hpp"
 #include "gfx/device.hpp"
 #include "gfx/gfx.hpp"
@@ -21,8 +22,6 @@ namespace vorn_3d::window {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto REDRAW_EVERY = std::chrono::milliseconds(16);
 constexpr std::uint8_t SIZE_TRIES = 4;
 
 spdlog::logger& log() {
@@ -57,7 +56,7 @@ struct SizeRequest {
     std::uint8_t tries = 0;
 };
 
-class App {
+class App final : public LoopParts {
 public:
     App(const data::DataDir& data, std::uint32_t width, std::uint32_t height, bool full_screen,
         const run_options::Builder& options)
@@ -78,25 +77,13 @@ public:
         return true;
     }
 
-    void loop() {
-        last_redraw_ = Clock::now();
-        bool running = true;
-        while (running && !game_->quit) {
-            const auto next = last_redraw_ + REDRAW_EVERY;
-            const auto now = Clock::now();
-            if (now >= next) {
-                redraw();
-                continue;
-            }
-            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now);
-            SDL_Event e;
-            if (SDL_WaitEventTimeout(&e, static_cast<int>(std::max<long long>(wait.count(), 1)))) {
-                running = handle(e);
-                while (running && SDL_PollEvent(&e))
-                    running = handle(e);
-            }
-        }
+    void loop() { run_loop(*this); }
+
+    Clock::time_point now() override { return Clock::now(); }
+    bool wait_event(SDL_Event& e, std::chrono::milliseconds most) override {
+        return SDL_WaitEventTimeout(&e, static_cast<int>(most.count())) != 0;
     }
+    bool ended() override { return game_->quit; }
 
 private:
     std::expected<void, std::string> open() {
@@ -137,7 +124,7 @@ private:
     }
 
     // False when the loop is to end.
-    bool handle(const SDL_Event& e) {
+    bool handle(const SDL_Event& e) override {
         auto& in = input_;
         switch (e.type) {
             case SDL_QUIT:
@@ -232,10 +219,7 @@ private:
                               static_cast<int>(size_request_->height));
     }
 
-    void redraw() {
-        const auto now = Clock::now();
-        const std::chrono::duration<double> elapsed = now - last_redraw_;
-        last_redraw_ = now;
+    void redraw(std::chrono::duration<double> elapsed) override {
         auto& game = *game_;
         const auto [tw, th] = drawable();
         const Placement place = letter_box(width_, height_, tw, th);
@@ -311,10 +295,33 @@ private:
     std::unique_ptr<app::Game> game_;
     input::Input input_;
     std::optional<SizeRequest> size_request_;
-    Clock::time_point last_redraw_;
 };
 
 }  // namespace
+
+void run_loop(LoopParts& parts) {
+    auto last_redraw = parts.now();
+    for (;;) {
+        // Only what is queued now: events that keep coming cannot hold off the redraw.
+        SDL_PumpEvents();
+        SDL_Event e;
+        while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+            if (!parts.handle(e))
+                return;
+        if (parts.ended())
+            return;
+        const auto now = parts.now();
+        const auto next = last_redraw + REDRAW_EVERY;
+        if (now >= next) {
+            parts.redraw(now - last_redraw);
+            last_redraw = now;
+            continue;
+        }
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now);
+        if (parts.wait_event(e, std::max(wait, std::chrono::milliseconds(1))) && !parts.handle(e))
+            return;
+    }
+}
 
 Placement letter_box(std::uint32_t width, std::uint32_t height, std::uint32_t tw,
                      std::uint32_t th) {

@@ -145,6 +145,67 @@ TEST(Recording, NamesPartFilesAndFreeNames) {
               "vid-kelvor-2026-12-20-06-58-16-2.mp4");
 }
 
+// A part file left behind takes its name too, and a recording never writes over a file.
+TEST(Recording, ANameIsFreeOnlyWithItsPartFilesAndNeverWrittenOver) {
+    const FakeEncoder fake(STORING);
+    testkit::TempDir dir;
+    touch(recording::audio_part(dir / "vid-kelvor-2026-12-20-06-58-16.mp4"));
+    touch(recording::video_part(dir / "vid-kelvor-2026-12-20-06-58-16-1.mp4"));
+    EXPECT_EQ(recording::next_path(dir.path(), NOON).filename(),
+              "vid-kelvor-2026-12-20-06-58-16-2.mp4");
+
+    const fs::path kept = dir / "kept.mp4";
+    touch(kept);
+    const auto over = Recorder::start(kept, PW, PH, std::nullopt, 0.0f);
+    ASSERT_FALSE(over);
+    EXPECT_EQ(over.error(), kept.string() + ": File exists");
+    const fs::path part_kept = dir / "p.mp4";
+    touch(recording::video_part(part_kept));
+    sound::output::Tap tap;
+    const auto over_part =
+        Recorder::start(part_kept, PW, PH, sound::output::Capture{tap.start(), 8000, 1}, 0.0f);
+    tap.stop();
+    ASSERT_FALSE(over_part);
+    EXPECT_EQ(over_part.error(), recording::video_part(part_kept).string() + ": File exists");
+    EXPECT_FALSE(fs::exists(part_kept));  // the name it took is given back
+    EXPECT_EQ(testkit::read_file(kept), (std::vector<std::uint8_t>{'x'}));
+    EXPECT_EQ(testkit::read_file(recording::video_part(part_kept)), (std::vector<std::uint8_t>{'x'}));
+}
+
+// "Video saved" only for a file that opens: an MP4 needs its index box.
+TEST(Recording, AFinishedVideoMustOpen) {
+    testkit::TempDir dir;
+    const auto box = [](std::string_view type, std::size_t body) {
+        std::string b(4, '\0');
+        const auto size = static_cast<std::uint32_t>(8 + body);
+        for (int i = 0; i < 4; ++i)
+            b[static_cast<std::size_t>(i)] = static_cast<char>(size >> (24 - 8 * i));
+        return b + std::string(type) + std::string(body, '\1');
+    };
+    struct Case {
+        std::string name;
+        std::string bytes;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"whole.mp4", box("ftyp", 8) + box("moov", 20) + box("mdat", 100), true},
+        {"index_last.mp4", box("ftyp", 8) + box("mdat", 100) + box("moov", 20), true},
+        {"cut.mp4", box("ftyp", 8) + box("mdat", 100).substr(0, 50), false},
+        {"to_the_end.mp4", box("ftyp", 8) + std::string("\0\0\0\0mdat", 8) + "xxxx", false},
+        {"empty.mp4", "", false},
+        {"raw.mp4", "raw pictures", true},  // another container: not looked into
+    };
+    for (const auto& c : cases) {
+        std::ofstream(dir / c.name, std::ios::binary) << c.bytes;
+        const auto got = recording::complete_video(dir / c.name);
+        EXPECT_EQ(got.has_value(), c.opens) << c.name;
+    }
+    EXPECT_EQ(recording::complete_video(dir / "cut.mp4").error(),
+              (dir / "cut.mp4").string() + ": the video is not complete (no index)");
+    EXPECT_EQ(recording::complete_video(dir / "empty.mp4").error(),
+              (dir / "empty.mp4").string() + ": the file is empty");
+}
+
 TEST(Recording, FindsFfmpegOnPathThenInTheFallbacks) {
     testkit::TempDir a, b, c;
     fs::create_directories(a / "ffmpeg");  // a folder is not the program
@@ -320,6 +381,37 @@ TEST(Recording, ATwoSecondVideoWithSound) {
     testkit::keep_picture(out, "recording.mp4");
 }
 
+// Two recordings started within one second, the first still finishing when the second starts,
+// get two names and two sets of part files, and both files open.
+TEST(Recording, TwoRecordingsInOneSecondKeepApart) {
+    const testkit::TempDir dir;
+    const testkit::LogCapture log;
+    sound::output::Tap first_tap;
+    const fs::path first = recording::next_path(dir.path(), NOON);
+    auto a = start_with_sound(first_tap, first);
+    ASSERT_TRUE(a) << a.error();
+    record(*a, &first_tap, 0.4, 64, 48);
+    first_tap.stop();
+    auto first_finishing = a->stop(400.0f);
+
+    sound::output::Tap second_tap;
+    const fs::path second = recording::next_path(dir.path(), NOON);
+    EXPECT_EQ(second.filename(), "vid-kelvor-2026-12-20-06-58-16-1.mp4");
+    auto b = start_with_sound(second_tap, second);
+    ASSERT_TRUE(b) << b.error();
+    record(*b, &second_tap, 0.8, 64, 48);
+    second_tap.stop();
+    EXPECT_TRUE(recording::report(std::move(first_finishing)));
+    EXPECT_TRUE(recording::report(b->stop(800.0f)));
+
+    EXPECT_TRUE(log.contains("video saved: " + first.string()));
+    EXPECT_TRUE(log.contains("video saved: " + second.string()));
+    EXPECT_EQ(probe(first)["nb_read_frames"], "10");
+    EXPECT_EQ(probe(second)["nb_read_frames"], "20");
+    EXPECT_EQ(probe(second)["codec_type.audio"], "audio");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+}
+
 TEST(Recording, WithoutSoundTheFileIsWrittenDirectlyAndOddSizesAreCropped) {
     testkit::TempDir dir;
     const fs::path out = dir / "v.mp4";
@@ -389,7 +481,7 @@ exec /bin/cat > "$last"
     fs::create_directories(recording::audio_part(blocked));  // the sound file cannot be made
     for (const Case& c :
          {Case{false, "ffmpeg exit status: 1: no audio today"},
-          Case{true, recording::audio_part(blocked).string() + ": Is a directory"}}) {
+          Case{true, recording::audio_part(blocked).string() + ": File exists"}}) {
         const testkit::LogCapture log;
         const fs::path out = c.audio_part_blocked ? blocked : dir / "a.mp4";
         sound::output::Tap tap;

@@ -24,14 +24,12 @@ namespace {
 
 const std::string WQY = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
 
-// Beside this file in the source tree: the program runs from <root>/build/<preset>/.
-fs::path golden_dir() {
-    std::error_code ec;
-    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-    const fs::path root = ec ? fs::current_path().parent_path().parent_path()
-                             : program.parent_path().parent_path().parent_path();
-    return root / "vorn-3d" / "tests" / "front_scenes_gl" / "golden";
-}
+#ifndef VORN_GOLDEN_DIR
+#error "VORN_GOLDEN_DIR must name the golden pictures' folder in the source tree"
+#endif
+
+// Beside this file in the source tree, named by the build: the build folder may be anywhere.
+fs::path golden_dir() { return VORN_GOLDEN_DIR; }
 
 // How many pixels differ from the golden picture by more than `tolerance` in some channel.
 std::size_t differing(const testkit::Picture& got, const fs::path& golden, int tolerance = 24) {

@@ -8,6 +8,7 @@
 
 #include <vorn_client/text/gbk.hpp>
 
+#include <testkit/audio.hpp>
 #include <testkit/eventually.hpp>
 #include <testkit/fake_server.hpp>
 #include <testkit/log_capture.hpp>
@@ -406,6 +407,39 @@ TEST_F(GameTest, WorldRequestsApplyOptions) {
     EXPECT_FALSE(g->options.auto_attack);
     EXPECT_FALSE(log.contains("settings written"));  // the windowless run saves nothing
     EXPECT_FALSE(w->video_options);
+}
+
+// The options window's switches stop only their own sounds: music off leaves a looped clip
+// playing, effects off stops it, and effects on again starts it again (it was asked for once).
+TEST_F(GameTest, SoundSwitchesStopTheirOwnSoundsAndLoopsComeBack) {
+    fs::create_directories(dir / "Sound");
+    {
+        const auto wav = testkit::tone_wav(150);
+        std::ofstream(dir / "Sound" / "iItem030.wav", std::ios::binary)
+            .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+    }
+    auto g = make();
+    auto s = script(*g);
+    s->now = in_world(0);
+    step(*g);
+    auto* w = g->world();
+    ASSERT_TRUE(w);
+    auto& sound = g->ctx.sound;
+    sound.play(30, true);
+    sound.play_music("data\\music\\theme.mp3");
+    ASSERT_TRUE(sound.voice(30));
+    w->sound_options = scenes::world::SoundOptions{true, false, false, 5};
+    step(*g);
+    EXPECT_FALSE(sound.music_path());
+    EXPECT_TRUE(sound.voice(30)) << "music off stopped an effect";
+    w->sound_options = scenes::world::SoundOptions{false, false, false, 5};
+    step(*g);
+    EXPECT_FALSE(sound.voice(30)) << "a looped clip played on with effects off";
+    EXPECT_FALSE(sound.effects_on);
+    w->sound_options = scenes::world::SoundOptions{true, false, false, 5};
+    step(*g);
+    EXPECT_TRUE(sound.voice(30)) << "the loop did not come back";
+    EXPECT_FALSE(sound.voice(30)->until);
 }
 
 TEST_F(GameTest, CharacterListRequests) {

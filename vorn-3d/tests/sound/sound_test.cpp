@@ -154,6 +154,40 @@ TEST_P(EitherForm, NothingChangesWithEffectsOffOrAnUnknownId) {
     EXPECT_EQ(s.voice(sound::BUTTON_CLICK), nullptr);
 }
 
+// Effects off stops every effect, looped ones included, and leaves the music; effects on
+// again starts the loops that were playing and the loops asked for meanwhile, but not the
+// ones stopped meanwhile, nor any after a stop_all (the world replaced).
+TEST_P(EitherForm, EffectsOffStopsTheLoopsAndOnAgainStartsThem) {
+    Sound s = make(GetParam());
+    s.load(500, LOOP);
+    s.load(501, LOOP);
+    s.load(502, LOOP);
+    s.play(500, true);
+    s.play(501, true);
+    s.play(sound::BUTTON_CLICK);
+    s.play_music("data\\music\\main_theme.mp3");
+    s.apply_settings(5, true, false);
+    EXPECT_EQ(s.voice(500), nullptr);
+    EXPECT_EQ(s.voice(501), nullptr);
+    EXPECT_EQ(s.voice(sound::BUTTON_CLICK), nullptr);
+    EXPECT_EQ(s.music_path(), "data\\music\\main_theme.mp3");
+    s.play(502, true);  // asked for once while off
+    s.stop(501);        // ended while off
+    s.apply_settings(5, true, false);  // off again keeps what it holds
+    s.apply_settings(5, true, true);
+    ASSERT_NE(s.voice(500), nullptr);
+    EXPECT_FALSE(s.voice(500)->until);
+    EXPECT_NE(s.voice(502), nullptr);
+    EXPECT_EQ(s.voice(501), nullptr);
+    EXPECT_EQ(s.voice(sound::BUTTON_CLICK), nullptr);  // a one-off clip is not replayed
+
+    s.apply_settings(5, true, false);
+    s.stop_all();
+    s.apply_settings(5, true, true);
+    EXPECT_EQ(s.voice(500), nullptr);
+    EXPECT_EQ(s.voice(502), nullptr);
+}
+
 TEST_P(EitherForm, AMissingClipWarnsOnceUntilReleased) {
     testkit::LogCapture log;
     Sound s = make(GetParam());

@@ -3,6 +3,7 @@
 
 #include "cli.hpp"
 #include "data/data.hpp"
+#include "recording/recording.hpp"
 
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
@@ -14,7 +15,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -216,10 +216,9 @@ TEST_F(Program, TheWindowlessRunRecordsVideoOnTheRecordKey) {
     const Ended e = start({"--screenshot", "x.png", "--press", "shift+f3@0.1", "--after", "1"},
                           "vorn_3d::recording=info");
     EXPECT_EQ(e.status, 0) << e.err;
-    // The recorder paces its frames by the wall clock, so a slow (sanitized) run may take one
-    // more or one fewer.
-    EXPECT_TRUE(std::regex_search(e.err, std::regex("recording stopped: 2[1-3] frames, 0\\.[89] s")))
-        << e.err;
+    // The windowless clock is exact: 20 ms a frame, the key at clock 100 ms and the end at
+    // 980 ms give 880 ms of video, 22 frames of 40 ms, however fast the machine runs.
+    EXPECT_NE(e.err.find("recording stopped: 22 frames, 0.9 s"), std::string::npos) << e.err;
     std::vector<fs::path> videos;
     for (const fs::path& root : {work_, home_})
         for (const auto& entry : fs::recursive_directory_iterator(root))
@@ -228,6 +227,20 @@ TEST_F(Program, TheWindowlessRunRecordsVideoOnTheRecordKey) {
     ASSERT_EQ(videos.size(), 1u) << e.err;
     EXPECT_NE(e.err.find("video saved: "), std::string::npos) << e.err;
     EXPECT_EQ(videos[0].extension(), ".mp4");
+
+    // The file opens and holds what the log says.
+    const Ended probe =
+        run("/usr/bin/ffprobe",
+            {"-v", "error", "-count_frames", "-show_entries",
+             "stream=codec_name,nb_read_frames:format=duration", "-of",
+             "default=noprint_wrappers=1", videos[0].string()},
+            work_, {"PATH=/usr/bin:/bin"});
+    ASSERT_EQ(probe.status, 0) << probe.err;
+    const std::string codec =
+        vorn_3d::recording::video_codec("/usr/bin/ffmpeg") == "libx264" ? "h264" : "mpeg4";
+    EXPECT_NE(probe.out.find("codec_name=" + codec + "\n"), std::string::npos) << probe.out;
+    EXPECT_NE(probe.out.find("nb_read_frames=22\n"), std::string::npos) << probe.out;
+    EXPECT_NE(probe.out.find("duration=0.880000\n"), std::string::npos) << probe.out;
 }
 
 // From a bundle the program writes nothing and never stops on its command line: a command line

@@ -1,11 +1,16 @@
-// The window's pure parts: the letter box, the display scale, mouse points and key mapping.
+// The window's pure parts: the letter box, the display scale, mouse points and key mapping;
+// and the event loop's pacing on a clock of the test's own, with frames slower than a redraw.
 
+#include "window/event_loop.hpp"
 #include "window/window.hpp"
 
+#include <SDL2/SDL.h>
 #include <SDL2/SDL_keycode.h>
 #include <SDL2/SDL_scancode.h>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -86,6 +91,68 @@ TEST(Keys, DigitsByPositionLettersByLayoutNamedKeysByRepeat) {
     for (const auto& c : cases)
         EXPECT_EQ(keys_of(c.scancode, c.keycode, c.repeat), c.want)
             << c.scancode << " " << c.keycode << " " << c.repeat;
+}
+
+// Every frame takes 40 ms of the loop's clock, more than a redraw's 16: the events queued
+// during one frame are still handled before the next one.
+class SlowFrames final : public LoopParts {
+public:
+    Clock::time_point now() override { return t; }
+    bool wait_event(SDL_Event& e, std::chrono::milliseconds most) override {
+        t += most;
+        return SDL_PollEvent(&e) != 0;
+    }
+    bool handle(const SDL_Event& e) override {
+        handled.push_back({e.type, frames});
+        return e.type != SDL_QUIT;
+    }
+    // Ends a loop that never reads its events instead of running on for ever.
+    bool ended() override { return frames >= 20; }
+    void redraw(std::chrono::duration<double> elapsed) override {
+        gaps.push_back(elapsed.count());
+        ++frames;
+        t += std::chrono::milliseconds(40);
+        SDL_Event e{};
+        if (frames == 2) {
+            e.type = SDL_KEYDOWN;
+            e.key.keysym.scancode = SDL_SCANCODE_A;
+            e.key.keysym.sym = SDLK_a;
+            SDL_PushEvent(&e);
+        } else if (frames == 4) {
+            e.type = SDL_QUIT;
+            SDL_PushEvent(&e);
+        }
+    }
+
+    struct Handled {
+        std::uint32_t type;
+        int frame;  // frames drawn when it was handled
+        friend bool operator==(const Handled&, const Handled&) = default;
+    };
+    Clock::time_point t{};
+    int frames = 0;
+    std::vector<Handled> handled;
+    std::vector<double> gaps;
+};
+
+TEST(EventLoop, SlowFramesStillHearTheKeysAndTheQuit) {
+    ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SlowFrames parts;
+    parts.t = Clock::time_point{} + std::chrono::seconds(1);
+    run_loop(parts);
+    std::vector<SlowFrames::Handled> keys_and_quits;
+    for (const auto& h : parts.handled)
+        if (h.type == SDL_KEYDOWN || h.type == SDL_QUIT)
+            keys_and_quits.push_back(h);
+    EXPECT_EQ(keys_and_quits, (std::vector<SlowFrames::Handled>{{SDL_KEYDOWN, 2}, {SDL_QUIT, 4}}));
+    EXPECT_EQ(parts.frames, 4);  // the quit ends the loop before another frame
+    // The first frame waits out its 16 ms; each later one follows a 40 ms frame.
+    ASSERT_EQ(parts.gaps.size(), 4u);
+    EXPECT_DOUBLE_EQ(parts.gaps[0], 0.016);
+    EXPECT_DOUBLE_EQ(parts.gaps[1], 0.04);
+    EXPECT_DOUBLE_EQ(parts.gaps[3], 0.04);
+    SDL_Quit();
 }
 
 }  // namespace

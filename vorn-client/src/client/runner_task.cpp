@@ -84,6 +84,14 @@ asio::awaitable<std::expected<std::shared_ptr<Socket>, end::EndReason>> connect(
         co_return std::unexpected(end::EndReason::connect_failed(address, "no port"));
     const std::string host = address.substr(0, colon);
     const std::string port = address.substr(colon + 1);
+    // The system's lookup takes a number past 65535 modulo 65536: another port altogether.
+    std::uint32_t number = 0;
+    for (const char c : port)
+        number = std::min<std::uint32_t>(number * 10 + static_cast<std::uint32_t>(c - '0'), 65536);
+    if (!port.empty() && port.find_first_not_of("0123456789") == std::string::npos &&
+        number > 65535)
+        co_return std::unexpected(end::EndReason::connect_failed(
+            address, fmt::format("port {} is above 65535", port)));
     const auto until = leg::saturating_add(shared.clock->now(), connect_timeout);
 
     // The handlers outlive this coroutine when it gives up first: what they fill is shared.

@@ -106,6 +106,18 @@ TEST_F(Net, ALookupAnswerIsConnectedToWithTheAddressPort) {
     EXPECT_TRUE(reaches<ClientState::Connected>());
 }
 
+// The system's lookup would take such a port modulo 65536 and connect elsewhere.
+TEST_F(Net, APortAbove65535IsRefused) {
+    for (const std::string port : {"65536", "474489", "99999999999999999999"}) {
+        auto c = config();
+        c.server = "127.0.0.1:" + port;
+        start(c);
+        ASSERT_TRUE(reconnecting(fmt::format("connect 127.0.0.1:{}: port {} is above 65535", port,
+                                             port)))
+            << port;
+    }
+}
+
 TEST_F(Net, AFreshConnectionEmptiesThePingLog) {
     auto c = config();
     c.ping_every_s = 5;
