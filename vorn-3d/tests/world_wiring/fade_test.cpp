@@ -4,6 +4,7 @@
 #include "fixture.hpp"
 
 #include "scenes/world/action_events.hpp"
+#include "scenes/world/frame_glue.hpp"
 #include "scenes/world/visuals.hpp"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ TEST_F(WorldWiring, TheTeleportFadesTheHeroThroughItsOwnFade) {
     s->vis.hero_id = 5;
     auto stage = vis::stage_of(*s);
     const std::vector<vis::ActionEvent> teleport{vis::act::SkillUsed{1, 5, 6}};
-    vis::action_events(stage, teleport, 1000.0f);
+    vis::action_events(stage, teleport, 1000.0f, scenes::world::glue::event_hooks(*s));
     ASSERT_EQ(s->hero->fade, 1);
     EXPECT_EQ(s->hero->fade_value, 0.0f);
     EXPECT_EQ(s->hero->anim.action, 147u);
@@ -40,7 +41,7 @@ TEST_F(WorldWiring, TheTeleportFadesTheHeroThroughItsOwnFade) {
     // Another player's fade is marked the same, but only the hero's is played by the tick.
     s->characters.at(WALKER).alpha = 1.0f;
     const std::vector<vis::ActionEvent> theirs{vis::act::SkillUsed{1, WALKER, 6}};
-    vis::action_events(stage, theirs, 2000.0f);
+    vis::action_events(stage, theirs, 2000.0f, scenes::world::glue::event_hooks(*s));
     EXPECT_EQ(s->characters.at(WALKER).fade, 1);
     s->tick(2040.0f);
     EXPECT_EQ(s->characters.at(WALKER).alpha, 1.0f);
