@@ -220,7 +220,7 @@ Game::Game(Ctx c, run_options::RunOptions o, Deps deps)
            o.scale),
       options(std::move(o)),
       kept(kept::Kept::in_memory()),
-      settings_places(deps.settings_places.value_or(paths::Places::current())),
+      settings_places(deps.settings_places ? *deps.settings_places : paths::Places::current()),
       harmony_text(deps.harmony_text.value_or(std::string(builtin_harmony_text()))),
       lookups(std::move(deps.lookups)),
       captures(deps.capture ? std::move(deps.capture) : capture::stand_in()) {
