@@ -655,8 +655,8 @@ void Game::world_front(const input::Input& input, gfx::Frame& frame,
         options.free_view = v.free_view;
         options.view_range = v.view_range;
         if (options.windowed) {
-            log_saved(settings::save_video(settings_places, v.width, v.height, v.camera_distance, v.view_range,
-                                           v.full_screen, v.free_view));
+            log_saved(settings::save_video(settings_places, v.width, v.height, v.camera_distance,
+                                           v.view_range, v.full_screen, v.free_view));
         }
     }
     if (sound)
