@@ -221,6 +221,8 @@ Game::Game(Ctx c, run_options::RunOptions o, Deps deps)
            o.scale),
       options(std::move(o)),
       kept(kept::Kept::in_memory()),
+      settings_places(deps.settings_places ? *deps.settings_places : paths::Places::current()),
+      harmony_text(deps.harmony_text.value_or(std::string(builtin_harmony_text()))),
       lookups(std::move(deps.lookups)),
       captures(deps.capture ? std::move(deps.capture) : capture::stand_in()) {
     // 1. Sound.
@@ -272,14 +274,19 @@ void Game::set_up_world(WorldScene& scene) {
     scene.free_camera = options.free_view;
     scene.view_range = options.view_range;
     scene.auto_attack = options.auto_attack ? 1 : 0;
-    scene.full_screen = options.full_screen;
-    scene.effects_on = options.effects;
-    scene.music_on = options.music;
-    scene.whisper = options.whisper;
-    scene.volume = options.volume;
-    scene.width = options.width;
-    scene.height = options.height;
-    scene.harmony = vorn_client::harmony::Options::parse(builtin_harmony_text());
+    // The run options own the player's settings; the interface's options window shows them,
+    // and the whisper sound reads them there, so a change of one option keeps the others.
+    auto& ui = scene.interface;
+    ui.sound_settings = {options.music, options.effects, options.whisper,
+                         std::min<std::uint8_t>(options.volume, 10)};
+    ui.view_settings.width = options.width;
+    ui.view_settings.height = options.height;
+    ui.view_settings.distance = options.camera_distance;
+    ui.view_settings.view_range = options.view_range;
+    ui.view_settings.fullscreen = options.full_screen;
+    ui.view_settings.free_view = options.free_view;
+    ui.auto_attack = scene.auto_attack;
+    ui.harmony_window.options = vorn_client::harmony::Options::parse(harmony_text);
 }
 
 void Game::build_offline_world() {
@@ -483,13 +490,14 @@ void Game::to_world(const lib::Snapshot& snapshot) {
     auto scene = std::make_unique<WorldScene>(ctx, m);
     set_up_world(*scene);
     scene->show_names = kept.state.show_names;
+    // The skill bar's own re-find pair is the pending restore: the bar takes the remembered
+    // skill back once the hero's skill list is known.
     if (talk) {
         scene->interface.give_talk(std::move(*talk));
     } else if (snapshot.me) {
         const auto skill = kept.skill_in_hand(server_key(), snapshot.me->name);
-        scene->skill_restore = std::pair{skill.has_value(), skill.value_or(0)};
-    } else {
-        scene->skill_restore.reset();
+        scene->interface.refind = skill.has_value();
+        scene->interface.refind_skill = skill.value_or(0);
     }
     front = front::World{std::move(scene)};
 }
@@ -499,9 +507,9 @@ void Game::remember(const std::optional<lib::Snapshot>& snapshot) {
     if (!w || !snapshot || !snapshot->me)
         return;
     const auto& me = *snapshot->me;
-    if (!w->skill_restore && w->skill_slot && *w->skill_slot < me.skills.size() &&
-        me.skills[*w->skill_slot] != 0)
-        kept.keep_skill_in_hand(server_key(), me.name, me.skills[*w->skill_slot]);
+    const std::uint64_t chosen = w->interface.skill_bar.chosen;
+    if (!w->interface.refind && chosen < me.skills.size() && me.skills[chosen] != 0)
+        kept.keep_skill_in_hand(server_key(), me.name, me.skills[chosen]);
     if (w->show_names != kept.state.show_names) {
         kept.state.show_names = w->show_names;
         kept.save();
@@ -631,8 +639,8 @@ void Game::world_front(const input::Input& input, gfx::Frame& frame,
         options.free_view = v.free_view;
         options.view_range = v.view_range;
         if (options.windowed) {
-            log_saved(settings::save_video(v.width, v.height, v.camera_distance, v.view_range,
-                                           v.full_screen, v.free_view));
+            log_saved(settings::save_video(settings_places, v.width, v.height, v.camera_distance,
+                                           v.view_range, v.full_screen, v.free_view));
         }
     }
     if (sound)
@@ -641,7 +649,7 @@ void Game::world_front(const input::Input& input, gfx::Frame& frame,
         log().info("options: auto attack {}", on_off(*attack));
         options.auto_attack = *attack;
         if (options.windowed) {
-            log_saved(settings::save_game(*attack));
+            log_saved(settings::save_game(settings_places, *attack));
         }
     }
 }
@@ -655,7 +663,7 @@ void Game::apply_sound_options(const scenes::world::SoundOptions& o) {
     options.whisper = o.whisper;
     options.volume = o.volume;
     if (options.windowed) {
-        log_saved(settings::save_sound(o.music, o.effects, o.whisper, o.volume));
+        log_saved(settings::save_sound(settings_places, o.music, o.effects, o.whisper, o.volume));
     }
 }
 

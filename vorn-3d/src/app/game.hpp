@@ -11,6 +11,7 @@
 #include "gfx/frame.hpp"
 #include "input.hpp"
 #include "kept.hpp"
+#include "paths.hpp"
 #include "pserver.hpp"
 #include "run_options.hpp"
 #include "scenes/front/character.hpp"
@@ -100,6 +101,8 @@ struct Deps {
     Lookups lookups;
     std::unique_ptr<capture::Capture> capture;
     std::optional<kept::Kept> kept;  // none: client-state.toml (an empty state offline)
+    std::optional<paths::Places> settings_places;  // none: the places of this run
+    std::optional<std::string> harmony_text;       // none: the table the program carries
 
     static Deps real();
 };
@@ -163,6 +166,9 @@ public:
     std::optional<fs::path> screenshot_request;
     std::optional<std::string> deferred_notice;
     kept::Kept kept;
+    // Where the option changes of a windowed run are saved, and the harmony table's text.
+    paths::Places settings_places;
+    std::string harmony_text;
     ui::cursors::Cursors cursors;
     std::shared_ptr<const vorn_client::speed::ItemSpeeds> speeds;
     std::optional<std::pair<float, float>> caret;

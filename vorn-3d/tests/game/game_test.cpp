@@ -3,8 +3,10 @@
 
 #include "app/game.hpp"
 
+#include "cli.hpp"
 #include "data/data.hpp"
 #include "records.hpp"
+#include "settings.hpp"
 
 #include <vorn_client/text/gbk.hpp>
 
@@ -188,16 +190,18 @@ protected:
         }();
     }
 
-    std::unique_ptr<Game> make(run_options::RunOptions o = {}) {
-        o.windowed = false;
+    // `windowed`: option changes are saved where `deps.settings_places` says.
+    std::unique_ptr<Game> make(run_options::RunOptions o = {}, Deps deps = {},
+                               bool windowed = false) {
+        o.windowed = windowed;
         auto data = data::DataDir::open(dir.path());
         EXPECT_TRUE(data) << data.error();
         auto ctx = gfx::headless_ctx(*data);
         EXPECT_TRUE(ctx) << ctx.error();
-        Deps deps;
         deps.lookups = lookups.make();
         deps.capture = std::make_unique<FakeCapture>(counts);
-        deps.kept = kept::Kept::in_memory();
+        if (!deps.kept)
+            deps.kept = kept::Kept::in_memory();
         auto g = std::make_unique<Game>(std::move(*ctx), std::move(o), std::move(deps));
         return g;
     }
@@ -292,7 +296,7 @@ TEST_F(GameTest, FrontsFollowTheSessionState) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first->map, 3);
     EXPECT_TRUE(log.contains("in the world, map 3"));
-    EXPECT_EQ(first->skill_restore, (std::optional<std::pair<bool, std::uint8_t>>{{false, 0}}));
+    EXPECT_FALSE(first->interface.refind);  // nothing remembered: nothing to restore
     step(*g);
     EXPECT_EQ(g->world(), first);  // the same map builds the scene once
     EXPECT_EQ(first->frames, 2u);
@@ -781,23 +785,202 @@ TEST_F(GameTest, RemembersTheSkillInHandAndTheNameSwitch) {
     s->now = in_world(0);
     step(*g);
     auto* w = g->world();
-    // A restore still pending keeps the skill from being remembered.
-    w->skill_slot = 1;
-    step(*g);
-    EXPECT_EQ(g->kept.skill_in_hand(g->server_key(), "Hero"), std::nullopt);
-    w->skill_restore.reset();
+    // The bar's choice is what is remembered: first its opening entry, then the one picked.
+    EXPECT_EQ(g->kept.skill_in_hand(g->server_key(), "Hero"), std::optional<std::uint8_t>(0x11));
+    w->interface.skill_bar.chosen = 1;
     w->show_names = true;
     step(*g);
     EXPECT_EQ(g->kept.skill_in_hand(g->server_key(), "Hero"), std::optional<std::uint8_t>(0x12));
     EXPECT_TRUE(g->kept.state.show_names);
-    // The next world entered from the list is told what to restore and shows names as kept.
+    // A map change carries the bar's choice over.
+    s->now = in_world(4);
+    step(*g);
+    ASSERT_NE(g->world(), w);
+    EXPECT_EQ(g->world()->interface.skill_bar.chosen, 1u);
+
+    // A world entered from the list, before the hero's skills have arrived: the restore waits
+    // for them and keeps the remembered skill from being overwritten meanwhile.
+    s->now = choosing({"Hero"});
+    step(*g);
+    auto early = in_world(5);
+    early.me->skills.clear();
+    s->now = early;
+    step(*g);
+    step(*g);
+    EXPECT_TRUE(g->world()->interface.refind);
+    EXPECT_EQ(g->world()->interface.skill_bar.chosen, 0u);
+    EXPECT_TRUE(g->world()->show_names);
+    s->now = in_world(5);
+    step(*g);
+    EXPECT_FALSE(g->world()->interface.refind);
+    EXPECT_EQ(g->world()->interface.skill_bar.chosen, 1u);
+    step(*g);
+    EXPECT_EQ(g->kept.skill_in_hand(g->server_key(), "Hero"), std::optional<std::uint8_t>(0x12));
+
+    // A remembered skill the hero no longer has leaves the bar's first entry in hand.
+    g->kept.keep_skill_in_hand(g->server_key(), "Hero", 0x33);
     s->now = choosing({"Hero"});
     step(*g);
     s->now = in_world(5);
     step(*g);
-    EXPECT_EQ(g->world()->skill_restore,
-              (std::optional<std::pair<bool, std::uint8_t>>{{true, 0x12}}));
-    EXPECT_TRUE(g->world()->show_names);
+    EXPECT_EQ(g->world()->interface.skill_bar.chosen, 0u);
+}
+
+// A player folder holding a settings.toml of `text`, and the run options built from it.
+struct PlayerFiles {
+    PlayerFiles(const fs::path& root, std::string_view text) {
+        places.player_dir = root / "player";
+        fs::create_directories(*places.player_dir);
+        std::ofstream(*places.player_dir / "settings.toml") << text;
+        const auto settings = settings::Settings::load(places);
+        const run_options::Window window{settings.window.size.width, settings.window.size.height,
+                                         settings.window.fullscreen};
+        options = run_options::RunOptions::build(cli::Args{}, settings, window, 1.0f, false);
+    }
+    Deps deps() const {
+        Deps d;
+        d.settings_places = places;
+        return d;
+    }
+    settings::Settings saved() const { return settings::Settings::load(places); }
+
+    paths::Places places;
+    run_options::RunOptions options;
+};
+
+TEST_F(GameTest, TheOptionsWindowShowsAndSavesThePlayersOwnSettings) {
+    const PlayerFiles files(dir.path(),
+                            "[sound]\nvolume = 7\nwhisper = true\n\n"
+                            "[camera]\ndistance = 1400\nview_range = 3\n\n"
+                            "[window]\nsize = \"1280x1024\"\n");
+    auto g = make(files.options, files.deps(), true);
+    auto s = script(*g);
+    s->now = in_world(0);
+    step(*g);
+    auto& ui = g->world()->interface;
+    namespace opt = ui::interface::options;
+    EXPECT_EQ(ui.view_settings, (opt::VideoValues{1280, 1024, 1400.0f, 3.0f, false, false, 0}));
+    EXPECT_EQ(ui.sound_settings, (opt::SoundValues{true, true, true, 7}));
+
+    // The display page's 900 box of the distance row changes the distance alone.
+    ui.options_page = 2;
+    press_layout(290.0f, 88.0f);
+    step(*g);
+    EXPECT_TRUE(log.contains(
+        "options: camera distance 900, window 1280x1024, camera drag off, view range 3"));
+    EXPECT_FALSE(g->window_request);
+    auto saved = files.saved();
+    EXPECT_EQ(saved.camera.distance, 900.0f);
+    EXPECT_EQ(saved.camera.view_range, 3.0f);
+    EXPECT_EQ(saved.window.size, (settings::Size{1280, 1024}));
+
+    // The sound page's music switch turns the music alone off.
+    ui.options_page = 1;
+    press_layout(320.0f, 70.0f);
+    step(*g);
+    EXPECT_TRUE(log.contains("options: music off, sound on, volume 70%, whisper sound on"));
+    saved = files.saved();
+    EXPECT_EQ(saved.sound, (settings::SoundSettings{false, true, 7, true}));
+    EXPECT_EQ(saved.camera.distance, 900.0f);
+
+    // The next map's window shows the changed values.
+    s->now = in_world(4);
+    step(*g);
+    EXPECT_EQ(g->world()->interface.view_settings.distance, 900.0f);
+    EXPECT_FALSE(g->world()->interface.sound_settings.music);
+    EXPECT_EQ(g->world()->interface.sound_settings.volume, 7);
+}
+
+TEST_F(GameTest, TheAutoAttackChoiceIsAppliedSavedAndKeptAcrossMaps) {
+    const PlayerFiles files(dir.path(), "[game]\nauto_attack = true\n");
+    auto g = make(files.options, files.deps(), true);
+    auto s = script(*g);
+    s->now = in_world(0);
+    step(*g);
+    EXPECT_EQ(g->world()->auto_attack, 1);
+    g->world()->interface.options_page = 0;
+    press_layout(320.0f, 70.0f);  // the main page's auto-attack switch
+    step(*g);
+    EXPECT_TRUE(log.contains("options: auto attack off"));
+    EXPECT_FALSE(g->options.auto_attack);
+    EXPECT_EQ(g->world()->auto_attack, 0);
+    EXPECT_EQ(g->world()->engagement, 2);
+    EXPECT_FALSE(files.saved().game.auto_attack);
+
+    s->now = in_world(4);
+    step(*g);
+    EXPECT_EQ(g->world()->auto_attack, 0);
+    EXPECT_EQ(g->world()->interface.auto_attack, 0);
+    g->world()->interface.options_page = 0;
+    press_layout(320.0f, 70.0f);
+    step(*g);
+    EXPECT_TRUE(g->options.auto_attack);
+    EXPECT_TRUE(files.saved().game.auto_attack);
+}
+
+TEST_F(GameTest, ATradeWithAnItemPutInIsAcceptedOnceTheLockHasRunOut) {
+    auto g = make();
+    auto s = script(*g);
+    vorn_client::items::Item sword;
+    sword.group = 0;
+    sword.index = 1;
+    auto snap = in_world(0);
+    snap.pieces.inventory.edit().replace({{12, sword}});
+    snap.trade = vorn_client::trade::Trade{};
+    snap.trade->partner = "Bob";
+    s->now = snap;
+    step(*g);
+    auto& ui = g->world()->interface;
+    auto* box = ui.npc<ui::interface::trade::TradeBox>();
+    ASSERT_TRUE(box);
+    // The sword is picked from the bag's first cell and put into the own box.
+    press_layout(475.0f, 210.0f);
+    step(*g);
+    ASSERT_TRUE(ui.carried.carrying());
+    press_layout(285.0f, 280.0f);
+    step(*g);
+    EXPECT_EQ(box->lock, ui::interface::trade::LOCK_TICKS);
+    // The server moves it.
+    snap.pieces.inventory.edit().replace({});
+    snap.trade->we_put(0, sword);
+    s->now = snap;
+    step(*g);
+    EXPECT_FALSE(ui.carried.carrying());
+
+    const auto accept = [&] {
+        press_layout(360.0f, 400.0f);
+        step(*g);
+    };
+    accept();
+    EXPECT_FALSE(box->warned);  // dead while locked
+    // 40 ms a tick: a 500 ms frame counts 12 ticks off.
+    const std::uint32_t before = box->lock;
+    step(*g, 500.0f);
+    EXPECT_EQ(box->lock, before - 12);
+    for (int i = 0; i < 13; ++i)
+        step(*g, 500.0f);
+    EXPECT_EQ(box->lock, 0u);
+    accept();
+    EXPECT_TRUE(box->warned);
+}
+
+TEST_F(GameTest, TheHarmonyTableReachesItsWindow) {
+    std::string values, costs;
+    for (int i = 0; i < 14; ++i) {
+        values += fmt::format("{}{}", i ? "," : "", i + 1);
+        costs += fmt::format("{}{}", i ? "," : "", (i + 1) * 1000);
+    }
+    Deps deps;
+    deps.harmony_text = fmt::format("opt physical 2 {} {} 攻击力\n", values, costs);
+    auto g = make({}, std::move(deps));
+    auto s = script(*g);
+    s->now = in_world(0);
+    step(*g);
+    const auto& table = g->world()->interface.harmony_window.options;
+    ASSERT_EQ(table.size(), 1u);
+    const auto* def = table.get(vorn_client::harmony::Pool::Physical, 2);
+    ASSERT_TRUE(def);
+    EXPECT_EQ(def->costs[3], 4000u);
 }
 
 TEST_F(GameTest, CommandLineCharacterOptionsAreUsedOnce) {

@@ -60,6 +60,8 @@ std::optional<std::string> request_pass(WorldScene& scene, const ui::interface::
         scene.auto_attack = *effects.auto_attack;
         if (*effects.auto_attack == 0)
             scene.engagement = 2;
+        // The game keeps the choice for the next map and saves it.
+        scene.auto_attack_request = *effects.auto_attack != 0;
     }
     if (effects.line.whispers_blocked) {
         // The interface's hearing drops whispers while the switch is on.

@@ -395,20 +395,9 @@ public:
     std::shared_ptr<vorn_client::runtime::Clock> press_clock = vorn_client::runtime::system_clock();
     std::optional<std::pair<float, float>> view_cell;
 
-    // The settings the options window shows and the game applies.
-    bool full_screen = false;
-    bool effects_on = true;
-    bool music_on = true;
-    bool whisper = false;
-    std::uint8_t volume = 5;
-    std::uint32_t width = 800;
-    std::uint32_t height = 600;
-    vorn_client::harmony::Options harmony;
     Scenario scenario;
     std::optional<ui::interface::Status> demo_status;  // the demo's fixed hero status
     bool show_names = false;
-    std::optional<std::pair<bool, std::uint8_t>> skill_restore;  // (found, skill)
-    std::optional<std::size_t> skill_slot;
 
     std::optional<std::uint8_t> menu_action;
     std::optional<VideoOptions> video_options;

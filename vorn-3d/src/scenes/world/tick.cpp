@@ -291,10 +291,14 @@ void WorldScene::tick(float clock) {
         effects.move_particles(rng, ground, owners, nullptr, clock);
         effects.move_pointers(ground);
     }
-    // 32. The interface's timers: the notices it draws, and the castle entry's countdown.
+    // 32. The interface's timers: the notices it draws, the castle entry's countdown and the
+    // trade's accept lock.
     interface.notices.tick();
     if (auto* castle = interface.npc<ui::interface::CastleEntry>(); castle && castle->countdown > 0)
         --castle->countdown;
+    // The trade's accept lock falls by one a tick: 150 ticks hold the button for 6 seconds.
+    if (auto* trade = interface.npc<ui::interface::trade::TradeBox>(); trade && trade->lock > 0)
+        --trade->lock;
 }
 
 }  // namespace vorn_3d::scenes::world

@@ -42,7 +42,7 @@ struct TradeBox {
     std::optional<std::string> entry;  // the money entry's digits while it is open
     std::uint32_t own_gold = 0;
     std::uint32_t their_gold = 0;
-    std::uint32_t lock = 0;  // the accept button does nothing until the root counts it down
+    std::uint32_t lock = 0;  // the accept button does nothing until the world tick counts it down
     std::uint16_t their_level = 0;
     bool accepted = false;
     bool they_accepted = false;
