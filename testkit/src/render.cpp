@@ -4,9 +4,11 @@
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
+#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <cstdlib>
+#include <memory>
 
 namespace testkit {
 
@@ -51,6 +53,18 @@ std::expected<void, std::string> write_png(const std::filesystem::path& path,
     if (ok == 0)
         return std::unexpected(fmt::format("png: cannot write {}", path.string()));
     return {};
+}
+
+std::expected<Picture, std::string> read_png(const std::filesystem::path& path) {
+    int w = 0, h = 0, n = 0;
+    const std::unique_ptr<stbi_uc, void (*)(void*)> pixels(stbi_load(path.c_str(), &w, &h, &n, 4),
+                                                           stbi_image_free);
+    if (!pixels || w <= 0 || h <= 0)
+        return std::unexpected(fmt::format("png: cannot read {}", path.string()));
+    Picture picture{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), {}};
+    picture.rgba.assign(pixels.get(),
+                        pixels.get() + std::size_t{picture.width} * picture.height * 4);
+    return picture;
 }
 
 std::expected<Picture, std::string> render_png(Gfx& gfx, const Frame& frame,

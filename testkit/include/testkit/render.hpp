@@ -43,6 +43,9 @@ Picture render(vorn_3d::gfx::Gfx& gfx, const vorn_3d::gfx::Frame& frame);
 std::expected<void, std::string> write_png(const std::filesystem::path& path,
                                            const Picture& picture);
 
+// Reads a PNG file (a screenshot the program wrote) as RGBA pixels.
+std::expected<Picture, std::string> read_png(const std::filesystem::path& path);
+
 // Renders the frame and writes it to `path`.
 std::expected<Picture, std::string> render_png(vorn_3d::gfx::Gfx& gfx,
                                                const vorn_3d::gfx::Frame& frame,

@@ -1,13 +1,15 @@
 // Start-up to the world, windowless, against the fake game server: the game logs in with the
 // account from its options, shows the character list, and the input rests the mouse on the
-// figure, clicks it and presses Enter; the server places the character. A second run has the
-// enter refused while the list is shown, and the list takes input again.
+// figure, clicks it and presses Enter; the server places the character, and the picture shows
+// the world with the hero and the bottom bar. A second run has the enter refused while the list
+// is shown, and the list takes input again.
 
 #include "../front_scenes/fixture.hpp"
 #include "../front_scenes/game_start.hpp"
 #include "app/game.hpp"
 #include "pick.hpp"
 #include "scenes/front/character.hpp"
+#include "world_seen.hpp"
 
 #include <vorn_client/vorndec/keys.hpp>
 
@@ -146,14 +148,7 @@ TEST_F(FrontToWorld, LoginCharacterChoiceAndWorldEntry) {
         testkit::render_png(g->ctx.gfx, frame, testkit::pictures_dir() / "e2e_world.png");
     ASSERT_TRUE(pic) << pic.error();
     serving = false;
-    // The hero stands in the middle of the view: the centre is drawn.
-    std::size_t lit = 0;
-    for (std::uint32_t y = 200; y < 280; ++y)
-        for (std::uint32_t x = 280; x < 360; ++x) {
-            const auto c = pic->at(x, y);
-            lit += (c[0] + c[1] + c[2]) > 30;
-        }
-    EXPECT_GT(lit, 80u * 80u / 2);
+    e2e_test::expect_world_seen(*pic);
 }
 
 TEST_F(FrontToWorld, ARefusedEnterLeavesTheListTakingInput) {

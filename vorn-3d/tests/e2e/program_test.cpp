@@ -1,15 +1,18 @@
 // The vorn-3d program itself, windowless, against the fake game server: started with the
 // server, the account and the password, with an input script that presses Enter before any
-// character is selected, rests the mouse on the figure, clicks it and presses Enter.
+// character is selected, rests the mouse on the figure, clicks it and presses Enter. Its
+// screenshot shows the world with the hero and the bottom bar.
 
 #include "../front_scenes/fixture.hpp"
 #include "pick.hpp"
 #include "scenes/front/character.hpp"
+#include "world_seen.hpp"
 
 #include <vorn_client/vorndec/keys.hpp>
 
 #include <testkit/lobby_script.hpp>
 #include <testkit/pictures.hpp>
+#include <testkit/render.hpp>
 #include <testkit/run_program.hpp>
 
 #include <fmt/format.h>
@@ -101,9 +104,13 @@ TEST_F(Program, EntersTheWorldFromTheListByMouseAndEnter) {
     EXPECT_GE(*entered_after, 3s);
     EXPECT_NE(err.find("at the character list"), std::string::npos);
     EXPECT_NE(err.find("in the world, map 0"), std::string::npos) << err;
-    EXPECT_TRUE(fs::exists(shot));
-    if (fs::exists(shot))
-        testkit::keep_picture(shot, "e2e_program_world.png");
+    ASSERT_TRUE(fs::exists(shot));
+    testkit::keep_picture(shot, "e2e_program_world.png");
+    const auto pic = testkit::read_png(shot);
+    ASSERT_TRUE(pic) << pic.error();
+    EXPECT_EQ(pic->width, 800u);
+    EXPECT_EQ(pic->height, 600u);
+    e2e_test::expect_world_seen(*pic);
 }
 
 }  // namespace

@@ -181,10 +181,34 @@ TEST(Companions, FlyerClimbsBackIntoItsBand) {
     const auto owner = hero(7290, {0, 0, 1000});
     s.position = {50, 0, 0};
     s.velocity = {0, -1, 0};
+    // A second effects store only tells how many draws a sparkle's own creation takes.
+    testkit::FakeTextures fake;
+    auto scratch = effects::Effects::load(fake, 0);
     int grown = 0;
     for (int i = 0; i < 20; ++i) {
         const glm::vec3 before = s.velocity;
-        b.c.tick(b.players, std::vector{owner}, 0, b.effects, b.rng, 0.0f);
+        const glm::vec3 at = s.position;
+        const glm::vec3 angles = s.angles;
+        const float time = 40.0f * static_cast<float>(i + 1);
+        // Each sparkle draws its three offsets, then its creation draws what it needs.
+        std::uint32_t rng = b.rng;
+        std::vector<glm::vec3> offsets;
+        for (int k = 0; k < 4; ++k) {
+            const std::int32_t r1 = draw(rng), r2 = draw(rng), r3 = draw(rng);
+            offsets.emplace_back((r1 & 15) - 8, (r2 & 15) - 8, (r3 & 15) - 8);
+            const auto [made, slot] =
+                scratch.create_particle(rng, 1982, at, angles, glm::vec3(0.4f), 1, time, 1.0f);
+            ASSERT_TRUE(made);
+            scratch.particles[slot].live = 0;
+        }
+        b.effects.recording.calls.clear();
+        b.c.tick(b.players, std::vector{owner}, 0, b.effects, b.rng, time);
+        const auto sparkles = b.effects.recording.of<effects::recording::Particle>();
+        ASSERT_EQ(sparkles.size(), 4u) << "tick " << i;
+        for (std::size_t k = 0; k < 4; ++k)
+            EXPECT_EQ(sparkles[k], (effects::recording::Particle{1982, at + offsets[k], angles,
+                                                                 glm::vec3(0.4f), 1, time, 1.0f}))
+                << "tick " << i << " sparkle " << k;
         if (s.velocity.y != before.y)
             break;  // a new step was drawn: the band test then starts from it
         EXPECT_EQ(s.velocity.z, before.z + 1.5f);
@@ -192,8 +216,6 @@ TEST(Companions, FlyerClimbsBackIntoItsBand) {
     }
     EXPECT_GE(grown, 1);
     EXPECT_EQ(b.c.saved_velocity[0], s.velocity);
-    // Four sparkles a tick.
-    EXPECT_EQ(b.effects.recording.of<effects::recording::Particle>().size() % 4, 0u);
 }
 
 TEST(FollowerAnimation, HoldStopsAndLoopsWrapBeforeTheTrim) {
