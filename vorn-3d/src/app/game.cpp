@@ -189,10 +189,11 @@ Lookups Lookups::real() {
     return out;
 }
 
+Deps::Deps() : capture(recording::game_capture()) {}
+
 Deps Deps::real() {
     Deps d;
     d.lookups = Lookups::real();
-    d.capture = recording::game_capture();
     return d;
 }
 
@@ -224,7 +225,7 @@ Game::Game(Ctx c, run_options::RunOptions o, Deps deps)
       settings_places(deps.settings_places ? *deps.settings_places : paths::Places::current()),
       harmony_text(deps.harmony_text.value_or(std::string(builtin_harmony_text()))),
       lookups(std::move(deps.lookups)),
-      captures(deps.capture ? std::move(deps.capture) : capture::stand_in()) {
+      captures(std::move(deps.capture)) {
     // 1. Sound.
     ctx.sound.apply_settings(options.volume, options.music, options.effects);
     // 3. Text table.

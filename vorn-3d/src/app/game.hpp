@@ -98,8 +98,10 @@ struct Lookups {
 
 // What the game object is built with besides the context and the options.
 struct Deps {
+    Deps();  // the program's own capture, the other places left to the run
+
     Lookups lookups;
-    std::unique_ptr<capture::Capture> capture;
+    std::unique_ptr<capture::Capture> capture;  // required: video recording and screenshots
     std::optional<kept::Kept> kept;  // none: client-state.toml (an empty state offline)
     std::optional<paths::Places> settings_places;  // none: the places of this run
     std::optional<std::string> harmony_text;       // none: the table the program carries

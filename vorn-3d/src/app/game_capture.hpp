@@ -1,8 +1,8 @@
 #pragma once
 // What the game object asks of video recording and screenshots: the next file names, a
 // recorder fed frame by frame, stopped recordings that report once their encoder has ended, and
-// the saving of a drawn frame. `stand_in` answers until the capture machinery is built: it
-// names files but records and saves nothing.
+// the saving of a drawn frame. The program's own is `recording::game_capture`; tests may give
+// a double of their own.
 
 #include "gfx/frame.hpp"
 #include "gfx/gfx.hpp"
@@ -54,7 +54,5 @@ public:
     // Renders the frame off screen and writes it at `path`; failures are only logged.
     virtual void save_frame(gfx::Gfx& gfx, const gfx::Frame& frame, const fs::path& path) = 0;
 };
-
-std::unique_ptr<Capture> stand_in();
 
 }  // namespace vorn_3d::app::capture

@@ -1,7 +1,6 @@
 #include "headless/game_run.hpp"
 
 #include "app/game.hpp"
-#include "recording/game_capture.hpp"
 
 #include <memory>
 #include <utility>
@@ -25,11 +24,7 @@ public:
     gfx::Gfx& gfx() { return game_.ctx.gfx; }
 
 private:
-    static app::Deps deps() {
-        app::Deps d = app::Deps::real();
-        d.capture = recording::game_capture();
-        return d;
-    }
+    static app::Deps deps() { return app::Deps::real(); }
     app::Game game_;
 };
 
