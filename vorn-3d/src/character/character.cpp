@@ -49,39 +49,12 @@ std::int64_t cell_of(float v) {
     return static_cast<std::int64_t>(v / 100.0f);
 }
 
-// One tick of an action's frames. `early` makes a loop wrap that many frames before its end.
-// True when the cycle ended (a hold action at its last frame, a loop wrapping).
-bool advance(model::Anim& a, float keys, float speed, std::uint8_t trim, bool hold, float early) {
-    const float old = a.frame;
-    float f = old + speed;
-    if (std::trunc(f) != std::trunc(old)) {
-        a.prior_action = a.action;
-        a.prior_frame = std::trunc(old);
-    }
-    if (f <= 0.0f)
-        f += keys - 1.0f;
-    bool ended = false;
-    if (hold) {
-        if (f >= keys) {
-            f = keys - 0.01f;
-            ended = true;
-        }
-    } else {
-        const float loop = keys - static_cast<float>(trim);
-        if (loop >= 1.0f && f + early >= loop) {
-            f = (f - std::trunc(f)) + std::fmod(std::trunc(f), loop);
-            ended = true;
-        }
-    }
-    a.frame = f;
-    return ended;
-}
-
 // Advances the anim of a model whose action exists with at least two keys.
 bool advance_model(model::Anim& a, const model::Model& m, ActionPlay play, float early) {
     if (a.action >= m.bmd.actions.size() || m.bmd.actions[a.action].key_count < 2)
         return false;
-    return advance(a, m.bmd.actions[a.action].key_count, play.speed, play.trim, play.hold, early);
+    return model::step_frames(a, m.bmd.actions[a.action].key_count, play.speed, play.trim,
+                              play.hold, early);
 }
 
 // Actions that go back to standing when their cycle ends.

@@ -59,32 +59,12 @@ Step advance(model::Anim& anim, const bmd::Bmd& model, float speed, std::uint8_t
     const std::int32_t k = action.key_count;
     if (k < 2)
         return Step::Moved;
-    const float old = std::trunc(anim.frame);
-    float f = anim.frame + speed;
-    if (std::trunc(f) != old) {
-        anim.prior_action = anim.action;
-        anim.prior_frame = old;
-    }
-    if (f <= 0.0f)
-        f += static_cast<float>(k - 1);
-    Step step = Step::Moved;
-    if (action.hold & 1) {
-        if (f >= static_cast<float>(k)) {
-            f = static_cast<float>(k) - 0.01f;
-            step = Step::Stopped;
-        }
-    } else {
-        // A trim as long as the action would leave nothing to loop over: the whole action loops.
-        const std::int32_t n = action.end_trim < k ? k - action.end_trim : k;
-        const float test = (map == 39 && anim.action == 7) ? f + 1.0f : f;
-        if (test >= static_cast<float>(n)) {
-            const float whole = std::trunc(f);
-            f = (f - whole) + std::fmod(whole, static_cast<float>(n));
-            step = Step::Wrapped;
-        }
-    }
-    anim.frame = f;
-    return step;
+    const bool hold = (action.hold & 1) != 0;
+    // On map 39 action 7 wraps a frame before its loop's end.
+    const float early = (map == 39 && anim.action == 7) ? 1.0f : 0.0f;
+    if (!model::step_frames(anim, static_cast<float>(k), speed, action.end_trim, hold, early))
+        return Step::Moved;
+    return hold ? Step::Stopped : Step::Wrapped;
 }
 
 }  // namespace vorn_3d::followers

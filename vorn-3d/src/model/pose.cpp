@@ -5,6 +5,34 @@
 
 namespace vorn_3d::model {
 
+bool step_frames(Anim& a, float keys, float speed, std::int32_t trim, bool hold, float early) {
+    const float old = a.frame;
+    float f = old + speed;
+    if (std::trunc(f) != std::trunc(old)) {
+        a.prior_action = a.action;
+        a.prior_frame = std::trunc(old);
+    }
+    if (f <= 0.0f)
+        f += keys - 1.0f;
+    bool ended = false;
+    if (hold) {
+        if (f >= keys) {
+            f = keys - 0.01f;
+            ended = true;
+        }
+    } else {
+        float loop = keys - static_cast<float>(trim);
+        if (loop < 1.0f)
+            loop = keys;
+        if (f + early >= loop) {
+            f = (f - std::trunc(f)) + std::fmod(std::trunc(f), loop);
+            ended = true;
+        }
+    }
+    a.frame = f;
+    return ended;
+}
+
 namespace {
 
 using math::Mat34;

@@ -22,6 +22,15 @@ struct Anim {
     float prior_frame = 0.0f;
 };
 
+// One tick of an action's frames, the one rule every animated owner plays by. The frame moves
+// by `speed`; when its whole part changes, the old whole frame becomes the prior frame the pose
+// blends from; a frame at or below 0 goes forward by the key count less one. A hold action stops
+// just before its last key; a loop wraps `early` frames before `keys - trim`, and a trim that
+// leaves less than one frame to loop over loops the whole action. True when the cycle ended (a
+// hold action at its last frame, a loop wrapping).
+bool step_frames(Anim& a, float keys, float speed, std::int32_t trim, bool hold,
+                 float early = 0.0f);
+
 // Degrees to radians and head angles to radians, as the game rounds them.
 inline constexpr float DEG_TO_RAD = 0.0174533f;
 inline constexpr float HEAD_DEGREES = 57.2958f;

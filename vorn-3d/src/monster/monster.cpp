@@ -207,28 +207,7 @@ MonsterTick Monster::tick(const MonsterModels& models, const character::PlayerMo
         model->bmd.actions[anim.action].key_count >= 2) {
         const auto play = models.play_of(*cls, players, anim.action);
         const float keys = static_cast<float>(model->bmd.actions[anim.action].key_count);
-        const float old = std::trunc(anim.frame);
-        anim.frame += play.speed;
-        if (std::trunc(anim.frame) != old) {
-            anim.prior_action = anim.action;
-            anim.prior_frame = old;
-        }
-        if (anim.frame <= 0.0f)
-            anim.frame += keys - 1.0f;
-        bool ended = false;
-        if (play.hold) {
-            if (anim.frame >= keys) {
-                anim.frame = keys - 0.01f;
-                ended = true;
-            }
-        } else {
-            const auto n = static_cast<std::int32_t>(keys) - play.trim;
-            if (n > 0 && anim.frame >= static_cast<float>(n)) {
-                const float whole = std::trunc(anim.frame);
-                anim.frame = (anim.frame - whole) + static_cast<float>(static_cast<std::int32_t>(whole) % n);
-                ended = true;
-            }
-        }
+        const bool ended = model::step_frames(anim, keys, play.speed, play.trim, play.hold);
         if (ended) {
             const std::uint32_t a = anim.action;
             const auto death_event = [&] {

@@ -74,33 +74,9 @@ std::optional<ActionFacts> action_facts(const model::Model& model, std::uint32_t
 }
 
 void step(model::Anim& anim, const ActionFacts& facts) {
-    const float n = static_cast<float>(facts.frames);
-    const float old = anim.frame;
-    anim.frame += 0.3f;
-    if (std::floor(old) != std::floor(anim.frame)) {
-        anim.prior_action = anim.action;
-        anim.prior_frame = std::floor(old);
-    }
-    if (anim.frame <= 0.0f)
-        anim.frame += n - 1.0f;
-    if (facts.hold) {
-        if (anim.frame < n)
-            return;
-        anim.frame = n - 0.01f;
-    } else {
-        const auto m = static_cast<std::int64_t>(facts.frames) - facts.end_trim;
-        if (anim.frame + 2.0f < static_cast<float>(m))
-            return;
-        if (m <= 0) {
-            // A loop trimmed to nothing has no frame to wrap onto.
-            anim.frame = 0.0f;
-        } else {
-            const float whole = std::floor(anim.frame);
-            const float fraction = anim.frame - whole;
-            const auto wrapped = static_cast<std::int64_t>(whole) % m;
-            anim.frame = static_cast<float>(wrapped) + fraction;
-        }
-    }
+    if (!model::step_frames(anim, static_cast<float>(facts.frames), 0.3f, facts.end_trim,
+                            facts.hold, 2.0f))
+        return;
     if (anim.action != 0) {
         anim.prior_action = anim.action;
         anim.prior_frame = anim.frame;

@@ -264,3 +264,60 @@ TEST(HandPoints, PointsExistOnlyWhereTheBonesDo) {
     EXPECT_NEAR(back->x, 100.0f, 1e-3f);
     EXPECT_NEAR(back->y, 200.0f + 8.0f, 1e-3f);
 }
+
+// The one frame step every animated owner plays by (figures, monsters, companions, the
+// creation preview), as a table: where a frame goes in one tick and whether the cycle ended.
+TEST(StepFrames, OneTickOfAnAction) {
+    const struct {
+        const char* what;
+        float frame, keys, speed;
+        std::int32_t trim;
+        bool hold;
+        float early;
+        float want_frame;
+        bool want_ended;
+    } cases[] = {
+        {"inside the action", 1.25f, 8, 0.5f, 0, false, 0, 1.75f, false},
+        {"a loop wraps at its key count", 7.75f, 8, 0.5f, 0, false, 0, 0.25f, true},
+        {"a trim wraps before the end", 5.75f, 8, 0.5f, 2, false, 0, 0.25f, true},
+        {"early wrap keeps the frame", 4.5f, 8, 0.5f, 2, false, 2, 5.0f, true},
+        {"a trim of the whole action loops it all", 6.5f, 8, 0.5f, 8, false, 0, 7.0f, false},
+        {"... and wraps at the key count", 7.75f, 8, 0.5f, 9, false, 0, 0.25f, true},
+        {"a trim leaving one frame loops that frame", 0.75f, 8, 0.5f, 7, false, 0, 0.25f, true},
+        {"a hold stops before its last key", 7.75f, 8, 0.5f, 0, true, 0, 7.99f, true},
+        {"a hold ignores the trim", 5.75f, 8, 0.5f, 2, true, 0, 6.25f, false},
+        {"backwards below 0 goes to the end", 0.25f, 8, -0.5f, 0, false, 0, 6.75f, false},
+    };
+    for (const auto& c : cases) {
+        Anim a;
+        a.action = 3;
+        a.frame = c.frame;
+        EXPECT_EQ(model::step_frames(a, c.keys, c.speed, c.trim, c.hold, c.early), c.want_ended)
+            << c.what;
+        EXPECT_NEAR(a.frame, c.want_frame, 1e-5f) << c.what;
+    }
+}
+
+// Growing without bound was the fault of a trim that left nothing to loop: every owner's
+// frame stays inside its action whatever the trim.
+TEST(StepFrames, FramesStayInsideTheActionForAnyTrim) {
+    for (std::int32_t trim = 0; trim <= 12; ++trim) {
+        Anim a;
+        for (int tick = 0; tick < 200; ++tick) {
+            model::step_frames(a, 6.0f, 0.7f, trim, false);
+            ASSERT_LT(a.frame, 6.0f) << "trim " << trim << " tick " << tick;
+        }
+    }
+}
+
+TEST(StepFrames, AWholeFrameChangeKeepsThePriorFrame) {
+    Anim a;
+    a.action = 4;
+    a.frame = 2.75f;
+    model::step_frames(a, 8.0f, 0.5f, 0, false);
+    EXPECT_EQ(a.prior_action, 4u);
+    EXPECT_EQ(a.prior_frame, 2.0f);
+    a.prior_frame = -1.0f;
+    model::step_frames(a, 8.0f, 0.25f, 0, false);  // 3.25 to 3.5: same whole frame
+    EXPECT_EQ(a.prior_frame, -1.0f);
+}

@@ -313,13 +313,14 @@ TEST(CharMake, AnimationSteps) {
     model::Anim b{0, 0, 3.0f, 0};
     cm::step(b, {10, false, 0});
     EXPECT_NEAR(b.frame, 3.3f, 1e-5f);  // far from the end
-    // A trim that leaves nothing: the frame stays at 0, no division by zero.
+    // A trim that leaves nothing to loop over loops the whole action, two frames early as
+    // every creation loop does.
     model::Anim c{0, 0, 1.0f, 0};
     cm::step(c, {4, false, 4});
-    EXPECT_EQ(c.frame, 0.0f);
-    model::Anim d{0, 0, 1.0f, 0};
+    EXPECT_NEAR(c.frame, 1.3f, 1e-5f);
+    model::Anim d{0, 0, 1.8f, 0};
     cm::step(d, {4, false, 9});
-    EXPECT_EQ(d.frame, 0.0f);
+    EXPECT_NEAR(d.frame, 2.1f, 1e-5f);  // 2.1 + 2 reaches 4: wraps onto 2 mod 4
     // The greeting hands over to the idle action.
     model::Anim e{1, 1, 7.9f, 0};
     cm::step(e, {10, false, 0});
