@@ -8,6 +8,7 @@
 
 #include <vorn_client/vorndec/keys.hpp>
 
+#include <testkit/keys.hpp>
 #include <testkit/lobby_script.hpp>
 #include <testkit/pictures.hpp>
 #include <testkit/run_program.hpp>
@@ -104,6 +105,63 @@ TEST_F(Program, EntersTheWorldFromTheListByMouseAndEnter) {
     EXPECT_TRUE(fs::exists(shot));
     if (fs::exists(shot))
         testkit::keep_picture(shot, "e2e_program_world.png");
+}
+
+// keys.toml's [packet] table: the values of `t`, written as the file takes them.
+std::string packet_table(const vorn_client::vorndec::keys::KeyTables& t) {
+    const auto list = [](const auto& values) {
+        std::string out;
+        for (auto v : values)
+            out += fmt::format("{}{}", out.empty() ? "" : ", ", v);
+        return "[" + out + "]";
+    };
+    std::string text = "[packet]\n";
+    text += fmt::format("chain = {}\n", list(t.chain));
+    for (const auto& [side, set] : {std::pair{"inbound", &t.inbound}, std::pair{"outbound", &t.outbound}}) {
+        text += fmt::format("{}_modulus = {}\n", side, list(set->modulus));
+        text += fmt::format("{}_multiplier = {}\n", side, list(set->multiplier));
+        text += fmt::format("{}_xor = {}\n", side, list(set->xor_word));
+    }
+    text += fmt::format("check = {}\nlength_mask = {}\n", t.check, t.length_mask);
+    text += fmt::format("login_mask = {}\nserial = \"{}\"\n", list(t.login_mask), t.serial);
+    return text;
+}
+
+TEST_F(Program, LogsInWithThePacketTablesOfKeysToml) {
+    ASSERT_TRUE(fs::exists(program()));
+    // The server keeps tables of its own: only a client that reads them from keys.toml logs in.
+    const testkit::GeneratedKeys keys = testkit::generate_keys(60);
+    ASSERT_NE(keys.client, vorn_client::vorndec::keys::default_tables());
+    testkit::FakeServer server{testkit::ServerCodec(keys)};
+    std::string server_error = "not logged in";
+    std::jthread peer([&] {
+        auto conn = server.accept(20s);
+        if (!conn) {
+            server_error = "no connection";
+            return;
+        }
+        if (auto in = lobby::log_in(*conn, 7, {{"Hero", 50, 0x20}}); !in) {
+            server_error = in.error();
+            return;
+        }
+        server_error.clear();
+        (void)conn->wait_closed(20s);
+    });
+    testkit::TempDir work;
+    work.write("keys.toml", packet_table(keys.client));
+    const testkit::Ended ended = testkit::run_program(
+        program(),
+        {"--data-dir", dir_->path().string(), "-s", server.address(), "-u", "acct", "-p",
+         "secret-pw", "--screenshot", (work / "list.png").string(), "--after", "3"},
+        work.path(),
+        {"HOME=" + work.path().string(), "PATH=/usr/bin:/bin", "VORN3D_LOG=info",
+         "SDL_AUDIODRIVER=dummy"});
+    peer.join();
+    EXPECT_EQ(ended.status, 0) << ended.err;
+    EXPECT_EQ(server_error, "") << ended.err;
+    EXPECT_NE(ended.err.find("at the character list"), std::string::npos) << ended.err;
+    // Keys are never logged.
+    EXPECT_EQ(ended.err.find(keys.client.serial), std::string::npos);
 }
 
 }  // namespace
