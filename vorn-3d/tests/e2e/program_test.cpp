@@ -36,6 +36,21 @@ fs::path program() {
 
 class Program : public front_test::FrontData {};
 
+// Accepts the program's connection and logs it in to a list of one character; none, with the
+// error set, when that fails.
+std::unique_ptr<testkit::FakeConn> logged_in(testkit::FakeServer& server, std::string& error) {
+    auto conn = server.accept(20s);
+    if (!conn) {
+        error = "no connection";
+        return nullptr;
+    }
+    if (auto in = lobby::log_in(*conn, 7, {{"Hero", 50, 0x20}}); !in) {
+        error = in.error();
+        return nullptr;
+    }
+    return conn;
+}
+
 TEST_F(Program, EntersTheWorldFromTheListByMouseAndEnter) {
     ASSERT_TRUE(fs::exists(program())) << program();
     // Where the slot-0 figure shows in an 800 × 600 window.
@@ -54,15 +69,9 @@ TEST_F(Program, EntersTheWorldFromTheListByMouseAndEnter) {
     std::string server_error;
     std::optional<Clock::duration> entered_after;
     std::jthread peer([&] {
-        auto conn = server.accept(20s);
-        if (!conn) {
-            server_error = "no connection";
+        auto conn = logged_in(server, server_error);
+        if (!conn)
             return;
-        }
-        if (auto in = lobby::log_in(*conn, 7, {{"Hero", 50, 0x20}}); !in) {
-            server_error = in.error();
-            return;
-        }
         auto request = lobby::expect(*conn, testkit::frame::FrameKind::C1, {0xF3, 0x03}, true, 20s);
         if (!request) {
             server_error = "enter: " + request.error();
@@ -135,15 +144,9 @@ TEST_F(Program, LogsInWithThePacketTablesOfKeysToml) {
     testkit::FakeServer server{testkit::ServerCodec(keys)};
     std::string server_error = "not logged in";
     std::jthread peer([&] {
-        auto conn = server.accept(20s);
-        if (!conn) {
-            server_error = "no connection";
+        auto conn = logged_in(server, server_error);
+        if (!conn)
             return;
-        }
-        if (auto in = lobby::log_in(*conn, 7, {{"Hero", 50, 0x20}}); !in) {
-            server_error = in.error();
-            return;
-        }
         server_error.clear();
         (void)conn->wait_closed(20s);
     });
