@@ -25,8 +25,11 @@ inline constexpr std::size_t word_record_length = 20;
 // are taken; a trailing piece shorter than a record is ignored. An unreadable file gives no
 // words, silently.
 std::vector<Word> read_word_list(const data::DataDir& data, std::string_view name,
-                                 std::size_t max_records,
-                                 const data::TableKey& key = data::default_table_key());
+                                 std::size_t max_records, const data::TableKey& key);
+inline std::vector<Word> read_word_list(const data::DataDir& data, std::string_view name,
+                                        std::size_t max_records) {
+    return read_word_list(data, name, max_records, data.keys().table);
+}
 // The same from a file's bytes.
 std::vector<Word> parse_word_list(std::span<const std::uint8_t> bytes, std::size_t max_records,
                                   const data::TableKey& key = data::default_table_key());
@@ -45,8 +48,8 @@ public:
         : names_(std::move(names)), words_(std::move(words)) {}
 
     // Reads "Local\FilterName.bmd" (the first list) and "Local\Filter.bmd" (the second).
-    static Filters load(const data::DataDir& data,
-                        const data::TableKey& key = data::default_table_key());
+    static Filters load(const data::DataDir& data, const data::TableKey& key);
+    static Filters load(const data::DataDir& data) { return load(data, data.keys().table); }
 
     // Whether the GBK text holds a forbidden word. The lists are searched in the text with its
     // spaces removed (the second list only unless the text starts with "/"); the built-in

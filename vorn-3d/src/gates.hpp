@@ -29,8 +29,8 @@ public:
     std::vector<Gate> gates;  // by gate number; empty when the file was not read
 
     // Reads "Data\Gate.bmd"; an unreadable file gives an empty table (and a warning).
-    static Gates load(const data::DataDir& data,
-                      const data::TableKey& key = data::default_table_key());
+    static Gates load(const data::DataDir& data, const data::TableKey& key);
+    static Gates load(const data::DataDir& data) { return load(data, data.keys().table); }
     // The table of the stored bytes: whole records only, exactly 256, built-ins at 240..251.
     static Gates parse(std::span<const std::uint8_t> stored,
                        const data::TableKey& key = data::default_table_key());

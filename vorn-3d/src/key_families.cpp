@@ -1,5 +1,9 @@
 #include "key_families.hpp"
 
+#include <fmt/format.h>
+
+#include <utility>
+
 namespace vorn_3d::keys {
 
 namespace vk = vorn_client::vorndec::keys;
@@ -109,8 +113,14 @@ std::expected<vk::KeyTables, std::string> packet_tables(const Keys& keys) {
     if (!serial)
         return std::unexpected(serial.error());
     out.serial = *serial;
+    // The messages name the keys of the set at fault and the word, never a value.
+    for (const auto& [side, set] : {std::pair{"inbound", &out.inbound}, std::pair{"outbound", &out.outbound}}) {
+        const std::string name = fmt::format("keys.toml: `packet.{0}_modulus`, `packet.{0}_multiplier`, `packet.{0}_xor`", side);
+        if (auto ok = vk::check(*set, name); !ok)
+            return std::unexpected(ok.error());
+    }
     if (auto ok = vk::check(out); !ok)
-        return std::unexpected("keys.toml: packet: " + ok.error());
+        return std::unexpected("keys.toml: `packet.serial`: " + ok.error());
     return out;
 }
 
@@ -128,6 +138,26 @@ std::expected<terrain::Scramble, std::string> terrain_scramble(const Keys& keys)
     if (!mask)
         return std::unexpected(mask.error());
     return terrain::Scramble{.table = *table, .start = static_cast<std::uint8_t>(*start), .mask = *mask};
+}
+
+std::expected<data::DataKeys, std::string> data_keys(const Keys& keys) {
+    auto pack = pack_key(keys);
+    if (!pack)
+        return std::unexpected(pack.error());
+    auto model = file_cipher(keys);
+    if (!model)
+        return std::unexpected(model.error());
+    auto table = table_key(keys);
+    if (!table)
+        return std::unexpected(table.error());
+    auto terrain = terrain_scramble(keys);
+    if (!terrain)
+        return std::unexpected(terrain.error());
+    return data::DataKeys{.pack = *pack, .model = *model, .table = *table, .terrain = *terrain};
+}
+
+std::expected<void, std::string> check_tables(const Keys& keys) {
+    return keys.check_families({"pack", "model", "table", "packet", "terrain", "server_ip"});
 }
 
 }  // namespace vorn_3d::keys

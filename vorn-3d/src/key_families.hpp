@@ -29,4 +29,10 @@ std::expected<data::TableKey, std::string> table_key(const Keys& keys);
 std::expected<vorn_client::vorndec::keys::KeyTables, std::string> packet_tables(const Keys& keys);
 std::expected<terrain::Scramble, std::string> terrain_scramble(const Keys& keys);
 
+// The families above that the data readers take, together, for `DataDir::open`.
+std::expected<data::DataKeys, std::string> data_keys(const Keys& keys);
+
+// Refuses a table that no family owns (these and [server_ip]).
+std::expected<void, std::string> check_tables(const Keys& keys);
+
 }  // namespace vorn_3d::keys

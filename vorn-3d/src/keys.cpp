@@ -95,6 +95,33 @@ bool Keys::has_family(std::string_view family) const {
     return families_.contains(family);
 }
 
+namespace {
+
+std::string listed(std::initializer_list<std::string_view> names) {
+    std::string out;
+    for (auto n : names)
+        out += fmt::format("{}`{}`", out.empty() ? "" : ", ", n);
+    return out;
+}
+
+bool contains(std::initializer_list<std::string_view> names, std::string_view name) {
+    for (auto n : names)
+        if (n == name)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+std::expected<void, std::string> Keys::check_families(
+    std::initializer_list<std::string_view> known) const {
+    for (const auto& [name, family] : families_)
+        if (!contains(known, name))
+            return std::unexpected(fmt::format("{}`[{}]`: unknown table, expected one of {}",
+                                               prefix, name, listed(known)));
+    return {};
+}
+
 const Raw* Keys::find(std::string_view family, std::string_view key) const {
     const auto f = families_.find(family);
     if (f == families_.end())
@@ -108,17 +135,9 @@ std::expected<void, std::string> Keys::check_keys(
     const auto f = families_.find(family);
     if (f == families_.end())
         return {};
-    for (const auto& [key, value] : f->second) {
-        bool listed = false;
-        for (auto k : known)
-            listed = listed || k == key;
-        if (!listed) {
-            std::string names;
-            for (auto k : known)
-                names += fmt::format("{}`{}`", names.empty() ? "" : ", ", k);
-            return std::unexpected(fail(family, key, "unknown key, expected one of " + names));
-        }
-    }
+    for (const auto& [key, value] : f->second)
+        if (!contains(known, key))
+            return std::unexpected(fail(family, key, "unknown key, expected one of " + listed(known)));
     return {};
 }
 

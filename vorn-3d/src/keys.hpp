@@ -20,7 +20,8 @@
 //   big_id = "0xfedcba9876543210"                  #   2^63-1, text of "0x" and hex digits
 //
 // Values of other kinds (floats, booleans, dates, nested tables, arrays of non-integers) and
-// top-level entries that are not tables reject the file when it is read.
+// top-level entries that are not tables reject the file when it is read; start-up refuses a table
+// that no family owns (`check_families`).
 
 #include "paths.hpp"
 
@@ -57,6 +58,10 @@ public:
     static std::expected<Keys, std::string> load_found(const paths::Places& places);
 
     bool has_family(std::string_view family) const;
+
+    // Fails, naming the table, when the file has a table not in `known`.
+    std::expected<void, std::string> check_families(
+        std::initializer_list<std::string_view> known) const;
 
     // Fails, naming "family.key", when the family's table holds a key not in `known`.
     std::expected<void, std::string> check_keys(

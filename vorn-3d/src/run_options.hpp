@@ -6,6 +6,8 @@
 #include "cli.hpp"
 #include "settings.hpp"
 
+#include <vorn_client/vorndec/keys.hpp>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -64,6 +66,8 @@ struct RunOptions {
     bool full_screen = false;
     bool windowed = true;     // false with --screenshot
     std::uint8_t volume = 5;  // not capped here; the game caps it at 10
+    // The connection's keys: keys.toml's [packet] over the built-in tables (never logged).
+    vorn_client::vorndec::keys::KeyTables packet_keys = vorn_client::vorndec::keys::default_tables();
 
     // `in_bundle`: whether the program runs from an application bundle, where an unset server
     // is looked up rather than taken to be the local one.
@@ -82,8 +86,13 @@ struct Builder {
     cli::Args args;
     settings::Settings settings;
     Window window;
+    vorn_client::vorndec::keys::KeyTables packet_keys = vorn_client::vorndec::keys::default_tables();
 
-    RunOptions build(float scale) const { return RunOptions::build(args, settings, window, scale); }
+    RunOptions build(float scale) const {
+        RunOptions out = RunOptions::build(args, settings, window, scale);
+        out.packet_keys = packet_keys;
+        return out;
+    }
 };
 
 }  // namespace vorn_3d::run_options

@@ -26,8 +26,8 @@ public:
 
     // Reads "Local\skill.bmd", cut to its whole records; a file that cannot be read gives an
     // empty table.
-    static SkillTable load(const data::DataDir& data,
-                           const data::TableKey& key = data::default_table_key());
+    static SkillTable load(const data::DataDir& data, const data::TableKey& key);
+    static SkillTable load(const data::DataDir& data) { return load(data, data.keys().table); }
 
     // Byte `offset` of skill n's record; 0 beyond the end of the table.
     std::uint8_t byte(std::uint8_t skill, std::size_t offset) const;

@@ -4,6 +4,7 @@
 #include "key_families.hpp"
 
 #include "paths.hpp"
+#include "server_ip.hpp"
 #include "window/window.hpp"
 
 #include <vorn_client/log.hpp>
@@ -148,6 +149,25 @@ std::expected<void, std::string> run_windowless(const data::DataDir& data,
     return headless::run_game(data, options, script);
 }
 
+std::expected<StartKeys, std::string> read_keys(const paths::Places& places) {
+    auto file = keys::Keys::load_found(places);
+    if (!file)
+        return std::unexpected(file.error());
+    if (auto known = keys::check_tables(*file); !known)
+        return std::unexpected(known.error());
+    auto data = keys::data_keys(*file);
+    if (!data)
+        return std::unexpected(data.error());
+    auto packet = keys::packet_tables(*file);
+    if (!packet)
+        return std::unexpected(packet.error());
+    // The lookups read their own table when they start; it is checked here with the rest, so a
+    // bad one stops the program before anything runs.
+    if (auto lookup = server_ip::Config::make(*file, places); !lookup)
+        return std::unexpected(lookup.error());
+    return StartKeys{.data = std::move(*data), .packet = std::move(*packet)};
+}
+
 int main(std::span<const std::string> argv) {
     const std::optional<fs::path> contents = paths::bundle_contents();
     cli::Args args;
@@ -174,21 +194,18 @@ int main(std::span<const std::string> argv) {
         fatal(located.error());
     log.debug("data from {}", located->string());
 
-    // A keys.toml that does not read is as fatal as data that does not open: every key family
-    // read later would refuse it too, and the message names the key at fault.
-    auto keys = keys::Keys::load_found(paths::Places::current());
+    // A keys.toml that does not read is as fatal as data that does not open, and so is any of
+    // its families that does not pass its checks: the message names the key at fault.
+    auto keys = read_keys(paths::Places::current());
     if (!keys)
         fatal(keys.error());
-    auto pack_key = keys::pack_key(*keys);
-    if (!pack_key)
-        fatal(pack_key.error());
-    auto data = data::DataDir::open(*located, *pack_key);
+    auto data = data::DataDir::open(*located, keys->data);
     if (!data)
         fatal(data.error());
 
     if (!args.screenshot) {
         const run_options::Window window{size.width, size.height, settings.window.fullscreen};
-        run_options::Builder options{std::move(args), settings, window};
+        run_options::Builder options{std::move(args), settings, window, keys->packet};
         if (auto run = run_windowed(*data, options); !run)
             fatal(run.error());
         return 0;
@@ -196,9 +213,10 @@ int main(std::span<const std::string> argv) {
 
     const bool bench = std::getenv("VORN3D_BENCH") != nullptr;
     const headless::Options script = windowless_options(args, size, bench);
-    const run_options::RunOptions options = run_options::RunOptions::build(
+    run_options::RunOptions options = run_options::RunOptions::build(
         args, settings, run_options::Window{size.width, size.height, false}, script.scale,
         contents.has_value());
+    options.packet_keys = keys->packet;
     if (auto run = run_windowless(*data, options, script); !run)
         fatal(run.error());
     return 0;

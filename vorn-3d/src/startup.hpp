@@ -7,6 +7,7 @@
 #include "data/data.hpp"
 #include "headless/script.hpp"
 #include "keys.hpp"
+#include "paths.hpp"
 #include "run_options.hpp"
 #include "settings.hpp"
 
@@ -76,6 +77,15 @@ std::expected<void, std::string> run_windowed(const data::DataDir& data,
 std::expected<void, std::string> run_windowless(const data::DataDir& data,
                                                 const run_options::RunOptions& options,
                                                 const headless::Options& script);
+
+// Every key family of keys.toml (found like settings.toml; none: the built-in values), each
+// checked: the data readers' keys and the connection's. The error is the fatal message; it
+// names the table or key at fault, never a value.
+struct StartKeys {
+    data::DataKeys data;
+    vorn_client::vorndec::keys::KeyTables packet;
+};
+std::expected<StartKeys, std::string> read_keys(const paths::Places& places);
 
 // The whole start and run. Returns the exit status of a normal end (0); a wrong command line
 // from a shell ends the process with the parser's status, every other failure through `fatal`.

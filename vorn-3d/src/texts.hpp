@@ -22,8 +22,8 @@ public:
     explicit Texts(std::vector<std::string> texts) : texts_(std::move(texts)) {}
 
     // Reads "Local\Text.bmd"; a file that cannot be read gives no texts, silently.
-    static Texts load(const data::DataDir& data,
-                      const data::TableKey& key = data::default_table_key());
+    static Texts load(const data::DataDir& data, const data::TableKey& key);
+    static Texts load(const data::DataDir& data) { return load(data, data.keys().table); }
     // The texts of a scrambled file's bytes.
     static Texts parse(std::vector<std::uint8_t> bytes,
                        const data::TableKey& key = data::default_table_key());

@@ -244,7 +244,7 @@ Game::Game(Ctx c, run_options::RunOptions o, Deps deps)
     ctx.textures.keep = keep;
     // 6. Item speeds.
     const auto records = records::read_records(ctx.data, "Local\\item.bmd", ITEM_RECORD,
-                                               data::default_table_key());
+                                               ctx.data.keys().table);
     speeds = std::make_shared<const vorn_client::speed::ItemSpeeds>(item_speeds(records));
     // 7 to 12.
     auto_login = options.username.has_value() && options.password.has_value();
@@ -798,6 +798,7 @@ void Game::request_login(const std::string& account, const std::string& password
 void Game::start_login(const std::string& account, const std::string& password) {
     pending_login = std::pair{account, password};
     auto config = session::login_config(options.server, account, password);
+    config.keys = options.packet_keys;
     config.item_names = builtin_item_names();
     config.monster_book = builtin_monster_book();
     config.item_speeds = speeds;

@@ -164,6 +164,10 @@ PlayerModels PlayerModels::load(const data::DataDir& data, model::TextureSource&
     return m;
 }
 
+PlayerModels PlayerModels::load(Ctx& ctx) {
+    return load(ctx, ctx.data.keys().table);
+}
+
 PlayerModels PlayerModels::load(Ctx& ctx, const data::TableKey& key) {
     model::CacheSource source(ctx);
     PlayerModels m = load(ctx.data, source, key);

@@ -58,10 +58,14 @@ struct PlayerModels {
     std::span<const table::Row> names = table::rows();
 
     // Loads everything through the scene's texture cache.
-    static PlayerModels load(Ctx& ctx, const data::TableKey& key = data::default_table_key());
+    static PlayerModels load(Ctx& ctx, const data::TableKey& key);
+    static PlayerModels load(Ctx& ctx);  // with the data source's table key
     // The same over any texture source; the item maps stay unloaded.
     static PlayerModels load(const data::DataDir& data, model::TextureSource& textures,
-                             const data::TableKey& key = data::default_table_key());
+                             const data::TableKey& key);
+    static PlayerModels load(const data::DataDir& data, model::TextureSource& textures) {
+        return load(data, textures, data.keys().table);
+    }
 
     // Loads the model of item (group, index) once: later calls for the pair do nothing, whether
     // the first load worked or not.

@@ -150,19 +150,20 @@ std::optional<std::filesystem::path> Source::resolve(std::string_view normalized
 }
 
 std::expected<DataDir, std::string> DataDir::open(const std::filesystem::path& path,
-                                                  const PackKey& key) {
+                                                  const DataKeys& keys) {
+    auto shared = std::make_shared<const DataKeys>(keys);
     // The type is read without opening: a FIFO, socket or device is refused here, unopened.
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
-            return DataDir(std::make_shared<const Source>(path));
+            return DataDir(std::make_shared<const Source>(path), std::move(shared));
         if (!S_ISREG(st.st_mode))
             return std::unexpected(fmt::format("{}: {}", path.string(), pack::kNotRegular));
     }
-    auto archive = pack::Archive::open(path, key);
+    auto archive = pack::Archive::open(path, keys.pack);
     if (!archive)
         return std::unexpected(fmt::format("{}: {}", path.string(), archive.error()));
-    return DataDir(std::make_shared<const Source>(std::move(*archive)));
+    return DataDir(std::make_shared<const Source>(std::move(*archive)), std::move(shared));
 }
 
 std::expected<std::vector<std::uint8_t>, ReadError> DataDir::read(std::string_view name) const {

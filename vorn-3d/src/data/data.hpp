@@ -76,18 +76,28 @@ private:
 class DataDir {
 public:
     // A folder path opens as a folder source (nothing is read); any other path opens as the
-    // packed data file, enciphered with `key`, whose central directory is read at once.
+    // packed data file, enciphered with `keys.pack`, whose central directory is read at once.
+    // The readers of this source read with `keys`.
     static std::expected<DataDir, std::string> open(const std::filesystem::path& path,
-                                                    const PackKey& key = default_pack_key());
+                                                    const DataKeys& keys = {});
+    // The same with the built-in keys of every other family.
+    static std::expected<DataDir, std::string> open(const std::filesystem::path& path,
+                                                    const PackKey& key) {
+        return open(path, DataKeys{.pack = key});
+    }
 
     std::expected<std::vector<std::uint8_t>, ReadError> read(std::string_view name) const;
     bool exists(std::string_view name) const;
 
     const Source& source() const { return *source_; }
+    // The keys this source's files are read with.
+    const DataKeys& keys() const { return *keys_; }
 
 private:
-    explicit DataDir(std::shared_ptr<const Source> source) : source_(std::move(source)) {}
+    DataDir(std::shared_ptr<const Source> source, std::shared_ptr<const DataKeys> keys)
+        : source_(std::move(source)), keys_(std::move(keys)) {}
     std::shared_ptr<const Source> source_;
+    std::shared_ptr<const DataKeys> keys_;
 };
 
 }  // namespace vorn_3d::data

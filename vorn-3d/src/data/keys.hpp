@@ -2,6 +2,8 @@
 // Built-in key values of the data readers. Each is a plain record so that the application can
 // replace it from keys.toml; the readers take them as arguments. Never log these.
 
+#include "terrain/scramble.hpp"
+
 #include <array>
 #include <cstdint>
 
@@ -37,5 +39,16 @@ struct TableKey {
 PackKey default_pack_key();
 FileCipher default_file_cipher();
 TableKey default_table_key();
+
+// Every key the data readers read with. A `DataDir` carries the set it was opened with, and each
+// reader that reads through it takes its family from there (start-up fills it from keys.toml).
+struct DataKeys {
+    PackKey pack = default_pack_key();
+    FileCipher model = default_file_cipher();
+    TableKey table = default_table_key();
+    terrain::Scramble terrain = terrain::default_scramble();
+
+    friend bool operator==(const DataKeys&, const DataKeys&) = default;
+};
 
 }  // namespace vorn_3d::data

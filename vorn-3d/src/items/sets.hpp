@@ -42,8 +42,8 @@ public:
         : types_(std::move(types)), names_(std::move(names)), sizes_(std::move(sizes)) {}
 
     // Reads both files; a file that cannot be read gives empty lists.
-    static ItemSets load(const data::DataDir& data,
-                         const data::TableKey& key = data::default_table_key());
+    static ItemSets load(const data::DataDir& data, const data::TableKey& key);
+    static ItemSets load(const data::DataDir& data) { return load(data, data.keys().table); }
     // From the scrambled bytes of the two files.
     static ItemSets parse(std::vector<std::uint8_t> type_bytes,
                           std::vector<std::uint8_t> option_bytes,

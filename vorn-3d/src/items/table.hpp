@@ -28,8 +28,8 @@ public:
     explicit ItemTable(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
 
     // Reads "Local\item.bmd"; a file that cannot be read gives an empty table.
-    static ItemTable load(const data::DataDir& data,
-                          const data::TableKey& key = data::default_table_key());
+    static ItemTable load(const data::DataDir& data, const data::TableKey& key);
+    static ItemTable load(const data::DataDir& data) { return load(data, data.keys().table); }
 
     // The record offset of an item code (group × 512 + index).
     static constexpr std::size_t offset_of(std::size_t code) { return code * record_length; }

@@ -70,8 +70,8 @@ public:
 
     // Reads "Local\Mix.bmd"; a file that cannot be read logs a warning and gives eight empty
     // lists.
-    static MixTable load(const data::DataDir& data,
-                         const data::TableKey& key = data::default_table_key());
+    static MixTable load(const data::DataDir& data, const data::TableKey& key);
+    static MixTable load(const data::DataDir& data) { return load(data, data.keys().table); }
     // Never fails: a short file gives its whole records, and counts are clamped.
     static MixTable parse(std::span<const std::uint8_t> bytes,
                           const data::TableKey& key = data::default_table_key());

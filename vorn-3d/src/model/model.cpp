@@ -75,7 +75,7 @@ std::expected<Model, std::string> Model::load_textured(const data::DataDir& data
     auto bytes = data.read(path);
     if (!bytes)
         return std::unexpected(fmt::format("{}: {}", path, bytes.error().message));
-    auto parsed = bmd::Bmd::parse(*bytes);
+    auto parsed = bmd::Bmd::parse(*bytes, data.keys().model);
     if (!parsed)
         return std::unexpected(fmt::format("{}: {}", path, parsed.error()));
     return with_textures(*std::move(parsed), textures, texture_folder, wrap, filter);

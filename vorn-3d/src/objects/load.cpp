@@ -406,6 +406,10 @@ Objects Objects::read(const data::DataDir& data, model::TextureSource& textures,
     return s;
 }
 
+Objects Objects::load(Ctx& ctx, std::uint8_t map) {
+    return load(ctx, map, ctx.data.keys().terrain);
+}
+
 Objects Objects::load(Ctx& ctx, std::uint8_t map, const terrain::Scramble& scramble) {
     model::CacheSource textures(ctx);
     Objects s = read(ctx.data, textures, ctx.sound, map, scramble);

@@ -211,13 +211,16 @@ public:
 
     // Loads the map's object set through the scene context. Never fails: whatever cannot be
     // read is left empty and logged at vorn_3d::objects.
-    static Objects load(Ctx& ctx, std::uint8_t map,
-                        const terrain::Scramble& scramble = terrain::default_scramble());
+    static Objects load(Ctx& ctx, std::uint8_t map, const terrain::Scramble& scramble);
+    static Objects load(Ctx& ctx, std::uint8_t map);  // with the data source's scramble
     // Every step of `load` over any data and texture source; the water surface of the water
     // maps is a bare one (no textures).
     static Objects read(const data::DataDir& data, model::TextureSource& textures,
-                        sound::Sound& sound, std::uint8_t map,
-                        const terrain::Scramble& scramble = terrain::default_scramble());
+                        sound::Sound& sound, std::uint8_t map, const terrain::Scramble& scramble);
+    static Objects read(const data::DataDir& data, model::TextureSource& textures,
+                        sound::Sound& sound, std::uint8_t map) {
+        return read(data, textures, sound, map, data.keys().terrain);
+    }
 
     // One 40 ms tick. `hero_tile` is the first tile layer value under the hero.
     void tick(glm::vec3 hero_position, const character::Character* hero, std::uint8_t hero_tile,

@@ -109,7 +109,12 @@ Session::~Session() {
 }
 
 std::expected<void, std::string> Session::start(lib::config::ClientConfig config) {
-    auto started = lib::Client::start(std::move(config), runtime_->io);
+    return start(std::move(config), vorn_client::runtime::system_clock());
+}
+
+std::expected<void, std::string> Session::start(lib::config::ClientConfig config,
+                                                std::shared_ptr<vorn_client::runtime::Clock> clock) {
+    auto started = lib::Client::start(std::move(config), runtime_->io, std::move(clock));
     if (!started)
         return std::unexpected(std::move(started.error()));
     auto client = std::make_shared<lib::Client>(std::move(*started));

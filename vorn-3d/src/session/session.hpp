@@ -207,6 +207,9 @@ public:
     // Starts the library client on this runtime and subscribes to its events, replacing a
     // running one. The error is the library's, unchanged; a running session is then untouched.
     std::expected<void, std::string> start(lib::config::ClientConfig config);
+    // The same on another clock than the system's.
+    std::expected<void, std::string> start(lib::config::ClientConfig config,
+                                           std::shared_ptr<vorn_client::runtime::Clock> clock);
     // Releases the client and the receiver and empties the three lists; the runtime stays.
     void stop();
 

@@ -219,6 +219,10 @@ std::expected<Terrain, LoadError> Terrain::read(const data::DataDir& data, std::
     return t;
 }
 
+std::expected<Terrain, LoadError> Terrain::load(Ctx& ctx, std::uint8_t map) {
+    return load(ctx, map, ctx.data.keys().terrain);
+}
+
 std::expected<Terrain, LoadError> Terrain::load(Ctx& ctx, std::uint8_t map, const Scramble& scramble) {
     auto read = Terrain::read(ctx.data, map, scramble);
     if (!read)

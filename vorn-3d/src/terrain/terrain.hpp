@@ -65,7 +65,11 @@ std::expected<std::vector<std::uint16_t>, LoadError> parse_attributes(
 // None, with a warning at vorn_3d::terrain, when the data folder has no readable file.
 std::optional<std::vector<std::uint8_t>> attribute_grid(const data::DataDir& data,
                                                         std::uint8_t number,
-                                                        const Scramble& scramble = default_scramble());
+                                                        const Scramble& scramble);
+inline std::optional<std::vector<std::uint8_t>> attribute_grid(const data::DataDir& data,
+                                                               std::uint8_t number) {
+    return attribute_grid(data, number, data.keys().terrain);
+}
 struct Mapping {
     std::vector<std::uint8_t> layer1, layer2;
     std::vector<float> alpha;
@@ -104,10 +108,15 @@ public:
     // Reads the map's terrain folder and builds every grid, then loads the tile, grass and
     // water-frame textures into the context's texture cache. Nothing remains of a failed load.
     static std::expected<Terrain, LoadError> load(Ctx& ctx, std::uint8_t map,
-                                                  const Scramble& scramble = default_scramble());
+                                                  const Scramble& scramble);
+    // With the data source's scramble.
+    static std::expected<Terrain, LoadError> load(Ctx& ctx, std::uint8_t map);
     // Every step of `load` but the textures (which stay absent).
     static std::expected<Terrain, LoadError> read(const data::DataDir& data, std::uint8_t map,
-                                                  const Scramble& scramble = default_scramble());
+                                                  const Scramble& scramble);
+    static std::expected<Terrain, LoadError> read(const data::DataDir& data, std::uint8_t map) {
+        return read(data, map, data.keys().terrain);
+    }
 
     // Queries. Positions in world units; a cell's column is trunc(x / 100).
     float height(float x, float y) const;

@@ -10,6 +10,7 @@
 
 #include <vorn_client/vorndec/keys.hpp>
 
+#include <testkit/keys.hpp>
 #include <testkit/lobby_script.hpp>
 #include <testkit/pictures.hpp>
 #include <testkit/render.hpp>
@@ -38,6 +39,21 @@ fs::path program() {
 
 class Program : public front_test::FrontData {};
 
+// Accepts the program's connection and logs it in to a list of one character; none, with the
+// error set, when that fails.
+std::unique_ptr<testkit::FakeConn> logged_in(testkit::FakeServer& server, std::string& error) {
+    auto conn = server.accept(20s);
+    if (!conn) {
+        error = "no connection";
+        return nullptr;
+    }
+    if (auto in = lobby::log_in(*conn, 7, {{"Hero", 50, 0x20}}); !in) {
+        error = in.error();
+        return nullptr;
+    }
+    return conn;
+}
+
 TEST_F(Program, EntersTheWorldFromTheListByMouseAndEnter) {
     ASSERT_TRUE(fs::exists(program())) << program();
     // Where the slot-0 figure shows in an 800 × 600 window.
@@ -56,15 +72,9 @@ TEST_F(Program, EntersTheWorldFromTheListByMouseAndEnter) {
     std::string server_error;
     std::optional<Clock::duration> entered_after;
     std::jthread peer([&] {
-        auto conn = server.accept(20s);
-        if (!conn) {
-            server_error = "no connection";
+        auto conn = logged_in(server, server_error);
+        if (!conn)
             return;
-        }
-        if (auto in = lobby::log_in(*conn, 7, {{"Hero", 50, 0x20}}); !in) {
-            server_error = in.error();
-            return;
-        }
         auto request = lobby::expect(*conn, testkit::frame::FrameKind::C1, {0xF3, 0x03}, true, 20s);
         if (!request) {
             server_error = "enter: " + request.error();
@@ -111,6 +121,57 @@ TEST_F(Program, EntersTheWorldFromTheListByMouseAndEnter) {
     EXPECT_EQ(pic->width, 800u);
     EXPECT_EQ(pic->height, 600u);
     e2e_test::expect_world_seen(*pic);
+}
+
+// keys.toml's [packet] table: the values of `t`, written as the file takes them.
+std::string packet_table(const vorn_client::vorndec::keys::KeyTables& t) {
+    const auto list = [](const auto& values) {
+        std::string out;
+        for (auto v : values)
+            out += fmt::format("{}{}", out.empty() ? "" : ", ", v);
+        return "[" + out + "]";
+    };
+    std::string text = "[packet]\n";
+    text += fmt::format("chain = {}\n", list(t.chain));
+    for (const auto& [side, set] : {std::pair{"inbound", &t.inbound}, std::pair{"outbound", &t.outbound}}) {
+        text += fmt::format("{}_modulus = {}\n", side, list(set->modulus));
+        text += fmt::format("{}_multiplier = {}\n", side, list(set->multiplier));
+        text += fmt::format("{}_xor = {}\n", side, list(set->xor_word));
+    }
+    text += fmt::format("check = {}\nlength_mask = {}\n", t.check, t.length_mask);
+    text += fmt::format("login_mask = {}\nserial = \"{}\"\n", list(t.login_mask), t.serial);
+    return text;
+}
+
+TEST_F(Program, LogsInWithThePacketTablesOfKeysToml) {
+    ASSERT_TRUE(fs::exists(program()));
+    // The server keeps tables of its own: only a client that reads them from keys.toml logs in.
+    const testkit::GeneratedKeys keys = testkit::generate_keys(60);
+    ASSERT_NE(keys.client, vorn_client::vorndec::keys::default_tables());
+    testkit::FakeServer server{testkit::ServerCodec(keys)};
+    std::string server_error = "not logged in";
+    std::jthread peer([&] {
+        auto conn = logged_in(server, server_error);
+        if (!conn)
+            return;
+        server_error.clear();
+        (void)conn->wait_closed(20s);
+    });
+    testkit::TempDir work;
+    work.write("keys.toml", packet_table(keys.client));
+    const testkit::Ended ended = testkit::run_program(
+        program(),
+        {"--data-dir", dir_->path().string(), "-s", server.address(), "-u", "acct", "-p",
+         "secret-pw", "--screenshot", (work / "list.png").string(), "--after", "3"},
+        work.path(),
+        {"HOME=" + work.path().string(), "PATH=/usr/bin:/bin", "VORN3D_LOG=info",
+         "SDL_AUDIODRIVER=dummy"});
+    peer.join();
+    EXPECT_EQ(ended.status, 0) << ended.err;
+    EXPECT_EQ(server_error, "") << ended.err;
+    EXPECT_NE(ended.err.find("at the character list"), std::string::npos) << ended.err;
+    // Keys are never logged.
+    EXPECT_EQ(ended.err.find(keys.client.serial), std::string::npos);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include "session/session.hpp"
 
+#include <vorn_client/client/leg.hpp>
+#include <vorn_client/items.hpp>
 #include <vorn_client/monsters.hpp>
 
 #include <testkit/eventually.hpp>
@@ -10,6 +12,7 @@
 #include <testkit/keys.hpp>
 #include <testkit/lobby_script.hpp>
 #include <testkit/log_capture.hpp>
+#include <testkit/manual_clock.hpp>
 #include <testkit/temp_dir.hpp>
 
 #include <gtest/gtest.h>
@@ -519,3 +522,122 @@ TEST_F(Bridge, DroppingTheSessionMidRequestHangsNothing) {
 }
 
 }  // namespace
+
+// Through the real library on a manual clock, in the world with an open grid, a bag and a
+// creature in reach.
+class InWorld : public Bridge {
+protected:
+    void enter() {
+        auto c = config();
+        c.ask_pick = false;
+        c.pause_odds = 0;
+        c.terrain_reader = [](std::uint8_t) -> std::optional<std::vector<std::uint8_t>> {
+            return std::vector<std::uint8_t>(3 + vorn_client::terrain::grid_cells, 0);
+        };
+        ASSERT_TRUE(s.start(std::move(c), clock));
+        conn = server.accept();
+        ASSERT_TRUE(conn);
+        ASSERT_TRUE(lobby::log_in(*conn, 0x1234, {{"Hero", 12, 1}}));
+        ASSERT_TRUE(lobby::place(*conn, "Hero", {0, 130, 45}, 3,
+                                 lobby::WorldStats{0, 0, 100, 100, 200, 200}));
+        ASSERT_TRUE(eventually([&] { return s.snapshot()->state.is<lib::ClientState::InWorld>(); }));
+    }
+    static vorn_client::items::Item item(std::uint8_t group, std::uint8_t index,
+                                         std::uint8_t level = 0) {
+        std::array<std::uint8_t, 7> w{index, static_cast<std::uint8_t>(level << 3), 10, 0,
+                                      0,     static_cast<std::uint8_t>(group << 4), 0};
+        return vorn_client::items::Item::decode(w);
+    }
+    void bag(const std::vector<std::pair<std::uint8_t, vorn_client::items::Item>>& list) {
+        std::vector<std::uint8_t> c4{0x00, 0xF3, 0x10, static_cast<std::uint8_t>(list.size())};
+        for (const auto& [slot, i] : list) {
+            c4.push_back(slot);
+            c4.insert(c4.end(), i.wire.begin(), i.wire.end());
+        }
+        conn->send_c4(c4);
+        ASSERT_TRUE(eventually([&] { return s.snapshot()->inventory().size() == list.size(); }));
+    }
+    std::vector<Answer> taken() {
+        std::vector<Answer> got;
+        eventually([&] {
+            for (auto a : s.answers())
+                got.push_back(a);
+            return !got.empty();
+        });
+        return got;
+    }
+
+    std::shared_ptr<testkit::ManualClock> clock = std::make_shared<testkit::ManualClock>();
+    Session s;
+    std::unique_ptr<testkit::FakeConn> conn;
+};
+
+TEST_F(InWorld, ItemMovesAndAJewelAnswerAsTheLibraryReplies) {
+    enter();
+    bag({{0, item(0, 1)}, {12, item(14, 13)}, {13, item(14, 14)}});
+    log.clear();
+
+    // Refused by the library for the items: logged, and settled like a success.
+    s.move_item(12, 0);
+    EXPECT_EQ(taken(), std::vector<Answer>{Answer::Settled});
+    EXPECT_EQ(session_lines(), std::vector<std::string>{"move item 12 to 0: Occupied"});
+
+    // Carried out: settled, nothing logged.
+    log.clear();
+    s.move_item(12, 20);
+    ASSERT_TRUE(lobby::expect(*conn, FrameKind::C3, {0x00, 0x24, 0, 12}));
+    conn->send_c3(std::vector<std::uint8_t>{0x00, 0x24, 0x00, 20});
+    EXPECT_EQ(taken(), std::vector<Answer>{Answer::Settled});
+    EXPECT_TRUE(session_lines().empty());
+
+    // No answer by the deadline: failed.
+    s.move_item(20, 21);
+    ASSERT_TRUE(lobby::expect(*conn, FrameKind::C3, {0x00, 0x24, 0, 20}));
+    clock->advance(2s);
+    EXPECT_EQ(taken(), std::vector<Answer>{Answer::Failed});
+    EXPECT_EQ(session_lines(), std::vector<std::string>{"move item 20 to 21: NoReply"});
+
+    // A jewel applied: the improved item answers.
+    log.clear();
+    s.apply_jewel(13, 0);
+    ASSERT_TRUE(lobby::expect(*conn, FrameKind::C3, {0x00, 0x26, 13, 0}));
+    std::vector<std::uint8_t> improved{0xF3, 0x14, 0};
+    const auto wire = item(0, 1, 1).wire;
+    improved.insert(improved.end(), wire.begin(), wire.end());
+    conn->send_c1(improved);
+    conn->send_c1(std::vector<std::uint8_t>{0x28, 13});
+    EXPECT_EQ(taken(), std::vector<Answer>{Answer::JewelApplied});
+    EXPECT_TRUE(session_lines().empty());
+}
+
+TEST_F(InWorld, WalksKeepThePaceFloorAndSupersededWalksAndCastsWriteNothing) {
+    enter();
+    // Skill 1 known; a creature two cells away.
+    conn->send_c1(std::vector<std::uint8_t>{0xF3, 0x11, 1, 0, 0, 1, 0});
+    std::vector<std::uint8_t> sight{0x13, 1};
+    std::vector<std::uint8_t> record(16, 0);
+    record[0] = 0x01, record[1] = 0x01, record[3] = 3, record[10] = 132, record[11] = 45;
+    sight.insert(sight.end(), record.begin(), record.end());
+    conn->send_c2(sight);
+    ASSERT_TRUE(eventually([&] { return s.snapshot()->monsters().size() == 1; }));
+    log.clear();
+
+    // A pace of 10 ms walks at 50 ms a step.
+    s.walk_paced(130, 45, {2, 2}, 10);
+    ASSERT_TRUE(lobby::expect(*conn, FrameKind::C1, {0xD7, 130, 45}));
+    ASSERT_TRUE(eventually([&] { return clock->next_due().has_value(); }));
+    namespace leg = vorn_client::client::leg;
+    EXPECT_EQ(*clock->next_due() - clock->now(), 2 * leg::step_time(lib::Client::Dir{2}, 50));
+    // A newer walk from the same start replaces it: the older one's Superseded is not written.
+    s.walk_paced(130, 45, {2, 2, 2}, 10);
+    ASSERT_TRUE(lobby::expect(*conn, FrameKind::C1, {0xD7}));
+    clock->advance(5s);
+    ASSERT_TRUE(eventually([&] { return !s.snapshot()->me->walking; }));
+    // Two casts at the creature, standing: the first is superseded, silently.
+    s.cast(1, 0x0101);
+    s.cast(1, 0x0101);
+    // A request after them all whose refusal is written: the only line.
+    s.enter_character("Hero");
+    ASSERT_TRUE(logged("enter Hero: NotChoosing"));
+    EXPECT_EQ(session_lines(), std::vector<std::string>{"enter Hero: NotChoosing"});
+}

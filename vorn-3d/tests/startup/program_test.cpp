@@ -145,6 +145,33 @@ TEST_F(Program, StartUpFailuresAreFatal) {
     EXPECT_TRUE(e.err.starts_with("vorn-3d: keys.toml: ")) << e.err;
     EXPECT_NE(e.err.find("pack.key"), std::string::npos) << e.err;
     EXPECT_EQ(e.err.find("00aa"), std::string::npos) << e.err;
+
+    // Every family is checked before anything runs; the message names the table or key, never
+    // a value.
+    struct Bad {
+        const char* text;
+        const char* named;
+        const char* value;
+    };
+    const std::vector<Bad> bad{
+        {"[paket]\nchain = [1]\n", "`[paket]`: unknown table", "chain"},
+        {"[terrain]\ntabel = \"77\"\n", "terrain.tabel", "77"},
+        {"[model]\nstart = 300\n", "model.start", "300"},
+        {"[table]\nkey = \"zq\"\n", "table.key", "zq"},
+        {"[packet]\ninbound_modulus = [65538, 65538, 65538, 65538]\n"
+         "inbound_multiplier = [4, 6, 8, 10]\n",
+         "`packet.inbound_multiplier`", "65538"},
+        {"[packet]\nserial = \"short\"\n", "packet.serial", "short"},
+        {"[server_ip]\nurl = \"http://x\"\n", "server_ip.url", "http://x"},
+    };
+    for (const Bad& b : bad) {
+        tmp_.write("work/keys.toml", b.text);
+        e = start({});
+        EXPECT_EQ(e.status, 1) << b.text;
+        EXPECT_TRUE(e.err.starts_with("vorn-3d: keys.toml: ")) << e.err;
+        EXPECT_NE(e.err.find(b.named), std::string::npos) << e.err;
+        EXPECT_EQ(e.err.find(b.value), std::string::npos) << e.err;
+    }
 }
 
 TEST_F(Program, FoundDataReachesTheRun) {

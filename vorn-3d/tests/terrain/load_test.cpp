@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 using namespace vorn_3d;
 using terrain::LoadError;
 using terrain::Terrain;
@@ -274,6 +276,42 @@ TEST(TerrainScramble, KeyFamily) {
         ASSERT_FALSE(refused) << text;
         EXPECT_NE(refused.error().find("terrain."), std::string::npos) << refused.error();
     }
+}
+
+// keys.toml's [terrain] table reaches every terrain reader through the data source it opens:
+// the terrain, the map's attribute grid for the library, with no key of their own.
+TEST_F(LoadTest, TheDataSourcesScrambleFromKeysTomlReachesTheReaders) {
+    testkit::MapFolder m;
+    m.map = 11;
+    m.attributes[terrain_test::at(3, 4)] = 0x04;
+    const terrain::Scramble s = testkit::test_scramble();
+    ASSERT_TRUE(testkit::write_map_folder(dir.path(), m, s));
+    const auto hex = [](auto bytes) {
+        std::string out;
+        for (auto b : bytes)
+            out += fmt::format("{:02x}", b);
+        return out;
+    };
+    auto file = keys::Keys::parse(fmt::format("[terrain]\ntable = \"{}\"\nstart = {}\nmask = \"{}\"\n",
+                                              hex(s.table), s.start, hex(s.mask)));
+    ASSERT_TRUE(file) << file.error();
+    auto keys = keys::data_keys(*file);
+    ASSERT_TRUE(keys) << keys.error();
+    auto data = data::DataDir::open(dir.path(), *keys);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->keys().terrain, s);
+    auto t = terrain::Terrain::read(*data, 11);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->attributes[terrain_test::at(3, 4)], 0x04);
+    auto grid = terrain::attribute_grid(*data, 12);
+    ASSERT_TRUE(grid);
+    EXPECT_EQ((*grid)[3 + terrain_test::at(3, 4)], 0x04);
+
+    // The built-in values do not read these files.
+    auto built_in = data::DataDir::open(dir.path());
+    ASSERT_TRUE(built_in);
+    auto garbled = terrain::Terrain::read(*built_in, 11);
+    EXPECT_TRUE(!garbled || garbled->attributes[terrain_test::at(3, 4)] != 0x04);
 }
 
 }  // namespace

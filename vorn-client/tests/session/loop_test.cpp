@@ -385,3 +385,58 @@ TEST_F(Net, StatusLinesKeepTheirCadence) {
         return false;
     }));
 }
+
+TEST_F(Net, ALostReplyNamesTheCauseItsRequestGives) {
+    // Each request is sent, then the server closes the connection: the session ends with the
+    // reply unanswered while the runner goes on (it reconnects), so the reply reads as the
+    // cause its request gives, never as `Stopped`.
+    const std::vector<lobby::Listed> chars{{"Ann", 3, 0}, {"Bob", 1, 0}};
+    auto c = config();
+    c.terrain_reader = [](std::uint8_t) {  // every cell open
+        return std::optional(std::vector<std::uint8_t>(terrain::file_header + terrain::grid_cells, 0));
+    };
+    auto conn = to_choosing(std::move(c), chars);
+    ASSERT_TRUE(conn);
+    const auto drop = [&] {
+        conn->close();
+        ASSERT_TRUE(reconnecting("read: io: end of stream"));
+    };
+    const auto again = [&] {
+        fire_next_timer();
+        conn = accept();
+        ASSERT_TRUE(conn);
+        auto in = lobby::log_in(*conn, 7, chars);
+        ASSERT_TRUE(in) << in.error();
+        ASSERT_TRUE(reaches<ClientState::Choosing>());
+    };
+
+    // Creating and deleting a character: no reply came.
+    auto create = client->create_character("Eve", 0);
+    ASSERT_TRUE(lobby::expect(*conn, FrameKind::C1, {0xF3, 0x01}));
+    drop();
+    EXPECT_EQ(create.wait(), std::unexpected(CreateError(CreateError::NoReply{})));
+    again();
+    auto remove = client->delete_character("Bob");
+    ASSERT_TRUE(lobby::expect(*conn, FrameKind::C1, {0xF3, 0x02}));
+    drop();
+    EXPECT_EQ(remove.wait(), std::unexpected(DeleteError(DeleteError::NoReply{})));
+
+    // In the world: a walk under way was cut off by the connection; a parked reply reads as
+    // made outside the world.
+    again();
+    const auto into_world = [&] {
+        auto entered = client->enter_character("Ann");
+        ASSERT_TRUE(lobby::place(*conn, "Ann", {0, 130, 45}));
+        ASSERT_TRUE(entered.wait());
+        ASSERT_TRUE(reaches<ClientState::InWorld>());
+    };
+    into_world();
+    auto walk = client->walk(std::nullopt, {proto::msg::Dir{3}, proto::msg::Dir{3}}, std::nullopt);
+    ASSERT_TRUE(lobby::expect(*conn, FrameKind::C1, {0xD7}));
+    auto time = client->event_time(1, 0);
+    ASSERT_TRUE(lobby::expect(*conn, FrameKind::C1, {0x91, 0x01, 0x01}));
+    drop();
+    EXPECT_EQ(walk.wait(),
+              std::unexpected(WalkError(WalkError::Interrupted{InterruptCause::Disconnected})));
+    EXPECT_EQ(time.wait(), std::unexpected(TimeError::NotInWorld));
+}

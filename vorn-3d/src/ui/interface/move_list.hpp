@@ -46,8 +46,8 @@ struct MoveTable {
     static constexpr std::size_t record_length = 80;
 
     // Reads "Local\movereq.bmd"; a missing or unreadable file gives only the built-in rows.
-    static std::vector<MoveRow> load(const data::DataDir& data,
-                                     const data::TableKey& key = data::default_table_key());
+    static std::vector<MoveRow> load(const data::DataDir& data, const data::TableKey& key);
+    static std::vector<MoveRow> load(const data::DataDir& data) { return load(data, data.keys().table); }
     // The rows of a scrambled file's bytes: at most the record count, only whole records.
     static std::vector<MoveRow> parse(std::span<const std::uint8_t> bytes,
                                       const data::TableKey& key = data::default_table_key());

@@ -50,9 +50,19 @@ E stopped_of() {
         return E(typename E::Stopped{});
     }
 }
+// What a reply dropped unanswered reads as while the client still runs: the cause the
+// request's caller is given. A walk was cut off by the connection; creating or deleting a
+// character got no answer; every other request reads as made outside its phase (the
+// enumeration's first refusal: `NotInWorld`, `NotChoosing`).
 template <class E>
-E first_of() {
-    return E{};
+E lost_of() {
+    if constexpr (std::is_same_v<E, WalkError>) {
+        return WalkError::Interrupted{InterruptCause::Disconnected};
+    } else if constexpr (std::is_same_v<E, CreateError> || std::is_same_v<E, DeleteError>) {
+        return typename E::NoReply{};
+    } else {
+        return E{};
+    }
 }
 
 template <class R>
@@ -60,7 +70,7 @@ struct Lost;
 template <class T, class E>
 struct Lost<std::expected<T, E>> {
     static std::expected<T, E> reply(bool stopped) {
-        return std::unexpected(stopped ? stopped_of<E>() : first_of<E>());
+        return std::unexpected(stopped ? stopped_of<E>() : lost_of<E>());
     }
 };
 template <>
@@ -74,8 +84,7 @@ class Client;
 
 // One request on its way: queued (waiting for one of the 32 slots if need be), then waiting
 // for its reply. It ends with the reply, or with `Stopped` when the queue is closed. A reply
-// dropped unanswered reads as `Stopped` once the client has stopped, else as the enumeration's
-// first variant (`NotInWorld`; `NotChoosing` for choosing a character).
+// dropped unanswered reads as `Stopped` once the client has stopped, else as `lost_of` says.
 template <class R>
 class Pending {
 public:
