@@ -1,11 +1,14 @@
 // The monster actor as seeded tick scripts over placeholder class rows and built models.
 
 #include "fixture.hpp"
+#include "effects/effects.hpp"
 #include "monster/monster.hpp"
 
 #include <gtest/gtest.h>
+#include <testkit/effects_fakes.hpp>
 
 #include <algorithm>
+#include <set>
 
 using namespace vorn_3d;
 using namespace monster_test;
@@ -33,6 +36,28 @@ struct World {
     }
     monster::MonsterTick tick(Monster& m) { return m.tick(models, players, &ground, rng); }
 };
+
+// The game's random step, written out here so the tests check the draws the actor makes.
+std::uint32_t next(std::uint32_t s) {
+    return s * 214013u + 2531011u;
+}
+bool bit16(std::uint32_t s) {
+    return (s & 0x10000u) != 0;
+}
+// The first seed from `from` whose next state satisfies `pred`.
+template <class Pred>
+std::uint32_t seed_where(Pred pred, std::uint32_t from = 1) {
+    while (!pred(next(from)))
+        ++from;
+    return from;
+}
+
+// No sound rows: the actor queues no class sounds and makes no draws for them.
+const monster::Content SILENT{};
+// One sound row for model 403 whose slots are 0..4 (clips 210..214).
+constexpr std::pair<std::uint16_t, std::string_view> NO_CLIPS[]{{0, ""}};
+const monster::SoundRow ROW_403[]{{0, 403, std::span(NO_CLIPS).first(0), {0, 1, 2, 3, 4, -1, -1, -1, -1, -1}}};
+const monster::Content VOICED{{}, {}, {}, {}, ROW_403, "", ""};
 
 }  // namespace
 
@@ -258,4 +283,132 @@ TEST(MonsterActor, TheVanishingModelsAreGoneInTheirDeathMotion) {
     w.tick(m);
     EXPECT_TRUE(m.gone);
     EXPECT_EQ(m.sounds, (std::vector<std::uint16_t>{135}));
+}
+
+TEST(MonsterActor, AttackGroupsOfTheNumberedClasses) {
+    // Every case starts in action 7 with swings 1, where the counting rule would give 4.
+    const std::uint8_t skills[]{0, 1, 17, 55, 200, 201, 202, 65};
+    struct Group {
+        std::vector<std::uint16_t> numbers;
+        std::array<std::uint32_t, 8> want;  // by `skills`
+    };
+    const Group groups[]{
+        {{145, 175, 183, 191, 261, 269}, {3, 4, 4, 4, 4, 4, 4, 3}},
+        {{147, 148, 177, 178, 185, 186, 193, 194, 263, 264, 271, 272}, {3, 3, 4, 3, 3, 3, 3, 3}},
+        {{149, 179, 187, 195, 265, 273}, {7, 4, 3, 7, 7, 7, 7, 7}},
+        // The rest of the range, and the numbers around it, count swings.
+        {{144, 146, 150, 162, 176, 262, 270, 276}, {4, 4, 4, 4, 4, 4, 4, 4}},
+    };
+    World w;
+    for (const Group& g : groups)
+        for (const std::uint16_t n : g.numbers)
+            for (std::size_t k = 0; k < std::size(skills); ++k) {
+                const MonsterClass cls = row(n, 403);
+                Monster m(cls, 10, 10, &w.ground, SILENT);
+                m.anim.action = 7;
+                m.swings = 1;
+                m.skill = skills[k];
+                const std::uint32_t rng = w.rng;
+                m.attack(w.players, w.rng);
+                EXPECT_EQ(m.anim.action, g.want[k]) << n << " skill " << int(skills[k]);
+                EXPECT_EQ(m.swings, 2);
+                EXPECT_EQ(w.rng, rng) << n;  // these groups draw nothing
+            }
+
+    // The last group takes 3 or 4 by bit 16 of one fresh draw, whatever the skill.
+    std::set<std::uint32_t> seen;
+    std::uint32_t seed = 1;
+    for (const std::uint16_t n : {160, 161, 180, 181, 188, 189, 196, 197, 266, 267, 274, 275}) {
+        const MonsterClass cls = row(n, 403);
+        Monster m(cls, 10, 10, &w.ground, SILENT);
+        m.anim.action = 7;
+        m.skill = 17;
+        w.rng = seed = seed * 7919u + 17u;
+        m.attack(w.players, w.rng);
+        EXPECT_EQ(m.anim.action, bit16(next(seed)) ? 4u : 3u) << n;
+        EXPECT_EQ(w.rng, next(seed)) << n;
+        seen.insert(m.anim.action);
+    }
+    EXPECT_EQ(seen, (std::set<std::uint32_t>{3, 4}));
+
+    // Monsters 304, 305 and 309 take action 3 on maps 33 and 54, and count elsewhere.
+    struct OnMap {
+        std::uint16_t number;
+        std::uint8_t map;
+        std::uint32_t want;
+    };
+    for (const OnMap& c : {OnMap{304, 33, 3}, OnMap{305, 54, 3}, OnMap{309, 33, 3},
+                           OnMap{304, 0, 4}, OnMap{306, 33, 4}}) {
+        const MonsterClass cls = row(c.number, 403);
+        Monster m(cls, 10, 10, &w.ground, SILENT);
+        m.settle(w.players, c.map);
+        m.swings = 1;
+        m.attack(w.players, w.rng);
+        EXPECT_EQ(m.anim.action, c.want) << c.number << " map " << int(c.map);
+    }
+}
+
+TEST(MonsterActor, TheGateThrowsSparksWhenHit) {
+    testkit::FakeTextures textures;
+    auto fx = effects::Effects::load(textures, 0);
+    fx.recording.on = true;
+    const MonsterClass gate_cls = row(90, 464);
+    Monster gate(gate_cls, 10, 20, nullptr, SILENT);
+    gate.walker.position.z = 30.0f;
+    gate.walker.facing = 40.0f;
+    gate.light = {0.25f, 0.5f, 0.75f};
+    const glm::vec3 at = gate.walker.position;
+
+    // A seed whose first draw lets the first spark through: its place is exact.
+    const std::uint32_t seed = seed_where([](std::uint32_t s) { return !bit16(s); });
+    std::uint32_t rng = seed;
+    gate.gate_hit(rng, fx, 700.0f);
+    const auto sparks = fx.recording.of<effects::recording::Particle>();
+    ASSERT_GE(sparks.size(), 1u);
+    ASSERT_LE(sparks.size(), 5u);
+    const std::uint32_t s1 = next(seed), s2 = next(s1), s3 = next(s2);
+    const float dx = static_cast<float>((s2 >> 16) & 0x7F) - 64.0f;
+    const float dz = 200.0f + static_cast<float>(((s3 >> 16) & 0x7FFF) % 50);
+    EXPECT_EQ(sparks[0].position, glm::vec3(at.x + dx, at.y, at.z + dz));
+    for (const auto& p : sparks) {
+        EXPECT_EQ(p.type, 2028u);
+        EXPECT_GE(p.position.x, at.x - 64.0f);
+        EXPECT_LE(p.position.x, at.x + 63.0f);
+        EXPECT_EQ(p.position.y, at.y);
+        EXPECT_GE(p.position.z, at.z + 200.0f);
+        EXPECT_LE(p.position.z, at.z + 249.0f);
+        EXPECT_EQ(p.angles, glm::vec3(0.0f, 0.0f, 40.0f));
+        EXPECT_EQ(p.colour, gate.light);
+        EXPECT_EQ(p.kind, 0u);
+        EXPECT_EQ(p.clock, 700.0f);
+        EXPECT_EQ(p.scale, 1.0f);
+    }
+    EXPECT_EQ(gate.sounds, (std::vector<std::uint16_t>{134}));
+
+    // A seed whose every draw has bit 16 set makes no spark but still sounds.
+    fx.recording.calls.clear();
+    gate.sounds.clear();
+    std::uint32_t all_set = 1;
+    for (;; ++all_set) {
+        std::uint32_t s = all_set;
+        bool ok = true;
+        for (int i = 0; i < 5 && ok; ++i)
+            ok = bit16(s = next(s));
+        if (ok)
+            break;
+    }
+    rng = all_set;
+    gate.gate_hit(rng, fx, 700.0f);
+    EXPECT_TRUE(fx.recording.calls.empty());
+    EXPECT_EQ(rng, next(next(next(next(next(all_set))))));
+    EXPECT_EQ(gate.sounds, (std::vector<std::uint16_t>{134}));
+
+    // Any other model: nothing at all.
+    const MonsterClass other_cls = row(91, 463);
+    Monster other(other_cls, 10, 20, nullptr, SILENT);
+    rng = seed;
+    other.gate_hit(rng, fx, 700.0f);
+    EXPECT_TRUE(fx.recording.calls.empty());
+    EXPECT_TRUE(other.sounds.empty());
+    EXPECT_EQ(rng, seed);
 }
