@@ -605,18 +605,27 @@ TEST(MonsterActor, SettlingOnAMap) {
         EXPECT_EQ(m.stand_action, 0u);
         EXPECT_EQ(m.walk_action, 2u);
     }
-    // A figure with a sword stands and walks as a swordsman does.
+    // A figure with a sword stands and walks as a swordsman does, and swims on maps 7, 24 to
+    // 29 and 36.
     MonsterClass figure = row(200, 0, 2);
     figure.weapons = {634, std::nullopt};
-    Monster m(figure, 10, 10, &w.ground, SILENT);
-    EXPECT_EQ(m.anim.action, 1u);
-    m.anim.frame = 4.0f;
-    m.settle(w.players, 0);
-    EXPECT_EQ(m.stand_action, 3u);
-    EXPECT_EQ(m.walk_action, 15u);
-    EXPECT_EQ(m.anim.action, 3u);
-    EXPECT_EQ(m.anim.prior_action, 3u);
-    EXPECT_EQ(m.anim.frame, 0.0f);
+    struct Figure {
+        std::uint8_t map;
+        std::uint32_t stand, walk;
+    };
+    for (const Figure& c : {Figure{0, 3, 15}, Figure{8, 3, 15}, Figure{7, 9, 21},
+                            Figure{24, 9, 21}, Figure{29, 9, 21}, Figure{36, 9, 21},
+                            Figure{30, 3, 15}}) {
+        Monster m(figure, 10, 10, &w.ground, SILENT);
+        EXPECT_EQ(m.anim.action, 1u);
+        m.anim.frame = 4.0f;
+        m.settle(w.players, c.map);
+        EXPECT_EQ(m.stand_action, c.stand) << int(c.map);
+        EXPECT_EQ(m.walk_action, c.walk) << int(c.map);
+        EXPECT_EQ(m.anim.action, c.stand);
+        EXPECT_EQ(m.anim.prior_action, c.stand);
+        EXPECT_EQ(m.anim.frame, 0.0f);
+    }
 }
 
 TEST(MonsterActor, TheDeadSinkAndFadeOut) {
