@@ -1,7 +1,7 @@
 // The monster actor as seeded tick scripts over placeholder class rows and built models.
 
-#include "fixture.hpp"
 #include "effects/effects.hpp"
+#include "fixture.hpp"
 #include "monster/monster.hpp"
 
 #include <gtest/gtest.h>
@@ -56,7 +56,8 @@ std::uint32_t seed_where(Pred pred, std::uint32_t from = 1) {
 const monster::Content SILENT{};
 // One sound row for model 403 whose slots are 0..4 (clips 210..214).
 constexpr std::pair<std::uint16_t, std::string_view> NO_CLIPS[]{{0, ""}};
-const monster::SoundRow ROW_403[]{{0, 403, std::span(NO_CLIPS).first(0), {0, 1, 2, 3, 4, -1, -1, -1, -1, -1}}};
+const monster::SoundRow ROW_403[]{
+    {0, 403, std::span(NO_CLIPS).first(0), {0, 1, 2, 3, 4, -1, -1, -1, -1, -1}}};
 const monster::Content VOICED{{}, {}, {}, {}, ROW_403, "", ""};
 
 }  // namespace
@@ -421,17 +422,17 @@ TEST(MonsterActor, NpcsChooseTheirIdleMotionByTheDraw) {
         int draws;
     };
     const auto both_high = [](std::uint32_t s) { return (s & 0xC0000u) == 0xC0000u; };
-    const std::uint32_t two = seed_where([&](std::uint32_t s) { return both_high(s) && bit16(next(s)); });
-    const std::uint32_t one = seed_where([&](std::uint32_t s) { return both_high(s) && !bit16(next(s)); });
-    const std::uint32_t zero = seed_where([&](std::uint32_t s) { return !both_high(s) && bit16(s); });
+    const std::uint32_t two =
+        seed_where([&](std::uint32_t s) { return both_high(s) && bit16(next(s)); });
+    const std::uint32_t one =
+        seed_where([&](std::uint32_t s) { return both_high(s) && !bit16(next(s)); });
+    const std::uint32_t zero =
+        seed_where([&](std::uint32_t s) { return !both_high(s) && bit16(s); });
+    const std::uint32_t low = seed_where([](std::uint32_t s) { return !bit16(s); });
+    // For models 547 and 548 bit 16 alone gives no idle motion but 0.
     const Case cases[]{
-        {547, two, 2, 2},
-        {547, one, 1, 2},
-        {548, two, 2, 2},
-        {547, zero, 0, 1},  // bit 16 alone does not count for these two
-        {560, zero, 1, 1},
-        {560, seed_where([](std::uint32_t s) { return !bit16(s); }), 0, 1},
-        {402, zero, 1, 1},
+        {547, two, 2, 2},  {547, one, 1, 2}, {548, two, 2, 2}, {547, zero, 0, 1},
+        {560, zero, 1, 1}, {560, low, 0, 1}, {402, zero, 1, 1},
     };
     for (const Case& c : cases) {
         World w;
@@ -467,7 +468,8 @@ TEST(MonsterActor, StandingAndWalkingMonstersCryNowAndThen) {
         std::uint32_t after;
     };
     const std::uint32_t b = seed_where([&](std::uint32_t s) { return quiet(s) && bit16(next(s)); });
-    const std::uint32_t a = seed_where([&](std::uint32_t s) { return quiet(s) && !bit16(next(s)); });
+    const std::uint32_t a =
+        seed_where([&](std::uint32_t s) { return quiet(s) && !bit16(next(s)); });
     const std::uint32_t none = seed_where([&](std::uint32_t s) { return !quiet(s); });
     World w;
     const MonsterClass cls = row(3, 403);
@@ -528,7 +530,8 @@ TEST(MonsterActor, NpcAmbience) {
             m.sounds.clear();
             w.tick(m);
             const bool window = tick >= 10 && tick <= 19;  // frames 5.0 .. 9.5
-            EXPECT_EQ(m.sounds, window ? std::vector<std::uint16_t>{160} : std::vector<std::uint16_t>{})
+            EXPECT_EQ(m.sounds,
+                      window ? std::vector<std::uint16_t>{160} : std::vector<std::uint16_t>{})
                 << "tick " << tick << " frame " << m.anim.frame;
         }
     }
@@ -550,7 +553,8 @@ TEST(MonsterActor, NpcAmbience) {
             s = next(s);
             const bool want = (s & c.mask) == 0;
             heard += want;
-            EXPECT_EQ(m.sounds, want ? std::vector<std::uint16_t>{c.clip} : std::vector<std::uint16_t>{})
+            EXPECT_EQ(m.sounds,
+                      want ? std::vector<std::uint16_t>{c.clip} : std::vector<std::uint16_t>{})
                 << c.model << " tick " << tick;
             ASSERT_EQ(w.rng, s);
         }
@@ -564,11 +568,11 @@ TEST(MonsterActor, TheGlowingModelsLightTheGround) {
         std::optional<glm::vec3> light;
     };
     World w;
-    for (const Case& c : {Case{row(1, 503), glm::vec3(0.7f, 0.1f, 0.1f)},
-                          Case{row(1, 504), glm::vec3(0.0f, 0.0f, 0.7f)},
-                          Case{row(1, 508), glm::vec3(1.0f, 0.0f, 0.0f)},
-                          Case{row(1, 505), std::nullopt}, Case{row(1, 502), std::nullopt},
-                          Case{row(1, 503, 1), std::nullopt}}) {
+    for (const Case& c :
+         {Case{row(1, 503), glm::vec3(0.7f, 0.1f, 0.1f)},
+          Case{row(1, 504), glm::vec3(0.0f, 0.0f, 0.7f)},
+          Case{row(1, 508), glm::vec3(1.0f, 0.0f, 0.0f)}, Case{row(1, 505), std::nullopt},
+          Case{row(1, 502), std::nullopt}, Case{row(1, 503, 1), std::nullopt}}) {
         Monster m(c.cls, 10, 10, &w.ground, SILENT);
         const auto t = w.tick(m);
         EXPECT_EQ(t.light_on, c.light ? 1u : 0u) << c.cls.model << " kind " << c.cls.kind;
@@ -587,8 +591,8 @@ TEST(MonsterActor, SettlingOnAMap) {
     };
     // The class has scale 1.6 and weapon levels (3, 5).
     const Case cases[]{
-        {34, 9, 1.0f, {3, 5}},   {34, 8, 1.6f, {3, 5}},  {35, 9, 1.6f, {3, 5}},
-        {88, 8, 1.6f, {8, 5}},   {94, 12, 1.6f, {8, 5}}, {111, 10, 1.6f, {8, 5}},
+        {34, 9, 1.0f, {3, 5}},   {34, 8, 1.6f, {3, 5}},   {35, 9, 1.6f, {3, 5}},
+        {88, 8, 1.6f, {8, 5}},   {94, 12, 1.6f, {8, 5}},  {111, 10, 1.6f, {8, 5}},
         {117, 7, 1.6f, {0, 5}},  {123, 13, 1.6f, {0, 5}}, {129, 0, 1.6f, {0, 5}},
         {142, 11, 1.6f, {8, 5}}, {89, 8, 1.6f, {3, 5}},
     };
@@ -613,9 +617,8 @@ TEST(MonsterActor, SettlingOnAMap) {
         std::uint8_t map;
         std::uint32_t stand, walk;
     };
-    for (const Figure& c : {Figure{0, 3, 15}, Figure{8, 3, 15}, Figure{7, 9, 21},
-                            Figure{24, 9, 21}, Figure{29, 9, 21}, Figure{36, 9, 21},
-                            Figure{30, 3, 15}}) {
+    for (const Figure& c : {Figure{0, 3, 15}, Figure{8, 3, 15}, Figure{7, 9, 21}, Figure{24, 9, 21},
+                            Figure{29, 9, 21}, Figure{36, 9, 21}, Figure{30, 3, 15}}) {
         Monster m(figure, 10, 10, &w.ground, SILENT);
         EXPECT_EQ(m.anim.action, 1u);
         m.anim.frame = 4.0f;

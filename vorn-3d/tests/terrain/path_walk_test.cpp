@@ -155,7 +155,8 @@ TEST(Walk, CurveTargetsOfEachSubStep) {
         {"after the turn, 3/4", turn, 1, 2, {1152.34375f, 1129.6875f}},
     };
     for (const Case& c : cases)
-        for (const glm::vec2 dir : {glm::vec2(1, 0), glm::vec2(-1, 0), glm::vec2(0, 1), glm::vec2(0, -1)})
+        for (const glm::vec2 dir :
+             {glm::vec2(1, 0), glm::vec2(-1, 0), glm::vec2(0, 1), glm::vec2(0, -1)})
             for (const bool inside : {true, false}) {
                 walk::Walker w;
                 w.path = c.path;
@@ -177,7 +178,8 @@ TEST(Walk, CurveTargetsOfEachSubStep) {
                     EXPECT_EQ(glm::vec2(w.position), at);  // only the caller moves the walker
                     // The walker turns to face the point it heads for, snapping on a turn of
                     // 45 degrees or more.
-                    EXPECT_FLOAT_EQ(w.facing, walk::create_angle(at.x, at.y, c.target.x, c.target.y));
+                    EXPECT_FLOAT_EQ(w.facing,
+                                    walk::create_angle(at.x, at.y, c.target.x, c.target.y));
                 }
             }
 }
