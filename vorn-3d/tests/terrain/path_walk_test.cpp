@@ -128,6 +128,88 @@ TEST(Walk, TwoCellPathEndsAtTheCentre) {
     EXPECT_EQ(empty.position, glm::vec3(0.0f));
 }
 
+// The point each sub-step heads for, found by where the walk takes its next sub-step: within 20
+// units of the point it does, a sixteenth further out it does not. The points are the curve
+// through the cells' centres at 1/4, 2/4 and 3/4, then the next centre.
+TEST(Walk, CurveTargetsOfEachSubStep) {
+    struct Case {
+        const char* name;
+        std::vector<walk::Cell> path;
+        std::size_t index;
+        std::uint8_t step;
+        glm::vec2 target;
+    };
+    const std::vector<walk::Cell> two{{10, 10}, {11, 10}};
+    const std::vector<walk::Cell> turn{{10, 10}, {11, 10}, {11, 11}};
+    const Case cases[]{
+        {"two cells, 1/4", two, 0, 0, {1070.3125f, 1050.0f}},
+        {"two cells, 2/4", two, 0, 1, {1100.0f, 1050.0f}},
+        {"two cells, 3/4", two, 0, 2, {1129.6875f, 1050.0f}},
+        {"two cells, the next centre", two, 0, 3, {1150.0f, 1050.0f}},
+        {"turn ahead, 1/4", turn, 0, 0, {1070.3125f, 1047.65625f}},
+        {"turn ahead, 2/4", turn, 0, 1, {1100.0f, 1043.75f}},
+        {"turn ahead, 3/4", turn, 0, 2, {1129.6875f, 1042.96875f}},
+        {"turn ahead, the next centre", turn, 0, 3, {1150.0f, 1050.0f}},
+        {"after the turn, 1/4", turn, 1, 0, {1157.03125f, 1070.3125f}},
+        {"after the turn, 2/4", turn, 1, 1, {1156.25f, 1100.0f}},
+        {"after the turn, 3/4", turn, 1, 2, {1152.34375f, 1129.6875f}},
+    };
+    for (const Case& c : cases)
+        for (const glm::vec2 dir :
+             {glm::vec2(1, 0), glm::vec2(-1, 0), glm::vec2(0, 1), glm::vec2(0, -1)})
+            for (const bool inside : {true, false}) {
+                walk::Walker w;
+                w.path = c.path;
+                w.path_index = c.index;
+                w.step = c.step;
+                const glm::vec2 at = c.target + dir * (inside ? 20.0f : 20.0625f);
+                w.position = {at.x, at.y, 0.0f};
+                const bool done = w.move_path();
+                const bool last_step = c.step == 3;
+                const bool arrives = inside && last_step && c.index + 2 == c.path.size();
+                SCOPED_TRACE(testing::Message() << c.name << " from " << dir.x << "," << dir.y
+                                                << (inside ? " inside" : " outside"));
+                EXPECT_EQ(done, arrives);
+                EXPECT_EQ(w.step, inside ? (last_step ? 0 : c.step + 1) : c.step);
+                EXPECT_EQ(w.path_index, inside && last_step ? c.index + 1 : c.index);
+                if (arrives) {
+                    EXPECT_EQ(glm::vec2(w.position), c.target);
+                } else {
+                    EXPECT_EQ(glm::vec2(w.position), at);  // only the caller moves the walker
+                    // The walker turns to face the point it heads for, snapping on a turn of
+                    // 45 degrees or more.
+                    EXPECT_FLOAT_EQ(w.facing,
+                                    walk::create_angle(at.x, at.y, c.target.x, c.target.y));
+                }
+            }
+}
+
+// The two-cell walk at 7 units a tick, facing +x from the start: the tick of each sub-step
+// follows from the curve points 1070.3125, 1100 and 1129.6875 and the centre 1150.
+TEST(Walk, TwoCellWalkTickByTick) {
+    walk::Walker w;
+    w.path = {{10, 10}, {11, 10}};
+    w.position = {1050.0f, 1050.0f, 0.0f};
+    w.walking = true;
+    std::vector<int> steps;
+    std::vector<float> xs;
+    const int ticks = walk_through(w, 7.0f, 100, [&](const walk::Walker& on) {
+        steps.push_back(on.step);
+        xs.push_back(on.position.x);
+        EXPECT_EQ(on.cell, (walk::Cell{11, 10}));
+        EXPECT_EQ(on.facing, 90.0f);
+        EXPECT_NEAR(on.position.y, 1050.0f, 1e-3f);
+    });
+    EXPECT_EQ(ticks, 12);
+    EXPECT_EQ(steps, (std::vector<int>{0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3}));
+    for (std::size_t k = 0; k < xs.size(); ++k)
+        EXPECT_NEAR(xs[k], 1050.0f + 7.0f * static_cast<float>(k + 1), 1e-3f) << k;
+    // The thirteenth call is within 20 of the centre (at 1134): it lands on it and ends.
+    EXPECT_EQ(glm::vec2(w.position), glm::vec2(1150.0f, 1050.0f));
+    EXPECT_EQ(w.path_index, 1u);
+    EXPECT_EQ(w.step, 0);
+}
+
 TEST(Walk, WalksAFoundPathAroundAWall) {
     auto g = grid();
     for (int y = 5; y <= 15; ++y)
