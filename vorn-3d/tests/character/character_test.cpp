@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 using namespace vorn_3d;
 using namespace vorn_3d::character;
@@ -501,4 +503,219 @@ TEST(CharacterBones, RightHandAndHandPoints) {
     // 34 bones are too few for either hand point.
     EXPECT_EQ(hand_points(c, m, bones),
               (std::pair<std::optional<glm::vec3>, std::optional<glm::vec3>>{}));
+}
+
+TEST(CharacterDisplay, NeverSwimsAndEndsItsCyclesTwoFramesEarly) {
+    const auto water = flat(7);  // a swimming map, water everywhere
+    PlayerModels m = character_test::models();
+    m.player_play[35] = ActionPlay{0.5f, 0, false};
+    std::uint32_t rnd = 3;
+    for (const bool display : {false, true}) {
+        Character c(0, 10, 10, 1, 7, &water);
+        c.display = display;
+        c.refresh_zone(&water);
+        EXPECT_EQ(c.swim, !display);
+        // A swing two frames short of its end: the listed figure is back standing already.
+        c.set_action(35);
+        c.anim.frame = 7.6f;
+        c.step_done = {true, true};
+        c.tick(m, &water, true, 0, rnd);
+        EXPECT_EQ(c.anim.action, display ? 1u : 35u) << display;
+        EXPECT_NEAR(c.anim.frame, display ? 0.0f : 8.1f, 1e-4f) << display;
+        EXPECT_EQ(c.step_done[0], !display) << display;
+    }
+}
+
+TEST(CharacterFade, TheHeroFadesOutByATenthAndTheOpacityStep) {
+    const auto t = flat(0);
+    const auto& m = shared_models();
+    std::uint32_t rnd = 3;
+    for (const bool hero : {true, false}) {
+        Character c(0, 10, 10, 1, 0, &t);
+        c.fade = 1;
+        c.alpha_target = 0.0f;
+        // Per tick: −0.1 for the fade, −0.05 toward the target (the fade only for the hero).
+        const float per_tick = hero ? 0.15f : 0.05f;
+        for (int i = 1; i <= 6; ++i) {
+            c.tick(m, &t, hero, 0, rnd);
+            EXPECT_NEAR(c.alpha, 1.0f - per_tick * static_cast<float>(i), 1e-4f) << i;
+            EXPECT_EQ(c.fade, 1) << i;
+        }
+        c.tick(m, &t, hero, 0, rnd);
+        EXPECT_EQ(c.fade, hero ? 2 : 1);  // 0.1 − 0.1 lies below 0.1
+        EXPECT_NEAR(c.alpha, hero ? 0.0f : 0.65f, 1e-4f);
+    }
+    // Without a fade the opacity moves toward its target by 0.05 a tick, and stops on it.
+    Character c(0, 10, 10, 1, 0, &t);
+    c.alpha = 0.0f;
+    c.alpha_target = 0.12f;
+    c.tick(m, &t, true, 0, rnd);
+    EXPECT_NEAR(c.alpha, 0.05f, 1e-6f);
+    c.tick(m, &t, true, 0, rnd);
+    c.tick(m, &t, true, 0, rnd);
+    EXPECT_FLOAT_EQ(c.alpha, 0.12f);
+}
+
+TEST(CharacterAnimation, WingAndPetSpeeds) {
+    PlayerModels m = character_test::models();
+    testkit::ModelBuilder b("Wings");
+    b.bone(-1);
+    b.action(10);
+    b.action(10);
+    testkit::TextureSlots slots;
+    const auto item = vorn_3d::model::Model::with_textures(b.build(), slots, "", 1, 0);
+    for (const auto& key : {std::pair<std::uint8_t, std::uint8_t>{12, 0}, {12, 5}, {12, 36},
+                            {13, 1}, {13, 2}})
+        m.items[key] = item;
+    const auto t = flat(0);
+    std::uint32_t rnd = 3;
+    struct Case {
+        std::uint8_t group, index;
+        std::uint32_t action;
+        float wing, pet;
+    };
+    const Case cases[] = {
+        {12, 0, 1, 0.25f, 0.0f},  {12, 0, 29, 0.25f, 0.0f}, {12, 0, 30, 1.0f, 0.0f},
+        {12, 0, 31, 1.0f, 0.0f},  {12, 0, 32, 0.25f, 0.0f}, {12, 5, 31, 1.0f, 0.0f},
+        {12, 36, 30, 0.5f, 0.0f}, {12, 36, 1, 0.25f, 0.0f}, {13, 1, 30, 0.0f, 0.5f},
+        {13, 2, 1, 0.0f, 0.0f},  // only the pet (13, 1) is animated
+    };
+    for (const Case& k : cases) {
+        Character c(0, 10, 10, 1, 0, &t);
+        gear::Gear g;
+        g[k.group == 12 ? gear::WINGS : gear::PET] = worn(k.group, k.index);
+        c.set_gear(g, m);
+        c.set_action(k.action);
+        c.tick(m, &t, true, 0, rnd);
+        EXPECT_FLOAT_EQ(c.wing_anim.frame, k.wing) << int(k.index) << " " << k.action;
+        EXPECT_FLOAT_EQ(c.pet_anim.frame, k.pet) << int(k.index) << " " << k.action;
+    }
+    // Wings whose model is not loaded do not move.
+    Character c(0, 10, 10, 1, 0, &t);
+    gear::Gear g;
+    g[gear::WINGS] = worn(12, 1);
+    c.set_gear(g, m);
+    c.tick(m, &t, true, 0, rnd);
+    EXPECT_EQ(c.wing_anim.frame, 0.0f);
+}
+
+TEST(CharacterAttack, KindFiftyTwoHoldsTheSwingAtFrameFiveUntilItLands) {
+    const auto t = flat(0);
+    PlayerModels m = character_test::models();
+    m.player_play[34].speed = 2.0f;
+    std::uint32_t rnd = 5;
+    Character c(0, 10, 10, 1, 0, &t);
+    c.cast(52, true, m, rnd);  // a weapon attack with bare hands: action 34
+    ASSERT_EQ(c.anim.action, 34u);
+    ASSERT_EQ(c.attack_kind, 52);
+    ASSERT_EQ(c.hit_timer, 1);
+    const float frames[] = {2.0f, 4.0f, 5.0f, 5.0f, 7.0f};
+    for (int i = 0; i < 5; ++i) {
+        const auto r = c.tick(m, &t, true, 0, rnd);
+        EXPECT_FLOAT_EQ(c.anim.frame, frames[i]) << "tick " << i + 1;
+        EXPECT_EQ(r.hit, i == 3) << "tick " << i + 1;  // timer 4
+        if (i == 2 || i == 3) {
+            EXPECT_EQ(c.anim.prior_frame, 4.0f);
+            EXPECT_EQ(c.anim.prior_action, 34u);
+        }
+    }
+}
+
+TEST(CharacterGear, AChangeStandsTheFigureAnewOnlyWhenNothingHoldsIt) {
+    gear::Gear sword;
+    sword[gear::RIGHT] = worn(0, 0);
+    struct Case {
+        std::uint8_t map;
+        std::uint32_t action;
+        bool walking, dying, stands;
+    };
+    const Case cases[] = {
+        {0, 1, false, false, true},    {0, 33, false, false, true},
+        {0, 34, false, false, false},  {0, 151, false, false, false},
+        {0, 152, false, false, true},  {0, 198, false, false, true},
+        {0, 199, false, false, false}, {0, 206, false, false, false},
+        {0, 207, false, false, true},  {0, 1, true, false, false},
+        {0, 1, false, true, false},    {17, 1, false, false, true},
+        {18, 1, false, false, false},  {23, 1, false, false, false},
+        {24, 1, false, false, true},
+    };
+    const auto& m = shared_models();
+    for (const Case& k : cases) {
+        const auto t = flat(k.map);
+        Character c(0, 10, 10, 1, k.map, &t);
+        if (k.action != c.anim.action)
+            c.set_action(k.action);
+        if (k.walking)
+            start_walk(c, east(10, 10, 3));
+        c.dying = k.dying ? 1 : 0;
+        c.run_count = 7;
+        c.set_gear(sword, m);
+        EXPECT_EQ(c.gear, sword);
+        const std::uint32_t stand = k.map == 24 ? 9u : 3u;  // swimming on map 24
+        EXPECT_EQ(c.anim.action, k.stands ? stand : k.action)
+            << int(k.map) << " " << k.action << " " << k.walking << k.dying;
+        EXPECT_EQ(c.run_count, k.stands ? 0 : 7) << int(k.map) << " " << k.action;
+    }
+    // The same gear again changes nothing.
+    const auto t = flat(0);
+    Character c(0, 10, 10, 1, 0, &t);
+    c.set_gear(sword, m);
+    c.run_count = 7;
+    c.set_action(1);
+    c.set_gear(sword, m);
+    EXPECT_EQ(c.run_count, 7);
+    EXPECT_EQ(c.anim.action, 1u);
+}
+
+TEST(CharacterWalk, SpeedsOfMountsWingsAndTheHorse) {
+    struct Case {
+        std::uint8_t map;
+        bool safe;
+        std::optional<gear::Worn> pet, wings;
+        float speed, lift;
+        std::uint8_t run_count;
+    };
+    const Case cases[] = {
+        {0, false, std::nullopt, std::nullopt, 12.0f, 0.0f, 0},
+        {0, false, worn(13, 4), std::nullopt, 17.0f, 0.0f, 40},
+        {0, false, worn(13, 4), worn(12, 5), 17.0f, 0.0f, 40},
+        {0, false, std::nullopt, worn(12, 5), 16.0f, 0.0f, 40},
+        {0, false, std::nullopt, worn(12, 36), 16.0f, 0.0f, 40},
+        {0, false, std::nullopt, worn(12, 0), 15.0f, 0.0f, 40},
+        {0, false, worn(13, 2), std::nullopt, 15.0f, 0.0f, 40},
+        {0, false, worn(13, 3), std::nullopt, 15.0f, 30.0f, 40},
+        {8, false, worn(13, 3), std::nullopt, 15.0f, 90.0f, 40},
+        {10, false, worn(13, 3), std::nullopt, 15.0f, 90.0f, 40},
+        {39, false, worn(13, 3), std::nullopt, 15.0f, 30.0f, 40},
+        {0, false, worn(13, 1), std::nullopt, 12.0f, 0.0f, 0},
+        {0, true, worn(13, 4), std::nullopt, 12.0f, 0.0f, 0},
+        {0, true, worn(13, 3), std::nullopt, 12.0f, 0.0f, 0},
+        {0, true, std::nullopt, worn(12, 5), 12.0f, 0.0f, 0},
+        {17, false, std::nullopt, std::nullopt, 12.0f, 0.0f, 0},
+        {18, false, std::nullopt, std::nullopt, 15.0f, 0.0f, 40},
+        {23, true, std::nullopt, std::nullopt, 15.0f, 0.0f, 40},
+        {24, false, std::nullopt, std::nullopt, 12.0f, 0.0f, 0},
+    };
+    const auto& m = shared_models();
+    std::uint32_t rnd = 3;
+    for (const Case& k : cases) {
+        const auto t = flat(k.map, k.safe ? terrain::SAFE_ZONE : 0);
+        Character c(0, 10, 10, 3, k.map, &t);
+        gear::Gear g;
+        g[gear::PET] = k.pet;
+        g[gear::WINGS] = k.wings;
+        c.set_gear(g, m);
+        start_walk(c, east(10, 10, 5));
+        const glm::vec3 from = c.walker.position;
+        c.tick(m, &t, true, 0, rnd);
+        const glm::vec3 to = c.walker.position;
+        const auto what = [&] {
+            return std::to_string(k.map) + (k.safe ? " safe" : "") + " pet " +
+                   (k.pet ? std::to_string(k.pet->index) : "-") + " wings " +
+                   (k.wings ? std::to_string(k.wings->index) : "-");
+        };
+        EXPECT_NEAR(glm::length(glm::vec2(to - from)), k.speed, 1e-3f) << what();
+        EXPECT_NEAR(to.z, k.lift, 1e-3f) << what();
+        EXPECT_EQ(c.run_count, k.run_count) << what();
+    }
 }

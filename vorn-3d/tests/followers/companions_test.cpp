@@ -320,3 +320,161 @@ TEST(CompanionsLoad, FailureLoggedOnceAndSteedHead) {
     EXPECT_EQ(c.model_of(players, 634 + 0x100), nullptr);
     EXPECT_EQ(c.model_of(players, 633), nullptr);
 }
+
+namespace {
+
+// A steed of 28 bones and 7 actions of 10 keys; bone 27 stands at (1, 2, 3) in every pose.
+model::Model steed_model() {
+    testkit::ModelBuilder b("Steed");
+    for (int i = 0; i < 28; ++i)
+        b.bone(-1);
+    for (int a = 0; a < 7; ++a) {
+        b.action(10);
+        for (int k = 0; k < 10; ++k)
+            b.key(27, static_cast<std::size_t>(a), static_cast<std::size_t>(k), {1, 2, 3});
+    }
+    testkit::TextureSlots slots;
+    return model::Model::with_textures(b.build(), slots, "", 1, 0);
+}
+
+}  // namespace
+
+TEST(CompanionsSteed, GaitAndSpeedFollowTheRidersAction) {
+    struct Case {
+        std::uint32_t owner, action;
+        float speed;
+    };
+    const Case cases[] = {
+        {75, 1, 0.34f}, {83, 3, 0.34f}, {84, 5, 1.0f}, {85, 6, 1.0f}, {78, 2, 0.34f},
+        {80, 2, 0.34f}, {82, 2, 0.34f}, {77, 0, 0.3f}, {86, 0, 0.3f}, {20, 0, 0.3f},
+    };
+    for (const Case& k : cases) {
+        Bench b;
+        b.c.models[209] = steed_model();
+        auto owner = hero(7294);
+        owner.action = k.owner;
+        owner.head = {12.0f, -5.0f};
+        b.step({owner});
+        const auto& s = b.c.slots[0];
+        EXPECT_EQ(s.anim.action, k.action) << k.owner;
+        EXPECT_EQ(s.speed, k.speed) << k.owner;
+        EXPECT_FLOAT_EQ(s.anim.frame, k.speed) << k.owner;  // one step from frame 0
+        EXPECT_EQ(s.head, owner.head);
+        EXPECT_EQ(s.position, owner.position);
+        EXPECT_EQ(s.angles, glm::vec3(0.0f, 0.0f, 90.0f));
+        EXPECT_FLOAT_EQ(s.alpha, 0.1f);  // it fades in, unlike the mounts
+    }
+    // In a safe zone it vanishes and keeps its gait.
+    Bench b;
+    auto owner = hero(7294);
+    owner.action = 84;
+    b.step({owner});
+    owner.safe = true;
+    owner.action = 83;
+    b.step({owner});
+    EXPECT_EQ(b.c.slots[0].alpha, 0.0f);
+    EXPECT_EQ(b.c.slots[0].anim.action, 5u);
+}
+
+TEST(CompanionsSteed, ParticleAtBoneTwentySevenByMap) {
+    for (const auto& [map, bitmap] :
+         {std::pair{std::uint8_t{7}, 2048u}, std::pair{std::uint8_t{0}, 2027u},
+          std::pair{std::uint8_t{2}, 2027u}}) {
+        Bench b;
+        b.c.models[209] = steed_model();
+        auto owner = hero(7294);
+        owner.action = 84;
+        owner.facing = 180.0f;
+        b.c.follow(std::vector{owner}, map, b.rng);
+        int made = 0;
+        for (int i = 1; i <= 15; ++i) {
+            const float time = 40.0f * static_cast<float>(i);
+            std::uint32_t probe = b.rng;
+            const bool expected = draw(probe) % 3 == 0;
+            b.effects.recording.calls.clear();
+            b.c.tick(b.players, std::vector{owner}, map, b.effects, b.rng, time);
+            const auto made_now = b.effects.recording.of<effects::recording::Particle>();
+            ASSERT_EQ(made_now.size(), expected ? 1u : 0u) << int(map) << " tick " << i;
+            if (!expected) {
+                EXPECT_EQ(b.rng, probe);
+                continue;
+            }
+            ++made;
+            const auto& p = made_now[0];
+            EXPECT_EQ(p.type, bitmap);
+            // (50, −4, 0) on bone 27 at (1, 2, 3), the steed turned by 180 degrees.
+            const glm::vec3 want = owner.position + glm::vec3(-51.0f, 2.0f, 3.0f);
+            EXPECT_NEAR(p.position.x, want.x, 1e-3f);
+            EXPECT_NEAR(p.position.y, want.y, 1e-3f);
+            EXPECT_NEAR(p.position.z, want.z, 1e-3f);
+            EXPECT_EQ(p.angles, glm::vec3(0.0f, 0.0f, 180.0f));
+            EXPECT_EQ(p.colour, glm::vec3(3.0f));
+            EXPECT_EQ(p.kind, 0u);
+            EXPECT_EQ(p.clock, time);
+            EXPECT_EQ(p.scale, 1.0f);
+        }
+        EXPECT_GE(made, 1) << int(map);
+    }
+}
+
+TEST(Companions, HoofDustByMapAndGait) {
+    struct Case {
+        std::int32_t code;
+        std::uint32_t owner;
+        std::uint8_t map;
+        std::uint32_t bitmap;  // 0: no dust
+        bool draws;            // the dust's first draw is made
+    };
+    const Case cases[] = {
+        {7292, 20, 2, 2027, true},  {7292, 20, 0, 2028, true},  {7293, 70, 7, 2028, true},
+        {7292, 71, 8, 2028, true},  {7293, 13, 2, 2027, true},  {7292, 33, 0, 2028, true},
+        {7293, 13, 10, 0, true},    {7292, 33, 39, 0, true},    {7292, 34, 0, 0, false},
+        {7292, 12, 0, 0, false},    {7294, 75, 2, 2027, true},  {7294, 75, 0, 2028, true},
+        {7294, 75, 7, 2028, true},  {7294, 75, 10, 0, false},   {7294, 75, 39, 0, false},
+        {7294, 75, 24, 0, true},    {7294, 75, 36, 0, true},
+    };
+    for (const Case& k : cases) {
+        Bench b;
+        auto owner = hero(k.code);
+        owner.action = k.owner;
+        b.c.follow(std::vector{owner}, k.map, b.rng);
+        const bool high = k.map == 8 || k.map == 10 || k.map == 39;
+        const float below = k.code == 7293 ? (high ? 10.0f : 30.0f) : 0.0f;
+        const glm::vec3 at = owner.position - glm::vec3(0.0f, 0.0f, below);
+        int made = 0;
+        for (int i = 1; i <= 16; ++i) {
+            const float time = 40.0f * static_cast<float>(i);
+            std::uint32_t probe = b.rng;
+            std::optional<effects::recording::Particle> want;
+            if (k.draws && draw(probe) % 2 == 0 && k.bitmap != 0) {
+                const std::int32_t r1 = draw(probe), r2 = draw(probe), r3 = draw(probe);
+                want = effects::recording::Particle{
+                    k.bitmap,
+                    at + glm::vec3((r1 & 63) - 32, (r2 & 63) - 32, (r3 & 31) - 16),
+                    glm::vec3(0.0f, 0.0f, 90.0f),
+                    glm::vec3(1.0f),
+                    0,
+                    time,
+                    1.0f};
+            }
+            b.effects.recording.calls.clear();
+            b.c.tick(b.players, std::vector{owner}, k.map, b.effects, b.rng, time);
+            const auto dust = b.effects.recording.of<effects::recording::Particle>();
+            const auto what = [&] {
+                return std::to_string(k.code) + " action " + std::to_string(k.owner) + " map " +
+                       std::to_string(k.map) + " tick " + std::to_string(i);
+            };
+            if (!want) {
+                EXPECT_TRUE(dust.empty()) << what();
+                EXPECT_EQ(b.rng, probe) << what();
+                continue;
+            }
+            ASSERT_EQ(dust.size(), 1u) << what();
+            EXPECT_EQ(dust[0], *want) << what();
+            ++made;
+        }
+        if (k.bitmap != 0) {
+            EXPECT_GE(made, 1) << k.code << " map " << int(k.map);
+        }
+    }
+}
