@@ -3,6 +3,7 @@
 #include "fixture.hpp"
 
 #include <gtest/gtest.h>
+
 #include <array>
 
 using namespace vorn_3d;

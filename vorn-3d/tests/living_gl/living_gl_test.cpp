@@ -46,8 +46,8 @@ lib::Snapshot base_snapshot() {
     return s;
 }
 
-lib::view::Player player(std::uint16_t id, std::uint8_t class_byte, std::uint8_t x, std::uint8_t y,
-                         std::uint8_t tx, std::uint8_t ty) {
+lib::view::Player player(std::uint16_t id, std::uint8_t class_byte, std::uint8_t x,
+                         std::uint8_t y, std::uint8_t tx, std::uint8_t ty) {
     lib::view::Player p;
     p.name = "p" + std::to_string(id);
     p.id = id;
@@ -401,9 +401,9 @@ TEST_F(LivingGl, TheWalkingHeroQueuesFootstepsOfItsGround) {
             if (swimming_action)
                 scene->hero->anim.action = 30;
             tick();
-            steps += static_cast<std::size_t>(
-                std::count_if(scene->pending_sounds.begin(), scene->pending_sounds.end(),
-                              [](std::uint16_t c) { return c == 8 || c == 9; }));
+            steps += static_cast<std::size_t>(std::count_if(
+                scene->pending_sounds.begin(), scene->pending_sounds.end(),
+                [](std::uint16_t c) { return c == 8 || c == 9; }));
             scene->pending_sounds.clear();
         }
         return steps;
@@ -428,7 +428,7 @@ TEST_F(LivingGl, SixNoticeLinesScrollOneEvery301TicksAndTheCastleCountdownStopsA
     tick(1);
     EXPECT_EQ(notices.lines.front().text, "line 2");
 
-    scene->interface.npc_window = ui::interface::CastleEntry { 2 };
+    scene->interface.npc_window = ui::interface::CastleEntry{2};
     tick(3);
     ASSERT_TRUE(scene->interface.npc<ui::interface::CastleEntry>());
     EXPECT_EQ(scene->interface.npc<ui::interface::CastleEntry>()->countdown, 0u);
@@ -682,8 +682,8 @@ TEST_F(LivingGl, OfflineRunShowsWalkingFightingFiguresAndMonsters) {
         if (frame_no == 40 || frame_no == 90) {
             gfx::Frame f = testkit::blank_frame(640, 480, {0.2f, 0.3f, 0.5f, 1.0f});
             scene->draw_pass(f, t);
-            const auto file =
-                testkit::pictures_dir() / ("living_offline_" + std::to_string(frame_no) + ".png");
+            const auto file = testkit::pictures_dir() /
+                              ("living_offline_" + std::to_string(frame_no) + ".png");
             auto pic = testkit::render_png(ctx->gfx, f, file);
             ASSERT_TRUE(pic) << pic.error();
             shots.push_back(std::move(*pic));
