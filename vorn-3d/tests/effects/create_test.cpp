@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 using namespace vorn_3d;
 using effects::Effects;
 using fx_test::draws_between;
@@ -297,4 +299,341 @@ TEST(ParticleCreate, TheRandomDraw) {
     EXPECT_EQ(s, 2531011u);
     EXPECT_EQ(effects::draw(s), 7719);
     EXPECT_EQ(effects::draw(s), 21238);
+}
+
+namespace {
+
+using Draws = std::array<std::int32_t, 8>;
+
+// The record a creation must give before its row: the common start written out field by field.
+effects::Particle common_start(std::uint32_t type, std::uint32_t kind, float sa) {
+    effects::Particle p;
+    p.type = p.drawn = type;
+    p.kind = kind;
+    p.scale = sa;
+    p.position = p.origin = POS;
+    p.angles = ANG;
+    p.colour = COL;
+    p.life = 2;
+    p.live = 1;
+    p.moving = 1;
+    return p;
+}
+
+glm::vec3 turned(glm::vec3 angles, glm::vec3 v) {
+    return effects::turn(effects::rotation_matrix(angles), v);
+}
+
+float f(std::int32_t v) {
+    return float(v);
+}
+
+// One creation row: the fields it sets from the draws d (in the order drawn) on the common
+// start, and how many numbers it draws.
+using Want = int (*)(effects::Particle&, const Draws& d, float sa);
+
+struct FieldRow {
+    std::uint32_t type, kind;
+    Want want;
+};
+
+int fire_row(effects::Particle& p, const Draws& d, std::uint32_t kind, float sa) {
+    p.life = 24;
+    p.velocity = {0, -f((d[0] & 15) | 32) * 0.1f, 0};
+    int n = 1;
+    if (kind == 0)
+        p.scale = f((d[n++] & 63) | 128) * 0.01f;
+    else if (kind == 1)
+        p.scale = f((d[n++] & 3) + 10) * 0.01f;
+    else if (kind == 5)
+        p.scale = sa * f((d[n++] & 63) | 128) * 0.01f;
+    else if (kind == 7) {
+        p.velocity.y = f(16 - (d[n++] & 31)) * 0.1f;
+        p.scale = sa + f((d[n++] & 63) | 128) * 0.008f;
+    }
+    p.rotation = f(d[n++] % 360);
+    return n;
+}
+
+int flare_row(effects::Particle& p, const Draws& d, std::uint32_t kind, float sa) {
+    p.life = kind == 4 || kind == 5 ? 40 : 60;
+    p.gravity = (kind == 4 || kind == 5 ? 5.0f : 4.0f) * f(d[0] % 100) / 100.0f + 1.0f;
+    p.velocity.x = f(d[1] % 300 - 150);
+    p.scale = sa + f(d[2] % 6) * 0.01f;
+    p.rotation = f(d[3] % 360);
+    p.angles = glm::vec3(0);
+    p.origin = p.position;
+    if (kind == 10) {
+        const float a = (p.velocity.x + f(p.life)) * 0.1f;
+        p.origin.x += std::sin(a) * 40.0f;
+        p.origin.y -= std::cos(a) * 40.0f;
+    }
+    return 4;
+}
+
+int ember_1957(effects::Particle& p, const Draws& d, float sa) {
+    p.life = d[0] % 10 + 10;
+    p.gravity = f(d[1] % 10 + 10);
+    p.scale = sa * f(d[2] % 50 + 50) / 100.0f;
+    return 3;
+}
+
+int shower_2013(effects::Particle& p, const Draws& d, float) {
+    p.life = 12;
+    p.scale = f((d[0] & 3) | 8) * 0.05f;
+    p.angles.x = f(d[1] % 360);
+    // Turned by the angles handed in, not the new heading.
+    p.velocity = turned(ANG, {0, -f((d[2] & 15) + 8), f(d[3] % 6 - 3)});
+    return 4;
+}
+
+int flash_2037(effects::Particle& p, const Draws&, float) {
+    p.life = 18;
+    p.angles.x = 45;
+    return 0;
+}
+
+const FieldRow FIELD_ROWS[] = {
+    {1957, 0, ember_1957},
+    {1957, 6, ember_1957},
+    {1957, 1, [](auto& p, const Draws&, float) { return p.life = 50, 0; }},
+    {1957, 7,
+     [](auto& p, const Draws& d, float sa) {
+         p.life = d[0] % 10 + 30;
+         p.gravity = f(d[1] % 10 + 10);
+         p.scale = sa * f(d[2] % 15 + 30) / 100.0f;
+         return 3;
+     }},
+    {1957, 9, [](auto& p, const Draws&, float sa) { return p.life = int(sa * 40), 0; }},
+    {1958, 0, [](auto& p, const Draws& d, float) { return p.life = (d[0] & 7) + 20, 1; }},
+    {1958, 12, [](auto& p, const Draws& d, float) { return p.life = (d[0] & 7) + 20, 1; }},
+    {1958, 1,
+     [](auto& p, const Draws& d, float) {
+         p.life = 5;
+         p.angles.x = f((d[1] & 3) - 2);
+         return 2;
+     }},
+    {1958, 2,
+     [](auto& p, const Draws& d, float) {
+         p.life = 19;
+         p.position.y += f(d[1] % 60 - 30);
+         return 2;
+     }},
+    {1958, 3,
+     [](auto& p, const Draws&, float) {
+         p.life = 7;
+         p.drawn = 2038;
+         return 1;
+     }},
+    {1982, 0,
+     [](auto& p, const Draws& d, float) {
+         p.scale = f((d[0] & 3) | 4) * 0.1f;
+         p.life = (d[1] & 15) + 24;
+         p.angles.z = f(d[2] % 360);
+         p.gravity = f((d[3] & 15) + 6);
+         p.velocity = turned(p.angles, {0, f(d[4] % 20 + 20) * 0.1f, 0});
+         return 5;
+     }},
+    {1982, 1,
+     [](auto& p, const Draws& d, float) {
+         p.scale = f((d[0] & 3) | 4) * 0.1f;
+         p.life = (d[1] & 7) | 8;
+         return 2;
+     }},
+    {1982, 7,
+     [](auto& p, const Draws& d, float) {
+         p.scale = f((d[0] & 3) | 4) * 0.1f;
+         p.life = d[1] % 12 + 12;
+         return 2;
+     }},
+    {1983, 1,
+     [](auto& p, const Draws& d, float) {
+         p.angles = {f(d[0] % 360), f(d[1] % 360), f(d[2] % 360)};
+         p.velocity = turned(p.angles, {0, -50, 0});
+         return 3;
+     }},
+    {1983, 2,
+     [](auto& p, const Draws&, float) {
+         p.life = 15;
+         p.angles = glm::vec3(0);
+         return 0;
+     }},
+    {1983, 5,
+     [](auto& p, const Draws& d, float) {
+         p.life = 10;
+         p.angles = {0, 0, ANG.z};
+         p.velocity = turned(p.angles, {-f((d[0] & 1) | 2), 0, 0});
+         return 1;
+     }},
+    {1983, 7,
+     [](auto& p, const Draws& d, float) {
+         p.fade = 1.0f;
+         p.position.y += f(d[0] % 60 - 30);
+         p.position.z += f(d[1] % 60 - 30);
+         p.angles.x += f(d[2] % 60 - 30);
+         p.life = 30;
+         p.gravity = 1.3f;
+         p.scale = f(d[3] % 5) / 10.0f + 1.0f;
+         return 4;
+     }},
+    {1983, 10,
+     [](auto& p, const Draws& d, float) {
+         p.velocity = {f((d[0] & 7) - 4), 0, f((d[1] & 7) - 4)};
+         p.life = 20;
+         p.scale = f(d[2] % 5) / 10.0f + 1.0f;
+         return 3;
+     }},
+    {1987, 0,
+     [](auto& p, const Draws& d, float sa) {
+         p.scale = sa * f((d[0] & 7) + 6) * 0.1f;
+         p.rotation = f(d[1] % 360);
+         p.gravity = 20.0f;
+         return 2;
+     }},
+    {1987, 12, [](auto&, const Draws&, float) { return 0; }},
+    {1998, 0,
+     [](auto& p, const Draws&, float) {
+         p.scale = 0.15f;
+         p.colour = COL + 0.5f;
+         return 0;
+     }},
+    {1998, 1,
+     [](auto& p, const Draws&, float) {
+         p.life = 10;
+         p.scale = 0.0f;
+         p.colour = COL + 0.5f;
+         return 0;
+     }},
+    {2002, 0, [](auto& p, const Draws& d, float sa) { return fire_row(p, d, 0, sa); }},
+    {2004, 1, [](auto& p, const Draws& d, float sa) { return fire_row(p, d, 1, sa); }},
+    {2005, 2, [](auto& p, const Draws& d, float sa) { return fire_row(p, d, 2, sa); }},
+    {2002, 3, [](auto& p, const Draws& d, float sa) { return fire_row(p, d, 3, sa); }},
+    {2005, 5, [](auto& p, const Draws& d, float sa) { return fire_row(p, d, 5, sa); }},
+    {2004, 7, [](auto& p, const Draws& d, float sa) { return fire_row(p, d, 7, sa); }},
+    {2003, 0,
+     [](auto& p, const Draws& d, float) {
+         p.life = 12;
+         p.velocity = {0, -f((d[0] & 7) | 32) * 0.3f, 0};
+         p.scale = 0.8f;
+         p.rotation = f(d[1] % 360);
+         return 2;
+     }},
+    {2003, 1,
+     [](auto& p, const Draws& d, float) {
+         p.life = 3;
+         p.velocity = {0, -f((d[0] & 7) | 32) * 0.3f, 0};
+         p.rotation = f(d[1] % 360);
+         return 2;
+     }},
+    {2007, 0,
+     [](auto& p, const Draws& d, float sa) {
+         p.life = 20;
+         p.velocity = {0, 0, f((d[0] & 127) | 128) * 0.15f};
+         p.scale = sa * f((d[1] & 63) | 64) * 0.01f;
+         return 2;
+     }},
+    {2007, 7,
+     [](auto& p, const Draws& d, float sa) {
+         p.life = 33;
+         p.scale = sa - f(d[0] % 20) / 100.0f;
+         p.rotation = f(d[1] % 360 - 180);
+         const float shift = p.scale * f(d[2] & 1) * 0.5f;
+         p.origin.x = POS.x;
+         p.position.x = POS.x + shift;
+         p.gravity = p.scale * (f(d[3] % 100) / 100.0f + 1.8f);
+         const bool drifts = d[4] % 10 > 2;
+         p.velocity = {0, drifts ? (f(d[5] % 20) / 10.0f - 1.0f) * p.scale : 0.0f, 0};
+         p.position.y = POS.y + shift;
+         return drifts ? 6 : 5;
+     }},
+    {2007, 13, [](auto&, const Draws&, float) { return 0; }},
+    {2013, 5, shower_2013},
+    {2013, 13, shower_2013},
+    {2022, 1, [](auto& p, const Draws&, float) { return p.life = 20, 0; }},
+    {2037, 0, flash_2037},
+    {2037, 1, flash_2037},
+    {2037, 3,
+     [](auto& p, const Draws& d, float) {
+         p.angles.x = 45;
+         p.velocity = {f((d[0] & 7) - 4), f(d[1] & 3), f(d[2] & 3)};
+         p.life = 30;
+         p.scale = f(d[3] % 10) / 20.0f + 0.5f;
+         return 4;
+     }},
+    {2037, 5,
+     [](auto& p, const Draws& d, float sa) {
+         p.angles.x = 45;
+         p.life = d[0] % 10 + 10;
+         p.scale = sa + f(d[1] % 10) * 0.02f;
+         p.position.x += f(d[2] % 10 - 5);
+         p.position.y += f(d[3] % 10 - 5);
+         p.gravity = f(d[4] % 10) * -0.3f;
+         return 5;
+     }},
+    {2041, 0, [](auto& p, const Draws&, float) { return p.life = 20, 0; }},
+    {2041, 1,
+     [](auto& p, const Draws& d, float) {
+         p.life = 15;
+         p.rotation = f(d[0] % 360);
+         return 1;
+     }},
+    {2056, 3, [](auto& p, const Draws& d, float sa) { return flare_row(p, d, 3, sa); }},
+    {2056, 4, [](auto& p, const Draws& d, float sa) { return flare_row(p, d, 4, sa); }},
+    {2056, 5, [](auto& p, const Draws& d, float sa) { return flare_row(p, d, 5, sa); }},
+    {2056, 6, [](auto& p, const Draws& d, float sa) { return flare_row(p, d, 6, sa); }},
+    {2056, 10, [](auto& p, const Draws& d, float sa) { return flare_row(p, d, 10, sa); }},
+    {2084, 0,
+     [](auto& p, const Draws& d, float) {
+         p.life = d[0] % 10 + 30;
+         p.colour = glm::vec3(1);
+         p.velocity = {0, 0, f(d[1] % 100) / 50.0f};
+         return 2;
+     }},
+    {2211, 0,
+     [](auto& p, const Draws& d, float) {
+         p.life = 30;
+         p.scale = f((d[0] & 63) | 64) * 0.01f;
+         p.rotation = f(d[1] % 360);
+         p.gravity = f((d[2] & 31) + 60) * 0.1f;
+         return 3;
+     }},
+    {2238, 12,
+     [](auto& p, const Draws& d, float sa) {
+         p.life = 8;
+         p.scale = sa * f((d[0] & 63) | 128) * 0.01f;
+         p.rotation = f(d[1] % 360);
+         return 2;
+     }},
+    {2296, 13, [](auto& p, const Draws&, float) { return p.life = 7, 0; }},
+};
+
+}  // namespace
+
+// Every creation row against its fields worked out from the draws, over seeds that take both
+// arms of the rows that branch on a draw.
+TEST(ParticleCreate, FieldsOfEveryRow) {
+    Effects fx = fx_test::loaded();
+    int drifting = 0, still = 0;
+    for (const auto& row : FIELD_ROWS) {
+        for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+            SCOPED_TRACE(testing::Message()
+                         << row.type << " kind " << row.kind << " seed " << seed);
+            Draws d{};
+            for (int i = 0; i < 8; ++i)
+                d[std::size_t(i)] = nth_draw(seed, i + 1);
+            const float sa = 1.5f;
+            effects::Particle want = common_start(row.type, row.kind, sa);
+            const int n = row.want(want, d, sa);
+            fx.particles[0].live = 0;
+            std::uint32_t rng = seed;
+            ASSERT_TRUE(
+                fx.create_particle(rng, row.type, POS, ANG, COL, row.kind, 1234.0f, sa).first);
+            EXPECT_EQ(draws_between(seed, rng), n);
+            fx_test::expect_same(fx.particles[0], want);
+            if (row.type == 2007 && row.kind == 7)
+                ++(n == 6 ? drifting : still);
+        }
+    }
+    EXPECT_GT(drifting, 0);
+    EXPECT_GT(still, 0);
 }

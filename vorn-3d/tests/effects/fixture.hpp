@@ -7,6 +7,8 @@
 
 #include <testkit/effects_fakes.hpp>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -56,6 +58,38 @@ inline vorn_3d::effects::Effects loaded(std::uint8_t map = 1) {
 inline void fill(vorn_3d::effects::Effects& fx, std::size_t free = 0) {
     for (std::size_t i = free; i < fx.particles.size(); ++i)
         fx.particles[i].live = 1;
+}
+
+// Every field of a particle record against the one a test worked out.
+inline void expect_same(const vorn_3d::effects::Particle& got,
+                        const vorn_3d::effects::Particle& want) {
+    const auto near = [](float g, float w, const char* what) {
+        EXPECT_NEAR(g, w, 1e-5f + 2e-6f * std::abs(w)) << what;
+    };
+    const auto near3 = [&](glm::vec3 g, glm::vec3 w, const char* what) {
+        for (int i = 0; i < 3; ++i)
+            near(g[i], w[i], what);
+    };
+    EXPECT_EQ(got.type, want.type);
+    EXPECT_EQ(got.drawn, want.drawn);
+    EXPECT_EQ(got.kind, want.kind);
+    EXPECT_EQ(got.life, want.life);
+    EXPECT_EQ(got.frame, want.frame);
+    EXPECT_EQ(got.countdown, want.countdown);
+    EXPECT_EQ(got.live, want.live);
+    EXPECT_EQ(got.moving, want.moving);
+    EXPECT_EQ(got.bound, want.bound);
+    EXPECT_EQ(got.has_owner, want.has_owner);
+    near(got.scale, want.scale, "scale");
+    near(got.rotation, want.rotation, "rotation");
+    near(got.gravity, want.gravity, "gravity");
+    near(got.fade, want.fade, "fade");
+    near3(got.position, want.position, "position");
+    near3(got.origin, want.origin, "origin");
+    near3(got.angles, want.angles, "angles");
+    near3(got.colour, want.colour, "colour");
+    near3(got.velocity, want.velocity, "velocity");
+    near3(got.base_colour, want.base_colour, "base colour");
 }
 
 }  // namespace fx_test

@@ -253,3 +253,194 @@ TEST(ParticleMotion, BurstAndFireOverThirtyTicks) {
     EXPECT_GT(bounces, 0);
     EXPECT_EQ(s.fx.sound_queue, std::vector<std::uint16_t>{64});
 }
+
+namespace {
+
+// One motion row: a particle of (type, kind) in a fixed state with `life` before the tick (and
+// the gravity and upward speed given), and the changes the tick's row makes on top of the life
+// rule and the common step.
+struct MoveRow {
+    std::uint32_t type, kind;
+    std::int32_t life;
+    float gravity, vz;
+    void (*want)(effects::Particle& p);
+};
+
+float Lf(const effects::Particle& p) {
+    return float(p.life);
+}
+
+// 1958 kinds 0, 1 and 5 up (gravity 3 before the tick).
+void fall_1958(effects::Particle& p) {
+    p.position.y -= 1;
+    p.position.z -= 3;
+    p.gravity = 4;
+    p.scale *= 0.95f;
+}
+
+// 2056 with gravity 3: kinds 4, 5 and 6 circle 40 units about the origin, kind 10 sits on it,
+// kind 7 does not move; kind 4 fades from life 30, the others from 20.
+void flare_2056(effects::Particle& p) {
+    const std::uint32_t k = p.kind;
+    if (k == 4 || k == 5 || k == 6) {
+        const float a = (p.velocity.x + Lf(p)) * 0.1f;
+        p.position.x = p.origin.x + 40.0f * std::sin(a);
+        p.position.y = p.origin.y - 40.0f * std::cos(a);
+    }
+    if (k == 10)
+        p.position = glm::vec3(p.origin.x, p.origin.y, p.position.z);
+    if (k != 7) {
+        p.position.z += k == 5 ? -3.0f : 3.0f;
+        p.scale -= k == 4 ? 0.004f : 0.002f;
+    }
+    if (k == 5)
+        p.origin.x += 2.5f;
+    if (p.life <= (k == 4 ? 30 : 20))
+        p.colour /= 1.1f;
+}
+
+const MoveRow MOVE_ROWS[] = {
+    {1958, 2, 10, 3, 0.75f, [](auto& p) { p.scale *= 0.92f; }},
+    {1958, 3, 10, 3, 0.75f,
+     [](auto& p) {
+         p.scale *= 1.3f;
+         p.colour *= 0.9f;
+     }},
+    {1958, 4, 10, 3, 0.75f, [](auto&) {}},
+    {1958, 0, 10, 3, 0.75f, fall_1958},
+    {1958, 1, 10, 3, 0.75f, fall_1958},
+    {1958, 5, 10, 3, 0.75f, fall_1958},
+    {1958, 12, 10, 3, 0.75f, fall_1958},
+    {2003, 0, 10, 3, 0.75f,
+     [](auto& p) {
+         p.gravity = 3.02f;
+         p.velocity *= 1.05f;
+         p.scale += 3.02f;
+         p.position.z += 3.02f * 20;
+         p.colour = glm::vec3(9 * 0.2f);
+     }},
+    {2003, 1, 3, 3, 0.75f,
+     [](auto& p) {
+         p.velocity *= 1.05f;
+         p.position.z += 60;
+         p.colour = glm::vec3(2 * 0.2f);
+     }},
+    {2037, 0, 10, 3, 0.75f, [](auto& p) { p.scale = std::sin(90 * effects::DEG); }},
+    {2037, 1, 4, 3, 0.75f,
+     [](auto& p) {
+         p.scale = std::sin(30 * effects::DEG) * 0.75f;
+         p.rotation -= 12;
+     }},
+    {2037, 3, 10, 3, 0.75f,
+     [](auto& p) {
+         p.colour /= 1.05f;
+         p.scale -= 0.04f;
+     }},
+    {2037, 5, 10, -1.5f, 0.75f,
+     [](auto& p) {
+         p.rotation += 10;
+         p.position.z -= 1.5f;
+         p.colour /= 1.02f;
+         p.scale -= 0.01f;
+     }},
+    {2041, 0, 7, 3, 0.75f,
+     [](auto& p) {
+         p.scale = std::sin(60 * effects::DEG) * 3 + 2;
+         p.colour = glm::vec3(6 / 5.0f);
+     }},
+    {2041, 1, 12, 3, 0.75f,
+     [](auto& p) {
+         p.scale = std::sin(3 * effects::DEG) * 3 + 1.5f;
+         p.gravity = 3 + 4 * 6;
+     }},
+    {2041, 1, 6, 30, 0.75f,
+     [](auto& p) {
+         p.scale = std::sin(30 * effects::DEG) * 3 + 1.5f;
+         p.gravity = 90;  // 30 + 10 * 6 held at 90
+         p.colour *= 0.5f;
+     }},
+    {2084, 0, 10, 3, 0.75f,
+     [](auto& p) {
+         p.scale = 0.2f;
+         p.velocity.z = 1.15f;
+     }},
+    {2084, 0, 5, 3, 7.9f,
+     [](auto& p) {
+         p.scale = 0.2f;
+         p.velocity.z = 8;
+         p.colour /= 1.2f;
+     }},
+    {2211, 0, 10, 3, 0.75f,
+     [](auto& p) {
+         p.colour = glm::vec3(9 / 20.0f);
+         p.scale += 0.05f;
+     }},
+    {2211, 1, 10, 3, 0.75f,
+     [](auto& p) {
+         p.colour = glm::vec3(9 / 20.0f);
+         p.scale += 0.19f;
+         p.position.z += 5;
+     }},
+    {2238, 4, 8, 3, 0.75f,
+     [](auto& p) {
+         p.scale -= 0.04f;
+         p.rotation += 5;
+         p.frame = 2;
+         p.gravity = 0;
+     }},
+    {2238, 0, 3, 3, 0.75f,
+     [](auto& p) {
+         p.scale -= 0.04f;
+         p.rotation += 5;
+         p.frame = 3;
+         p.gravity = 0;
+     }},
+    {2296, 2, 5, 3, 0.75f,
+     [](auto& p) {
+         p.colour /= 1.8f;
+         p.scale += 0.3f;
+     }},
+    // The flares: kind 4 fades from life 30, the others from 20.
+    {2056, 4, 40, 3, 0.75f, flare_2056},
+    {2056, 4, 31, 3, 0.75f, flare_2056},
+    {2056, 5, 30, 3, 0.75f, flare_2056},
+    {2056, 5, 21, 3, 0.75f, flare_2056},
+    {2056, 10, 30, 3, 0.75f, flare_2056},
+    {2056, 10, 21, 3, 0.75f, flare_2056},
+    {2056, 6, 21, 3, 0.75f, flare_2056},
+    {2056, 7, 21, 3, 0.75f, flare_2056},
+};
+
+}  // namespace
+
+// Each motion row ticked once from a fixed state: every field against the row's changes on top
+// of the life rule and the common step, and no draw beyond the wind's two.
+TEST(ParticleMotion, TypeStepTable) {
+    for (const auto& row : MOVE_ROWS) {
+        SCOPED_TRACE(testing::Message()
+                     << row.type << " kind " << row.kind << " life " << row.life);
+        Scene s;
+        const auto i = s.make(row.type, row.kind);
+        auto& p = s.fx.particles[i];
+        p.position = {500, 500, 100};
+        p.origin = {480, 510, 90};
+        p.angles = glm::vec3(0);
+        p.velocity = {0.5f, -0.25f, row.vz};
+        p.scale = 1.2f;
+        p.colour = {0.8f, 0.6f, 0.4f};
+        p.gravity = row.gravity;
+        p.rotation = 10;
+        p.fade = 0.5f;
+        p.frame = 0;
+        p.life = row.life;
+        effects::Particle want = p;
+        want.life = row.life - 1;
+        want.live = want.life >= 1 ? 1 : 0;
+        want.position += want.velocity;  // angles 0: the velocity as it stands
+        row.want(want);
+        const std::uint32_t before = s.rng;
+        s.tick();
+        EXPECT_EQ(draws_between(before, s.rng), 2);
+        fx_test::expect_same(p, want);
+    }
+}

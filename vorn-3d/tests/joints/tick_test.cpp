@@ -142,3 +142,36 @@ TEST(JointTick, EveryRowRunsItsLifeWithFinitePositions) {
                 }
             }
 }
+
+// The spark burst 1957 has a speed but no forward move: only its own five section walks (while
+// its variant is 0 or its life above 3) move it, along −y of the axes at the start of the tick.
+TEST(JointTick, SparkBurstMovesOnlyByItsOwnWalks) {
+    const struct {
+        std::uint8_t variant;
+        std::int32_t life;
+        bool walks;
+    } cases[] = {{0, 10, true}, {0, 2, true}, {3, 4, true}, {3, 3, false}, {1, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "variant " << int(c.variant) << " life " << c.life);
+        Scene s;
+        auto& j = s.at(s.make(1957, 1, {100, 200, 300}));
+        j.variant = c.variant;
+        j.life = c.life;
+        j.speed = 3.0f;
+        j.angles = {30, 0, 50};
+        const glm::vec3 start = j.position, colour = j.colour;
+        const int trail = j.trail_used;
+        s.tick();
+        const float sx = std::sin(30 * fx::DEG), cx = std::cos(30 * fx::DEG);
+        const float sz = std::sin(50 * fx::DEG), cz = std::cos(50 * fx::DEG);
+        const glm::vec3 minus_y{-sz * cx, cz * cx, sx};  // column 1 of R(30, 0, 50)
+        // Five walks at speeds 3, 3.5, .. 5: 20 units in all; none without the walks.
+        const glm::vec3 want = c.walks ? start - 20.0f * minus_y : start;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(j.position[k], want[k], 1e-3f) << k;
+        EXPECT_FLOAT_EQ(j.speed, c.walks ? 5.5f : 3.0f);
+        EXPECT_EQ(j.trail_used - trail, c.walks ? 5 : 0);
+        EXPECT_EQ(j.life, c.life - 1);
+        EXPECT_NEAR(j.colour.r, colour.r / 1.2f, 1e-6f);
+    }
+}

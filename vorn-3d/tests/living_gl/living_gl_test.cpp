@@ -523,6 +523,144 @@ TEST_F(LivingGl, OfflineRavenStrikesGoAtTheNearestLivingMonster) {
     EXPECT_TRUE(scene->scenario.raven.empty());
 }
 
+TEST_F(LivingGl, OfflineLevelUpShowsOnTheHeroThenEachCharacterOnce) {
+    scene->hero.emplace(KNIGHT, 136, 136, 4, 0, &*scene->terrain);
+    scene->vis.hero_id = 100;
+    scene->put_player(*ctx, 0x4001, KNIGHT, 140, 140, 3, dressed(KNIGHT, 140, 140, 3));
+    scene->put_player(*ctx, 0x4000, ELF, 130, 130, 1, dressed(ELF, 130, 130, 1));
+    scene->effects.recording.on = true;
+    scene->model_effects.recording.on = true;
+    scene->scenario.level_up_at = 300.0f;
+    scene->offline(*ctx, 299.0f);
+    EXPECT_TRUE(scene->effects.recording.calls.empty());
+    ASSERT_TRUE(scene->scenario.level_up_at);
+    scene->pending_sounds.clear();
+
+    scene->offline(*ctx, 300.0f);
+    EXPECT_FALSE(scene->scenario.level_up_at);
+    // Fifteen rising flares at each actor, aimed at its own place and turned by its facing:
+    // the hero first, then the characters in id order.
+    const struct {
+        const character::Character& actor;
+        std::uint16_t id;
+    } order[] = {{*scene->hero, 100},
+                 {scene->characters.at(0x4000), 0x4000},
+                 {scene->characters.at(0x4001), 0x4001}};
+    const auto joints = scene->effects.recording.of<effects::recording::Joint>();
+    ASSERT_EQ(joints.size(), 45u);
+    for (std::size_t n = 0; n < joints.size(); ++n) {
+        const auto& [actor, id] = order[n / 15];
+        const glm::vec3 at = actor.walker.position;
+        EXPECT_EQ(joints[n].bitmap, 2056u) << n;
+        EXPECT_EQ(joints[n].sub_kind, 0u) << n;
+        EXPECT_EQ(joints[n].scale, 40.0f) << n;
+        EXPECT_EQ(joints[n].position, at) << n;
+        EXPECT_EQ(joints[n].target, at) << n;
+        EXPECT_EQ(joints[n].angles, glm::vec3(0, 0, actor.walker.facing)) << n;
+        EXPECT_EQ(joints[n].owner, effects::joints::Owner::actor(id)) << n;
+    }
+    // One level-up model effect and one sound each, owned by the actor.
+    const auto creates = scene->model_effects.recording.of<model_effects::recording::Create>();
+    std::vector<std::optional<std::uint16_t>> owners;
+    for (const auto& c : creates)
+        if (c.made.kind == 2071)
+            owners.push_back(c.made.actor);
+    EXPECT_EQ(owners, (std::vector<std::optional<std::uint16_t>>{100, 0x4000, 0x4001}));
+    EXPECT_EQ(std::ranges::count(scene->pending_sounds, 152), 3);
+    // Once only.
+    scene->effects.recording.calls.clear();
+    scene->offline(*ctx, 900.0f);
+    EXPECT_TRUE(scene->effects.recording.calls.empty());
+}
+
+TEST_F(LivingGl, OfflineActsTurnEachCharacterToItsNearestDirectionAndPlayTheAction) {
+    const struct {
+        std::uint16_t id;
+        std::uint8_t class_byte;
+        float facing, turned;  // trunc(1 + (facing + 22.5) / 45) % 8, then (d − 1) · 45
+    } rows[] = {{0x4000, KNIGHT, 100.0f, 90.0f},
+                {0x4001, ELF, 350.0f, 0.0f},
+                {0x4002, KNIGHT, 300.0f, -45.0f},
+                {0x4004, KNIGHT, 23.0f, 45.0f}};
+    std::uint8_t x = 130;
+    for (const auto& r : rows) {
+        scene->put_player(*ctx, r.id, r.class_byte, x, 130, 1, dressed(r.class_byte, x, 130, 1));
+        auto& c = scene->characters.at(r.id);
+        c.walker.facing = r.facing;
+        c.walker.position.x += 30.0f;  // off its cell's centre, walking
+        c.walker.walking = true;
+        c.walker.path = {{x, 130}, {x, 131}};
+        x += 4;
+    }
+    // A rider of the horse refuses every server action.
+    auto rider = dressed(KNIGHT, 150, 130, 1);
+    rider.slots[app::Dressed::kCompanion] = {true, 13, 4, 0, 0, 0};
+    scene->put_player(*ctx, 0x4003, KNIGHT, 150, 130, 1, rider);
+    scene->characters.at(0x4003).walker.facing = 100.0f;
+    const auto rider_action = scene->characters.at(0x4003).anim.action;
+    scene->pending_sounds.clear();
+
+    scene->scenario.act = {{18, 200.0f}, {130, 5000.0f}};
+    scene->offline(*ctx, 200.0f);
+    ASSERT_EQ(scene->scenario.act.size(), 1u);
+    EXPECT_EQ(scene->scenario.act[0].code, 130);
+    for (const auto& r : rows) {
+        const auto& c = scene->characters.at(r.id);
+        SCOPED_TRACE(r.id);
+        EXPECT_EQ(c.walker.facing, r.turned);
+        EXPECT_EQ(c.walker.position.x, (float(c.walker.cell.first) + 0.5f) * 100.0f);
+        EXPECT_FALSE(c.walker.walking);
+        EXPECT_TRUE(c.walker.path.empty());
+        EXPECT_EQ(c.anim.action, 152u);  // code 18, with clip 111
+    }
+    EXPECT_EQ(scene->pending_sounds, (std::vector<std::uint16_t>{111, 111, 111, 111}));
+    EXPECT_EQ(scene->characters.at(0x4003).walker.facing, 100.0f);
+    EXPECT_EQ(scene->characters.at(0x4003).anim.action, rider_action);
+
+    // Pose 130: 203, and 204 for the elf class; no sound.
+    scene->offline(*ctx, 5000.0f);
+    EXPECT_EQ(scene->characters.at(0x4000).anim.action, 203u);
+    EXPECT_EQ(scene->characters.at(0x4001).anim.action, 204u);
+    EXPECT_EQ(scene->pending_sounds.size(), 4u);
+    EXPECT_TRUE(scene->scenario.act.empty());
+}
+
+TEST_F(LivingGl, OfflineMonsterCastsAimEachLivingMonsterAtItsNearestCharacter) {
+    // Without characters nothing happens, and the cast is used up.
+    scene->spawn(*ctx, 1, 0, 131, 131, "near a");
+    scene->scenario.monster_cast = {{3, 100.0f}};
+    scene->offline(*ctx, 100.0f);
+    EXPECT_TRUE(scene->scenario.monster_cast.empty());
+    EXPECT_FALSE(scene->monsters.at(1).target);
+    EXPECT_TRUE(scene->pending_sounds.empty());
+
+    scene->put_player(*ctx, 0x4000, KNIGHT, 130, 133, 1, dressed(KNIGHT, 130, 133, 1));
+    scene->put_player(*ctx, 0x4001, KNIGHT, 140, 140, 1, dressed(KNIGHT, 140, 140, 1));
+    // The hero stands right by monster 2 but is not a character: the casts go to characters.
+    scene->hero.emplace(KNIGHT, 138, 137, 4, 0, &*scene->terrain);
+    scene->vis.hero_id = 100;
+    scene->spawn(*ctx, 2, 0, 138, 138, "near b");
+    scene->spawn(*ctx, 3, 0, 130, 132, "dying");
+    scene->monsters.at(3).dying = 4;
+    const float dying_facing = scene->monsters.at(3).walker.facing;
+    scene->scenario.monster_cast = {{3, 200.0f}};
+    scene->offline(*ctx, 200.0f);
+    const struct { std::uint16_t monster, target; } rows[] = {{1, 0x4000}, {2, 0x4001}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.monster);
+        const auto& m = scene->monsters.at(r.monster);
+        const auto& c = scene->characters.at(r.target);
+        EXPECT_EQ(m.target, std::optional<std::uint16_t>(r.target));
+        EXPECT_EQ(m.skill, 3);
+        EXPECT_EQ(m.walker.facing, walk::create_angle(m.walker.position.x, m.walker.position.y,
+                                                      c.walker.position.x, c.walker.position.y));
+        EXPECT_EQ(m.anim.action, 3u);  // a monster's first cast swing
+    }
+    EXPECT_FALSE(scene->monsters.at(3).target);
+    EXPECT_EQ(scene->monsters.at(3).walker.facing, dying_facing);
+    EXPECT_EQ(scene->pending_sounds, (std::vector<std::uint16_t>{80, 80}));  // skill 3's clip
+}
+
 TEST_F(LivingGl, OfflineRunShowsWalkingFightingFiguresAndMonsters) {
     scene->view_cell = std::pair{134.0f, 134.0f};
     scene->put_player(*ctx, 0x4000, ELF, 131, 136, 4, dressed(ELF, 131, 136, 4));
