@@ -224,7 +224,11 @@ std::expected<void, std::string> run(FrameMaker& game, gfx::Gfx& gfx, const Opti
 
         if (auto shot = game.take_screenshot())
             vorn_3d::screenshot::save_frame(gfx, frame, *shot);
-        game.capture(frame);
+        // The frame at the end of the run is the instant a running recording stops: it is not
+        // grabbed, as a grab there would add a frame past the end or not, depending only on
+        // whether the encoder was still busy with the one before.
+        if (t < o.after)
+            game.capture(frame);
         ++frames_run;
 
         if (o.every) {

@@ -112,7 +112,7 @@ TEST_F(RunTest, HalfASecondIs26FramesOf20Ms) {
     testkit::LogCapture log;
     ASSERT_TRUE(run_it());
     EXPECT_EQ(game_.inputs.size(), 26u);
-    EXPECT_EQ(game_.captured, 26u);
+    EXPECT_EQ(game_.captured, 25u);  // the frame at the run's end is where a recording stops
     EXPECT_EQ(game_.elapsed, std::vector<float>(26, 20.0f));
     EXPECT_EQ(game_.sizes.front(), (std::array<float, 4>{1200, 900, 800, 600}));
     // The final picture is the frame at t = 0.5, the 26th.
