@@ -170,6 +170,7 @@ void run_frames(benchmark::State& state, Make make, const char* load) {
     float clock = 0.0f;
     std::uint64_t n = 0;
     const auto start = Clock::now();
+    gfx::Frame f;  // kept from frame to frame, as the program keeps its own
     for (auto _ : state) {
         const auto t0 = Clock::now();
         if (n % 2 == 0) {
@@ -180,7 +181,7 @@ void run_frames(benchmark::State& state, Make make, const char* load) {
         scene->offline(ctx, clock);
         sum.intake += ms_since(t);
         t = Clock::now();
-        gfx::Frame f = testkit::blank_frame(w, h, {0.2f, 0.3f, 0.5f, 1.0f});
+        testkit::blank_frame(f, w, h, {0.2f, 0.3f, 0.5f, 1.0f});
         scene->draw_pass(f, clock);
         scene->frame_ticks = 0;
         sum.draw += ms_since(t);
@@ -219,7 +220,7 @@ BENCHMARK(LightFrame)->Args({1024, 768})->Args({1600, 1200})->Iterations(250)
 void HeavyFrame(benchmark::State& state) {
     run_frames(state, heavy_scene, "heavy");
 }
-BENCHMARK(HeavyFrame)->Args({1024, 768})->Args({1600, 1200})->Iterations(250)
+BENCHMARK(HeavyFrame)->Args({800, 600})->Args({1024, 768})->Args({1600, 1200})->Iterations(250)
     ->Unit(benchmark::kMillisecond);
 
 // A frame drawn after 12 ticks, so the drawing pass replays all of them.
@@ -227,11 +228,12 @@ void HeavyFrameReplaying12Ticks(benchmark::State& state) {
     Ctx& ctx = *world().ctx;
     auto scene = heavy_scene(ctx);
     float clock = 0.0f;
+    gfx::Frame f;  // kept from frame to frame, as the program keeps its own
     for (auto _ : state) {
         for (int i = 0; i < 12; ++i)
             scene->tick(clock);
         scene->offline(ctx, clock);
-        gfx::Frame f = testkit::blank_frame(1024, 768, {0.2f, 0.3f, 0.5f, 1.0f});
+        testkit::blank_frame(f, 1024, 768, {0.2f, 0.3f, 0.5f, 1.0f});
         scene->draw_pass(f, clock);
         scene->frame_ticks = 0;
         auto pixels = ctx.gfx.render_to_pixels(f);
@@ -277,13 +279,14 @@ void HeavyFrameEveryWindow(benchmark::State& state) {
     double world_ms = 0, layer_ms = 0, interface_ms = 0, submit_ms = 0;
     float clock = 0.0f;
     std::uint64_t n = 0;
+    gfx::Frame f;  // kept from frame to frame, as the program keeps its own
     for (auto _ : state) {
         auto t = Clock::now();
         if (n % 2 == 0)
             scene->tick(clock);
         scene->offline(ctx, clock);
         scene->hero_facts(nullptr);
-        gfx::Frame f = testkit::blank_frame(w, h, {0.2f, 0.3f, 0.5f, 1.0f});
+        testkit::blank_frame(f, w, h, {0.2f, 0.3f, 0.5f, 1.0f});
         scene->draw_pass(f, clock);
         world_ms += ms_since(t);
         t = Clock::now();

@@ -21,13 +21,18 @@ std::expected<std::unique_ptr<Gfx>, std::string> windowless_gfx(Format format) {
     return std::make_unique<Gfx>(*std::move(device), format);
 }
 
-Frame blank_frame(std::uint32_t width, std::uint32_t height, glm::vec4 clear) {
-    Frame frame;
+void blank_frame(Frame& frame, std::uint32_t width, std::uint32_t height, glm::vec4 clear) {
+    frame.reset();
     frame.target = {width, height};
     frame.size = {width, height};
     frame.base = {static_cast<float>(width), static_cast<float>(height)};
     frame.clear = clear;
     frame.scale = 1.0f;
+}
+
+Frame blank_frame(std::uint32_t width, std::uint32_t height, glm::vec4 clear) {
+    Frame frame;
+    blank_frame(frame, width, height, clear);
     return frame;
 }
 

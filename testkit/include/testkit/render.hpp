@@ -27,6 +27,9 @@ std::expected<std::unique_ptr<vorn_3d::gfx::Gfx>, std::string> windowless_gfx(
 // points, cleared to `clear`.
 vorn_3d::gfx::Frame blank_frame(std::uint32_t width, std::uint32_t height,
                                 glm::vec4 clear = {0.0f, 0.0f, 0.0f, 1.0f});
+// The same made of `frame`, whose lists keep their storage (for loops that draw many frames).
+void blank_frame(vorn_3d::gfx::Frame& frame, std::uint32_t width, std::uint32_t height,
+                 glm::vec4 clear = {0.0f, 0.0f, 0.0f, 1.0f});
 
 // Rendered pixels: RGBA, rows top to bottom.
 struct Picture {

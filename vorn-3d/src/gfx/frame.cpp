@@ -76,4 +76,14 @@ void Frame::text_view() {
     view({0.0f, 0.0f, static_cast<float>(size.x), static_cast<float>(size.y)}, text_matrix(base));
 }
 
+void Frame::reset() {
+    auto kept_vertices = std::move(vertices);
+    auto kept_cmds = std::move(cmds);
+    kept_vertices.clear();
+    kept_cmds.clear();
+    *this = Frame{};
+    vertices = std::move(kept_vertices);
+    cmds = std::move(kept_cmds);
+}
+
 }  // namespace vorn_3d::gfx

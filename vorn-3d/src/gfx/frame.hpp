@@ -81,6 +81,10 @@ struct Frame {
     void screen_view();
     // Appends the view of the text space (`base` points) over the whole area.
     void text_view();
+    // Empties the frame for the next picture and sets every field back to its default, keeping
+    // the storage of the vertex and command lists: a frame recorded anew every picture would
+    // otherwise allocate (and fault in) its lists every time.
+    void reset();
 };
 
 }  // namespace vorn_3d::gfx

@@ -209,12 +209,13 @@ std::expected<void, std::string> run(FrameMaker& game, gfx::Gfx& gfx, const Opti
     std::uint32_t saved = 0;
     std::uint64_t frames_run = 0;
 
+    gfx::Frame frame;  // its lists' storage is kept from frame to frame
     for (;;) {
         const RunClock::Tick tick = clock.begin_frame(frames_run);
         const float t = tick.t;
         script.fill(t, input);
 
-        gfx::Frame frame;
+        frame.reset();
         frame.size = {pixels_w, pixels_h};
         frame.target = frame.size;
         frame.base = {static_cast<float>(o.width), static_cast<float>(o.height)};

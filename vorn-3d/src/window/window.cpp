@@ -224,7 +224,8 @@ private:
         const auto [tw, th] = drawable();
         const Placement place = letter_box(width_, height_, tw, th);
 
-        gfx::Frame frame;
+        gfx::Frame& frame = frame_;
+        frame.reset();
         frame.origin = {place.origin_x, place.origin_y};
         frame.target = {tw, th};
         frame.base = {static_cast<float>(std::max(width_, 1u)),
@@ -295,6 +296,7 @@ private:
     std::unique_ptr<app::Game> game_;
     input::Input input_;
     std::optional<SizeRequest> size_request_;
+    gfx::Frame frame_;  // recorded anew every redraw; its lists' storage is kept
 };
 
 }  // namespace

@@ -163,3 +163,36 @@ TEST(DrawState, EveryCombinationIsADistinctKey) {
               "State { alpha_test: true, depth_test: false, depth_write: true, cull: false, "
               "blend: 3 }");
 }
+
+// A frame kept from picture to picture: the next picture starts from a default frame (nothing
+// of the last one's area, clear colour or commands leaks into it) but keeps the lists' storage.
+TEST(Frame, ResetStartsAnewAndKeepsTheStorage) {
+    Frame f;
+    f.origin = {3, 4};
+    f.target = {640, 480};
+    f.base = {320.0f, 240.0f};
+    f.clear = {1.0f, 0.5f, 0.25f, 1.0f};
+    f.size = {320, 240};
+    f.scale = 2.0f;
+    f.screen_view();
+    f.bitmap(1, {}, {0, 0, 10, 10}, {0, 0, 1, 1}, {1, 1, 1, 1});
+    ASSERT_FALSE(f.vertices.empty());
+    ASSERT_FALSE(f.cmds.empty());
+    const auto vertex_room = f.vertices.capacity();
+    const auto cmd_room = f.cmds.capacity();
+    const Vertex* storage = f.vertices.data();
+
+    f.reset();
+    const Frame fresh;
+    EXPECT_TRUE(f.vertices.empty());
+    EXPECT_TRUE(f.cmds.empty());
+    EXPECT_EQ(f.origin, fresh.origin);
+    EXPECT_EQ(f.target, fresh.target);
+    EXPECT_EQ(f.base, fresh.base);
+    EXPECT_EQ(f.clear, fresh.clear);
+    EXPECT_EQ(f.size, fresh.size);
+    EXPECT_EQ(f.scale, fresh.scale);
+    EXPECT_EQ(f.vertices.capacity(), vertex_room);
+    EXPECT_EQ(f.cmds.capacity(), cmd_room);
+    EXPECT_EQ(f.vertices.data(), storage);
+}
