@@ -1,6 +1,6 @@
 // The path finder across a whole 256 × 256 map: a goal on the far side behind rows of walls
 // with gaps, so the search runs over most of the grid before it settles for the nearest cell.
-#include "path.hpp"
+#include "terrain/path.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 // map (base tiles, overlays and grass), a pick over the whole map, one Water::update, and the
 // worst path search (the exact search's 500 expansions, then the nearest search's 50).
 
-#include "path.hpp"
+#include "terrain/path.hpp"
 #include "terrain/terrain.hpp"
-#include "water.hpp"
+#include "terrain/water.hpp"
 
 #include <benchmark/benchmark.h>
 

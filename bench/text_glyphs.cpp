@@ -2,7 +2,7 @@
 // atlas (lookup and quads only), and 3,000 glyphs never drawn before (rasterise, place, upload),
 // enough to run the atlas full and start it afresh.
 
-#include "text.hpp"
+#include "assets/text.hpp"
 
 #include <testkit/render.hpp>
 

@@ -1,7 +1,7 @@
 // Texture files per MB of decoded pixels: decoding a 512 × 512 ozj and a 256 × 256 ozt, and
 // uploading each decoded picture to the GPU layer.
 
-#include "texture.hpp"
+#include "assets/texture.hpp"
 
 #include <testkit/render.hpp>
 #include <testkit/texture_writer.hpp>

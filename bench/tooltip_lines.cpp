@@ -3,8 +3,8 @@
 // The goal is well under a tenth of a 16 ms frame.
 #include "items/sets.hpp"
 #include "items/table.hpp"
-#include "skills.hpp"
-#include "texts.hpp"
+#include "tables/skills.hpp"
+#include "tables/texts.hpp"
 #include "ui/interface/tooltip.hpp"
 
 #include <benchmark/benchmark.h>

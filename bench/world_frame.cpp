@@ -12,8 +12,8 @@
 #include "scenes/world/scene.hpp"
 
 #include "headless/run.hpp"
-#include "text.hpp"
-#include "texts.hpp"
+#include "assets/text.hpp"
+#include "tables/texts.hpp"
 
 #include <testkit/render.hpp>
 #include <testkit/sample_data.hpp>

@@ -1,7 +1,7 @@
 // Fuzz target: the model file reader, on raw files of both versions.
 #include "fuzz.hpp"
 
-#include "bmd.hpp"
+#include "model/bmd.hpp"
 #include "data/keys.hpp"
 
 #include <testkit/bmd_writer.hpp>

@@ -1,7 +1,7 @@
 // Fuzz target: the gate table parser and the way-out scan over what it gives.
 #include "fuzz.hpp"
 
-#include "gates.hpp"
+#include "tables/gates.hpp"
 
 #include <testkit/object_writer.hpp>
 

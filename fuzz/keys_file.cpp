@@ -3,9 +3,9 @@
 #include "fuzz.hpp"
 #include "support.hpp"
 
-#include "key_families.hpp"
-#include "keys.hpp"
-#include "server_ip.hpp"
+#include "config/key_families.hpp"
+#include "config/keys.hpp"
+#include "servers/server_ip.hpp"
 
 #include <testkit/keys.hpp>
 

@@ -6,12 +6,12 @@
 #include "support.hpp"
 
 #include "data/keys.hpp"
-#include "filter.hpp"
+#include "tables/filter.hpp"
 #include "items/sets.hpp"
 #include "items/table.hpp"
-#include "records.hpp"
-#include "skills.hpp"
-#include "texts.hpp"
+#include "tables/records.hpp"
+#include "tables/skills.hpp"
+#include "tables/texts.hpp"
 
 #include <testkit/table_writer.hpp>
 #include <vorn_client/text/unicode.hpp>

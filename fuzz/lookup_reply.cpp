@@ -3,8 +3,8 @@
 #include "fuzz.hpp"
 #include "support.hpp"
 
-#include "pserver.hpp"
-#include "server_ip.hpp"
+#include "servers/pserver.hpp"
+#include "servers/server_ip.hpp"
 
 #include <cstdlib>
 #include <set>

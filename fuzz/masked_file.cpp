@@ -3,8 +3,8 @@
 #include "fuzz.hpp"
 #include "support.hpp"
 
-#include "mask.hpp"
-#include "server_ip.hpp"
+#include "servers/mask.hpp"
+#include "servers/server_ip.hpp"
 
 #include <testkit/mask_writer.hpp>
 

@@ -5,7 +5,7 @@
 #include "fuzz.hpp"
 #include "support.hpp"
 
-#include "texts.hpp"
+#include "tables/texts.hpp"
 #include "ui/interface/move_list.hpp"
 
 #include <testkit/fake_text.hpp>

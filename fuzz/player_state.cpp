@@ -3,7 +3,7 @@
 #include "fuzz.hpp"
 #include "support.hpp"
 
-#include "kept.hpp"
+#include "config/kept.hpp"
 
 #include <testkit/temp_dir.hpp>
 

@@ -4,8 +4,8 @@
 #include "fuzz.hpp"
 #include "support.hpp"
 
-#include "paths.hpp"
-#include "settings.hpp"
+#include "config/paths.hpp"
+#include "config/settings.hpp"
 
 #include <testkit/temp_dir.hpp>
 

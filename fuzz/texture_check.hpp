@@ -1,7 +1,7 @@
 #pragma once
 // What the two texture targets check of a decoded picture.
 
-#include "texture.hpp"
+#include "assets/texture.hpp"
 
 #include <cstdint>
 #include <cstdlib>

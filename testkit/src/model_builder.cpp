@@ -1,6 +1,6 @@
 #include "testkit/model_builder.hpp"
 
-#include "math.hpp"
+#include "base/math.hpp"
 #include "testkit/bmd_writer.hpp"
 
 #include <stdexcept>

@@ -7,7 +7,7 @@
 #include "testkit/sample_data.hpp"
 #include "testkit/table_writer.hpp"
 #include "data/keys.hpp"
-#include "skills.hpp"
+#include "tables/skills.hpp"
 
 #include <fmt/format.h>
 

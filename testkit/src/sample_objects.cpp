@@ -6,7 +6,7 @@
 
 #include "testkit/object_writer.hpp"
 #include "data/keys.hpp"
-#include "gates.hpp"
+#include "tables/gates.hpp"
 #include "terrain/terrain.hpp"
 
 #include <fmt/format.h>

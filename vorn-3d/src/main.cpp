@@ -1,5 +1,5 @@
 // The vorn-3d program. Everything it does lies in `startup`, where the tests reach it.
-#include "startup.hpp"
+#include "start/startup.hpp"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // with their texture names. The result is the record the reader gives for the written file
 // (quaternions computed from the Euler keys), and the file itself.
 
-#include "bmd.hpp"
+#include "model/bmd.hpp"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>

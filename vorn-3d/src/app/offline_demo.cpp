@@ -1,6 +1,6 @@
 #include "app/offline_demo.hpp"
 
-#include "run_options.hpp"
+#include "options/run_options.hpp"
 #include "scenes/world/scene.hpp"
 
 #include <utility>

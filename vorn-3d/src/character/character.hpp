@@ -8,7 +8,7 @@
 #include "character/gear.hpp"
 #include "character/player_models.hpp"
 #include "model/pose.hpp"
-#include "walk.hpp"
+#include "terrain/walk.hpp"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>

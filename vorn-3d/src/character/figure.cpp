@@ -1,6 +1,6 @@
 #include "character/figure.hpp"
 
-#include "game_random.hpp"
+#include "base/game_random.hpp"
 #include "items/attribute.hpp"
 #include "items/fx.hpp"
 #include "items/look.hpp"

@@ -1,8 +1,8 @@
 #include "character/player_models.hpp"
 
 #include "character/gear.hpp"
-#include "ctx.hpp"
-#include "records.hpp"
+#include "assets/ctx.hpp"
+#include "tables/records.hpp"
 
 #include <vorn_client/log.hpp>
 

@@ -5,8 +5,8 @@
 // geometry shared by creation and motion (sections, the homing turn, the laid trails).
 
 #include "effects/ground.hpp"
-#include "math.hpp"
-#include "walk.hpp"
+#include "base/math.hpp"
+#include "terrain/walk.hpp"
 
 #include <glm/vec3.hpp>
 

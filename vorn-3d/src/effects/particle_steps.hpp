@@ -5,7 +5,7 @@
 
 #include "effects/effects.hpp"
 #include "effects/random.hpp"
-#include "math.hpp"
+#include "base/math.hpp"
 
 #include <cstdint>
 #include <vector>

@@ -2,7 +2,7 @@
 // The corner step of the camera-facing quads the effects draw (leaves, sprites).
 
 #include "gfx/frame.hpp"
-#include "math.hpp"
+#include "base/math.hpp"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 // The effects draw from the scene's random state through the game's one generator.
 
-#include "game_random.hpp"
+#include "base/game_random.hpp"
 
 namespace vorn_3d::effects {
 

@@ -4,7 +4,7 @@
 // nothing is stored. A composite call (a fire, a burst) is logged before the creations it
 // makes itself.
 
-#include "call_log.hpp"
+#include "base/call_log.hpp"
 #include "effects/joints.hpp"
 
 #include <glm/vec3.hpp>

@@ -2,7 +2,7 @@
 // The orientation of an effect: R = Rz(z) · Ry(y) · Rx(x) of three angles in degrees, applied to
 // column vectors (local to world). Its forward direction is local −y.
 
-#include "math.hpp"
+#include "base/math.hpp"
 
 #include <glm/vec3.hpp>
 

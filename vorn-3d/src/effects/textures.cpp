@@ -1,6 +1,6 @@
 #include "effects/textures.hpp"
 
-#include "ctx.hpp"
+#include "assets/ctx.hpp"
 
 namespace vorn_3d::effects {
 

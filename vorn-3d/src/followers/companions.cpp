@@ -4,10 +4,10 @@
 
 #include "character/character.hpp"
 #include "character/player_models.hpp"
-#include "ctx.hpp"
+#include "assets/ctx.hpp"
 #include "effects/effects.hpp"
 #include "followers/motion.hpp"
-#include "game_random.hpp"
+#include "base/game_random.hpp"
 #include "terrain/terrain.hpp"
 
 #include <vorn_client/log.hpp>

@@ -2,7 +2,7 @@
 // What the creatures that follow a figure (companions and ravens) share: the bearing and the
 // limited turn of their flight, the animation step of their own models and the ground-quad cull.
 
-#include "bmd.hpp"
+#include "model/bmd.hpp"
 #include "model/pose.hpp"
 #include "terrain/frustum.hpp"
 

@@ -3,11 +3,11 @@
 #include "followers/raven.hpp"
 
 #include "character/character.hpp"
-#include "ctx.hpp"
+#include "assets/ctx.hpp"
 #include "effects/effects.hpp"
 #include "effects/joints.hpp"
 #include "followers/motion.hpp"
-#include "game_random.hpp"
+#include "base/game_random.hpp"
 #include "model_effects/model_effects.hpp"
 #include "terrain/terrain.hpp"
 

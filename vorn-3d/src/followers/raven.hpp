@@ -7,7 +7,7 @@
 
 #include "data/data.hpp"
 #include "gfx/frame.hpp"
-#include "math.hpp"
+#include "base/math.hpp"
 #include "model/draw.hpp"
 #include "model/model.hpp"
 #include "model/pose.hpp"

@@ -1,14 +1,14 @@
 #include "ground/ground.hpp"
 
 #include "character/player_models.hpp"
-#include "ctx.hpp"
+#include "assets/ctx.hpp"
 #include "effects/effects.hpp"
-#include "game_random.hpp"
+#include "base/game_random.hpp"
 #include "items/attribute.hpp"
 #include "items/fx.hpp"
 #include "items/look.hpp"
 #include "model/pose.hpp"
-#include "pick.hpp"
+#include "view/pick.hpp"
 #include "terrain/terrain.hpp"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // into sight, falling onto the terrain, resting in a pose of their kind, glinting now and then,
 // drawn with their item looks and labelled at a projected screen point. Main thread only.
 
-#include "camera.hpp"
+#include "view/camera.hpp"
 #include "data/data.hpp"
 #include "gfx/frame.hpp"
 #include "model/draw.hpp"

@@ -5,8 +5,8 @@
 #include "data/data.hpp"
 #include "headless/run.hpp"
 #include "headless/script.hpp"
-#include "input.hpp"
-#include "run_options.hpp"
+#include "base/input.hpp"
+#include "options/run_options.hpp"
 
 #include <expected>
 #include <string>

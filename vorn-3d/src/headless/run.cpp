@@ -1,6 +1,6 @@
 #include "headless/run.hpp"
 
-#include "screenshot.hpp"
+#include "recording/screenshot.hpp"
 
 #include <vorn_client/log.hpp>
 

@@ -7,11 +7,11 @@
 // in tests. Without a log-in every frame advances the game by exactly 20 ms, so the same
 // script gives the same pictures on any machine.
 
-#include "ctx.hpp"
+#include "assets/ctx.hpp"
 #include "gfx/frame.hpp"
 #include "gfx/gfx.hpp"
 #include "headless/script.hpp"
-#include "input.hpp"
+#include "base/input.hpp"
 
 #include <chrono>
 #include <cstdint>

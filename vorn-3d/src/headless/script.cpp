@@ -1,6 +1,6 @@
 #include "headless/script.hpp"
 
-#include "value_read.hpp"
+#include "base/value_read.hpp"
 
 #include <fmt/format.h>
 

@@ -2,8 +2,8 @@
 // The scripted input of the windowless run (clicks, typed lines, whispers, key presses) and the
 // options record that start-up hands to the run.
 
-#include "input.hpp"
-#include "scenario.hpp"
+#include "base/input.hpp"
+#include "options/scenario.hpp"
 
 #include <cstdint>
 #include <expected>

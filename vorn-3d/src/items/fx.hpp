@@ -4,7 +4,7 @@
 // `ItemFx` serves one drawing of one item.
 
 #include "effects/effects.hpp"
-#include "math.hpp"
+#include "base/math.hpp"
 #include "model_effects/model_effects.hpp"
 
 #include <glm/vec3.hpp>

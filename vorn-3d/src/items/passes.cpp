@@ -1,6 +1,6 @@
 #include "items/passes.hpp"
 
-#include "ctx.hpp"
+#include "assets/ctx.hpp"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
 #include "items/sets.hpp"
 
-#include "records.hpp"
+#include "tables/records.hpp"
 
 #include <algorithm>
 

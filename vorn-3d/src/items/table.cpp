@@ -1,6 +1,6 @@
 #include "items/table.hpp"
 
-#include "records.hpp"
+#include "tables/records.hpp"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The time values the item looks pulse and scroll by.
 
-#include "math.hpp"
+#include "base/math.hpp"
 
 #include <cmath>
 #include <cstdint>

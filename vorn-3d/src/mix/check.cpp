@@ -1,6 +1,6 @@
 #include "mix/check.hpp"
 
-#include "math.hpp"
+#include "base/math.hpp"
 
 #include <algorithm>
 #include <cmath>

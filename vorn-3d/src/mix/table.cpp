@@ -1,6 +1,6 @@
 #include "mix/table.hpp"
 
-#include "records.hpp"
+#include "tables/records.hpp"
 
 #include <vorn_client/log.hpp>
 

@@ -1,6 +1,6 @@
 #include "model/model.hpp"
 
-#include "math.hpp"
+#include "base/math.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // parameters of one drawing pass.
 
 #include "gfx/frame.hpp"
-#include "math.hpp"
+#include "base/math.hpp"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>

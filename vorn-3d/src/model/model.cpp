@@ -1,6 +1,6 @@
 #include "model/model.hpp"
 
-#include "ctx.hpp"
+#include "assets/ctx.hpp"
 #include "data/text.hpp"
 
 #include <fmt/format.h>

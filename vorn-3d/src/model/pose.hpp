@@ -2,7 +2,7 @@
 // The animation state an owner keeps for one model instance, and the points placed on posed
 // bones.
 
-#include "math.hpp"
+#include "base/math.hpp"
 
 #include <glm/vec3.hpp>
 

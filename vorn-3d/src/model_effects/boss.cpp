@@ -6,7 +6,7 @@
 #include "effects/random.hpp"
 #include "model_effects/behaviours.hpp"
 #include "model_effects/ground.hpp"
-#include "water.hpp"
+#include "terrain/water.hpp"
 
 #include <algorithm>
 #include <cmath>

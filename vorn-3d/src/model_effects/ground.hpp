@@ -4,7 +4,7 @@
 
 #include "model_effects/model_effects.hpp"
 #include "terrain/terrain.hpp"
-#include "water.hpp"
+#include "terrain/water.hpp"
 
 #include <cmath>
 

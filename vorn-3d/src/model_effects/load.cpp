@@ -1,6 +1,6 @@
 // The pool and its effect models: the per-map model table, the shine textures, the lookups.
 
-#include "ctx.hpp"
+#include "assets/ctx.hpp"
 #include "effects/rotation.hpp"
 #include "effects/textures.hpp"
 #include "model_effects/model_effects.hpp"

@@ -8,7 +8,7 @@
 // referred to by index, never by pointer. Every draw comes from the scene's random state in a
 // fixed order.
 
-#include "call_log.hpp"
+#include "base/call_log.hpp"
 #include "effects/joints.hpp"
 #include "gfx/frame.hpp"
 #include "model/model.hpp"

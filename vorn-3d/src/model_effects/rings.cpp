@@ -7,7 +7,7 @@
 #include "effects/rotation.hpp"
 #include "model_effects/behaviours.hpp"
 #include "model_effects/ground.hpp"
-#include "walk.hpp"
+#include "terrain/walk.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "effects/random.hpp"
 #include "model_effects/behaviours.hpp"
 #include "model_effects/ground.hpp"
-#include "walk.hpp"
+#include "terrain/walk.hpp"
 
 #include <glm/geometric.hpp>
 

@@ -7,7 +7,7 @@
 #include "effects/rotation.hpp"
 #include "model_effects/behaviours.hpp"
 #include "model_effects/ground.hpp"
-#include "water.hpp"
+#include "terrain/water.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "monster/models.hpp"
 
-#include "ctx.hpp"
+#include "assets/ctx.hpp"
 
 #include <vorn_client/log.hpp>
 

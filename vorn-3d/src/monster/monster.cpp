@@ -2,7 +2,7 @@
 
 #include "character/attack.hpp"
 #include "effects/effects.hpp"
-#include "game_random.hpp"
+#include "base/game_random.hpp"
 #include "terrain/terrain.hpp"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include "model/pose.hpp"
 #include "monster/models.hpp"
 #include "monster/table.hpp"
-#include "walk.hpp"
+#include "terrain/walk.hpp"
 
 #include <glm/vec3.hpp>
 

@@ -7,7 +7,7 @@
 #include "monster/special.hpp"
 #include "objects/objects.hpp"
 #include "objects/ostreva.hpp"
-#include "water.hpp"
+#include "terrain/water.hpp"
 
 #include <algorithm>
 #include <cmath>

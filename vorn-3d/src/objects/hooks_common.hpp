@@ -5,7 +5,7 @@
 #include "effects/effects.hpp"
 #include "effects/ground.hpp"
 #include "effects/leaves.hpp"
-#include "game_random.hpp"
+#include "base/game_random.hpp"
 #include "model_effects/model_effects.hpp"
 #include "objects/objects.hpp"
 #include "terrain/terrain.hpp"

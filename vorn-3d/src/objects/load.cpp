@@ -2,8 +2,8 @@
 // and marks, the map's extra textures and sound clips, and its water surface.
 #include "objects/objects.hpp"
 
-#include "ctx.hpp"
-#include "game_random.hpp"
+#include "assets/ctx.hpp"
+#include "base/game_random.hpp"
 #include "sound/sound.hpp"
 #include "terrain/terrain.hpp"
 

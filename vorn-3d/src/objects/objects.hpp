@@ -7,7 +7,7 @@
 
 #include "data/data.hpp"
 #include "gfx/frame.hpp"
-#include "math.hpp"
+#include "base/math.hpp"
 #include "model/draw.hpp"
 #include "model/model.hpp"
 #include "model/pose.hpp"
@@ -15,7 +15,7 @@
 #include "objects/ostreva.hpp"
 #include "terrain/frustum.hpp"
 #include "terrain/scramble.hpp"
-#include "water.hpp"
+#include "terrain/water.hpp"
 
 #include <glm/vec3.hpp>
 

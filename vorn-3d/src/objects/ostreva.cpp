@@ -3,7 +3,7 @@
 #include "objects/ostreva.hpp"
 
 #include "objects/hooks_common.hpp"
-#include "water.hpp"
+#include "terrain/water.hpp"
 
 #include <algorithm>
 #include <cmath>

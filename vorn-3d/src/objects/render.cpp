@@ -3,7 +3,7 @@
 // the falling stones.
 #include "objects/objects.hpp"
 
-#include "game_random.hpp"
+#include "base/game_random.hpp"
 #include "objects/ostreva.hpp"
 #include "objects/riven_crag.hpp"
 #include "objects/variant.hpp"

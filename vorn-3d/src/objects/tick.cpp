@@ -3,7 +3,7 @@
 #include "objects/objects.hpp"
 
 #include "effects/effects.hpp"
-#include "game_random.hpp"
+#include "base/game_random.hpp"
 #include "objects/riven_crag.hpp"
 
 #include <algorithm>

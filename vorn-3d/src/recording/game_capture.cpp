@@ -1,7 +1,7 @@
 #include "recording/game_capture.hpp"
 
 #include "recording/recording.hpp"
-#include "screenshot.hpp"
+#include "recording/screenshot.hpp"
 
 #include <utility>
 

@@ -6,7 +6,7 @@
 
 #include "gfx/frame.hpp"
 #include "gfx/gfx.hpp"
-#include "screenshot.hpp"
+#include "recording/screenshot.hpp"
 #include "sound/output.hpp"
 
 #include <vorn_client/runtime/queue.hpp>

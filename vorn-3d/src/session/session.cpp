@@ -1,7 +1,7 @@
 #include "session/session.hpp"
 
 #include "session/task.hpp"
-#include "startup.hpp"
+#include "start/startup.hpp"
 
 #include <vorn_client/runtime/await.hpp>
 

@@ -3,7 +3,7 @@
 // tests in three dimensions, and a four-cornered area on the ground (the ground quad, in cells)
 // for cheap tests of cells and 4 × 4 blocks of cells.
 
-#include "camera.hpp"
+#include "view/camera.hpp"
 
 #include <glm/glm.hpp>
 

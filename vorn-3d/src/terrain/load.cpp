@@ -2,9 +2,9 @@
 // slope shade, the grass jitter and the textures.
 #include "terrain/terrain.hpp"
 
-#include "ctx.hpp"
-#include "game_random.hpp"
-#include "texture.hpp"
+#include "assets/ctx.hpp"
+#include "base/game_random.hpp"
+#include "assets/texture.hpp"
 
 #include <vorn_client/log.hpp>
 

@@ -10,7 +10,7 @@
 
 #include "data/data.hpp"
 #include "gfx/frame.hpp"
-#include "pick.hpp"
+#include "view/pick.hpp"
 #include "terrain/frustum.hpp"
 #include "terrain/scramble.hpp"
 

@@ -2,7 +2,7 @@
 // The front screens' button: a four-frame picture strip (normal, hovered, pressed, disabled)
 // over a rectangle, and the press rule every screen runs on it.
 
-#include "input.hpp"
+#include "base/input.hpp"
 #include "ui/draw.hpp"
 
 #include "sound/sound.hpp"

@@ -1,8 +1,8 @@
 #include "ui/char_make.hpp"
 #include "ui/interface/utf8.hpp"
 
-#include "ctx.hpp"
-#include "texts.hpp"
+#include "assets/ctx.hpp"
+#include "tables/texts.hpp"
 
 #include <vorn_client/log.hpp>
 

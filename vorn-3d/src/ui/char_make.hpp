@@ -3,7 +3,7 @@
 // stats and description, OK and Cancel, and a 3D preview of the class's face that greets and
 // then idles.
 
-#include "input.hpp"
+#include "base/input.hpp"
 #include "model/draw.hpp"
 #include "model/model.hpp"
 #include "model/pose.hpp"

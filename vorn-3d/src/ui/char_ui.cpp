@@ -1,7 +1,7 @@
 #include "ui/char_ui.hpp"
 
-#include "ctx.hpp"
-#include "texts.hpp"
+#include "assets/ctx.hpp"
+#include "tables/texts.hpp"
 
 #include <fmt/format.h>
 

@@ -2,7 +2,7 @@
 // The character selection screen's 2D layer: four buttons along the bottom on a dark strip, a
 // corner picture, and a balloon over each listed character with its name, class and level.
 
-#include "input.hpp"
+#include "base/input.hpp"
 #include "ui/button.hpp"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "ui/draw.hpp"
 
-#include "ctx.hpp"
-#include "text.hpp"
-#include "texts.hpp"
+#include "assets/ctx.hpp"
+#include "assets/text.hpp"
+#include "tables/texts.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "ui/login_win.hpp"
 
-#include "ctx.hpp"
-#include "texts.hpp"
+#include "assets/ctx.hpp"
+#include "tables/texts.hpp"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // server list or the account and password window, and a status box over everything. The game
 // object calls `frame` once per frame and acts on the answer.
 
-#include "input.hpp"
+#include "base/input.hpp"
 #include "ui/button.hpp"
 #include "ui/server_list.hpp"
 #include "ui/text_box.hpp"

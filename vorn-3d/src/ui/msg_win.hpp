@@ -2,7 +2,7 @@
 // The character scene's modal message box: one or two lines and, by kind, no button, OK,
 // OK and Cancel, or OK and Cancel with a masked box for the deletion code.
 
-#include "input.hpp"
+#include "base/input.hpp"
 #include "ui/button.hpp"
 #include "ui/text_box.hpp"
 

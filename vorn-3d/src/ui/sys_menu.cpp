@@ -1,7 +1,7 @@
 #include "ui/sys_menu.hpp"
 
-#include "ctx.hpp"
-#include "texts.hpp"
+#include "assets/ctx.hpp"
+#include "tables/texts.hpp"
 
 #include <vorn_client/log.hpp>
 

@@ -2,7 +2,7 @@
 // The character scene's system menu: leave the game after a two-second countdown written to
 // the log, go back to the server list, the options, or close.
 
-#include "input.hpp"
+#include "base/input.hpp"
 #include "ui/button.hpp"
 
 #include <cstdint>

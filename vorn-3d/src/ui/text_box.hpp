@@ -2,7 +2,7 @@
 // The one-line text entry of the front screens: appends typed characters up to a byte limit,
 // deletes from the end with Backspace, can mask its text, draws a blinking caret.
 
-#include "input.hpp"
+#include "base/input.hpp"
 #include "ui/draw.hpp"
 
 #include <cstdint>

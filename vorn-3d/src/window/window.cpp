@@ -2,7 +2,7 @@
 
 #include "app/game.hpp"
 #include "window/event_loop.hpp"
-#include "ctx.hpp"
+#include "assets/ctx.hpp"
 #include "gfx/device.hpp"
 #include "gfx/gfx.hpp"
 

@@ -6,8 +6,8 @@
 // only; this folder and sound are the only code that includes SDL.
 
 #include "data/data.hpp"
-#include "input.hpp"
-#include "run_options.hpp"
+#include "base/input.hpp"
+#include "options/run_options.hpp"
 
 #include <cstdint>
 #include <expected>

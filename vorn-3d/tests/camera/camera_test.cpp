@@ -1,7 +1,7 @@
 // The camera's matrices, the picking segment, the triangle test and label projection.
 
-#include "camera.hpp"
-#include "pick.hpp"
+#include "view/camera.hpp"
+#include "view/pick.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Screenshots: names and the free-name search, and a frame saved as JPEG and decoded back.
 
-#include "screenshot.hpp"
+#include "recording/screenshot.hpp"
 
 #include <testkit/log_capture.hpp>
 #include <testkit/pictures.hpp>

@@ -4,7 +4,7 @@
 #include "character/attack.hpp"
 #include "character/hand_points.hpp"
 #include "fixture.hpp"
-#include "path.hpp"
+#include "terrain/path.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // texture cache, the item maps load last, and a "partCharge2\" item finds its texture in "Item\".
 
 #include "character/player_models.hpp"
-#include "ctx.hpp"
+#include "assets/ctx.hpp"
 
 #include <gtest/gtest.h>
 #include <testkit/model_builder.hpp>

@@ -1,7 +1,7 @@
 // The command line: defaults, the help text, every option reaching its field, and the errors
 // with their exit statuses.
 
-#include "cli.hpp"
+#include "options/cli.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 
 #include "app/offline.hpp"
 #include "headless/script.hpp"
-#include "scenario.hpp"
+#include "options/scenario.hpp"
 #include "scenes/world/castle.hpp"
-#include "value_read.hpp"
+#include "base/value_read.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "../front_scenes/fixture.hpp"
 #include "../front_scenes/game_start.hpp"
 #include "app/game.hpp"
-#include "pick.hpp"
+#include "view/pick.hpp"
 #include "scenes/front/character.hpp"
 #include "world_seen.hpp"
 

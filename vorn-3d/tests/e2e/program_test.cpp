@@ -4,7 +4,7 @@
 // screenshot shows the world with the hero and the bottom bar.
 
 #include "../front_scenes/fixture.hpp"
-#include "pick.hpp"
+#include "view/pick.hpp"
 #include "scenes/front/character.hpp"
 #include "world_seen.hpp"
 

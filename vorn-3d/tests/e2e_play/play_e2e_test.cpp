@@ -12,7 +12,7 @@
 #include "play_peer.hpp"
 
 #include "app/game.hpp"
-#include "pick.hpp"
+#include "view/pick.hpp"
 #include "scenes/front/character.hpp"
 #include "scenes/world/scene.hpp"
 

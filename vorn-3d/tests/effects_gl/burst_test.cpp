@@ -1,6 +1,6 @@
 // A burst drawn on a windowless GL context from effect textures loaded out of a data folder:
 // the explosion's atlas cell glows at the centre, sparks fly around it, the rest stays black.
-#include "ctx.hpp"
+#include "assets/ctx.hpp"
 #include "effects/effects.hpp"
 
 #include <testkit/effects_fakes.hpp>

@@ -3,7 +3,7 @@
 
 #include "events.hpp"
 
-#include "skills.hpp"
+#include "tables/skills.hpp"
 #include "ui/interface/question.hpp"
 
 #include <testkit/table_writer.hpp>

@@ -1,9 +1,9 @@
 // The move list and the Vesper Spire entry window drawn windowless with the real text renderer
 // and pictures from a data folder; the pictures go to build/pictures.
 
-#include "ctx.hpp"
-#include "text.hpp"
-#include "texts.hpp"
+#include "assets/ctx.hpp"
+#include "assets/text.hpp"
+#include "tables/texts.hpp"
 #include "ui/interface/event_bars.hpp"
 #include "ui/interface/event_entry.hpp"
 #include "ui/interface/move_list.hpp"

@@ -1,7 +1,7 @@
 // The forbidden-word filter: the word-list reader, the search by GBK characters, the order of
 // the lists, built-in words and texts, and the GBK form of names.
-#include "filter.hpp"
-#include "texts.hpp"
+#include "tables/filter.hpp"
+#include "tables/texts.hpp"
 
 #include <testkit/table_writer.hpp>
 #include <testkit/temp_dir.hpp>

@@ -5,7 +5,7 @@
 #include "effects/effects.hpp"
 #include "followers/companions.hpp"
 #include "followers/motion.hpp"
-#include "game_random.hpp"
+#include "base/game_random.hpp"
 
 #include <testkit/effects_fakes.hpp>
 #include <testkit/frame_listing.hpp>

@@ -3,7 +3,7 @@
 #include "character/character.hpp"
 #include "effects/effects.hpp"
 #include "followers/raven.hpp"
-#include "game_random.hpp"
+#include "base/game_random.hpp"
 #include "model_effects/model_effects.hpp"
 
 #include <testkit/effects_fakes.hpp>

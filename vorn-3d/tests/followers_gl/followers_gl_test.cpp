@@ -4,7 +4,7 @@
 
 #include "character/character.hpp"
 #include "character/player_models.hpp"
-#include "ctx.hpp"
+#include "assets/ctx.hpp"
 #include "effects/effects.hpp"
 #include "followers/companions.hpp"
 #include "followers/raven.hpp"

@@ -2,8 +2,8 @@
 // The sample world with the front extras, written once per test program, and a windowless
 // scene context over it for each test.
 
-#include "bmd.hpp"
-#include "ctx.hpp"
+#include "model/bmd.hpp"
+#include "assets/ctx.hpp"
 #include "data/data.hpp"
 
 #include <testkit/bmd_writer.hpp>

@@ -5,7 +5,7 @@
 #include "../front_scenes/fixture.hpp"
 #include "scenes/front/character.hpp"
 #include "scenes/front/login.hpp"
-#include "text.hpp"
+#include "assets/text.hpp"
 
 #include <testkit/pictures.hpp>
 #include <testkit/recording_sound.hpp>

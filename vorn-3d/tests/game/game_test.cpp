@@ -3,10 +3,10 @@
 
 #include "app/game.hpp"
 
-#include "cli.hpp"
+#include "options/cli.hpp"
 #include "data/data.hpp"
-#include "records.hpp"
-#include "settings.hpp"
+#include "tables/records.hpp"
+#include "config/settings.hpp"
 
 #include <vorn_client/text/gbk.hpp>
 

@@ -4,7 +4,7 @@
 
 #include "../ui/fixture.hpp"
 
-#include "skills.hpp"
+#include "tables/skills.hpp"
 
 #include <map>
 

@@ -2,10 +2,10 @@
 // frame with the real text renderer and pictures from a data folder; the picture goes to
 // build/pictures.
 
-#include "ctx.hpp"
-#include "skills.hpp"
-#include "text.hpp"
-#include "texts.hpp"
+#include "assets/ctx.hpp"
+#include "tables/skills.hpp"
+#include "assets/text.hpp"
+#include "tables/texts.hpp"
 #include "ui/interface/bar.hpp"
 #include "ui/interface/chat.hpp"
 #include "ui/interface/minimap.hpp"

@@ -2,7 +2,7 @@
 // What the windowless interface tests share: a data folder of solid pictures and a scene
 // context over it.
 
-#include "ctx.hpp"
+#include "assets/ctx.hpp"
 
 #include <testkit/render.hpp>
 #include <testkit/temp_dir.hpp>

@@ -8,7 +8,7 @@
 #include "../inventory_gl/fixture.hpp"
 
 #include "character/player_models.hpp"
-#include "text.hpp"
+#include "assets/text.hpp"
 #include "ui/interface/interface.hpp"
 #include "ui/interface/render_item.hpp"
 

@@ -3,9 +3,9 @@
 // context, the real text renderer and box models for items.
 
 #include "character/player_models.hpp"
-#include "ctx.hpp"
-#include "text.hpp"
-#include "texts.hpp"
+#include "assets/ctx.hpp"
+#include "assets/text.hpp"
+#include "tables/texts.hpp"
 #include "ui/interface/inventory.hpp"
 
 #include <testkit/model_builder.hpp>

@@ -1,7 +1,7 @@
 // One item model drawn windowless at levels 2, 9 and 13 side by side through its look, probed
 // at pixels: the glowing levels come out brighter. The picture goes to build/pictures/.
 
-#include "ctx.hpp"
+#include "assets/ctx.hpp"
 #include "items/look.hpp"
 #include "items/passes.hpp"
 #include "model/model.hpp"

@@ -1,7 +1,7 @@
 // Bolts and lightning drawn on a windowless GL context with a thunder texture from a data
 // folder: the ribbons light the sky between their origins and their targets, the rest stays
 // black.
-#include "ctx.hpp"
+#include "assets/ctx.hpp"
 #include "effects/effects.hpp"
 
 #include <testkit/joint_world.hpp>

@@ -1,4 +1,4 @@
-#include "pserver.hpp"
+#include "servers/pserver.hpp"
 
 #include <gtest/gtest.h>
 #include <testkit/fake_pserver.hpp>

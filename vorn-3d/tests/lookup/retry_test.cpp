@@ -1,6 +1,6 @@
 // The spawned lookup waits between attempts on the config's clock: a test clock that stands
 // still holds the retry back for as long as it stands still.
-#include "server_ip.hpp"
+#include "servers/server_ip.hpp"
 
 #include <gtest/gtest.h>
 #include <testkit/temp_dir.hpp>

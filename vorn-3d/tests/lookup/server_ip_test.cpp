@@ -1,4 +1,4 @@
-#include "server_ip.hpp"
+#include "servers/server_ip.hpp"
 
 #include <gtest/gtest.h>
 #include <testkit/log_capture.hpp>

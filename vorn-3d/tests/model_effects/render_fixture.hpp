@@ -3,7 +3,7 @@
 // bones, a slot placed by hand, and a scene that renders the pool into a CPU frame.
 
 #include "fixture.hpp"
-#include "game_random.hpp"
+#include "base/game_random.hpp"
 #include "model/model.hpp"
 
 #include <testkit/frame_listing.hpp>

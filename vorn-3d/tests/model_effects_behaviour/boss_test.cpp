@@ -1,7 +1,7 @@
 // The boss's body pieces, its vanishing form and the summoning marker.
 
 #include "fixture.hpp"
-#include "water.hpp"
+#include "terrain/water.hpp"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The spinning slash and the scripted ground strike.
 
 #include "fixture.hpp"
-#include "water.hpp"
+#include "terrain/water.hpp"
 
 #include <algorithm>
 #include <map>

@@ -1,7 +1,7 @@
 // Model effects drawn windowless from above over a generated map: the fire ring's stone pieces
 // as posed bodies, a skull, a ground ring decal and a rising light cylinder with its decal.
 #include "../model_effects/render_fixture.hpp"
-#include "ctx.hpp"
+#include "assets/ctx.hpp"
 #include "effects/effects.hpp"
 #include "model_effects/model_effects.hpp"
 #include "terrain/terrain.hpp"

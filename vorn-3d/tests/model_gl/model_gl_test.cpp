@@ -1,7 +1,7 @@
 // A textured model loaded through the scene context, drawn windowless on the ground with its
 // shadow and hover outline, and probed at pixels. The picture goes to build/pictures/.
 
-#include "ctx.hpp"
+#include "assets/ctx.hpp"
 #include "model/model.hpp"
 
 #include <gtest/gtest.h>

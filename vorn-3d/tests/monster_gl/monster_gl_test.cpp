@@ -3,7 +3,7 @@
 // pixels. The pictures go to build/pictures/.
 
 #include "character/figure.hpp"
-#include "ctx.hpp"
+#include "assets/ctx.hpp"
 #include "monster/monster.hpp"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "fixture.hpp"
 #include "monster/ostreva.hpp"
 #include "objects/objects.hpp"
-#include "water.hpp"
+#include "terrain/water.hpp"
 
 #include <gtest/gtest.h>
 

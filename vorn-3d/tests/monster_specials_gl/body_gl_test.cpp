@@ -2,7 +2,7 @@
 // the status glow's shell once it has broken, and model 472's meshes. Probed at pixels; the
 // pictures go to build/pictures/.
 
-#include "ctx.hpp"
+#include "assets/ctx.hpp"
 #include "monster/monster.hpp"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // chosen size.
 
 #include "effects/effects.hpp"
-#include "game_random.hpp"
+#include "base/game_random.hpp"
 #include "model_effects/model_effects.hpp"
 #include "objects/objects.hpp"
 

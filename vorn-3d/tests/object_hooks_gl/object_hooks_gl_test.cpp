@@ -2,7 +2,7 @@
 // pixels: map 31's tinted and plain bodies, map 39's hidden kind 0, a two-mesh kind and a kind
 // whose last mesh only the later pass draws. The pictures go to build/pictures/.
 
-#include "ctx.hpp"
+#include "assets/ctx.hpp"
 #include "effects/effects.hpp"
 #include "objects/objects.hpp"
 #include "terrain/terrain.hpp"

@@ -2,7 +2,7 @@
 // fade and animation, and which objects the main drawing pass draws, marks seen and hands on.
 #include "objects/objects.hpp"
 #include "effects/effects.hpp"
-#include "game_random.hpp"
+#include "base/game_random.hpp"
 #include "sound/sound.hpp"
 #include "terrain/terrain.hpp"
 

@@ -1,4 +1,4 @@
-#include "kept.hpp"
+#include "config/kept.hpp"
 
 #include <gtest/gtest.h>
 #include <testkit/log_capture.hpp>

@@ -1,5 +1,5 @@
 // The key families of keys.toml: built-in values, replaced key by key, refused by name.
-#include "key_families.hpp"
+#include "config/key_families.hpp"
 
 #include <testkit/keys.hpp>
 

@@ -1,5 +1,5 @@
-#include "keys.hpp"
-#include "server_ip.hpp"
+#include "config/keys.hpp"
+#include "servers/server_ip.hpp"
 
 #include <gtest/gtest.h>
 #include <testkit/log_capture.hpp>

@@ -1,5 +1,5 @@
-#include "mask.hpp"
-#include "server_ip.hpp"
+#include "servers/mask.hpp"
+#include "servers/server_ip.hpp"
 
 #include <gtest/gtest.h>
 #include <testkit/mask_writer.hpp>

@@ -1,4 +1,4 @@
-#include "settings.hpp"
+#include "config/settings.hpp"
 
 #include <gtest/gtest.h>
 #include <testkit/log_capture.hpp>

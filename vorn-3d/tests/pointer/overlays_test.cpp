@@ -3,7 +3,7 @@
 #include "scenes/world/overlays.hpp"
 #include "scenes/world/view.hpp"
 
-#include "pick.hpp"
+#include "view/pick.hpp"
 
 #include <gtest/gtest.h>
 

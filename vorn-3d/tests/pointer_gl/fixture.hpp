@@ -5,9 +5,9 @@
 
 #include "scenes/world/scene.hpp"
 
-#include "pick.hpp"
-#include "text.hpp"
-#include "texts.hpp"
+#include "view/pick.hpp"
+#include "assets/text.hpp"
+#include "tables/texts.hpp"
 
 #include <testkit/picture_fixture.hpp>
 #include <testkit/pictures.hpp>

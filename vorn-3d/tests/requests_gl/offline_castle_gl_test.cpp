@@ -2,11 +2,11 @@
 // interface shows them: the Vesper Spire bar after "start", the Riven Crag bar after an arming
 // step, and the countdown line. The pictures go to build/pictures.
 
-#include "ctx.hpp"
+#include "assets/ctx.hpp"
 #include "objects/objects.hpp"
 #include "scenes/world/offline_steps.hpp"
-#include "text.hpp"
-#include "texts.hpp"
+#include "assets/text.hpp"
+#include "tables/texts.hpp"
 #include "ui/interface/event_bars.hpp"
 #include "ui/interface/msg_box.hpp"
 

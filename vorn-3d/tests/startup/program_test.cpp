@@ -1,7 +1,7 @@
 // The vorn-3d program run as a child process: its exit statuses and messages on every start-up
 // path, from a shell and from a bundle. HOME points into a temporary folder throughout.
 
-#include "cli.hpp"
+#include "options/cli.hpp"
 #include "data/data.hpp"
 #include "recording/recording.hpp"
 

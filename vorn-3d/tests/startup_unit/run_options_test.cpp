@@ -1,7 +1,7 @@
 // The run options: which server is used, when the server list is offered, and where every
 // other value comes from.
 
-#include "run_options.hpp"
+#include "options/run_options.hpp"
 
 #include <gtest/gtest.h>
 

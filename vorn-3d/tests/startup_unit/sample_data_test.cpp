@@ -1,7 +1,7 @@
 // The test kit's sample data folder opens as data and its pictures decode.
 
 #include "data/data.hpp"
-#include "startup.hpp"
+#include "start/startup.hpp"
 
 #include "testkit/sample_data.hpp"
 #include "testkit/temp_dir.hpp"

@@ -1,7 +1,7 @@
 // Start-up's pieces: the bundle's command line, the window floor, where the data is looked
 // for, the pack key from keys.toml and the windowless run's options.
 
-#include "startup.hpp"
+#include "start/startup.hpp"
 
 #include "testkit/temp_dir.hpp"
 

@@ -1,14 +1,14 @@
 // The record tables of the Local folder: the record step, text fields, the text, item and
 // skill tables, the item sets and the built-in terrain lookup.
-#include "built_in_terrain.hpp"
+#include "terrain/built_in_terrain.hpp"
 #include "data/data.hpp"
-#include "filter.hpp"
+#include "tables/filter.hpp"
 #include "items/sets.hpp"
 #include "items/table.hpp"
 #include "mix/table.hpp"
-#include "records.hpp"
-#include "skills.hpp"
-#include "texts.hpp"
+#include "tables/records.hpp"
+#include "tables/skills.hpp"
+#include "tables/texts.hpp"
 
 #include <testkit/log_capture.hpp>
 #include <testkit/mix_writer.hpp>

@@ -2,7 +2,7 @@
 // warnings, heights, the slope shade and the light map, the grass jitter, folder numbers, and
 // the [terrain] key family.
 #include "fixture.hpp"
-#include "key_families.hpp"
+#include "config/key_families.hpp"
 
 #include <vorn_client/terrain.hpp>
 

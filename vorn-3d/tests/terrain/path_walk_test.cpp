@@ -1,6 +1,6 @@
 // The path finder's cases, and walking along a path with the angle helpers.
-#include "path.hpp"
-#include "walk.hpp"
+#include "terrain/path.hpp"
+#include "terrain/walk.hpp"
 
 #include <gtest/gtest.h>
 

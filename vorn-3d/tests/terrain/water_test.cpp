@@ -1,5 +1,5 @@
 // The water surface: waves, the ripple step, the swell window, heights and the drawn patch.
-#include "water.hpp"
+#include "terrain/water.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // A generated map folder loaded with its textures and drawn windowless: two tile colours, a
 // hole showing the clear colour, a water cell. Also the texture-dependent parts of loading
 // (tile sizes, grass heights, map 39's tile 3, water frames) and the water surface's load.
-#include "ctx.hpp"
+#include "assets/ctx.hpp"
 #include "terrain/terrain.hpp"
-#include "water.hpp"
+#include "terrain/water.hpp"
 
 #include <testkit/log_capture.hpp>
 #include <testkit/map_writer.hpp>

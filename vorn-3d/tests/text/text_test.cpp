@@ -1,7 +1,7 @@
 // The text renderer on a windowless GL context: font choice, pixel sizes, widths, the glyph
 // atlas and its reset, and pictures of Latin and CJK text.
 
-#include "text.hpp"
+#include "assets/text.hpp"
 
 #include <gtest/gtest.h>
 #include <testkit/log_capture.hpp>

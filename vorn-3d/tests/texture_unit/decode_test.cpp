@@ -1,6 +1,6 @@
 // Texture files decoded without a GPU: the two wrappers, the narrow TGA reading, the refusals,
 // the canvas sizes and the cache keys.
-#include "texture.hpp"
+#include "assets/texture.hpp"
 
 #include <testkit/temp_dir.hpp>
 #include <testkit/texture_writer.hpp>

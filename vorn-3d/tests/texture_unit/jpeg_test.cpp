@@ -1,7 +1,7 @@
 // JPEG inside ozj files on hostile input, and the JPEG writer. Each damaged file starts from a
 // good one and breaks one part of it: the decoder must refuse it (never crash, never hand back
 // a picture made of whatever memory the damage pointed at).
-#include "texture.hpp"
+#include "assets/texture.hpp"
 
 #include <testkit/log_capture.hpp>
 #include <testkit/texture_writer.hpp>

@@ -3,8 +3,8 @@
 // silent (recording) sound and a game-text table.
 
 #include "gfx/frame.hpp"
-#include "input.hpp"
-#include "texts.hpp"
+#include "base/input.hpp"
+#include "tables/texts.hpp"
 
 #include <testkit/fake_text.hpp>
 #include <testkit/recording_sound.hpp>

@@ -1,9 +1,9 @@
 // The login window and the creation window drawn windowless with the real text renderer and
 // pictures from a data folder; the pictures go to build/pictures.
 
-#include "ctx.hpp"
-#include "text.hpp"
-#include "texts.hpp"
+#include "assets/ctx.hpp"
+#include "assets/text.hpp"
+#include "tables/texts.hpp"
 #include "ui/char_make.hpp"
 #include "ui/login_win.hpp"
 

@@ -1,9 +1,9 @@
 // The vault window with an item tooltip beside it, and the pet trainer's restore and combine
 // pages, drawn windowless with stand-in pictures; the pictures go to build/pictures.
 
-#include "ctx.hpp"
-#include "text.hpp"
-#include "texts.hpp"
+#include "assets/ctx.hpp"
+#include "assets/text.hpp"
+#include "tables/texts.hpp"
 #include "ui/interface/inventory.hpp"
 #include "ui/interface/tooltip.hpp"
 #include "ui/interface/trainer.hpp"

@@ -6,7 +6,7 @@
 #include "scenes/world/scene.hpp"
 #include "scenes/world/visuals.hpp"
 
-#include "pick.hpp"
+#include "view/pick.hpp"
 
 #include <testkit/picture_fixture.hpp>
 

@@ -1,7 +1,7 @@
 // A blur trail fed by a scripted swing and a few rain streaks, drawn on a windowless GL context
 // from textures loaded out of a data folder: the trail glows brightest at its newest pairs and
 // fades toward its tail; the streaks stand where their records are; the rest stays black.
-#include "ctx.hpp"
+#include "assets/ctx.hpp"
 #include "effects/effects.hpp"
 #include "effects/rotation.hpp"
 

@@ -1,9 +1,9 @@
 // The in-world boxes and windows drawn windowless with the real text renderer over pictures
 // from a generated data folder; the pictures go to build/pictures.
 
-#include "ctx.hpp"
-#include "text.hpp"
-#include "texts.hpp"
+#include "assets/ctx.hpp"
+#include "assets/text.hpp"
+#include "tables/texts.hpp"
 #include "ui/cursors.hpp"
 #include "ui/interface/chat.hpp"
 #include "ui/interface/guild.hpp"

@@ -7,7 +7,7 @@
 
 #include "app/game.hpp"
 
-#include "pick.hpp"
+#include "view/pick.hpp"
 #include "scenes/world/scene.hpp"
 #include "terrain/terrain.hpp"
 

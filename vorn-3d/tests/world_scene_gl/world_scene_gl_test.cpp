@@ -7,7 +7,7 @@
 #include "scenes/world/cursor.hpp"
 #include "scenes/world/scene.hpp"
 
-#include "pick.hpp"
+#include "view/pick.hpp"
 #include "sound/sound.hpp"
 #include "ui/cursors.hpp"
 

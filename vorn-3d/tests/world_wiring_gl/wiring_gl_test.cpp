@@ -4,7 +4,7 @@
 
 #include "../world_wiring/fixture.hpp"
 
-#include "pick.hpp"
+#include "view/pick.hpp"
 
 #include <testkit/frame_listing.hpp>
 

@@ -1,7 +1,7 @@
 #include "scenes/front/character.hpp"
 
 #include "objects/hooks_common.hpp"
-#include "pick.hpp"
+#include "view/pick.hpp"
 #include "scenes/front/common.hpp"
 
 #include <vorn_client/log.hpp>

@@ -5,19 +5,19 @@
 // scene never calls the session: the game hands it the list and the create and delete answers
 // each frame and carries out the `Choice` the frame returns. Main thread only.
 
-#include "camera.hpp"
+#include "view/camera.hpp"
 #include "character/character.hpp"
 #include "character/player_models.hpp"
-#include "ctx.hpp"
+#include "assets/ctx.hpp"
 #include "effects/effects.hpp"
 #include "gfx/frame.hpp"
-#include "input.hpp"
+#include "base/input.hpp"
 #include "model/draw.hpp"
 #include "model_effects/model_effects.hpp"
 #include "objects/objects.hpp"
 #include "session/session.hpp"
 #include "terrain/terrain.hpp"
-#include "texts.hpp"
+#include "tables/texts.hpp"
 #include "ui/button.hpp"
 #include "ui/char_make.hpp"
 #include "ui/char_ui.hpp"

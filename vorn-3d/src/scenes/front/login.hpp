@@ -5,10 +5,10 @@
 // sends nothing; the game object builds it with the login window, ticks it once per 40 ms tick
 // and renders it before the window. Main thread only.
 
-#include "camera.hpp"
+#include "view/camera.hpp"
 #include "character/character.hpp"
 #include "character/player_models.hpp"
-#include "ctx.hpp"
+#include "assets/ctx.hpp"
 #include "effects/effects.hpp"
 #include "followers/companions.hpp"
 #include "followers/raven.hpp"

@@ -1,8 +1,8 @@
 #include "scenes/world/action_events.hpp"
 
 #include "followers/raven.hpp"
-#include "game_random.hpp"
-#include "walk.hpp"
+#include "base/game_random.hpp"
+#include "terrain/walk.hpp"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "scenes/world/action_visuals.hpp"
 
-#include "game_random.hpp"
+#include "base/game_random.hpp"
 #include "scenes/world/monster_attacks.hpp"
 
 #include <algorithm>

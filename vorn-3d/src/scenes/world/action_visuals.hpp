@@ -7,7 +7,7 @@
 #include "scenes/world/scene.hpp"
 #include "scenes/world/visuals.hpp"
 
-#include "math.hpp"
+#include "base/math.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -3,7 +3,7 @@
 // request a skill in hand makes, the aim words the hero's casts remember, the raven's stance
 // commands and whether the hero is ready to swing again. Pure functions; main thread only.
 
-#include "walk.hpp"
+#include "terrain/walk.hpp"
 
 #include <glm/vec3.hpp>
 

@@ -7,7 +7,7 @@
 #include "ground/ground.hpp"
 #include "scenes/world/actions.hpp"
 #include "scenes/world/pointer.hpp"
-#include "skills.hpp"
+#include "tables/skills.hpp"
 
 #include <vorn_client/items.hpp>
 

@@ -4,7 +4,7 @@
 // are only noted, and every other line handed to the server unchanged. Main thread only.
 
 #include "scenes/world/select.hpp"
-#include "texts.hpp"
+#include "tables/texts.hpp"
 
 #include <cstdint>
 #include <optional>

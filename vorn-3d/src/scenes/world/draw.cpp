@@ -5,7 +5,7 @@
 
 #include "character/figure.hpp"
 #include "scenes/front/common.hpp"
-#include "game_random.hpp"
+#include "base/game_random.hpp"
 #include "objects/riven_crag.hpp"
 #include "sound/sound.hpp"
 

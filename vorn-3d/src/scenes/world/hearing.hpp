@@ -5,7 +5,7 @@
 // Each pass takes the frame's events in arrival order and gives what the scene is to change.
 
 #include "scenes/world/select.hpp"
-#include "texts.hpp"
+#include "tables/texts.hpp"
 
 #include <vorn_client/client/event.hpp>
 

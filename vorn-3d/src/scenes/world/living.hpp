@@ -3,7 +3,7 @@
 // scenario share: pure functions over plain values, kept apart so that tests reach them without
 // a scene.
 
-#include "walk.hpp"
+#include "terrain/walk.hpp"
 
 #include <glm/vec3.hpp>
 

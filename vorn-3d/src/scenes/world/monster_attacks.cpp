@@ -1,6 +1,6 @@
 #include "scenes/world/monster_attacks.hpp"
 
-#include "game_random.hpp"
+#include "base/game_random.hpp"
 #include "monster/tamsel.hpp"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "scenes/world/overlays.hpp"
 
-#include "pick.hpp"
+#include "view/pick.hpp"
 #include "scenes/front/common.hpp"
 #include "ui/draw.hpp"
 

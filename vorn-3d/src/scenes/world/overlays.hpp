@@ -3,7 +3,7 @@
 // outline, and the points over the party members' heads where their life bars go; and the
 // objects' screen overlay drifting over the 3D view. Main thread only.
 
-#include "camera.hpp"
+#include "view/camera.hpp"
 #include "gfx/frame.hpp"
 #include "objects/objects.hpp"
 #include "scenes/world/select.hpp"

@@ -3,7 +3,7 @@
 // pace of a walk request, when a click fires, which pose a seat gives and which window an NPC
 // opens. The scene feeds them its state and carries out what they decide. Main thread only.
 
-#include "walk.hpp"
+#include "terrain/walk.hpp"
 
 #include <glm/vec3.hpp>
 

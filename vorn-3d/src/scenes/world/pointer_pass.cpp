@@ -4,7 +4,7 @@
 
 #include "scenes/world/scene.hpp"
 
-#include "pick.hpp"
+#include "view/pick.hpp"
 #include "scenes/world/actions.hpp"
 #include "scenes/world/block.hpp"
 #include "scenes/world/overlays.hpp"

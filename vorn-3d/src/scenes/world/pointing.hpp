@@ -6,7 +6,7 @@
 
 #include "ground/ground.hpp"
 #include "objects/object.hpp"
-#include "pick.hpp"
+#include "view/pick.hpp"
 #include "scenes/world/select.hpp"
 
 #include <glm/vec3.hpp>

@@ -4,7 +4,7 @@
 // press (held still for 250 ms) or a drag (moved 4 window units), and a drag turns the camera
 // instead of reaching the rest of the frame.
 
-#include "input.hpp"
+#include "base/input.hpp"
 
 #include <vorn_client/runtime/clock.hpp>
 

@@ -12,7 +12,7 @@
 #include "scenes/world/visuals.hpp"
 
 #include "effects/leaves.hpp"
-#include "game_random.hpp"
+#include "base/game_random.hpp"
 #include "objects/hooks_common.hpp"
 #include "objects/ostreva.hpp"
 

@@ -4,7 +4,7 @@
 // culling, the actor visibility test and the pick boxes. No state and no drawing here, so
 // every rule can be checked on its own.
 
-#include "camera.hpp"
+#include "view/camera.hpp"
 #include "scenes/world/select.hpp"
 #include "terrain/frustum.hpp"
 

@@ -4,8 +4,8 @@
 #include "scenes/world/pointer.hpp"
 #include "scenes/world/scene.hpp"
 #include "terrain/terrain.hpp"
-#include "walk.hpp"
-#include "water.hpp"
+#include "terrain/walk.hpp"
+#include "terrain/water.hpp"
 
 #include <algorithm>
 #include <cmath>

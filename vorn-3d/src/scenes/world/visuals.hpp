@@ -11,7 +11,7 @@
 #include "monster/models.hpp"
 #include "monster/monster.hpp"
 #include "monster/special.hpp"
-#include "points.hpp"
+#include "effects/points.hpp"
 #include "scenes/world/visual_state.hpp"
 
 #include <glm/vec3.hpp>

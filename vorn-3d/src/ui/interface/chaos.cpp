@@ -1,7 +1,7 @@
 #include "ui/interface/chaos.hpp"
 
-#include "ctx.hpp"
-#include "texts.hpp"
+#include "assets/ctx.hpp"
+#include "tables/texts.hpp"
 #include "ui/interface/fill.hpp"
 #include "ui/interface/render_item.hpp"
 

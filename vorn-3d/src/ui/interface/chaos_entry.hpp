@@ -1,7 +1,7 @@
 #pragma once
 // The Riven Crag entry texts: how long until the next run, and why an entry was refused.
 
-#include "texts.hpp"
+#include "tables/texts.hpp"
 
 #include <cstdint>
 #include <optional>

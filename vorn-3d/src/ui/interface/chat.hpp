@@ -3,7 +3,7 @@
 // whisper-name history and the ring of names that whispered the hero) and the chat log that
 // every chat line is added to.
 
-#include "input.hpp"
+#include "base/input.hpp"
 #include "ui/button.hpp"
 #include "ui/draw.hpp"
 

@@ -1,6 +1,6 @@
 #include "ui/interface/event_entry.hpp"
 
-#include "texts.hpp"
+#include "tables/texts.hpp"
 #include "ui/interface/question.hpp"
 
 namespace vorn_3d::ui::interface::event_entry {

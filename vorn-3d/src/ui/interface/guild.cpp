@@ -1,6 +1,6 @@
 #include "ui/interface/guild.hpp"
 
-#include "texts.hpp"
+#include "tables/texts.hpp"
 #include "ui/interface/msg_box.hpp"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // the member list, a page of guild texts) with the leave or disband button; its input state,
 // its pictures and drawing, and the frame and mark palette the guild master window shares.
 
-#include "input.hpp"
+#include "base/input.hpp"
 #include "ui/button.hpp"
 #include "ui/draw.hpp"
 

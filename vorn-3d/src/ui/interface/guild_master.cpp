@@ -1,7 +1,7 @@
 #include "ui/interface/guild_master.hpp"
 
-#include "ctx.hpp"
-#include "texts.hpp"
+#include "assets/ctx.hpp"
+#include "tables/texts.hpp"
 #include "ui/interface/utf8.hpp"
 
 #include <algorithm>

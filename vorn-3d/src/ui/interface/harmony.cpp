@@ -1,7 +1,7 @@
 #include "ui/interface/harmony.hpp"
 
-#include "ctx.hpp"
-#include "texts.hpp"
+#include "assets/ctx.hpp"
+#include "tables/texts.hpp"
 #include "ui/interface/fill.hpp"
 
 #include <algorithm>

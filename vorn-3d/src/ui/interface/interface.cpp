@@ -1,7 +1,7 @@
 #include "ui/interface/interface.hpp"
 
-#include "ctx.hpp"
-#include "text.hpp"
+#include "assets/ctx.hpp"
+#include "assets/text.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -7,8 +7,8 @@
 
 #include "items/sets.hpp"
 #include "items/table.hpp"
-#include "skills.hpp"
-#include "texts.hpp"
+#include "tables/skills.hpp"
+#include "tables/texts.hpp"
 #include "ui/button.hpp"
 #include "ui/draw.hpp"
 #include "ui/interface/bar.hpp"

@@ -1,7 +1,7 @@
 #include "ui/interface/inventory.hpp"
 
-#include "ctx.hpp"
-#include "texts.hpp"
+#include "assets/ctx.hpp"
+#include "tables/texts.hpp"
 #include "ui/interface/carry.hpp"
 
 #include <fmt/format.h>

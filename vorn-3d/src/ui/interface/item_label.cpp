@@ -1,6 +1,6 @@
 #include "ui/interface/item_label.hpp"
 
-#include "texts.hpp"
+#include "tables/texts.hpp"
 
 #include <fmt/format.h>
 

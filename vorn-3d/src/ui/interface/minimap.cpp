@@ -1,6 +1,6 @@
 #include "ui/interface/minimap.hpp"
 
-#include "ctx.hpp"
+#include "assets/ctx.hpp"
 
 #include <algorithm>
 #include <cmath>

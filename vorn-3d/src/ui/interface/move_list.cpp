@@ -1,7 +1,7 @@
 #include "ui/interface/move_list.hpp"
 
-#include "records.hpp"
-#include "texts.hpp"
+#include "tables/records.hpp"
+#include "tables/texts.hpp"
 
 #include <fmt/format.h>
 

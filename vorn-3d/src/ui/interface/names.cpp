@@ -1,6 +1,6 @@
 #include "ui/interface/names.hpp"
 
-#include "pick.hpp"
+#include "view/pick.hpp"
 #include "ui/interface/utf8.hpp"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "ui/interface/options.hpp"
 
-#include "texts.hpp"
+#include "tables/texts.hpp"
 
 #include <fmt/format.h>
 

@@ -1,6 +1,6 @@
 #include "ui/interface/party.hpp"
 
-#include "texts.hpp"
+#include "tables/texts.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "ui/interface/question.hpp"
 #include "ui/interface/utf8.hpp"
 
-#include "texts.hpp"
+#include "tables/texts.hpp"
 
 #include <algorithm>
 #include <cmath>

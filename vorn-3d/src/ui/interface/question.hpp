@@ -4,7 +4,7 @@
 // entry box and its positioned lines, the digit keys of a frame and the counts of the three
 // quick slots.
 
-#include "input.hpp"
+#include "base/input.hpp"
 #include "ui/button.hpp"
 #include "ui/draw.hpp"
 

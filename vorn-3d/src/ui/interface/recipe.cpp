@@ -1,6 +1,6 @@
 #include "ui/interface/recipe.hpp"
 
-#include "texts.hpp"
+#include "tables/texts.hpp"
 #include "ui/interface/fill.hpp"
 
 #include <fmt/format.h>

@@ -1,6 +1,6 @@
 #include "ui/interface/render_item.hpp"
 
-#include "camera.hpp"
+#include "view/camera.hpp"
 #include "character/player_models.hpp"
 #include "items/attribute.hpp"
 #include "items/look.hpp"

@@ -4,7 +4,7 @@
 // tooltip that repair mode shows over an item.
 
 #include "items/table.hpp"
-#include "texts.hpp"
+#include "tables/texts.hpp"
 #include "ui/interface/grid.hpp"
 #include "ui/interface/tooltip.hpp"
 

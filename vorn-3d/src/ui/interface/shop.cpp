@@ -1,8 +1,8 @@
 #include "ui/interface/shop.hpp"
 
-#include "ctx.hpp"
+#include "assets/ctx.hpp"
 #include "items/value.hpp"
-#include "texts.hpp"
+#include "tables/texts.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "ui/interface/skill_bar.hpp"
 
-#include "skills.hpp"
+#include "tables/skills.hpp"
 
 #include <algorithm>
 

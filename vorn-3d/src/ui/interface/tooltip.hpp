@@ -5,8 +5,8 @@
 
 #include "items/sets.hpp"
 #include "items/table.hpp"
-#include "skills.hpp"
-#include "texts.hpp"
+#include "tables/skills.hpp"
+#include "tables/texts.hpp"
 #include "ui/draw.hpp"
 
 #include <vorn_client/items.hpp>

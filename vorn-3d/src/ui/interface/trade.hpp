@@ -4,7 +4,7 @@
 // question that asks whether to trade with a player who requested it. The session keeps the
 // trade; `TradeBox` is the window's copy of it plus the window's own state.
 
-#include "input.hpp"
+#include "base/input.hpp"
 #include "items/table.hpp"
 #include "ui/draw.hpp"
 #include "ui/interface/boxes.hpp"

@@ -4,7 +4,7 @@
 // box and recipes. `Trainer::press` turns a press into an interface code or an item action.
 
 #include "items/table.hpp"
-#include "texts.hpp"
+#include "tables/texts.hpp"
 #include "ui/draw.hpp"
 #include "ui/interface/carry.hpp"
 #include "ui/interface/grid.hpp"

@@ -4,7 +4,7 @@
 // Items move in and out by carrying them; `press` turns a press on the grid into an item action.
 
 #include "items/table.hpp"
-#include "texts.hpp"
+#include "tables/texts.hpp"
 #include "ui/draw.hpp"
 #include "ui/interface/carry.hpp"
 #include "ui/interface/grid.hpp"
