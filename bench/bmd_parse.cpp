@@ -1,8 +1,8 @@
 // Parsing a model file of about 5 MB (version 12, so deciphering is included), against its
 // parts: the decipher step alone and reading the file from the (cached) disk. The goal is a
 // parse within 3 times the read.
-#include "model/bmd.hpp"
 #include "data/data.hpp"
+#include "model/bmd.hpp"
 
 #include <testkit/bmd_writer.hpp>
 #include <testkit/temp_dir.hpp>

@@ -68,7 +68,8 @@ struct Crowd {
             m.swing_trails(models, players, bones, fx, id);
             m.dunmere_trails(models, players, bones, fx, rng, id, std::nullopt);
             m.zorvath_dying(d, shake);
-            m.render_ostreva(models, players, bones, d, {shake, objects, false});
+            m.render_ostreva(models, players, bones, d,
+                             {shake, objects.water, objects.stones, false});
             m.render_tamsel(models, players, bones, std::nullopt, d);
             m.render_pellgard(models, players, bones, d);
             benchmark::DoNotOptimize(m.render_dunmere(models, players, bones, d));

@@ -11,8 +11,8 @@
 
 #include "scenes/world/scene.hpp"
 
-#include "headless/run.hpp"
 #include "assets/text.hpp"
+#include "headless/run.hpp"
 #include "tables/texts.hpp"
 
 #include <testkit/render.hpp>

@@ -1,8 +1,8 @@
 // Fuzz target: the model file reader, on raw files of both versions.
 #include "fuzz.hpp"
 
-#include "model/bmd.hpp"
 #include "data/keys.hpp"
+#include "model/bmd.hpp"
 
 #include <testkit/bmd_writer.hpp>
 

@@ -6,9 +6,9 @@
 #include "support.hpp"
 
 #include "data/keys.hpp"
-#include "tables/filter.hpp"
 #include "items/sets.hpp"
 #include "items/table.hpp"
+#include "tables/filter.hpp"
 #include "tables/records.hpp"
 #include "tables/skills.hpp"
 #include "tables/texts.hpp"

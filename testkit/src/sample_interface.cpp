@@ -4,10 +4,10 @@
 // faces of the character maker, and the skill table of "Local\".
 #include "sample_parts.hpp"
 
-#include "testkit/sample_data.hpp"
-#include "testkit/table_writer.hpp"
 #include "data/keys.hpp"
 #include "tables/skills.hpp"
+#include "testkit/sample_data.hpp"
+#include "testkit/table_writer.hpp"
 
 #include <fmt/format.h>
 

@@ -4,10 +4,10 @@
 // and the gate table with one entrance on map 0 leading back into its town.
 #include "sample_parts.hpp"
 
-#include "testkit/object_writer.hpp"
 #include "data/keys.hpp"
 #include "tables/gates.hpp"
 #include "terrain/terrain.hpp"
+#include "testkit/object_writer.hpp"
 
 #include <fmt/format.h>
 

@@ -2,8 +2,8 @@
 // Writes model files of versions 10 and 12 from a model record (quaternions are ignored; the
 // reader computes them from the Euler rotations).
 
-#include "model/bmd.hpp"
 #include "data/keys.hpp"
+#include "model/bmd.hpp"
 
 #include <cstdint>
 #include <vector>

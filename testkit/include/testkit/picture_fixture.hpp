@@ -4,10 +4,10 @@
 // frames rendered and kept in build/pictures, pixel counts, and the two cameras the scene
 // pictures look through (straight down on a map, or from an eye at a point).
 
-#include "view/camera.hpp"
 #include "assets/ctx.hpp"
-#include "terrain/terrain.hpp"
 #include "assets/text.hpp"
+#include "terrain/terrain.hpp"
+#include "view/camera.hpp"
 
 #include <testkit/render.hpp>
 #include <testkit/temp_dir.hpp>

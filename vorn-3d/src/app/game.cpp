@@ -1,14 +1,14 @@
 #include "app/game.hpp"
 
 #include "app/offline_demo.hpp"
-#include "terrain/built_in_terrain.hpp"
-#include "terrain/terrain.hpp"
 #include "config/keys.hpp"
 #include "config/paths.hpp"
-#include "tables/records.hpp"
+#include "config/settings.hpp"
 #include "recording/game_capture.hpp"
 #include "scenes/world/cursor.hpp"
-#include "config/settings.hpp"
+#include "tables/records.hpp"
+#include "terrain/built_in_terrain.hpp"
+#include "terrain/terrain.hpp"
 
 #include <vorn_client/debug.hpp>
 #include <vorn_client/harmony.hpp>

@@ -3,10 +3,10 @@
 // the texture cache and the data source, and decides how long textures live: leaving a scene
 // frees every texture the scene loaded that was not kept.
 
+#include "assets/texture.hpp"
 #include "data/data.hpp"
 #include "gfx/gfx.hpp"
 #include "sound/sound.hpp"
-#include "assets/texture.hpp"
 
 #include <expected>
 #include <string>

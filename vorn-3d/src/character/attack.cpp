@@ -1,7 +1,7 @@
 #include "character/attack.hpp"
 
-#include "character/player_models.hpp"
 #include "base/game_random.hpp"
+#include "character/player_models.hpp"
 
 namespace vorn_3d::character::attack {
 

@@ -1,7 +1,7 @@
 #include "character/character.hpp"
 
-#include "character/attack.hpp"
 #include "base/game_random.hpp"
+#include "character/attack.hpp"
 #include "terrain/terrain.hpp"
 
 #include <cmath>

@@ -4,6 +4,7 @@
 #include "items/attribute.hpp"
 #include "items/fx.hpp"
 #include "items/look.hpp"
+#include "model_effects/model_effects.hpp"
 #include "terrain/terrain.hpp"
 
 #include <algorithm>

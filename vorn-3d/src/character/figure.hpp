@@ -11,7 +11,7 @@
 #include "gfx/frame.hpp"
 #include "model/draw.hpp"
 #include "model/model.hpp"
-#include "model_effects/model_effects.hpp"
+#include "model_effects/made.hpp"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>

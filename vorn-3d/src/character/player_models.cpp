@@ -1,7 +1,7 @@
 #include "character/player_models.hpp"
 
-#include "character/gear.hpp"
 #include "assets/ctx.hpp"
+#include "character/gear.hpp"
 #include "tables/records.hpp"
 
 #include <vorn_client/log.hpp>

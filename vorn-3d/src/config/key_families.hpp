@@ -11,8 +11,8 @@
 //             check, length_mask (0..255), login_mask (3 bytes), serial (16 characters)
 //   [terrain] table (16 bytes), start (0..255), mask (3 bytes)    terrain files, object lists
 
-#include "data/keys.hpp"
 #include "config/keys.hpp"
+#include "data/keys.hpp"
 #include "terrain/scramble.hpp"
 
 #include <vorn_client/vorndec/keys.hpp>

@@ -4,8 +4,8 @@
 // owner and carried follow-up, the queries a scene answers for the joint motion, and the
 // geometry shared by creation and motion (sections, the homing turn, the laid trails).
 
-#include "effects/ground.hpp"
 #include "base/math.hpp"
+#include "effects/ground.hpp"
 #include "terrain/walk.hpp"
 
 #include <glm/vec3.hpp>

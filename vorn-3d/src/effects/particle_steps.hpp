@@ -3,9 +3,9 @@
 // spark and flash rows live in particles.cpp, the smoke and cloud rows in particles_smoke.cpp,
 // the rain, flower, water and magic rows in particles_water.cpp.
 
+#include "base/math.hpp"
 #include "effects/effects.hpp"
 #include "effects/random.hpp"
-#include "base/math.hpp"
 
 #include <cstdint>
 #include <vector>

@@ -2,8 +2,8 @@
 // Markers placed in the world, drawn as flat pictures that face the camera: a number in digits
 // or, for the value -1, one fixed picture of the sheet.
 
-#include "gfx/frame.hpp"
 #include "base/math.hpp"
+#include "gfx/frame.hpp"
 
 #include <glm/vec3.hpp>
 

@@ -1,8 +1,8 @@
 #pragma once
 // The corner step of the camera-facing quads the effects draw (leaves, sprites).
 
-#include "gfx/frame.hpp"
 #include "base/math.hpp"
+#include "gfx/frame.hpp"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>

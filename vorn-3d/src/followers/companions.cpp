@@ -2,12 +2,12 @@
 // mounts' riding and hoof dust, the Ashen Steed's gait and breath) and their drawing.
 #include "followers/companions.hpp"
 
+#include "assets/ctx.hpp"
+#include "base/game_random.hpp"
 #include "character/character.hpp"
 #include "character/player_models.hpp"
-#include "assets/ctx.hpp"
 #include "effects/effects.hpp"
 #include "followers/motion.hpp"
-#include "base/game_random.hpp"
 #include "terrain/terrain.hpp"
 
 #include <vorn_client/log.hpp>

@@ -2,12 +2,12 @@
 // by grade with the strike's lightning and the dive's effects.
 #include "followers/raven.hpp"
 
-#include "character/character.hpp"
 #include "assets/ctx.hpp"
+#include "base/game_random.hpp"
+#include "character/character.hpp"
 #include "effects/effects.hpp"
 #include "effects/joints.hpp"
 #include "followers/motion.hpp"
-#include "base/game_random.hpp"
 #include "model_effects/model_effects.hpp"
 #include "terrain/terrain.hpp"
 

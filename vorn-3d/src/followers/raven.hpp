@@ -5,9 +5,9 @@
 // every 40 ms step it calls `follow`, then `tick`, `attack` when a raven attack is reported, and
 // `render` once a frame for each figure it draws with a raven. Main thread only.
 
+#include "base/math.hpp"
 #include "data/data.hpp"
 #include "gfx/frame.hpp"
-#include "base/math.hpp"
 #include "model/draw.hpp"
 #include "model/model.hpp"
 #include "model/pose.hpp"

@@ -1,15 +1,15 @@
 #include "ground/ground.hpp"
 
-#include "character/player_models.hpp"
 #include "assets/ctx.hpp"
-#include "effects/effects.hpp"
 #include "base/game_random.hpp"
+#include "character/player_models.hpp"
+#include "effects/effects.hpp"
 #include "items/attribute.hpp"
 #include "items/fx.hpp"
 #include "items/look.hpp"
 #include "model/pose.hpp"
-#include "view/pick.hpp"
 #include "terrain/terrain.hpp"
+#include "view/pick.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -3,12 +3,12 @@
 // into sight, falling onto the terrain, resting in a pose of their kind, glinting now and then,
 // drawn with their item looks and labelled at a projected screen point. Main thread only.
 
-#include "view/camera.hpp"
 #include "data/data.hpp"
 #include "gfx/frame.hpp"
 #include "model/draw.hpp"
 #include "model/model.hpp"
 #include "terrain/frustum.hpp"
+#include "view/camera.hpp"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>

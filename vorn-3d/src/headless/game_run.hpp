@@ -2,10 +2,10 @@
 // The windowless run of the game itself: `app::Game` on a context without a window, with the
 // real capture machinery, driven by the scripted run.
 
+#include "base/input.hpp"
 #include "data/data.hpp"
 #include "headless/run.hpp"
 #include "headless/script.hpp"
-#include "base/input.hpp"
 #include "options/run_options.hpp"
 
 #include <expected>

@@ -8,10 +8,10 @@
 // script gives the same pictures on any machine.
 
 #include "assets/ctx.hpp"
+#include "base/input.hpp"
 #include "gfx/frame.hpp"
 #include "gfx/gfx.hpp"
 #include "headless/script.hpp"
-#include "base/input.hpp"
 
 #include <chrono>
 #include <cstdint>

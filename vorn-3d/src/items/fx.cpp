@@ -1,6 +1,7 @@
 #include "items/fx.hpp"
 
 #include "effects/random.hpp"
+#include "model_effects/model_effects.hpp"
 
 #include <cmath>
 #include <optional>

@@ -3,15 +3,19 @@
 // particles from bone points, and requests for model effects that the caller creates. One
 // `ItemFx` serves one drawing of one item.
 
-#include "effects/effects.hpp"
 #include "base/math.hpp"
-#include "model_effects/model_effects.hpp"
+#include "effects/effects.hpp"
+#include "model_effects/made.hpp"
 
 #include <glm/vec3.hpp>
 
 #include <cstdint>
 #include <span>
 #include <vector>
+
+namespace vorn_3d::terrain {
+class Terrain;
+}
 
 namespace vorn_3d::items::fx {
 

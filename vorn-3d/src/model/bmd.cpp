@@ -1,7 +1,7 @@
 #include "model/bmd.hpp"
 
-#include "data/text.hpp"
 #include "base/math.hpp"
+#include "data/text.hpp"
 
 #include <fmt/format.h>
 

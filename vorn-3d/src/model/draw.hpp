@@ -2,8 +2,8 @@
 // What one model instance is drawn from and how: the instance's skinned buffers and the
 // parameters of one drawing pass.
 
-#include "gfx/frame.hpp"
 #include "base/math.hpp"
+#include "gfx/frame.hpp"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>

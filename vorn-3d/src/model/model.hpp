@@ -3,10 +3,10 @@
 // it. Posing fills a `Posed` instance's bones from the keys, skinning fills its vertices, and the
 // render operations turn one pass over the meshes into draw commands of a frame.
 
-#include "model/bmd.hpp"
+#include "base/math.hpp"
 #include "data/data.hpp"
 #include "gfx/frame.hpp"
-#include "base/math.hpp"
+#include "model/bmd.hpp"
 #include "model/draw.hpp"
 #include "model/pose.hpp"
 

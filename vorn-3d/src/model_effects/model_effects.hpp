@@ -13,6 +13,7 @@
 #include "gfx/frame.hpp"
 #include "model/model.hpp"
 #include "model/pose.hpp"
+#include "model_effects/made.hpp"
 
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
@@ -45,15 +46,6 @@ class TextureSource;
 }  // namespace vorn_3d::effects
 
 namespace vorn_3d::model_effects {
-
-inline constexpr std::size_t SLOTS = 200;
-
-// An item whose model an effect draws.
-struct Item {
-    std::uint8_t group = 0;
-    std::uint8_t index = 0;
-    friend bool operator==(const Item&, const Item&) = default;
-};
 
 // One slot of the pool. The defaults are what creation writes before the kind's own values.
 struct MadeSlot {
@@ -98,23 +90,6 @@ struct MadeSlot {
     std::uint8_t flip = 0;
 };
 
-// What a creator asks for.
-struct Made {
-    std::optional<std::uint64_t> parent;
-    std::optional<std::uint16_t> actor;
-    std::optional<Item> item;
-    glm::vec3 position{0.0f};
-    glm::vec3 angles{0.0f};
-    glm::vec3 light{0.0f};
-    std::int32_t sub_kind = 0;
-    std::uint16_t kind = 0;
-    std::uint16_t actor_model = 0;
-    std::int16_t param = 0;
-    std::uint8_t mode = 0;
-    std::uint8_t counter = 0;
-    friend bool operator==(const Made&, const Made&) = default;
-};
-
 // The model effect a joint asks the scene for: no parent, no actor, parameter 0.
 Made from_joint(const effects::joints::MadeRequest& request);
 
@@ -145,14 +120,6 @@ struct SpriteAtEffect {
     glm::vec3 colour{0.0f};
 };
 using FollowUp = std::variant<JointAtEffect, JointAtPoint, ChildEffect, SpriteAtEffect>;
-
-// The outcome of a creation: the slot's `alive` after its kind's values (false for a refused
-// kind), and the slot (SLOTS when the pool was full and nothing happened).
-struct Created {
-    bool created = false;
-    std::uint64_t slot = SLOTS;
-    friend bool operator==(const Created&, const Created&) = default;
-};
 
 // What a ranged attack hands to `create_arrows`.
 struct ArrowShot {

@@ -2,6 +2,7 @@
 // the weapon trails of the family, and per frame their cries, sparks, glows, footprints and the
 // light of model 515.
 
+#include "model_effects/model_effects.hpp"
 #include "monster/special.hpp"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "monster/monster.hpp"
 
+#include "base/game_random.hpp"
 #include "character/attack.hpp"
 #include "effects/effects.hpp"
-#include "base/game_random.hpp"
 #include "terrain/terrain.hpp"
 
 #include <algorithm>

@@ -31,8 +31,11 @@ struct Effects;
 namespace vorn_3d::model_effects {
 class ModelEffects;
 }
-namespace vorn_3d::objects {
-class Objects;
+namespace vorn_3d::objects::ostreva {
+struct Stone;
+}
+namespace vorn_3d::water {
+class Water;
 }
 
 namespace vorn_3d::monster {
@@ -68,7 +71,7 @@ struct SpecialDrawCtx {
     model_effects::ModelEffects& made;
     std::uint32_t& random;
     float clock = 0.0f;
-    std::int32_t ticks = 0;  // world ticks taken since the previous frame
+    std::int32_t ticks = 0;   // world ticks taken since the previous frame
     std::uint32_t value = 0;  // the scene's own, unread here
     std::uint16_t owner_tag = 1;
     std::uint16_t owner_id = 0;  // the monster being drawn
@@ -76,9 +79,10 @@ struct SpecialDrawCtx {
 
 // What the ostreva frame special needs of the scene besides the frame context.
 struct OstrevaExtras {
-    float& shake;  // the camera shake
-    objects::Objects& objects;  // their water surface and falling stones
-    bool stone_map = false;  // maps 24 to 29 and 36
+    float& shake;                        // the camera shake
+    std::optional<water::Water>& water;  // the map's water surface, none on a map without one
+    std::vector<objects::ostreva::Stone>& stones;  // the map's falling stones
+    bool stone_map = false;                        // maps 24 to 29 and 36
 };
 
 // Where a monster's target stands and faces.
@@ -118,7 +122,7 @@ struct Monster {
     std::uint8_t map = 0;
     std::uint8_t skill = 0;
     std::uint8_t attack_timer = 0;
-    bool pellgard = false;  // also the action-sound flag of the event-map specials
+    bool pellgard = false;   // also the action-sound flag of the event-map specials
     std::uint8_t spare = 0;  // the burst code of the ostreva body pass (33 or 34 pending)
     // The sound rows the class's slots are looked up in.
     const Content* rows = &table::content();
@@ -159,15 +163,14 @@ struct Monster {
                           gfx::Frame& frame, const model::Draw& body, std::uint32_t ticks,
                           float time) const;
     void render_weapons(const character::PlayerModels& players, model::Posed& posed,
-                        gfx::Frame& frame, const model::Draw& body,
-                        const SpecialDrawCtx* special, float time) const;
+                        gfx::Frame& frame, const model::Draw& body, const SpecialDrawCtx* special,
+                        float time) const;
     // The body pass of the ostreva family (models 466 to 472); true when it drew the body.
     bool render_ostreva_body(const model::Model& model, const MonsterModels& models,
                              const std::array<std::optional<gfx::TexId>, 4>& sheens,
                              model::Posed& posed, gfx::Frame& frame, const model::Draw& body,
-                             float scale, const glm::vec3& origin,
-                             const terrain::Terrain* terrain, SpecialDrawCtx* special,
-                             float time);
+                             float scale, const glm::vec3& origin, const terrain::Terrain* terrain,
+                             SpecialDrawCtx* special, float time);
 
     // The event-map specials. Each returns at once for a monster that is gone, drawn as a
     // player figure or not of its family. Per world tick, in this order:
@@ -186,8 +189,7 @@ struct Monster {
     // Per frame, in this order (with `render` second):
     void zorvath_dying(SpecialDrawCtx& ctx, float& shake);
     void render_ostreva(const MonsterModels& models, const character::PlayerModels& players,
-                        std::vector<math::Mat34>& bones, SpecialDrawCtx& ctx,
-                        OstrevaExtras extras);
+                        std::vector<math::Mat34>& bones, SpecialDrawCtx& ctx, OstrevaExtras extras);
     void render_tamsel(const MonsterModels& models, const character::PlayerModels& players,
                        std::vector<math::Mat34>& bones, const std::optional<TargetPose>& target,
                        SpecialDrawCtx& ctx);
@@ -196,8 +198,7 @@ struct Monster {
     // The light colour the scene writes into the monster once every monster is drawn.
     std::optional<glm::vec3> render_dunmere(const MonsterModels& models,
                                             const character::PlayerModels& players,
-                                            std::vector<math::Mat34>& bones,
-                                            SpecialDrawCtx& ctx);
+                                            std::vector<math::Mat34>& bones, SpecialDrawCtx& ctx);
     // One tick of the action cries from base clip `base`: with `window` the attack cry of
     // action 4 sounds on every tick of frames 0 to 2, else once like the others.
     void dunmere_cry(effects::Effects& effects, std::uint32_t& random, std::uint16_t base,

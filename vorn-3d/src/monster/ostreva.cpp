@@ -4,8 +4,8 @@
 
 #include "monster/ostreva.hpp"
 
+#include "model_effects/model_effects.hpp"
 #include "monster/special.hpp"
-#include "objects/objects.hpp"
 #include "objects/ostreva.hpp"
 #include "terrain/water.hpp"
 
@@ -60,9 +60,9 @@ namespace {
 
 // The ripple of the boss's attacks at its cell, when the map has a water surface.
 void ripple(const Monster& m, OstrevaExtras& x, std::uint32_t& rng) {
-    if (!x.objects.water)
+    if (!x.water)
         return;
-    x.objects.water->add_wave(rng, static_cast<std::int32_t>(m.walker.cell.first) * 2,
+    x.water->add_wave(rng, static_cast<std::int32_t>(m.walker.cell.first) * 2,
                               static_cast<std::int32_t>(m.walker.cell.second) * 2, 2, 2, 2000);
 }
 
@@ -93,7 +93,7 @@ void boss_tick(Monster& m, std::span<const math::Mat34> bones, SpecialDrawCtx& c
                     const auto a = static_cast<float>(roll(rng, 360));
                     const auto r = static_cast<float>(roll(rng, 600) + 200);
                     objects::ostreva::drop_stone(
-                        x.objects.stones,
+                        x.stones,
                         {at.x + std::sin(a) * r, at.y + std::cos(a) * r, at.z + 800.0f}, rng);
                 }
         }

@@ -2,6 +2,7 @@
 // swings and dust while they walk, each tick; on map 34 also their cries, the glow of model 499
 // and the sprite of model 498, each frame.
 
+#include "model_effects/model_effects.hpp"
 #include "monster/special.hpp"
 
 #include <cmath>

@@ -3,9 +3,9 @@
 // starts with, posing the class model, points on its bones, the random tests and the requests
 // they hand to the effect pools.
 
-#include "effects/effects.hpp"
 #include "base/game_random.hpp"
-#include "model_effects/model_effects.hpp"
+#include "effects/effects.hpp"
+#include "model_effects/made.hpp"
 #include "monster/monster.hpp"
 
 #include <glm/vec3.hpp>

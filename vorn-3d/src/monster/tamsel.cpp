@@ -4,6 +4,7 @@
 
 #include "monster/tamsel.hpp"
 
+#include "model_effects/model_effects.hpp"
 #include "monster/special.hpp"
 
 namespace vorn_3d::monster {

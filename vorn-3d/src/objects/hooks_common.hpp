@@ -2,10 +2,10 @@
 // Small helpers the per-map object hooks share: the terrain seen as the effects' ground, time
 // remainders, bone points that exist, paired rotating sprites and random draws.
 
+#include "base/game_random.hpp"
 #include "effects/effects.hpp"
 #include "effects/ground.hpp"
 #include "effects/leaves.hpp"
-#include "base/game_random.hpp"
 #include "model_effects/model_effects.hpp"
 #include "objects/objects.hpp"
 #include "terrain/terrain.hpp"

@@ -5,9 +5,9 @@
 // last frame saw, every frame culls, poses and draws it and hands each object to its map's
 // hooks (the per-map behaviour lives in those hooks). Main thread only.
 
+#include "base/math.hpp"
 #include "data/data.hpp"
 #include "gfx/frame.hpp"
-#include "base/math.hpp"
 #include "model/draw.hpp"
 #include "model/model.hpp"
 #include "model/pose.hpp"

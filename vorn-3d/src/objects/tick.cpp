@@ -2,8 +2,8 @@
 // last frame saw its fade, its animation and its map's behaviour, then the steps after the loop.
 #include "objects/objects.hpp"
 
-#include "effects/effects.hpp"
 #include "base/game_random.hpp"
+#include "effects/effects.hpp"
 #include "objects/riven_crag.hpp"
 
 #include <algorithm>

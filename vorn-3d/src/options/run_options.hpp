@@ -3,8 +3,8 @@
 // command line, the settings, the window and the display scale joined, with the game server
 // settled (given, the local default, or to be looked up).
 
-#include "options/cli.hpp"
 #include "config/settings.hpp"
+#include "options/cli.hpp"
 
 #include <vorn_client/vorndec/keys.hpp>
 

@@ -3,8 +3,8 @@
 // that answers a UUID with the server's address and whether it runs. The service's own address
 // comes from the masked file pserver-metainfo.txt, else from its built-in host name.
 
-#include "servers/mask.hpp"
 #include "config/paths.hpp"
+#include "servers/mask.hpp"
 #include "servers/server_ip.hpp"
 
 #include <chrono>

@@ -4,8 +4,8 @@
 // plain threads of their own and answer over channels that the frame loop polls.
 
 #include "config/keys.hpp"
-#include "servers/mask.hpp"
 #include "config/paths.hpp"
+#include "servers/mask.hpp"
 
 #include <array>
 #include <chrono>

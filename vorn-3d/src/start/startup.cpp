@@ -1,7 +1,7 @@
 #include "start/startup.hpp"
 
-#include "headless/game_run.hpp"
 #include "config/key_families.hpp"
+#include "headless/game_run.hpp"
 
 #include "config/paths.hpp"
 #include "servers/server_ip.hpp"

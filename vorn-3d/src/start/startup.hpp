@@ -3,13 +3,13 @@
 // size, finding and opening the data, then the windowed or the windowless run. Every failure
 // but a wrong command line ends the program through `fatal`.
 
-#include "options/cli.hpp"
-#include "data/data.hpp"
-#include "headless/script.hpp"
 #include "config/keys.hpp"
 #include "config/paths.hpp"
-#include "options/run_options.hpp"
 #include "config/settings.hpp"
+#include "data/data.hpp"
+#include "headless/script.hpp"
+#include "options/cli.hpp"
+#include "options/run_options.hpp"
 
 #include <cstdint>
 #include <expected>

@@ -3,8 +3,8 @@
 #include "terrain/terrain.hpp"
 
 #include "assets/ctx.hpp"
-#include "base/game_random.hpp"
 #include "assets/texture.hpp"
+#include "base/game_random.hpp"
 
 #include <vorn_client/log.hpp>
 

@@ -10,9 +10,9 @@
 
 #include "data/data.hpp"
 #include "gfx/frame.hpp"
-#include "view/pick.hpp"
 #include "terrain/frustum.hpp"
 #include "terrain/scramble.hpp"
+#include "view/pick.hpp"
 
 #include <glm/glm.hpp>
 

@@ -1,10 +1,10 @@
 #include "window/window.hpp"
 
 #include "app/game.hpp"
-#include "window/event_loop.hpp"
 #include "assets/ctx.hpp"
 #include "gfx/device.hpp"
 #include "gfx/gfx.hpp"
+#include "window/event_loop.hpp"
 
 #include <vorn_client/log.hpp>
 

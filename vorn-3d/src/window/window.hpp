@@ -5,8 +5,8 @@
 // renderer's offscreen target (the one the windowless run reads) and shows that. Main thread
 // only; this folder and sound are the only code that includes SDL.
 
-#include "data/data.hpp"
 #include "base/input.hpp"
+#include "data/data.hpp"
 #include "options/run_options.hpp"
 
 #include <cstdint>

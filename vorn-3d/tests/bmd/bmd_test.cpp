@@ -1,6 +1,6 @@
 // The model file reader, its texture scripts and the rotation maths.
-#include "model/bmd.hpp"
 #include "base/math.hpp"
+#include "model/bmd.hpp"
 
 #include <testkit/bmd_writer.hpp>
 

@@ -1,7 +1,7 @@
 // Characters driven by seeded tick scripts over generated terrain.
 
-#include "character/character.hpp"
 #include "character/attack.hpp"
+#include "character/character.hpp"
 #include "character/hand_points.hpp"
 #include "fixture.hpp"
 #include "terrain/path.hpp"

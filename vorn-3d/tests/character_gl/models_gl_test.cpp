@@ -1,8 +1,8 @@
 // The player models loaded through a windowless scene context: textures come from the scene's
 // texture cache, the item maps load last, and a "partCharge2\" item finds its texture in "Item\".
 
-#include "character/player_models.hpp"
 #include "assets/ctx.hpp"
+#include "character/player_models.hpp"
 
 #include <gtest/gtest.h>
 #include <testkit/model_builder.hpp>

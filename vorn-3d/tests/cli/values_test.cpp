@@ -2,10 +2,10 @@
 // and what they read as (or the message they fail with).
 
 #include "app/offline.hpp"
+#include "base/value_read.hpp"
 #include "headless/script.hpp"
 #include "options/scenario.hpp"
 #include "scenes/world/castle.hpp"
-#include "base/value_read.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "../front_scenes/fixture.hpp"
 #include "../front_scenes/game_start.hpp"
 #include "app/game.hpp"
-#include "view/pick.hpp"
 #include "scenes/front/character.hpp"
+#include "view/pick.hpp"
 #include "world_seen.hpp"
 
 #include <vorn_client/vorndec/keys.hpp>

@@ -4,8 +4,8 @@
 // screenshot shows the world with the hero and the bottom bar.
 
 #include "../front_scenes/fixture.hpp"
-#include "view/pick.hpp"
 #include "scenes/front/character.hpp"
+#include "view/pick.hpp"
 #include "world_seen.hpp"
 
 #include <vorn_client/vorndec/keys.hpp>

@@ -12,9 +12,9 @@
 #include "play_peer.hpp"
 
 #include "app/game.hpp"
-#include "view/pick.hpp"
 #include "scenes/front/character.hpp"
 #include "scenes/world/scene.hpp"
+#include "view/pick.hpp"
 
 #include <vorn_client/vorndec/keys.hpp>
 

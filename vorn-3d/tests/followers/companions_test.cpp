@@ -1,11 +1,11 @@
 // The companions by owner-list scripts: slot keeping, riding, the flyer's flight, loading and
 // the ground-quad cull of the drawing.
+#include "base/game_random.hpp"
 #include "character/character.hpp"
 #include "character/player_models.hpp"
 #include "effects/effects.hpp"
 #include "followers/companions.hpp"
 #include "followers/motion.hpp"
-#include "base/game_random.hpp"
 
 #include <testkit/effects_fakes.hpp>
 #include <testkit/frame_listing.hpp>

@@ -1,9 +1,9 @@
 // The ravens with a fake lookup: keeping one per owner, the attack states, the dive's length,
 // the drawing by grade and the strike.
+#include "base/game_random.hpp"
 #include "character/character.hpp"
 #include "effects/effects.hpp"
 #include "followers/raven.hpp"
-#include "base/game_random.hpp"
 #include "model_effects/model_effects.hpp"
 
 #include <testkit/effects_fakes.hpp>

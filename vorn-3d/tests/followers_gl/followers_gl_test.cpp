@@ -2,9 +2,9 @@
 // through a windowless scene context, drawn on a grey ground and probed at pixels. The picture
 // goes to build/pictures/followers.png.
 
+#include "assets/ctx.hpp"
 #include "character/character.hpp"
 #include "character/player_models.hpp"
-#include "assets/ctx.hpp"
 #include "effects/effects.hpp"
 #include "followers/companions.hpp"
 #include "followers/raven.hpp"

@@ -2,9 +2,9 @@
 // The sample world with the front extras, written once per test program, and a windowless
 // scene context over it for each test.
 
-#include "model/bmd.hpp"
 #include "assets/ctx.hpp"
 #include "data/data.hpp"
+#include "model/bmd.hpp"
 
 #include <testkit/bmd_writer.hpp>
 #include <testkit/front_data.hpp>

@@ -3,9 +3,9 @@
 // pictures left in build/pictures. VORN_UPDATE_GOLDEN=1 rewrites the golden pictures.
 
 #include "../front_scenes/fixture.hpp"
+#include "assets/text.hpp"
 #include "scenes/front/character.hpp"
 #include "scenes/front/login.hpp"
-#include "assets/text.hpp"
 
 #include <testkit/pictures.hpp>
 #include <testkit/recording_sound.hpp>

@@ -3,10 +3,10 @@
 
 #include "app/game.hpp"
 
-#include "options/cli.hpp"
-#include "data/data.hpp"
-#include "tables/records.hpp"
 #include "config/settings.hpp"
+#include "data/data.hpp"
+#include "options/cli.hpp"
+#include "tables/records.hpp"
 
 #include <vorn_client/text/gbk.hpp>
 

@@ -3,8 +3,8 @@
 // build/pictures.
 
 #include "assets/ctx.hpp"
-#include "tables/skills.hpp"
 #include "assets/text.hpp"
+#include "tables/skills.hpp"
 #include "tables/texts.hpp"
 #include "ui/interface/bar.hpp"
 #include "ui/interface/chat.hpp"

@@ -4,11 +4,11 @@
 // with its sale confirmation; then the item models in the bag, its worn slots, the potion
 // slots, the hand and every NPC window's boxes. The pictures go to build/pictures.
 
-#include "fixture.hpp"
 #include "../inventory_gl/fixture.hpp"
+#include "fixture.hpp"
 
-#include "character/player_models.hpp"
 #include "assets/text.hpp"
+#include "character/player_models.hpp"
 #include "ui/interface/interface.hpp"
 #include "ui/interface/render_item.hpp"
 

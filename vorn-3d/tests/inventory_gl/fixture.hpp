@@ -2,9 +2,9 @@
 // The windowless fixture of the item-window pictures: a data folder of stand-in pictures, a GL
 // context, the real text renderer and box models for items.
 
-#include "character/player_models.hpp"
 #include "assets/ctx.hpp"
 #include "assets/text.hpp"
+#include "character/player_models.hpp"
 #include "tables/texts.hpp"
 #include "ui/interface/inventory.hpp"
 

@@ -2,8 +2,8 @@
 // Shared pieces of the model-effect drawing tests: box models with a texture and a chain of
 // bones, a slot placed by hand, and a scene that renders the pool into a CPU frame.
 
-#include "fixture.hpp"
 #include "base/game_random.hpp"
+#include "fixture.hpp"
 #include "model/model.hpp"
 
 #include <testkit/frame_listing.hpp>

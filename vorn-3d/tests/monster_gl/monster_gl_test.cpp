@@ -2,8 +2,8 @@
 // outline, loaded through a windowless scene context, drawn on a grey ground and probed at
 // pixels. The pictures go to build/pictures/.
 
-#include "character/figure.hpp"
 #include "assets/ctx.hpp"
+#include "character/figure.hpp"
 #include "monster/monster.hpp"
 
 #include <gtest/gtest.h>

@@ -23,7 +23,7 @@ void run_all(Stage& s, monster::Monster& m, std::optional<monster::TargetPose> t
     float shake = 0.0f;
     objects::Objects objects;
     m.zorvath_dying(d, shake);
-    m.render_ostreva(s.models, s.players, s.bones, d, {shake, objects, true});
+    m.render_ostreva(s.models, s.players, s.bones, d, {shake, objects.water, objects.stones, true});
     m.render_tamsel(s.models, s.players, s.bones, target, d);
     m.render_pellgard(s.models, s.players, s.bones, d);
     EXPECT_EQ(m.render_dunmere(s.models, s.players, s.bones, d), std::nullopt);
@@ -33,8 +33,8 @@ void run_all(Stage& s, monster::Monster& m, std::optional<monster::TargetPose> t
 
 TEST(SpecialFrame, FiguresAndGoneMonstersGetNoSpecial) {
     const monster::TargetPose target{{1100.0f, 2000.0f, 0.0f}, 90.0f};
-    for (const std::uint16_t id : {467, 470, 472, 497, 498, 499, 503, 504, 505, 507, 508, 515,
-                                   516, 517, 518, 519}) {
+    for (const std::uint16_t id :
+         {467, 470, 472, 497, 498, 499, 503, 504, 505, 507, 508, 515, 516, 517, 518, 519}) {
         for (const bool figure : {true, false}) {
             Stage s;
             monster::Monster& m = s.monster(id, 1, 9, figure ? 1 : 0);
@@ -65,8 +65,8 @@ TEST(SpecialFrame, BonePointsFallBackToThePositionPastTheLastBone) {
         m.render_pellgard(s.models, s.players, s.bones, d);
         const auto sprites = s.of<fxr::Sprite>();
         ASSERT_EQ(sprites.size(), 1u);
-        EXPECT_EQ(sprites[0], (fxr::Sprite{1957, 0, 3.5f, {1000.0f, 2000.0f, z},
-                                           {0.9f, 0.2f, 0.1f}, 0.0f}));
+        EXPECT_EQ(sprites[0],
+                  (fxr::Sprite{1957, 0, 3.5f, {1000.0f, 2000.0f, z}, {0.9f, 0.2f, 0.1f}, 0.0f}));
     }
 }
 
@@ -102,7 +102,8 @@ TEST(SpecialFrame, WithEverySpriteLiveNothingIsAddedButParticlesAndJointsStillAr
     auto d = s.draw(1);
     float shake = 0.0f;
     objects::Objects objects;
-    m.render_ostreva(s.models, s.players, s.bones, d, {shake, objects, false});
+    m.render_ostreva(s.models, s.players, s.bones, d,
+                     {shake, objects.water, objects.stones, false});
     EXPECT_EQ(s.fx.sprites.size(), before.size());
     EXPECT_EQ(s.fx.sprites.back().bitmap, before.back().bitmap);
     EXPECT_EQ(s.fx.sprites.front().bitmap, before.front().bitmap);

@@ -1,8 +1,8 @@
 // The ostreva family: the boss's glow charge and attack stages, its death and break, the red and
 // white sprites of model 470 and the burst of model 472.
 
-#include "fixture.hpp"
 #include "monster/ostreva.hpp"
+#include "fixture.hpp"
 #include "objects/objects.hpp"
 #include "terrain/water.hpp"
 
@@ -31,7 +31,8 @@ struct Boss {
         m.anim.action = action;
         m.anim.frame = f;
         auto d = s.draw(ticks);
-        m.render_ostreva(s.models, s.players, s.bones, d, {shake, objects, stone_map});
+        m.render_ostreva(s.models, s.players, s.bones, d,
+                         {shake, objects.water, objects.stones, stone_map});
     }
     // Ripple height at the boss's water point, cell (10, 20) × 2.
     std::int32_t ripple() const {
@@ -220,7 +221,8 @@ TEST(Ostreva, Model470OfNumber145ShowsTheRedSpriteOthersTheWhite) {
         auto d = s.draw(0);
         float shake = 0.0f;
         objects::Objects objects;
-        m.render_ostreva(s.models, s.players, s.bones, d, {shake, objects, false});
+        m.render_ostreva(s.models, s.players, s.bones, d,
+                         {shake, objects.water, objects.stones, false});
         const auto sprites = s.of<fxr::Sprite>();
         ASSERT_EQ(sprites.size(), 3u);
         const float v = std::sin(1.0f);

@@ -3,8 +3,8 @@
 // their call recording on, a model-effect pool with its recording on and a posed bone set of
 // chosen size.
 
-#include "effects/effects.hpp"
 #include "base/game_random.hpp"
+#include "effects/effects.hpp"
 #include "model_effects/model_effects.hpp"
 #include "objects/objects.hpp"
 

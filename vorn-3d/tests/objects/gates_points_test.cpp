@@ -1,7 +1,7 @@
 // The gate table (whole scrambled records, the built-in gates, the way out with gate 28's
 // level rule) and the point markers' quads.
-#include "tables/gates.hpp"
 #include "effects/points.hpp"
+#include "tables/gates.hpp"
 
 #include <testkit/frame_listing.hpp>
 #include <testkit/log_capture.hpp>

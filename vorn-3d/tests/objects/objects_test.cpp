@@ -1,8 +1,8 @@
 // Map objects: reading the scrambled object list with its per-map set-up and marks, the tick's
 // fade and animation, and which objects the main drawing pass draws, marks seen and hands on.
-#include "objects/objects.hpp"
-#include "effects/effects.hpp"
 #include "base/game_random.hpp"
+#include "effects/effects.hpp"
+#include "objects/objects.hpp"
 #include "sound/sound.hpp"
 #include "terrain/terrain.hpp"
 

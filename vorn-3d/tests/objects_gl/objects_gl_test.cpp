@@ -1,7 +1,7 @@
 // A generated map's objects loaded through the scene context and drawn windowless from above:
 // one in view, one faded out, one far outside the view; and a heap of coins on the ground.
-#include "character/player_models.hpp"
 #include "assets/ctx.hpp"
+#include "character/player_models.hpp"
 #include "effects/effects.hpp"
 #include "ground/ground.hpp"
 #include "objects/objects.hpp"

@@ -5,9 +5,9 @@
 
 #include "scenes/world/scene.hpp"
 
-#include "view/pick.hpp"
 #include "assets/text.hpp"
 #include "tables/texts.hpp"
+#include "view/pick.hpp"
 
 #include <testkit/picture_fixture.hpp>
 #include <testkit/pictures.hpp>

@@ -3,9 +3,9 @@
 // step, and the countdown line. The pictures go to build/pictures.
 
 #include "assets/ctx.hpp"
+#include "assets/text.hpp"
 #include "objects/objects.hpp"
 #include "scenes/world/offline_steps.hpp"
-#include "assets/text.hpp"
 #include "tables/texts.hpp"
 #include "ui/interface/event_bars.hpp"
 #include "ui/interface/msg_box.hpp"

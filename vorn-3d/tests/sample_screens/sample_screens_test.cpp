@@ -8,9 +8,9 @@
 #include "../requests/recording_port.hpp"
 
 #include "app/game.hpp"
+#include "assets/text.hpp"
 #include "scenes/front/character.hpp"
 #include "scenes/world/scene.hpp"
-#include "assets/text.hpp"
 #include "tables/texts.hpp"
 #include "ui/char_make.hpp"
 #include "ui/draw.hpp"

@@ -1,8 +1,8 @@
 // The vorn-3d program run as a child process: its exit statuses and messages on every start-up
 // path, from a shell and from a bundle. HOME points into a temporary folder throughout.
 
-#include "options/cli.hpp"
 #include "data/data.hpp"
+#include "options/cli.hpp"
 #include "recording/recording.hpp"
 
 #include "testkit/run_program.hpp"

@@ -1,14 +1,14 @@
 // The record tables of the Local folder: the record step, text fields, the text, item and
 // skill tables, the item sets and the built-in terrain lookup.
-#include "terrain/built_in_terrain.hpp"
 #include "data/data.hpp"
-#include "tables/filter.hpp"
 #include "items/sets.hpp"
 #include "items/table.hpp"
 #include "mix/table.hpp"
+#include "tables/filter.hpp"
 #include "tables/records.hpp"
 #include "tables/skills.hpp"
 #include "tables/texts.hpp"
+#include "terrain/built_in_terrain.hpp"
 
 #include <testkit/log_capture.hpp>
 #include <testkit/mix_writer.hpp>

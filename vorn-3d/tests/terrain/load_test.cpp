@@ -1,8 +1,8 @@
 // Loading a terrain folder without textures: the file forms, their checks, messages and
 // warnings, heights, the slope shade and the light map, the grass jitter, folder numbers, and
 // the [terrain] key family.
-#include "fixture.hpp"
 #include "config/key_families.hpp"
+#include "fixture.hpp"
 
 #include <vorn_client/terrain.hpp>
 

@@ -1,8 +1,8 @@
 // The texture cache and the scene context on a windowless GL context: canvases, the cache's
 // keys and failures, kept mode, made pictures, the accounting of a scene's end, the item model
 // passes, and a picture drawn from a synthetic data folder.
-#include "assets/texture.hpp"
 #include "assets/ctx.hpp"
+#include "assets/texture.hpp"
 #include "items/passes.hpp"
 
 #include <testkit/log_capture.hpp>

@@ -2,8 +2,8 @@
 // What the interface tests share: a frame of a chosen size, scripted input, the fake writer, a
 // silent (recording) sound and a game-text table.
 
-#include "gfx/frame.hpp"
 #include "base/input.hpp"
+#include "gfx/frame.hpp"
 #include "tables/texts.hpp"
 
 #include <testkit/fake_text.hpp>

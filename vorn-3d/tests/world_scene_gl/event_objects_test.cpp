@@ -7,9 +7,9 @@
 
 #include "app/game.hpp"
 
-#include "view/pick.hpp"
 #include "scenes/world/scene.hpp"
 #include "terrain/terrain.hpp"
+#include "view/pick.hpp"
 
 #include <testkit/map_writer.hpp>
 #include <testkit/model_builder.hpp>

@@ -7,9 +7,9 @@
 #include "scenes/world/cursor.hpp"
 #include "scenes/world/scene.hpp"
 
-#include "view/pick.hpp"
 #include "sound/sound.hpp"
 #include "ui/cursors.hpp"
+#include "view/pick.hpp"
 
 #include <testkit/frame_listing.hpp>
 #include <testkit/log_capture.hpp>

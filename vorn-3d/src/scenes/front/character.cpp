@@ -1,8 +1,8 @@
 #include "scenes/front/character.hpp"
 
 #include "objects/hooks_common.hpp"
-#include "view/pick.hpp"
 #include "scenes/front/common.hpp"
+#include "view/pick.hpp"
 
 #include <vorn_client/log.hpp>
 

@@ -5,25 +5,25 @@
 // scene never calls the session: the game hands it the list and the create and delete answers
 // each frame and carries out the `Choice` the frame returns. Main thread only.
 
-#include "view/camera.hpp"
+#include "assets/ctx.hpp"
+#include "base/input.hpp"
 #include "character/character.hpp"
 #include "character/player_models.hpp"
-#include "assets/ctx.hpp"
 #include "effects/effects.hpp"
 #include "gfx/frame.hpp"
-#include "base/input.hpp"
 #include "model/draw.hpp"
 #include "model_effects/model_effects.hpp"
 #include "objects/objects.hpp"
 #include "session/session.hpp"
-#include "terrain/terrain.hpp"
 #include "tables/texts.hpp"
+#include "terrain/terrain.hpp"
 #include "ui/button.hpp"
 #include "ui/char_make.hpp"
 #include "ui/char_ui.hpp"
 #include "ui/draw.hpp"
 #include "ui/msg_win.hpp"
 #include "ui/sys_menu.hpp"
+#include "view/camera.hpp"
 
 #include <vorn_client/proto/msg/types.hpp>
 

@@ -5,10 +5,9 @@
 // sends nothing; the game object builds it with the login window, ticks it once per 40 ms tick
 // and renders it before the window. Main thread only.
 
-#include "view/camera.hpp"
+#include "assets/ctx.hpp"
 #include "character/character.hpp"
 #include "character/player_models.hpp"
-#include "assets/ctx.hpp"
 #include "effects/effects.hpp"
 #include "followers/companions.hpp"
 #include "followers/raven.hpp"
@@ -19,6 +18,7 @@
 #include "objects/objects.hpp"
 #include "terrain/frustum.hpp"
 #include "terrain/terrain.hpp"
+#include "view/camera.hpp"
 
 #include <array>
 #include <cstdint>

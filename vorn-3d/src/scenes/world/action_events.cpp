@@ -1,7 +1,7 @@
 #include "scenes/world/action_events.hpp"
 
-#include "followers/raven.hpp"
 #include "base/game_random.hpp"
+#include "followers/raven.hpp"
 #include "terrain/walk.hpp"
 
 #include <algorithm>

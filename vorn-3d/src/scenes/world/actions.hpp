@@ -9,10 +9,10 @@
 #include "character/player_models.hpp"
 #include "ground/ground.hpp"
 #include "monster/monster.hpp"
-#include "terrain/path.hpp"
 #include "scenes/world/pointer.hpp"
 #include "scenes/world/select.hpp"
 #include "tables/skills.hpp"
+#include "terrain/path.hpp"
 #include "terrain/terrain.hpp"
 
 #include <cstdint>

@@ -3,10 +3,10 @@
 #include "scenes/world/audio.hpp"
 #include "scenes/world/scene.hpp"
 
-#include "character/figure.hpp"
-#include "scenes/front/common.hpp"
 #include "base/game_random.hpp"
+#include "character/figure.hpp"
 #include "objects/riven_crag.hpp"
+#include "scenes/front/common.hpp"
 #include "sound/sound.hpp"
 
 #include <cmath>
@@ -162,7 +162,8 @@ void WorldScene::draw_pass(gfx::Frame& frame, float time) {
                  &special);
         auto& bones = pose_scratch.bones;
         m.render_ostreva(monster_models, player_models, bones, special,
-                         {camera_shake, objects, (map >= 24 && map <= 29) || map == 36});
+                         {camera_shake, objects.water, objects.stones,
+                          (map >= 24 && map <= 29) || map == 36});
         m.render_tamsel(monster_models, player_models, bones, linked, special);
         if (map == 34)
             m.render_pellgard(monster_models, player_models, bones, special);

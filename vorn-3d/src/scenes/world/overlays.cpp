@@ -1,8 +1,8 @@
 #include "scenes/world/overlays.hpp"
 
-#include "view/pick.hpp"
 #include "scenes/front/common.hpp"
 #include "ui/draw.hpp"
+#include "view/pick.hpp"
 
 #include <algorithm>
 

@@ -3,10 +3,10 @@
 // outline, and the points over the party members' heads where their life bars go; and the
 // objects' screen overlay drifting over the 3D view. Main thread only.
 
-#include "view/camera.hpp"
 #include "gfx/frame.hpp"
 #include "objects/objects.hpp"
 #include "scenes/world/select.hpp"
+#include "view/camera.hpp"
 
 #include <glm/glm.hpp>
 

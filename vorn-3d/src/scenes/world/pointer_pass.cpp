@@ -4,7 +4,6 @@
 
 #include "scenes/world/scene.hpp"
 
-#include "view/pick.hpp"
 #include "scenes/world/actions.hpp"
 #include "scenes/world/block.hpp"
 #include "scenes/world/overlays.hpp"
@@ -14,6 +13,7 @@
 #include "ui/draw.hpp"
 #include "ui/interface/item_label.hpp"
 #include "ui/interface/names.hpp"
+#include "view/pick.hpp"
 
 #include <algorithm>
 #include <unordered_map>

@@ -6,8 +6,8 @@
 
 #include "ground/ground.hpp"
 #include "objects/object.hpp"
-#include "view/pick.hpp"
 #include "scenes/world/select.hpp"
+#include "view/pick.hpp"
 
 #include <glm/vec3.hpp>
 

@@ -4,10 +4,10 @@
 // what the interface shows, and the small per-frame facts the interface is handed (move facts,
 // the party size watch, the guild member limit and the guild mark textures).
 
+#include "assets/texture.hpp"
 #include "gfx/frame.hpp"
 #include "scenes/world/commands.hpp"
 #include "session/session.hpp"
-#include "assets/texture.hpp"
 #include "tables/texts.hpp"
 #include "ui/interface/guild.hpp"
 #include "ui/interface/interface.hpp"

@@ -2,17 +2,17 @@
 // order (the order of the random draws is part of the behaviour), and the walk grid it
 // rebuilds for the monsters' path search.
 
-#include "scenes/world/living.hpp"
 #include "scenes/world/action_visuals.hpp"
 #include "scenes/world/actions.hpp"
+#include "scenes/world/living.hpp"
 #include "scenes/world/monster_attacks.hpp"
 #include "scenes/world/owners.hpp"
 #include "scenes/world/pointer.hpp"
 #include "scenes/world/scene.hpp"
 #include "scenes/world/visuals.hpp"
 
-#include "effects/leaves.hpp"
 #include "base/game_random.hpp"
+#include "effects/leaves.hpp"
 #include "objects/hooks_common.hpp"
 #include "objects/ostreva.hpp"
 

@@ -4,9 +4,9 @@
 // culling, the actor visibility test and the pick boxes. No state and no drawing here, so
 // every rule can be checked on its own.
 
-#include "view/camera.hpp"
 #include "scenes/world/select.hpp"
 #include "terrain/frustum.hpp"
+#include "view/camera.hpp"
 
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>

@@ -7,11 +7,11 @@
 #include "character/character.hpp"
 #include "character/player_models.hpp"
 #include "effects/effects.hpp"
+#include "effects/points.hpp"
 #include "model_effects/model_effects.hpp"
 #include "monster/models.hpp"
 #include "monster/monster.hpp"
 #include "monster/special.hpp"
-#include "effects/points.hpp"
 #include "scenes/world/visual_state.hpp"
 
 #include <glm/vec3.hpp>

@@ -3,8 +3,8 @@
 // and its 8 × 8 mark painted from the 16-colour palette, and the confirmation page; the check
 // of name and mark, and the note a failed check shows.
 
-#include "tables/filter.hpp"
 #include "base/input.hpp"
+#include "tables/filter.hpp"
 #include "ui/button.hpp"
 #include "ui/draw.hpp"
 #include "ui/interface/guild.hpp"

@@ -3,8 +3,8 @@
 // attributes and the gate entrances, drawn turned by 45° as a diamond in a top corner with the
 // hero's marker and the outline of the ground the camera shows.
 
-#include "tables/gates.hpp"
 #include "assets/texture.hpp"
+#include "tables/gates.hpp"
 #include "ui/draw.hpp"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "ui/interface/names.hpp"
 
-#include "view/pick.hpp"
 #include "ui/interface/utf8.hpp"
+#include "view/pick.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,5 @@
 #include "ui/interface/render_item.hpp"
 
-#include "view/camera.hpp"
 #include "character/player_models.hpp"
 #include "items/attribute.hpp"
 #include "items/look.hpp"
@@ -8,6 +7,7 @@
 #include "ui/interface/carry.hpp"
 #include "ui/interface/grid.hpp"
 #include "ui/interface/inventory.hpp"
+#include "view/camera.hpp"
 
 #include <cmath>
 
