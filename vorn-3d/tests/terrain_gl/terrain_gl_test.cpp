@@ -102,7 +102,8 @@ TEST_F(TerrainGl, GrassStandsOnItsCell) {
     testkit::MapFolder m;
     m.map = 1;
     m.tile_side = 64;
-    m.tiles = {{"TileGrass01.jpg", GREEN}, {"TileGround02.jpg", ORANGE}, {"TileGrass01.tga", YELLOW}};
+    m.tiles = {
+        {"TileGrass01.jpg", GREEN}, {"TileGround02.jpg", ORANGE}, {"TileGrass01.tga", YELLOW}};
     std::fill(m.layer1.begin(), m.layer1.end(), 3);
     std::fill(m.layer2.begin(), m.layer2.end(), 3);
     m.layer1[at(24, 24)] = 0;
@@ -147,8 +148,8 @@ TEST_F(TerrainGl, GrassStandsOnItsCell) {
     ASSERT_TRUE(upright) << upright.error();
     const auto probe = [&](glm::vec3 p, Rgba want) {
         const auto q = side.pixel(p);
-        return pixel_near(*upright, static_cast<std::uint32_t>(q.x), static_cast<std::uint32_t>(q.y),
-                          want, 6);
+        return pixel_near(*upright, static_cast<std::uint32_t>(q.x),
+                          static_cast<std::uint32_t>(q.y), want, 6);
     };
     EXPECT_TRUE(probe({2425, 2450, 64}, YELLOW));
     EXPECT_TRUE(probe({2425, 2450, 110}, YELLOW));

@@ -167,7 +167,8 @@ TEST_F(Fronts, CreationWindowPicture) {
     auto alone = testkit::blank_frame(800, 600);
     make.draw_face(alone);
     ASSERT_FALSE(alone.cmds.empty());
-    EXPECT_EQ(std::get<gfx::View>(alone.cmds.front()).rect, glm::vec4(172.5f, 96.25f, 410.0f, 335.0f));
+    EXPECT_EQ(std::get<gfx::View>(alone.cmds.front()).rect,
+              glm::vec4(172.5f, 96.25f, 410.0f, 335.0f));
     const auto face_pic = picture(alone, "creation_face.png");
     const auto face = testkit::spread(face_pic, [](testkit::Rgba p) {
         return p[0] > 60 && p[0] > p[2] + 20 && p[1] > 30;  // skin
