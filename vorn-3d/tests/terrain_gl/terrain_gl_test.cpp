@@ -133,7 +133,7 @@ TEST_F(TerrainGl, GrassStandsOnItsCell) {
         return c[0] > 200 && c[1] > 200 && c[2] < 80;
     });
     // Half a cell (5000 square units) at 3.16 units a pixel, its top a little nearer the
-    // camera: some 500 to 600 pixels.
+    // camera: some 600 pixels.
     EXPECT_GT(yellow, 450);
     EXPECT_LT(yellow, 650);
 

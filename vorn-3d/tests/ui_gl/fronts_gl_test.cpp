@@ -173,7 +173,7 @@ TEST_F(Fronts, CreationWindowPicture) {
     const auto face = testkit::spread(face_pic, [](testkit::Rgba p) {
         return p[0] > 60 && p[0] > p[2] + 20 && p[1] > 30;  // skin
     });
-    EXPECT_TRUE(testkit::sits_inside(face, {173, 96, 583, 431}, 20, 5, 1.0 / 20, 1.0 / 5));
+    ASSERT_TRUE(testkit::sits_inside(face, {173, 96, 583, 431}, 20, 5, 1.0 / 20, 1.0 / 5));
     // Near the preview's centre (378, 263.5), where its projection puts the head: a preview
     // of the whole window, or one counted from the bottom, moves it down by 40 pixels or more.
     const std::uint32_t cx = (face.box.x0 + face.box.x1) / 2, cy = (face.box.y0 + face.box.y1) / 2;
