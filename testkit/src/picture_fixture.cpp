@@ -41,6 +41,46 @@ int count_pixels(const Picture& picture, std::uint32_t x0, std::uint32_t x1, std
     return n;
 }
 
+Spread spread(const Picture& picture, const std::function<bool(Rgba)>& test) {
+    Spread out;
+    out.box = {picture.width, picture.height, 0, 0};
+    for (std::uint32_t y = 0; y < picture.height; ++y)
+        for (std::uint32_t x = 0; x < picture.width; ++x)
+            if (test(picture.at(x, y))) {
+                out.box.x0 = std::min(out.box.x0, x);
+                out.box.y0 = std::min(out.box.y0, y);
+                out.box.x1 = std::max(out.box.x1, x + 1);
+                out.box.y1 = std::max(out.box.y1, y + 1);
+                ++out.count;
+            }
+    if (out.count == 0)
+        out.box = {};
+    return out;
+}
+
+::testing::AssertionResult sits_inside(const Spread& s, Box area, std::uint32_t margin_x,
+                                       std::uint32_t margin_y, double least, double most) {
+    const auto where = [&] {
+        return fmt::format("{} pixels in x {}..{}, y {}..{}; the area is x {}..{}, y {}..{}",
+                           s.count, s.box.x0, s.box.x1, s.box.y0, s.box.y1, area.x0, area.x1,
+                           area.y0, area.y1);
+    };
+    if (s.count == 0)
+        return ::testing::AssertionFailure() << "no pixel passes the test";
+    if (s.box.x0 < area.x0 + margin_x || s.box.x1 + margin_x > area.x1 ||
+        s.box.y0 < area.y0 + margin_y || s.box.y1 + margin_y > area.y1)
+        return ::testing::AssertionFailure()
+               << where() << ": closer than " << margin_x << " × " << margin_y
+               << " pixels to its edges or outside it";
+    const double covered = static_cast<double>(s.count) /
+                           (static_cast<double>(area.x1 - area.x0) * (area.y1 - area.y0));
+    if (covered <= least || covered >= most)
+        return ::testing::AssertionFailure()
+               << where() << ": they cover " << covered << " of it, not between " << least
+               << " and " << most;
+    return ::testing::AssertionSuccess();
+}
+
 int brightness(Rgba colour) {
     return colour[0] + colour[1] + colour[2];
 }

@@ -41,6 +41,26 @@ std::vector<std::uint8_t> bands_rgba(std::uint32_t width, std::uint32_t height,
 int count_pixels(const Picture& picture, std::uint32_t x0, std::uint32_t x1, std::uint32_t y0,
                  std::uint32_t y1, const std::function<bool(Rgba)>& test);
 
+// A rectangle of pixels: x0 ≤ x < x1, y0 ≤ y < y1.
+struct Box {
+    std::uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// Where the pixels that satisfy a test lie: the smallest box holding them all, and how many
+// there are (none: an empty box).
+struct Spread {
+    Box box;
+    std::uint32_t count = 0;
+};
+Spread spread(const Picture& picture, const std::function<bool(Rgba)>& test);
+
+// Whether every pixel of the spread lies inside `area`, at least `margin_x` pixels from its left
+// and right edges and `margin_y` from its top and bottom, and the pixels cover more than `least`
+// and less than `most` of the area (fractions): a drawing that keeps to its viewport and fills
+// part of it, not all.
+::testing::AssertionResult sits_inside(const Spread& spread, Box area, std::uint32_t margin_x,
+                                       std::uint32_t margin_y, double least, double most);
+
 // The sum of a pixel's red, green and blue.
 int brightness(Rgba colour);
 

@@ -274,21 +274,11 @@ TEST_F(SampleScreens, EveryFaceSitsInsideThePreview) {
         make.draw_face(frame);
         const auto pic = picture(frame, fmt::format("sample_face_{}.png", c));
         // X = 93, Y = 37 at 640 × 480: the preview spans x 93..503, y 37..372.
-        std::uint32_t x0 = 640, x1 = 0, y0 = 480, y1 = 0, covered = 0;
-        for (std::uint32_t y = 0; y < 480; ++y)
-            for (std::uint32_t x = 0; x < 640; ++x)
-                if (testkit::brightness(pic.at(x, y)) > 30) {
-                    x0 = std::min(x0, x), x1 = std::max(x1, x);
-                    y0 = std::min(y0, y), y1 = std::max(y1, y);
-                    ++covered;
-                }
-        EXPECT_GT(x0, 93u + 20);
-        EXPECT_LT(x1, 503u - 20);
-        EXPECT_GT(y0, 37u + 5);
-        EXPECT_LT(y1, 372u - 5);
-        EXPECT_GT(y1 - y0, 335u / 2);  // a bust as tall as half the preview and more
-        EXPECT_GT(covered, 410u * 335 / 12);
-        EXPECT_LT(covered, 410u * 335 / 2);
+        const auto bust =
+            testkit::spread(pic, [](testkit::Rgba c) { return testkit::brightness(c) > 30; });
+        EXPECT_TRUE(testkit::sits_inside(bust, {93, 37, 503, 372}, 20, 5, 1.0 / 12, 1.0 / 2));
+        // A bust as tall as half the preview and more.
+        EXPECT_GT(bust.box.y1 - bust.box.y0, 335u / 2 + 1);
     }
 }
 

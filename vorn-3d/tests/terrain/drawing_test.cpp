@@ -193,6 +193,129 @@ TEST_F(DrawTest, GrassRules) {
     EXPECT_EQ(draw().count(grass_id(1)), 0u);
 }
 
+// The vertices one texture was drawn with (its first run of draws).
+std::vector<gfx::Vertex> drawn_with(const gfx::Frame& f, TexId tex) {
+    for (const auto& cmd : f.cmds)
+        if (const auto* d = std::get_if<gfx::Draw>(&cmd); d && d->tex == tex)
+            return {f.vertices.begin() + d->first, f.vertices.begin() + d->end};
+    return {};
+}
+
+void expect_vertex(const gfx::Vertex& v, glm::vec3 pos, glm::vec2 uv, glm::vec4 colour) {
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(v.pos[k], pos[k], 1e-3f) << "position " << k;
+    EXPECT_NEAR(v.uv.x, uv.x, 1e-5f);
+    EXPECT_NEAR(v.uv.y, uv.y, 1e-5f);
+    EXPECT_EQ(v.color, colour);
+}
+
+// One grass quad per case, worked by hand: the wave is 10·sin((t mod 720000)·0.002 + k·d) with
+// d = 50 on map 8 and 5 elsewhere, the tops lean 50 units west and east of the diagonal's ends,
+// stand the grass height above the corner heights (1200 for a raised corner), and the texture
+// column is 0.25·x plus the jitter of the row.
+TEST_F(DrawTest, GrassQuadKnownAnswers) {
+    struct Case {
+        std::uint8_t map;
+        float time;
+        int x, y;
+        std::uint8_t tile;
+        float h00, h11, grass_height, row_jitter;
+        bool raised;                   // the cell's own corner stands at 1200
+        glm::vec3 top_near, top_far;  // the bottoms are P00 and P11
+        float s;
+    };
+    const Case cases[] = {
+        // wave[10] = 10 sin 50, wave[11] = 10 sin 55.
+        {1, 0.0f, 10, 10, 1, 12.0f, 20.0f, 64.0f, 0.5f, false,
+         {950.0f, 997.376251f, 76.0f}, {1050.0f, 1090.002449f, 84.0f}, 3.0f},
+        // 720785 ms wraps to 785: wave[3] = 10 sin(1.57 + 150), wave[4] = 10 sin(1.57 + 200).
+        {8, 720785.0f, 3, 7, 0, 30.0f, 70.0f, 32.0f, 0.25f, false,
+         {250.0f, 706.986866f, 62.0f}, {350.0f, 804.864985f, 102.0f}, 1.0f},
+        // The last column: the far corners wrap to column 0 of the next rows, wave[(x + 1) mod 256]
+        // is wave[0] = 10 sin 2, wave[255] = 10 sin(2 + 1275).
+        {1, 1000.0f, 255, 2, 2, 1200.0f, 44.0f, 16.0f, 0.75f, true,
+         {25450.0f, 209.983522f, 1216.0f}, {25550.0f, 309.092974f, 60.0f}, 64.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        t = flat(c.map);
+        for (std::size_t n = 0; n < 30; ++n)
+            t.tiles[n] = tile_id(n);
+        t.grass = {grass_id(0), grass_id(1), grass_id(2)};
+        t.grass_heights[c.tile] = c.grass_height;
+        const std::size_t i = at(c.x, c.y), far = (i + 257) % 65536;
+        t.layer1[i] = c.tile;
+        t.heights[i] = c.raised ? 10.0f : c.h00;
+        t.attributes[i] = c.raised ? 0x40 : 0;
+        t.heights[far] = c.h11;
+        // The table is read by row: the cell's own entry must not be used.
+        t.jitter[static_cast<std::size_t>(c.y)] = c.row_jitter;
+        t.jitter[i] = 0.125f;
+        const glm::vec3 l00{0.1f, 0, 0}, l10{0, 0.2f, 0}, l11{0, 0, 0.3f}, l01{0.4f, 0.4f, 0.4f};
+        t.light[i] = l00;
+        t.light[(i + 1) % 65536] = l10;
+        t.light[far] = l11;
+        t.light[(i + 256) % 65536] = l01;
+        view = terrain_test::area(c.x, c.y, c.x + 1.0f, c.y + 1.0f);
+        draw(c.time);
+
+        const auto v = drawn_with(frame, grass_id(c.tile));
+        ASSERT_EQ(v.size(), 6u);
+        const glm::vec3 p00(100.0f * c.x, 100.0f * c.y, c.h00);
+        const glm::vec3 p11(p00.x + 100.0f, p00.y + 100.0f, c.h11);
+        // (top-near, top-far, bottom-far) then (top-near, bottom-far, bottom-near).
+        expect_vertex(v[0], c.top_near, {c.s, 0.0f}, glm::vec4(l00, 1.0f));
+        expect_vertex(v[1], c.top_far, {c.s + 0.25f, 0.0f}, glm::vec4(l10, 1.0f));
+        expect_vertex(v[2], p11, {c.s + 0.25f, 1.0f}, glm::vec4(l11, 1.0f));
+        expect_vertex(v[3], c.top_near, {c.s, 0.0f}, glm::vec4(l00, 1.0f));
+        expect_vertex(v[4], p11, {c.s + 0.25f, 1.0f}, glm::vec4(l11, 1.0f));
+        expect_vertex(v[5], p00, {c.s, 1.0f}, glm::vec4(l01, 1.0f));
+        // Grass is the last pass, drawn over the ground with the overlay state.
+        const auto& last = std::get<gfx::Draw>(frame.cmds.back());
+        EXPECT_EQ(last.tex, grass_id(c.tile));
+        EXPECT_EQ(last.state, (gfx::state::State{true, true, true, false, 1}));
+    }
+}
+
+// Map 7's water frame: 16 texels a cell over the frame's own size, each corner grey by its weight.
+TEST_F(DrawTest, WaterFrameTextureKnownAnswers) {
+    struct Case {
+        int x, y;
+        std::uint64_t frame;
+        std::array<float, 4> weights;  // P00, P10, P11, P01
+        glm::vec2 uv0, uv1;            // at P00 and at P11
+    };
+    const Case cases[] = {
+        {10, 10, 0, {0.25f, 0.5f, 0.75f, 1.0f}, {10.0f, 10.0f}, {11.0f, 11.0f}},
+        {3, 200, 1, {1, 1, 1, 1}, {0.75f, 100.0f}, {1.0f, 100.5f}},
+        // The last column: the east corners' weights come from column 0 of the next rows.
+        {255, 0, 2, {0.5f, 0.0f, 0.125f, 1.0f}, {31.875f, 0.0f}, {32.0f, 0.0625f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        t = flat(7);
+        t.water_frames = {{300, 16.0f, 16.0f}, {301, 64.0f, 32.0f}, {302, 128.0f, 256.0f}};
+        t.water_frame = c.frame;
+        t.layer2[at(c.x, c.y)] = 5;
+        weights(c.x, c.y, c.weights);
+        view = terrain_test::area(c.x, c.y, c.x + 1.0f, c.y + 1.0f);
+        draw(5000.0f);
+
+        const auto v = drawn_with(frame, static_cast<TexId>(300 + c.frame));
+        ASSERT_EQ(v.size(), 6u);
+        const std::array<glm::vec2, 4> uv{
+            {c.uv0, {c.uv1.x, c.uv0.y}, c.uv1, {c.uv0.x, c.uv1.y}}};
+        constexpr std::array<int, 6> corner{0, 1, 2, 0, 2, 3};
+        for (std::size_t k = 0; k < 6; ++k) {
+            const float a = c.weights[corner[k]];
+            EXPECT_EQ(v[k].uv, uv[corner[k]]) << k;
+            EXPECT_EQ(v[k].color, glm::vec4(a, a, a, 1.0f)) << k;
+        }
+        EXPECT_EQ(v[0].pos, glm::vec3(100.0f * c.x, 100.0f * c.y, 0.0f));
+        EXPECT_EQ(v[2].pos, glm::vec3(100.0f * c.x + 100, 100.0f * c.y + 100, 0.0f));
+    }
+}
+
 TEST(TerrainBitmap, CoversTheSquareAroundThePoint) {
     auto t = flat();
     t.heights[at(7, 7)] = 40.0f;

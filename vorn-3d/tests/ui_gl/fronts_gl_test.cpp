@@ -162,14 +162,25 @@ TEST_F(Fronts, CreationWindowPicture) {
     EXPECT_TRUE(testkit::pixel_near(pic, 173 + 346 + 3, 97 + 272 + 3, {200, 160, 60, 255}, 3));
     EXPECT_TRUE(testkit::pixel_near(pic, 173 + 346 + 3, 97 + 157 + 3, {80, 80, 140, 255}, 3));
     EXPECT_TRUE(testkit::pixel_near(pic, 173 + 5, 97 + 317 + 5, {60, 50, 80, 255}, 3));
-    // The face: skin-coloured pixels somewhere in the preview region.
-    int face = 0;
-    for (std::uint32_t y = 0; y < 400; y += 2)
-        for (std::uint32_t x = 0; x < 520; x += 2) {
-            const auto p = pic.at(x, y);
-            face += p[0] > 60 && p[0] > p[2] + 20 && p[1] > 30;
-        }
-    EXPECT_GT(face, 20);
+    // The face sits inside the preview the code sets for it: with the window at X = 173,
+    // Y = 97 it spans x 172.5..582.5, y 96.25..431.25, the pixels 173..582 and 96..430.
+    auto alone = testkit::blank_frame(800, 600);
+    make.draw_face(alone);
+    ASSERT_FALSE(alone.cmds.empty());
+    EXPECT_EQ(std::get<gfx::View>(alone.cmds.front()).rect,
+              glm::vec4(172.5f, 96.25f, 410.0f, 335.0f));
+    const auto face_pic = picture(alone, "creation_face.png");
+    const auto face = testkit::spread(face_pic, [](testkit::Rgba p) {
+        return p[0] > 60 && p[0] > p[2] + 20 && p[1] > 30;  // skin
+    });
+    ASSERT_TRUE(testkit::sits_inside(face, {173, 96, 583, 431}, 20, 5, 1.0 / 20, 1.0 / 5));
+    // Near the preview's centre (378, 263.5), where its projection puts the head: a preview
+    // of the whole window, or one counted from the bottom, moves it down by 40 pixels or more.
+    const std::uint32_t cx = (face.box.x0 + face.box.x1) / 2, cy = (face.box.y0 + face.box.y1) / 2;
+    EXPECT_NEAR(cx, 378.0, 410.0 / 10);
+    EXPECT_NEAR(cy, 263.5, 335.0 / 10);
+    // The window drawn over it leaves it in sight.
+    EXPECT_EQ(pic.at(cx, cy), face_pic.at(cx, cy));
 
     // Without the face model a class draws no preview and the window still works.
     make.selected = 0;
