@@ -395,12 +395,12 @@ TEST(Map4And8Body, PassesByKind) {
     struct Case {
         std::uint8_t map;
         std::uint32_t kind;
-        bool chrome;              // the map's chrome texture loaded
+        bool chrome;  // the map's chrome texture loaded
         // The texture of each draw command (-1 the chrome texture; one command can hold several
         // meshes of one texture); empty: left to the plain draw.
         std::vector<int> meshes;
-        int stream = -1;          // the first pass's stream mesh (scrolled, at its light)
-        int draws = 0;            // generator steps
+        int stream = -1;  // the first pass's stream mesh (scrolled, at its light)
+        int draws = 0;    // generator steps
     };
     const std::vector<Case> cases = {
         {4, 3, true, {-1, 0, 1, 2}, 1, 1},
@@ -425,10 +425,10 @@ TEST(Map4And8Body, PassesByKind) {
         auto c = boxes.body(frame, 700.0f, &rng);
         boxes.draw.blend_u = 0.25f;
         Object o = seen_object(k.kind);
-        const bool answered = k.map == 4 ? s.draw_map4(o, boxes.model, c)
-                                         : s.draw_map8(o, boxes.model, c);
-        const auto where = ::testing::Message() << int(k.map) << " kind " << k.kind << " chrome "
-                                                << k.chrome;
+        const bool answered =
+            k.map == 4 ? s.draw_map4(o, boxes.model, c) : s.draw_map8(o, boxes.model, c);
+        const auto where = ::testing::Message()
+                           << int(k.map) << " kind " << k.kind << " chrome " << k.chrome;
         EXPECT_EQ(answered, !k.meshes.empty()) << where;
         EXPECT_EQ(boxes.drawn(frame), k.meshes) << where;
         EXPECT_EQ(rng, Stand::after_draws(5, k.draws)) << where;
