@@ -61,16 +61,6 @@ protected:
         }
         testkit::write_file(dir / (folder + "/" + file), b.file());
     }
-    // A map's object list with the given kinds and places, scrambled as the data's lists are.
-    void object_list(std::uint8_t map,
-                     const std::vector<std::pair<std::uint16_t, glm::vec3>>& objects) const {
-        std::vector<testkit::ObjectRecord> records;
-        for (const auto& [kind, at] : objects)
-            records.push_back({kind, at});
-        const int f = terrain::folder_number(map);
-        testkit::write_file(dir / fmt::format("World{}/EncTerrain{}.obj", f, f),
-                            testkit::object_list_file(records, testkit::test_scramble()));
-    }
     objects::Objects map_with(std::uint8_t map,
                               const std::vector<std::pair<std::uint32_t, std::string>>& kinds) {
         objects::Objects s;
@@ -95,12 +85,16 @@ protected:
     // written too): kind `hooked` at x = HOOKED_X and kind `plain` at PLAIN_X.
     objects::Objects load_two(std::uint8_t map, std::uint16_t hooked, std::uint16_t plain,
                               const std::vector<std::string>& textures) {
-        const std::string folder = fmt::format("Object{}", terrain::folder_number(map));
+        const int f = terrain::folder_number(map);
+        const std::string folder = fmt::format("Object{}", f);
         solid(folder + "/Red.ozj", 8, 8, {200, 40, 40, 255});
         solid(folder + "/Blue.ozj", 8, 8, {50, 60, 200, 255});
         for (const std::uint16_t kind : {hooked, plain})
             model(fmt::format("Object{:02}.bmd", kind + 1), textures, folder);
-        object_list(map, {{hooked, {HOOKED_X, 0, 0}}, {plain, {PLAIN_X, 0, 0}}});
+        testkit::write_file(
+            dir / fmt::format("World{}/EncTerrain{}.obj", f, f),
+            testkit::object_list_file({{hooked, {HOOKED_X, 0, 0}}, {plain, {PLAIN_X, 0, 0}}},
+                                      testkit::test_scramble()));
         open();
         if (HasFatalFailure())
             return {};
