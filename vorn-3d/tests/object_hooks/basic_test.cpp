@@ -1,10 +1,17 @@
 // The object behaviour of maps 0, 2, 4, 7, 8, 71 and 72, checked through the recorded effect
-// calls and the generator steps each hook takes.
+// calls, the generator steps each hook takes, the lights it adds and the draw commands of the
+// body hooks.
+#include "meshes.hpp"
 #include "stand.hpp"
 
 #include "character/character.hpp"
+#include "terrain/terrain.hpp"
+
+#include <testkit/render.hpp>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace hook_test;
 using objects::Object;
@@ -310,6 +317,144 @@ TEST(Map7And8, PulsesPuffsAndTimedSmoke) {
         EXPECT_EQ(!p.empty(), when == 3700.0f) << when;
         if (!p.empty()) {
             EXPECT_EQ(p[0].kind, 8u);
+        }
+    }
+}
+
+TEST(Map8Tick, KindTableThroughTheObjectTick) {
+    constexpr float T = 1234.5f;  // t = 1234
+    const float d = 0.35f * std::sin(T * 0.002f) + 0.65f;
+    const float d7 = 0.35f * std::sin((T + 100.0f * 30.0f) * 0.002f) + 0.65f;
+    struct Row {
+        std::uint32_t kind;
+        float facing = 0.0f;
+        int blend = -1;
+        float blend_light = 1.0f;
+        float u = 0.0f, v = 0.0f;
+        int hidden = -1;
+        glm::vec3 extra{0.0f};
+        glm::vec3 light{0.0f};  // added at the object's cell
+        int range = 0;
+    };
+    const glm::vec3 warm{d, 0.6f * d, 0.2f * d};
+    const std::vector<Row> rows = {
+        {2, 0, 0, 1, -0.234f},
+        {4, 0, 0, d, 0, -0.1234f, -1, {}, glm::vec3(d), 3},
+        {7, 30, 0, d7, 0, 0, -1, {}, {d7, 0.6f * d7, 0.2f * d7}, 3},
+        {12, 0, -1, 1, -0.0617f, -0.0617f},
+        {61, 0, 1, 1, 0, -0.234f, -1, {}, warm, 2},
+        {65, 0, 1, 1, 0, -0.234f, -1, {}, warm, 2},
+        {66, 0, 1, 1, 0, -0.234f, -1, {}, warm, 2},
+        {63, 0, -1, 1, 0, 0, -2},
+        {64, 0, -1, 1, 0, 0, -2},
+        {72, 0, 0, 1, 0, -0.2468f},
+        {11, 0, -1, 1, 0, -0.2468f},
+        {13, 0, -1, 1, 0, -0.2468f},
+        {73, 0, -1, 1, 0, -0.2468f},
+        {75, 0, -1, 1, 0, -0.2468f},
+        {79, 0, -1, 1, 0, -0.2468f},
+        {82, 0, 0, 1, 0, 0, -1, glm::vec3(1.0f)},
+        {1},
+        {3},
+        {83},
+    };
+    Stand st(8);
+    terrain::Terrain ground;
+    ground.light.assign(terrain::POINTS, glm::vec3(0.0f));
+    // Ten cells apart along x on row 10, so no light reaches a neighbour.
+    const auto column = [](std::size_t i) { return 10 + 10 * i; };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        Object o = seen_object(rows[i].kind, {100.0f * column(i), 1000.0f, 0.0f});
+        o.angles.z = rows[i].facing;
+        st.objects.objects.push_back(o);
+    }
+    float out = 0.0f;
+    st.objects.tick({}, nullptr, 0, st.rng, &ground, st.effects, nullptr, T, out);
+    const auto lit = [&](std::size_t c) { return ground.light[10 * terrain::SIDE + c]; };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        const Object& o = st.objects.objects[i];
+        EXPECT_EQ(o.blend_mesh, r.blend) << r.kind;
+        EXPECT_FLOAT_EQ(o.blend_light, r.blend_light) << r.kind;
+        EXPECT_NEAR(o.blend_u, r.u, 1e-6) << r.kind;
+        EXPECT_NEAR(o.blend_v, r.v, 1e-6) << r.kind;
+        EXPECT_EQ(o.hidden_mesh, r.hidden) << r.kind;
+        EXPECT_EQ(o.extra_light, r.extra) << r.kind;
+        const std::size_t c = column(i);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(lit(c)[k], r.light[k], 1e-6) << r.kind;
+        // The light's range: its last cell still gets a share, the next none.
+        if (r.range > 0) {
+            EXPECT_GT(lit(c + static_cast<std::size_t>(r.range) - 1).x, 0.0f) << r.kind;
+            EXPECT_EQ(lit(c + static_cast<std::size_t>(r.range)), glm::vec3(0.0f)) << r.kind;
+        }
+    }
+}
+
+TEST(Map4And8Body, PassesByKind) {
+    struct Case {
+        std::uint8_t map;
+        std::uint32_t kind;
+        bool chrome;  // the map's chrome texture loaded
+        // The texture of each draw command (-1 the chrome texture; one command can hold several
+        // meshes of one texture); empty: left to the plain draw.
+        std::vector<int> meshes;
+        int stream = -1;  // the first pass's stream mesh (scrolled, at its light)
+        int draws = 0;    // generator steps
+    };
+    const std::vector<Case> cases = {
+        {4, 3, true, {-1, 0, 1, 2}, 1, 1},
+        {4, 4, true, {-1, 0, 1, 2}, 1, 1},
+        {4, 19, true, {-1, 0, 1, 2}, 2, 1},
+        {4, 20, true, {-1, 0, 1, 2}, 2, 1},
+        {4, 20, false, {0, 1, 2, 0, 1, 2}, 2, 1},  // without chrome the meshes' own textures
+        {4, 23, true, {0, 1, 2}, -1, 1},
+        {4, 18, true, {}, -1, 0},
+        {8, 81, true, {0, -1}},  // mesh 0 alone, then its chrome sheen
+        {8, 81, false, {0}},     // a sheen without a texture draws nothing
+        {8, 80, true, {}},
+    };
+    for (const Case& k : cases) {
+        Meshes boxes(3);
+        objects::Objects s;
+        s.map = k.map;
+        if (k.chrome)
+            s.chrome_texture = std::pair{boxes.chrome, false};
+        auto frame = testkit::blank_frame(16, 16);
+        std::uint32_t rng = 5;
+        auto c = boxes.body(frame, 700.0f, &rng);
+        boxes.draw.blend_u = 0.25f;
+        Object o = seen_object(k.kind);
+        const bool answered =
+            k.map == 4 ? s.draw_map4(o, boxes.model, c) : s.draw_map8(o, boxes.model, c);
+        const auto where = ::testing::Message()
+                           << int(k.map) << " kind " << k.kind << " chrome " << k.chrome;
+        EXPECT_EQ(answered, !k.meshes.empty()) << where;
+        EXPECT_EQ(boxes.drawn(frame), k.meshes) << where;
+        EXPECT_EQ(rng, Stand::after_draws(5, k.draws)) << where;
+        if (k.stream >= 0) {
+            // Both passes draw meshes 0..2 in order. The first draws at (1, 0.2, 0.1) with the
+            // stream mesh scrolled; the second at the body's own light, unscrolled.
+            std::vector<gfx::Vertex> all;
+            for (std::size_t i = 0; i < testkit::commands(frame).size(); ++i)
+                for (const auto& v : testkit::command_vertices(frame, i))
+                    all.push_back(v);
+            ASSERT_EQ(all.size() % 6, 0u);
+            const std::size_t per_mesh = all.size() / 6;
+            const auto vertex = [&](int pass, int mesh) {
+                return all[per_mesh * static_cast<std::size_t>(3 * pass + mesh)];
+            };
+            for (int m = 0; m < 3; ++m) {
+                EXPECT_EQ(vertex(0, m).color, glm::vec4(1.0f, 0.2f, 0.1f, 1.0f)) << where << m;
+                EXPECT_EQ(vertex(1, m).color, glm::vec4(1.0f)) << where << m;
+                EXPECT_FLOAT_EQ(vertex(0, m).uv.x - vertex(1, m).uv.x, m == k.stream ? 0.25f : 0.0f)
+                    << where << m;
+            }
+        }
+        if (k.map == 8 && k.chrome && answered) {
+            // The sheen adds its light over mesh 0.
+            const auto cmds = testkit::commands(frame);
+            EXPECT_EQ(cmds[1].state.blend, gfx::state::BLEND_ADD) << where;
         }
     }
 }

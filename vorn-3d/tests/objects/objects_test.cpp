@@ -6,6 +6,7 @@
 #include "sound/sound.hpp"
 #include "terrain/terrain.hpp"
 
+#include <testkit/audio.hpp>
 #include <testkit/effects_fakes.hpp>
 #include <testkit/frame_listing.hpp>
 #include <testkit/log_capture.hpp>
@@ -17,6 +18,8 @@
 #include <testkit/texture_slots.hpp>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace vorn_3d;
 using objects::Object;
@@ -169,6 +172,168 @@ TEST_F(ObjectsLoad, PerMapSetUp) {
     EXPECT_EQ(s.objects[6].hidden_mesh, -2);  // kind 4 shows only when open
     ASSERT_EQ(s.banners.size(), 1u);
     EXPECT_EQ(s.banners[0].position, glm::vec3(7, 8, 9));
+}
+
+TEST_F(ObjectsLoad, SetUpOfMaps3To72ByKind) {
+    // What each kind has after loading; the other fields keep their load values.
+    struct Row {
+        std::uint8_t map;
+        std::uint16_t kind;
+        int blend = -1;
+        int hidden = -1;
+        float speed = 0.16f;
+        bool start = false;  // start_position copied from the position
+        float z = 300.0f;
+    };
+    std::vector<Row> rows = {
+        {3, 1, 1},
+        {3, 9, 3},
+        {3, 17, 0},
+        {3, 19, 0},
+        {3, 37, 0},
+        {3, 18, 2},
+        {3, 38, -1, -2},
+        {3, 2},
+        {7, 39, -1, -2},
+        {7, 38},
+        {39, 0, -1, -1, 0.16f, false, -1700.0f},
+        {39, 1},
+        {71, 58, 0},
+        {72, 58},
+        {71, 52},  // map 71 lends only its kinds 0..3 map-0 tuning
+    };
+    for (const std::uint16_t kind : {32, 47, 51, 52, 53, 54, 57, 58, 70})
+        rows.push_back({39, kind, -1, -2});
+    // Kinds 0..3 of maps 71 and 72 take map 0's kinds 52, 90, 97 and 98.
+    for (const std::uint8_t map : {71, 72}) {
+        rows.push_back({map, 0, 1});
+        rows.push_back({map, 1, 1, -1, 0.3f});
+        rows.push_back({map, 2, -1, -1, 0.3f});
+        rows.push_back({map, 3, 2});
+    }
+    // The riven crag's inner rings hide until their stage and sink from where they stand; the
+    // outer ring stays shown and sinks with it.
+    for (std::uint8_t map = 18; map <= 23; ++map) {
+        for (const std::uint16_t kind : {18, 21, 24, 29, 30, 35})
+            rows.push_back({map, kind, -1, -2, 0.16f, true});
+        for (const std::uint16_t kind : {0, 5, 13, 17})
+            rows.push_back({map, kind, -1, -1, 0.16f, true});
+        for (const std::uint16_t kind : {6, 12, 22, 23, 36})
+            rows.push_back({map, kind});
+    }
+
+    std::map<std::uint8_t, std::vector<Row>> by_map;
+    for (const Row& r : rows)
+        by_map[r.map].push_back(r);
+    for (const auto& [map, of_map] : by_map) {
+        std::vector<ObjectRecord> records;
+        for (const Row& r : of_map)
+            records.push_back({r.kind, {100, 200, 300}, {0, 0, 45}});
+        list(map + 1, records);
+        const Objects s = read(map);
+        ASSERT_EQ(s.objects.size(), of_map.size()) << int(map);
+        for (std::size_t i = 0; i < of_map.size(); ++i) {
+            const Row& r = of_map[i];
+            const Object& o = s.objects[i];
+            const auto where = ::testing::Message() << "map " << int(map) << " kind " << r.kind;
+            EXPECT_EQ(o.kind, r.kind) << where;
+            EXPECT_EQ(o.blend_mesh, r.blend) << where;
+            EXPECT_EQ(o.hidden_mesh, r.hidden) << where;
+            EXPECT_EQ(o.anim_speed, r.speed) << where;
+            EXPECT_EQ(o.position, glm::vec3(100, 200, r.z)) << where;
+            EXPECT_EQ(o.start_position, r.start ? o.position : glm::vec3(0)) << where;
+            EXPECT_EQ(o.start_angles, glm::vec3(0)) << where;
+            EXPECT_EQ(o.view_margin, -30.0f) << where;
+        }
+    }
+}
+
+TEST_F(ObjectsLoad, Map31PhasesFromAGeneratorStartedAtOneEachLoad) {
+    // The generator from state 1 gives 41, 18467, 6334: phases 0.41, 4.67 and 3.34.
+    list(32, {{27}, {3}, {54}, {27}});
+    for (int load = 0; load < 2; ++load) {
+        const Objects s = read(31);
+        ASSERT_EQ(s.objects.size(), 4u);
+        EXPECT_FLOAT_EQ(s.objects[0].phase, 0.41f) << load;
+        EXPECT_EQ(s.objects[1].phase, 0.0f) << load;
+        EXPECT_FLOAT_EQ(s.objects[2].phase, 4.67f) << load;
+        EXPECT_FLOAT_EQ(s.objects[3].phase, 3.34f) << load;
+    }
+}
+
+TEST_F(ObjectsLoad, ChromeFlagAndSmokeTexturesByMap) {
+    using Tex = std::optional<std::pair<gfx::TexId, bool>>;
+    const auto id = [&](std::string_view path, bool alpha) -> Tex {
+        const auto t = slots.id_of(path);
+        return t ? Tex{{*t, alpha}} : std::nullopt;
+    };
+    for (const std::uint8_t map : {0, 3, 4, 8, 23, 24, 29, 30, 31, 34, 36, 37}) {
+        slots = {};
+        const Objects s = read(map);
+        const bool chrome = map == 4 || map == 8 || (map >= 24 && map <= 30) || map == 36;
+        EXPECT_EQ(s.chrome_texture.has_value(), chrome) << int(map);
+        EXPECT_EQ(s.chrome_texture, chrome ? id("Effect\\Chrome01.jpg", false) : Tex{}) << int(map);
+        EXPECT_EQ(s.flag_texture.has_value(), map == 30) << int(map);
+        EXPECT_EQ(s.flag_texture, map == 30 ? id("Object31\\Flag.tga", true) : Tex{}) << int(map);
+        EXPECT_EQ(s.smoke_textures[0].has_value(), map == 34) << int(map);
+        EXPECT_EQ(s.smoke_textures[1].has_value(), map == 34) << int(map);
+        EXPECT_EQ(s.smoke_textures[0], map == 34 ? id("Effect\\Map_Smoke1.jpg", false) : Tex{});
+        EXPECT_EQ(s.smoke_textures[1], map == 34 ? id("Effect\\Map_Smoke2.tga", true) : Tex{});
+    }
+    // A texture that does not load leaves its field absent and the others as they are.
+    slots = {};
+    slots.missing = {"Effect\\Chrome01.jpg"};
+    const Objects castle = read(30);
+    EXPECT_FALSE(castle.chrome_texture);
+    EXPECT_TRUE(castle.flag_texture);
+    slots = {};
+    slots.missing = {"Effect\\Map_Smoke1.jpg"};
+    const Objects smoke = read(34);
+    EXPECT_FALSE(smoke.smoke_textures[0]);
+    EXPECT_TRUE(smoke.smoke_textures[1]);
+}
+
+TEST_F(ObjectsLoad, MapClipsAreRegisteredByMap) {
+    // The clip ids a map registers, first and last; the clips just outside exist as files too
+    // and must stay silent.
+    struct Row {
+        std::uint8_t map;
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> runs;
+    };
+    const Row rows[] = {
+        {33, {{582, 613}}},
+        {34, {{528, 557}}},
+        {31, {{495, 495}}},
+        {12, {{139, 139}}},
+        {17, {{139, 139}}},
+        {18, {{153, 153}}},
+        {23, {{153, 153}}},
+        {30, {{482, 482}}},
+        {24, {{467, 481}}},
+        {36, {{467, 481}}},
+        {3, {}},
+    };
+    const std::uint16_t probes[] = {139, 140, 153, 154, 467, 481, 482, 483, 494, 495,
+                                    496, 527, 528, 557, 558, 581, 582, 613, 614};
+    for (const Row& row : rows) {
+        const int f = terrain::folder_number(row.map);
+        for (const std::uint16_t id : probes)
+            testkit::write_file(dir / fmt::format("Sound/World{}/{}.wav", f, id),
+                                testkit::tone_wav(20));
+        const Objects s = read(row.map);
+        std::vector<std::uint16_t> expected;
+        for (const std::uint16_t id : probes) {
+            sound->play(id);
+            for (const auto& [first, last] : row.runs)
+                if (id >= first && id <= last)
+                    expected.push_back(id);
+        }
+        std::vector<std::uint16_t> heard;
+        for (const auto& h : sound->heard())
+            heard.push_back(std::get<sound::Heard::Clip>(h.what).id);
+        EXPECT_EQ(heard, expected) << int(row.map);
+        EXPECT_EQ(s.water.has_value(), row.map == 24 || row.map == 36) << int(row.map);
+    }
 }
 
 // ---------------------------------------------------------------- tick
