@@ -13,6 +13,10 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
+constexpr std::string_view kNotFloat = "not a decimal number";
+
+}  // namespace
+
 int digit_value(char c, unsigned base) {
     int v = -1;
     if (c >= '0' && c <= '9') {
@@ -24,10 +28,6 @@ int digit_value(char c, unsigned base) {
     }
     return v >= 0 && static_cast<unsigned>(v) < base ? v : -1;
 }
-
-constexpr std::string_view kNotFloat = "not a decimal number";
-
-}  // namespace
 
 
 std::optional<std::pair<std::string_view, std::string_view>> split_first(std::string_view text,

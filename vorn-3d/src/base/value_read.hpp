@@ -47,6 +47,9 @@ std::optional<std::array<std::string_view, N>> first_pieces(std::string_view tex
     return out;
 }
 
+// The value of one digit of `base` (up to 36, either letter case), or -1 when `c` is none.
+int digit_value(char c, unsigned base);
+
 // An optional `+` and one or more digits of `base` (10 or 16, either letter case), within
 // 0..=max. Nothing else is accepted: no sign `-`, no white space, no prefix.
 std::optional<std::uint64_t> read_unsigned(std::string_view text, std::uint64_t max,

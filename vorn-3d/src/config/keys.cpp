@@ -1,5 +1,7 @@
 #include "config/keys.hpp"
 
+#include "base/value_read.hpp"
+
 #include <vorn_client/text/unicode.hpp>
 
 #include <vorn_client/log.hpp>
@@ -15,16 +17,6 @@ constexpr std::string_view prefix = "keys.toml: ";
 
 std::string fail(std::string_view family, std::string_view key, std::string_view what) {
     return fmt::format("{}`{}.{}`: {}", prefix, family, key, what);
-}
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 std::optional<Raw> raw_of(const toml::node& node) {
@@ -137,7 +129,8 @@ std::expected<void, std::string> Keys::check_keys(
         return {};
     for (const auto& [key, value] : f->second)
         if (!contains(known, key))
-            return std::unexpected(fail(family, key, "unknown key, expected one of " + listed(known)));
+            return std::unexpected(
+                fail(family, key, "unknown key, expected one of " + listed(known)));
     return {};
 }
 
@@ -155,7 +148,8 @@ std::expected<std::vector<std::uint8_t>, std::string> Keys::bytes(
         if (s->size() != 2 * n)
             return std::unexpected(fail(family, key, bad));
         for (std::size_t i = 0; i < n; ++i) {
-            const int hi = hex_digit((*s)[2 * i]), lo = hex_digit((*s)[2 * i + 1]);
+            const int hi = value_read::digit_value((*s)[2 * i], 16),
+                      lo = value_read::digit_value((*s)[2 * i + 1], 16);
             if (hi < 0 || lo < 0)
                 return std::unexpected(fail(family, key, bad));
             out.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
@@ -212,7 +206,7 @@ std::expected<std::uint64_t, std::string> Keys::u64(std::string_view family, std
         if (t.size() < 3 || t.size() > 18 || t[0] != '0' || (t[1] != 'x' && t[1] != 'X'))
             return std::unexpected(fail(family, key, bad));
         for (char c : t.substr(2)) {
-            const int d = hex_digit(c);
+            const int d = value_read::digit_value(c, 16);
             if (d < 0)
                 return std::unexpected(fail(family, key, bad));
             value = value * 16 + static_cast<std::uint64_t>(d);

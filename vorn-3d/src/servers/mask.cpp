@@ -1,29 +1,21 @@
 #include "servers/mask.hpp"
 
+#include "base/value_read.hpp"
+
 #include <vorn_client/text/unicode.hpp>
 
 namespace vorn_3d::mask {
 
 namespace {
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Two characters as one byte in base 16; a plus sign followed by one digit reads as that digit.
 std::optional<std::uint8_t> read_pair(char a, char b) {
-    const int lo = hex_digit(b);
+    const int lo = value_read::digit_value(b, 16);
     if (lo < 0)
         return std::nullopt;
     if (a == '+')
         return static_cast<std::uint8_t>(lo);
-    const int hi = hex_digit(a);
+    const int hi = value_read::digit_value(a, 16);
     if (hi < 0)
         return std::nullopt;
     return static_cast<std::uint8_t>(hi * 16 + lo);
@@ -49,7 +41,8 @@ std::optional<std::vector<std::uint8_t>> decode(const Mask& mask, std::string_vi
     const std::size_t n = text.size();
     if (n < 16 || n % 2 != 0)
         return std::nullopt;
-    if (!vorn_client::text::is_char_boundary(text, 8) || !vorn_client::text::is_char_boundary(text, n - 8))
+    if (!vorn_client::text::is_char_boundary(text, 8) ||
+        !vorn_client::text::is_char_boundary(text, n - 8))
         return std::nullopt;
     const std::string_view middle = text.substr(8, n - 16);
     std::vector<std::uint8_t> out;
