@@ -61,8 +61,9 @@ std::optional<Worn> worn_of(const std::optional<vorn_client::items::Item>& item)
     return Worn{item->group, item->index, item->level, item->wire[3], item->wire[4]};
 }
 
-// The ids a snapshot list carries, one bit per 16-bit id: the departure checks ask it once per
-// scene entry instead of scanning the whole list for each one.
+// A set of 16-bit keys, one bit each: the ids a snapshot list carries, which the departure
+// checks ask once per scene entry instead of scanning the whole list for each one, and the
+// items asked for this frame.
 using IdSet = std::bitset<65536>;
 
 template <class Listed>
@@ -220,11 +221,18 @@ void WorldScene::intake(Ctx& ctx, const vorn_client::client::Snapshot& snap,
             for (const std::uint16_t id : placed)
                 visuals::fade_visual(stage, id, true);
         }
-        // 11.
+        // 11. Each item is asked for once a frame however many wear it.
+        IdSet asked;
         const auto load_gear = [&](const Gear& g) {
-            for (const auto& worn : g.slots)
-                if (worn)
-                    player_models.load_item(ctx, worn->group, worn->index);
+            for (const auto& worn : g.slots) {
+                if (!worn)
+                    continue;
+                const auto key = static_cast<std::size_t>(worn->group << 8 | worn->index);
+                if (asked.test(key))
+                    continue;
+                asked.set(key);
+                player_models.load_item(ctx, worn->group, worn->index);
+            }
         };
         const auto load_pets = [&](const Character& c) {
             load_gear(c.gear);

@@ -112,7 +112,13 @@ std::vector<CompanionOwner> companion_owners(const Stage& s) {
 
 Lookups build_lookups(Stage& s) {
     Lookups l;
-    l.owner_pose.reserve(s.monsters.size() + s.characters.size() + 1);
+    const std::size_t figures = s.characters.size() + 1;
+    l.owner_pose.reserve(s.monsters.size() + figures);
+    l.effect_level.reserve(figures);
+    l.aim_point.reserve(figures);
+    l.owner_action.reserve(s.monsters.size() + figures);
+    l.effect_flags.reserve(figures);
+    l.living.reserve(s.monsters.size() + s.characters.size());
     for (const auto& [id, m] : s.monsters)
         l.owner_pose.insert_or_assign(id, Pose{m.walker.position, m.walker.facing});
     from_figures(s, l.owner_pose, [](const Character& c, select::Target) {
