@@ -1,7 +1,7 @@
 // The world frame on a crowded map, windowless on the sample world: 0, 1,000 and 10,000 dressed
 // players in sight of the hero, spread over the map on a grid (few on the screen) or packed one
-// to a cell about the hero (the screen full of them); one in eight walks to the next cell and
-// back, so the snapshot changes every ten frames. The CPU side of each 20 ms frame runs in the
+// to a cell about the hero (the screen full of them); one in ten carries a raven, and one in
+// eight walks to the next cell and back, so the snapshot changes every ten frames. The CPU side of each 20 ms frame runs in the
 // program's order: a tick every other frame, the hero's facts, the snapshot intake and the
 // event pass, the interface's input, the pointer block, the draw list, the pointing, the
 // overlays and the interface's drawing; the GPU is not asked to draw. Each reports the time of
@@ -55,7 +55,7 @@ lib::view::Player player(std::uint16_t id, std::uint8_t x, std::uint8_t y) {
     p.from_y = p.y = y;
     p.dir = static_cast<std::uint8_t>(1 + id % 8);
     p.look.right_hand = gear(0, 1);
-    p.look.left_hand = gear(6, 0);
+    p.look.left_hand = id % 10 == 5 ? gear(13, 5) : gear(6, 0);  // one in ten has a raven
     p.look.helm = gear(7, 0);
     p.look.armour = gear(8, 0);
     p.look.pants = gear(9, 0);

@@ -134,11 +134,14 @@ void WorldScene::intake(Ctx& ctx, const vorn_client::client::Snapshot& snap,
         std::vector<std::pair<std::uint16_t, std::uint8_t>> poses;
         std::vector<std::pair<std::uint16_t, std::uint32_t>> bits;
         std::vector<std::uint16_t> placed;
+        // The session lists players in ascending id, as `characters` holds them: the entry after
+        // the last one met is tried before a search.
+        auto next = characters.begin();
         for (const auto& p : players) {
             const walk::Cell target{p.x, p.y};
             if (auto h = held_cells.find(p.id); h != held_cells.end() && h->second != target)
                 held_cells.erase(h);
-            auto it = characters.find(p.id);
+            auto it = next != characters.end() && next->first == p.id ? next : characters.find(p.id);
             if (it == characters.end()) {
                 Character c(p.class_, p.from_x, p.from_y, p.dir, map, ground);
                 if (walk::Cell{p.from_x, p.from_y} != target)
@@ -164,6 +167,7 @@ void WorldScene::intake(Ctx& ctx, const vorn_client::client::Snapshot& snap,
                 guild_marks[p.id] = *p.guild;
             else
                 guild_marks.erase(p.id);
+            next = std::next(it);
             Character& c = it->second;
             if (c.name != p.name)
                 c.name = p.name;
