@@ -9,6 +9,7 @@
 // 2D layer (the pointing, the overlays and the interface with every window open and an item's
 // tooltip shown), which reports the interface's share of the frame's CPU time.
 
+#include "sample_world.hpp"
 #include "scenes/world/scene.hpp"
 
 #include "assets/text.hpp"
@@ -35,36 +36,9 @@ using scenes::world::WorldScene;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point t) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
-
-// The sample world and a windowless context, made once for the whole program.
-struct World {
-    testkit::TempDir dir;
-    std::optional<Ctx> ctx;
-
-    World() {
-        if (auto w = testkit::write_sample_world(dir.path()); !w)
-            throw std::runtime_error(w.error());
-        if (auto m = testkit::write_sample_monsters(dir.path()); !m)
-            throw std::runtime_error(m.error());
-        auto data = data::DataDir::open(dir.path());
-        if (!data)
-            throw std::runtime_error(data.error());
-        auto made = gfx::headless_ctx(*data);
-        if (!made)
-            throw std::runtime_error(made.error());
-        ctx.emplace(*std::move(made));
-    }
-};
-
-World& world() {
-    static World w;
-    return w;
-}
+using sample_world::Clock;
+using sample_world::ms_since;
+using sample_world::world;
 
 app::Dressed dressed(std::uint8_t class_byte, std::uint8_t x, std::uint8_t y, std::uint8_t dir) {
     app::Dressed d;

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace vorn_3d::raven {
 
@@ -31,12 +33,30 @@ bool owns(std::uint16_t tag, std::uint16_t id, const Raven& r) {
     return tag == 0 ? r.owner_tag == 0 : (r.owner_tag != 0 && r.owner_id == id);
 }
 
-const RavenOwner* owner_of(std::span<const RavenOwner> owners, const Raven& r) {
-    for (const RavenOwner& o : owners)
-        if (owns(o.tag, o.id, r))
-            return &o;
-    return nullptr;
-}
+// The owner of each raven as a scan of the owner list finds it (the first that `owns` it),
+// without the scan: the first hero entry, and the first player entry of each id.
+class OwnerIndex {
+public:
+    explicit OwnerIndex(std::span<const RavenOwner> owners) {
+        players_.reserve(owners.size());
+        for (const RavenOwner& o : owners) {
+            if (o.tag != 0)
+                players_.emplace(o.id, &o);
+            else if (!hero_)
+                hero_ = &o;
+        }
+    }
+    const RavenOwner* of(const Raven& r) const {
+        if (r.owner_tag == 0)
+            return hero_;
+        const auto it = players_.find(r.owner_id);
+        return it == players_.end() ? nullptr : it->second;
+    }
+
+private:
+    const RavenOwner* hero_ = nullptr;
+    std::unordered_map<std::uint16_t, const RavenOwner*> players_;
+};
 
 bool holds_raven(const character::Character& figure) {
     const auto& left = figure.gear[character::gear::LEFT];
@@ -129,14 +149,29 @@ void Ravens::load_model(const data::DataDir& data, model::TextureSource& texture
 
 void Ravens::follow(std::span<const RavenOwner> owners, std::uint8_t map,
                     const terrain::Terrain* terrain) {
-    std::erase_if(ravens, [&](const Raven& r) { return owner_of(owners, r) == nullptr; });
+    const OwnerIndex index(owners);
+    std::erase_if(ravens, [&](const Raven& r) { return index.of(r) == nullptr; });
     if (map >= 18 && map <= 23) {
         ravens.clear();
         return;
     }
+    // Who has a raven already, as `raven_of` would find it: the hero's, and the players' by id.
+    bool hero_has = false;
+    std::unordered_set<std::uint16_t> players_have;
+    players_have.reserve(ravens.size() + owners.size());
+    for (const Raven& r : ravens) {
+        if (r.owner_tag == 0)
+            hero_has = true;
+        else
+            players_have.insert(r.owner_id);
+    }
     for (const RavenOwner& o : owners) {
-        if (raven_of(o.tag, o.id))
+        if (o.tag == 0 ? hero_has : players_have.contains(o.id))
             continue;
+        if (o.tag == 0)
+            hero_has = true;
+        else
+            players_have.insert(o.id);
         Raven r;
         r.owner_tag = o.tag;
         r.owner_id = o.id;
@@ -176,8 +211,9 @@ void Ravens::tick(std::span<const RavenOwner> owners, std::uint8_t map, const Lo
                   std::int32_t tick_count) {
     if (ravens.empty() || owners.empty())
         return;
+    const OwnerIndex index(owners);
     for (Raven& r : ravens) {
-        const RavenOwner* owner = owner_of(owners, r);
+        const RavenOwner* owner = index.of(r);
         if (!owner)
             continue;
         r.grade = owner->grade;

@@ -125,6 +125,41 @@ TEST(Ravens, GoneOnTheCragMapsAndPlacedAboveTheCellCentre) {
     EXPECT_EQ(b.ravens.ravens[0].owner_tag, 0);
 }
 
+// In a crowd each owner keeps one raven, in the order they came; a player listed twice gets
+// one, and the first of its entries is the one its raven follows.
+TEST(Ravens, OnePerOwnerInACrowdInTheOrderTheyCame) {
+    const auto player = [](std::uint16_t id, std::uint8_t grade) {
+        RavenOwner o = hero();
+        o.tag = 1;
+        o.id = id;
+        o.grade = grade;
+        return o;
+    };
+    const auto owners_of = [](const Ravens& r) {
+        std::vector<std::pair<std::uint16_t, std::uint16_t>> out;
+        for (const auto& raven : r.ravens)
+            out.emplace_back(raven.owner_tag, raven.owner_id);
+        return out;
+    };
+    using Owned = std::vector<std::pair<std::uint16_t, std::uint16_t>>;
+    Bench b;
+    RavenOwner me = hero();
+    me.grade = 2;
+    b.step({player(3, 0), me, player(9, 1), player(5, 0), player(9, 2), hero()});
+    EXPECT_EQ(owners_of(b.ravens), (Owned{{1, 3}, {0, 0}, {1, 9}, {1, 5}}));
+    EXPECT_EQ(b.ravens.ravens[1].grade, 2);
+    EXPECT_EQ(b.ravens.ravens[2].grade, 1);
+    // 3 and 9 leave, 7 comes: the ones that stay keep their places.
+    b.step({player(5, 1), player(7, 2), player(5, 0), me});
+    EXPECT_EQ(owners_of(b.ravens), (Owned{{0, 0}, {1, 5}, {1, 7}}));
+    EXPECT_EQ(b.ravens.ravens[1].grade, 1);
+    EXPECT_EQ(b.ravens.ravens[2].grade, 2);
+    // Without the hero its raven goes too.
+    b.step({player(7, 0)});
+    EXPECT_EQ(owners_of(b.ravens), (Owned{{1, 7}}));
+    EXPECT_EQ(b.ravens.ravens[0].grade, 0);
+}
+
 TEST(Ravens, LostTargetSendsItHomeAndOutsideASafeZoneFree) {
     for (const bool safe : {false, true}) {
         Bench b;

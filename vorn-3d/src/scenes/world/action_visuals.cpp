@@ -60,12 +60,26 @@ std::optional<glm::vec3> hand_point(Stage& s, const Character& c) {
 }
 
 void action_visuals(Stage& s, std::span<const select::Target> who, float clock) {
+    // The who list holds the players in key order, as the scene and the marks keep them: the
+    // entries after the last player met are tried before a search.
+    auto next = s.characters.begin();
+    auto next_marks = s.vis.marks.begin();
     for (const select::Target t : who) {
-        const Entry e = entry_of(s, t);
+        Entry e;
+        if (t.kind == select::PLAYER && next != s.characters.end() && next->first == t.id) {
+            e = {&next->second, {select::PLAYER, t.id}, t.id, 1};
+            ++next;
+        } else {
+            e = entry_of(s, t);
+            if (t.kind == select::PLAYER)
+                next = s.characters.upper_bound(t.id);
+        }
         if (!e.c)
             continue;
         Character& c = *e.c;
-        Marks& marks = s.vis.marks_of(e.key);
+        const auto marked = s.vis.marks.try_emplace(next_marks, e.key);
+        next_marks = std::next(marked);
+        Marks& marks = marked->second;
         const float f = c.walker.facing;
         const std::uint8_t motion = marks.skill_motion;
         const std::uint8_t p = marks.motion_phase;

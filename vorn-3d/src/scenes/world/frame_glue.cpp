@@ -46,8 +46,11 @@ std::optional<std::string> request_pass(WorldScene& scene, const ui::interface::
                   requests::SessionPort& port, std::uint16_t level, std::uint8_t guild_flag,
                   float clock) {
     requests::ClickWait wait{scene.click_ticks, scene.click_delay};
-    auto effects = requests::dispatch_request(request, line_scene(scene, snapshot, level, guild_flag),
-                                              snapshot, texts, port, wait);
+    // Only a typed command line reads the figures in sight: other frames do not gather them.
+    const auto figures = request.chat.kind == ui::interface::ChatRequest::Line
+                             ? line_scene(scene, snapshot, level, guild_flag)
+                             : commands::LineScene{};
+    auto effects = requests::dispatch_request(request, figures, snapshot, texts, port, wait);
     scene.click_ticks = wait.click_ticks;
     scene.click_delay = wait.click_delay;
     if (effects.stamp)
@@ -163,6 +166,11 @@ std::vector<std::pair<std::string, std::string>> balloon_pass(
     std::span<ui::names::Balloon> slots, const WorldScene& scene,
     const vorn_client::client::Snapshot& snapshot,
     std::span<const vorn_client::client::Event> events, const texts::Texts& texts) {
+    // Only chat lines make balloons: a frame without one does not gather every speaker.
+    if (std::none_of(events.begin(), events.end(), [](const auto& e) {
+            return std::get_if<vorn_client::client::events::Chat>(&e) != nullptr;
+        }))
+        return {};
     std::vector<select::Target> drawn;
     drawn.reserve(scene.drawn.size());
     for (const auto& d : scene.drawn)

@@ -11,6 +11,7 @@
 #include <vorn_client/log.hpp>
 
 #include <algorithm>
+#include <bitset>
 
 namespace vorn_3d::scenes::world {
 
@@ -58,6 +59,19 @@ std::optional<Worn> worn_of(const std::optional<vorn_client::items::Item>& item)
     if (!item)
         return std::nullopt;
     return Worn{item->group, item->index, item->level, item->wire[3], item->wire[4]};
+}
+
+// A set of 16-bit keys, one bit each: the ids a snapshot list carries, which the departure
+// checks ask once per scene entry instead of scanning the whole list for each one, and the
+// items asked for this frame.
+using IdSet = std::bitset<65536>;
+
+template <class Listed>
+IdSet ids_of(const std::vector<Listed>& list) {
+    IdSet out;
+    for (const auto& e : list)
+        out.set(e.id);
+    return out;
 }
 
 std::uint64_t ground_word(const ev::view::Ground& g) {
@@ -112,22 +126,22 @@ void WorldScene::intake(Ctx& ctx, const vorn_client::client::Snapshot& snap,
         }
         // 5.
         const auto& players = snap.players();
-        const auto listed = [&](std::uint16_t id) {
-            return std::any_of(players.begin(), players.end(),
-                               [&](const auto& p) { return p.id == id; });
-        };
-        std::erase_if(characters, [&](const auto& e) { return !listed(e.first); });
-        std::erase_if(guild_marks, [&](const auto& e) { return !listed(e.first); });
-        std::erase_if(held_cells, [&](const auto& e) { return !listed(e.first); });
+        const IdSet listed = ids_of(players);
+        std::erase_if(characters, [&](const auto& e) { return !listed.test(e.first); });
+        std::erase_if(guild_marks, [&](const auto& e) { return !listed.test(e.first); });
+        std::erase_if(held_cells, [&](const auto& e) { return !listed.test(e.first); });
         // 6.
         std::vector<std::pair<std::uint16_t, std::uint8_t>> poses;
         std::vector<std::pair<std::uint16_t, std::uint32_t>> bits;
         std::vector<std::uint16_t> placed;
+        // The session lists players in ascending id, as `characters` holds them: the entry after
+        // the last one met is tried before a search.
+        auto next = characters.begin();
         for (const auto& p : players) {
             const walk::Cell target{p.x, p.y};
             if (auto h = held_cells.find(p.id); h != held_cells.end() && h->second != target)
                 held_cells.erase(h);
-            auto it = characters.find(p.id);
+            auto it = next != characters.end() && next->first == p.id ? next : characters.find(p.id);
             if (it == characters.end()) {
                 Character c(p.class_, p.from_x, p.from_y, p.dir, map, ground);
                 if (walk::Cell{p.from_x, p.from_y} != target)
@@ -153,6 +167,7 @@ void WorldScene::intake(Ctx& ctx, const vorn_client::client::Snapshot& snap,
                 guild_marks[p.id] = *p.guild;
             else
                 guild_marks.erase(p.id);
+            next = std::next(it);
             Character& c = it->second;
             if (c.name != p.name)
                 c.name = p.name;
@@ -210,11 +225,18 @@ void WorldScene::intake(Ctx& ctx, const vorn_client::client::Snapshot& snap,
             for (const std::uint16_t id : placed)
                 visuals::fade_visual(stage, id, true);
         }
-        // 11.
+        // 11. Each item is asked for once a frame however many wear it.
+        IdSet asked;
         const auto load_gear = [&](const Gear& g) {
-            for (const auto& worn : g.slots)
-                if (worn)
-                    player_models.load_item(ctx, worn->group, worn->index);
+            for (const auto& worn : g.slots) {
+                if (!worn)
+                    continue;
+                const auto key = static_cast<std::size_t>(worn->group << 8 | worn->index);
+                if (asked.test(key))
+                    continue;
+                asked.set(key);
+                player_models.load_item(ctx, worn->group, worn->index);
+            }
         };
         const auto load_pets = [&](const Character& c) {
             load_gear(c.gear);
@@ -253,7 +275,16 @@ void WorldScene::intake(Ctx& ctx, const vorn_client::client::Snapshot& snap,
             visuals::create(stage, made, true);
         }
     }
-    // 15 (the event steps of player actions and monster deaths).
+    // 15 (the event steps of player actions and monster deaths). The listed players by id are
+    // indexed on the first action that asks, the first of an id winning as a scan would.
+    std::unordered_map<std::uint16_t, const ev::view::Player*> listed_by_id;
+    const auto listed_player = [&](std::uint16_t id) -> const ev::view::Player* {
+        if (listed_by_id.empty())
+            for (const auto& q : snap.players())
+                listed_by_id.emplace(q.id, &q);
+        const auto it = listed_by_id.find(id);
+        return it == listed_by_id.end() ? nullptr : it->second;
+    };
     for (const auto& e : events) {
         const auto* a = std::get_if<evt::PlayerAction>(&e);
         if (!a)
@@ -267,10 +298,8 @@ void WorldScene::intake(Ctx& ctx, const vorn_client::client::Snapshot& snap,
             continue;
         if (const auto* s = std::get_if<vorn_3d::character::MotionWithSound>(&outcome))
             pending_sounds.push_back(s->clip);
-        const auto& players = snap.players();
-        const auto p = std::find_if(players.begin(), players.end(),
-                                    [&](const auto& q) { return q.id == a->id; });
-        if (p != players.end() && a->action >= 128 && a->action <= 130) {
+        const auto* p = listed_player(a->id);
+        if (p && a->action >= 128 && a->action <= 130) {
             seat_log().info("player {} takes pose {}", a->id, *hearing::pose_name(a->action));
             held_cells[a->id] = {p->x, p->y};
         } else {
@@ -312,10 +341,8 @@ void WorldScene::intake(Ctx& ctx, const vorn_client::client::Snapshot& snap,
     std::erase_if(recent_drops, [&](const auto& e) { return clock - e.second >= 1000.0f; });
     // 18.
     const auto& lying = snap.ground();
-    std::erase_if(ground_items.items, [&](const auto& e) {
-        return std::none_of(lying.begin(), lying.end(),
-                            [&](const auto& g) { return g.id == e.first; });
-    });
+    const IdSet lying_ids = ids_of(lying);
+    std::erase_if(ground_items.items, [&](const auto& e) { return !lying_ids.test(e.first); });
     for (const auto& g : lying) {
         const std::uint64_t word = ground_word(g);
         bool just_dropped = false;

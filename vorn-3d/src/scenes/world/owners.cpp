@@ -19,22 +19,20 @@ const Character* named_hero(const Stage& s) {
     return s.hero && s.vis.hero_id ? &*s.hero : nullptr;
 }
 
+// Every player by key, then the hero under its id while that is known.
+template <class F>
+void each_figure(const Stage& s, F f) {
+    for (const auto& [id, c] : s.characters)
+        f(id, c, select::Target{select::PLAYER, id});
+    if (const Character* h = named_hero(s))
+        f(*s.vis.hero_id, *h, select::Target{select::HERO, 0});
+}
+
 template <class Map, class F>
 void from_figures(const Stage& s, Map& map, F value) {
-    for (const auto& [id, c] : s.characters)
-        map.insert_or_assign(id, value(c, select::Target{select::PLAYER, id}));
-    if (const Character* h = named_hero(s))
-        map.insert_or_assign(*s.vis.hero_id, value(*h, select::Target{select::HERO, 0}));
-}
-
-std::uint8_t mark_level(const Stage& s, select::Target key) {
-    const auto it = s.vis.marks.find(key);
-    return it == s.vis.marks.end() ? 0 : it->second.effect_level;
-}
-
-glm::vec3 mark_aim(const Stage& s, select::Target key) {
-    const auto it = s.vis.marks.find(key);
-    return it == s.vis.marks.end() ? glm::vec3{0.0f} : it->second.aim_point;
+    each_figure(s, [&](std::uint16_t id, const Character& c, select::Target key) {
+        map.insert_or_assign(id, value(c, key));
+    });
 }
 
 }  // namespace
@@ -112,16 +110,25 @@ std::vector<CompanionOwner> companion_owners(const Stage& s) {
 
 Lookups build_lookups(Stage& s) {
     Lookups l;
-    l.owner_pose.reserve(s.monsters.size() + s.characters.size() + 1);
+    const std::size_t figures = s.characters.size() + 1;
+    l.owner_pose.reserve(s.monsters.size() + figures);
+    l.effect_level.reserve(figures);
+    l.aim_point.reserve(figures);
+    l.owner_action.reserve(s.monsters.size() + figures);
+    l.effect_flags.reserve(figures);
+    l.living.reserve(s.monsters.size() + s.characters.size());
     for (const auto& [id, m] : s.monsters)
         l.owner_pose.insert_or_assign(id, Pose{m.walker.position, m.walker.facing});
     from_figures(s, l.owner_pose, [](const Character& c, select::Target) {
         return Pose{c.walker.position, c.walker.facing};
     });
-    from_figures(s, l.effect_level,
-                 [&](const Character&, select::Target key) { return mark_level(s, key); });
-    from_figures(s, l.aim_point,
-                 [&](const Character&, select::Target key) { return mark_aim(s, key); });
+    // One search of a figure's marks gives both its effect level and its aim point.
+    each_figure(s, [&](std::uint16_t id, const Character&, select::Target key) {
+        const auto it = s.vis.marks.find(key);
+        const bool marked = it != s.vis.marks.end();
+        l.effect_level.insert_or_assign(id, marked ? it->second.effect_level : std::uint8_t{0});
+        l.aim_point.insert_or_assign(id, marked ? it->second.aim_point : glm::vec3{0.0f});
+    });
     from_figures(s, l.owner_action,
                  [](const Character& c, select::Target) { return std::uint64_t{c.anim.action}; });
     for (const auto& [id, m] : s.monsters)
