@@ -11,9 +11,9 @@
 #include "sample_world.hpp"
 #include "scenes/world/scene.hpp"
 
+#include "assets/text.hpp"
 #include "session/session.hpp"
-#include "text.hpp"
-#include "texts.hpp"
+#include "tables/texts.hpp"
 
 #include <testkit/render.hpp>
 

@@ -2,7 +2,7 @@
 // The generated sample world (with its monsters) and a windowless context over it, made once
 // for a whole benchmark program, and the milliseconds a stretch of a frame took.
 
-#include "ctx.hpp"
+#include "assets/ctx.hpp"
 
 #include <testkit/sample_data.hpp>
 #include <testkit/sample_monsters.hpp>
