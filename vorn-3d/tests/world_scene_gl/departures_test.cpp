@@ -1,7 +1,8 @@
 // Departures of the snapshot intake on the generated sample world, windowless: across a run of
 // snapshots players and ground items stay, leave and come back, and each step's scene holds
 // exactly the listed characters (a returning one made anew), guild marks and holds of listed
-// players only, and ground items of listed ids (a returning one remade, a staying one kept).
+// players only, fight marks of present players only, and ground items of listed ids (a
+// returning one remade, a staying one kept).
 
 #include "scenes/world/scene.hpp"
 
@@ -131,8 +132,10 @@ TEST_F(Departures, ListedIdsStayLeaveAndComeBack) {
         std::vector<lib::Event> events;
         for (const auto id : step.posing)
             events.push_back(evt::PlayerAction{id, 3, 128});
-        for (auto& [id, c] : scene.characters)
+        for (auto& [id, c] : scene.characters) {
             c.aura = MARK;
+            scene.vis.marks_of({scenes::world::select::PLAYER, id}).cast_mark = 7;
+        }
         for (auto& [id, g] : scene.ground_items.items)
             g.mark = 9;
         scene.intake(*ctx, snap, events, clock);
@@ -152,6 +155,11 @@ TEST_F(Departures, ListedIdsStayLeaveAndComeBack) {
                 EXPECT_EQ(c->second.aura != MARK, h.fresh);
                 EXPECT_EQ(c->second.name, "p" + std::to_string(h.id));
             }
+            // Fight marks stay with a staying player and leave with a departed one, so one who
+            // comes back starts without them.
+            const auto m = scene.vis.marks.find({scenes::world::select::PLAYER, h.id});
+            EXPECT_EQ(m != scene.vis.marks.end() && m->second.cast_mark == 7,
+                      h.character && !h.fresh);
             EXPECT_EQ(scene.guild_marks.contains(h.id), h.guild);
             EXPECT_EQ(scene.held_cells.contains(h.id), h.hold);
             marks += h.guild;
@@ -174,6 +182,10 @@ TEST_F(Departures, ListedIdsStayLeaveAndComeBack) {
             }
         }
         EXPECT_EQ(scene.ground_items.items.size(), items);
+        for (const auto& [target, m] : scene.vis.marks)
+            if (target.kind == scenes::world::select::PLAYER) {
+                EXPECT_TRUE(scene.characters.contains(target.id)) << target.id;
+            }
     }
 }
 

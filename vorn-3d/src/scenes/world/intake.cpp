@@ -130,6 +130,11 @@ void WorldScene::intake(Ctx& ctx, const vorn_client::client::Snapshot& snap,
         std::erase_if(characters, [&](const auto& e) { return !listed.test(e.first); });
         std::erase_if(guild_marks, [&](const auto& e) { return !listed.test(e.first); });
         std::erase_if(held_cells, [&](const auto& e) { return !listed.test(e.first); });
+        // A player's fight marks leave with the player: one who comes back is made anew, marks
+        // and all.
+        std::erase_if(vis.marks, [&](const auto& e) {
+            return e.first.kind == select::PLAYER && !listed.test(e.first.id);
+        });
         // 6.
         std::vector<std::pair<std::uint16_t, std::uint8_t>> poses;
         std::vector<std::pair<std::uint16_t, std::uint32_t>> bits;
