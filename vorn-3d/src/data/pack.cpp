@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -184,13 +185,25 @@ void seal(std::span<std::uint8_t> bytes, std::uint64_t offset, const PackKey& ke
 
 namespace {
 
-// Reads exactly `length` bytes at `offset`, still enciphered; the range is checked first.
+bool in_file(const File& file, std::uint64_t offset, std::uint64_t length) {
+    return offset <= file.size() && length <= file.size() - offset;
+}
+
+// Fills `out` from `offset`, still enciphered; the range is checked first.
+std::expected<void, std::string> read_raw_into(const File& file, std::uint64_t offset,
+                                               std::span<std::uint8_t> out) {
+    if (!in_file(file, offset, out.size()))
+        return std::unexpected(std::string(kShortRead));
+    return file.read_exact(offset, out);
+}
+
+// Reads exactly `length` bytes at `offset`, still enciphered; the range is checked before
+// anything is allocated.
 std::expected<std::vector<std::uint8_t>, std::string> read_raw(const File& file,
                                                                std::uint64_t offset,
                                                                std::uint64_t length) {
-    if (offset > file.size() || length > file.size() - offset) {
+    if (!in_file(file, offset, length))
         return std::unexpected(std::string(kShortRead));
-    }
     std::vector<std::uint8_t> out(static_cast<std::size_t>(length));
     if (auto r = file.read_exact(offset, out); !r)
         return std::unexpected(r.error());
@@ -419,19 +432,15 @@ std::expected<std::unique_ptr<Archive>, std::string> Archive::open(
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> Archive::read(const Entry& entry) const {
-    std::expected<std::vector<std::uint8_t>, std::string> data;
-    std::uint64_t start = 0;
-    {
-        std::lock_guard guard(lock_);
-        auto header = read_at(file_, entry.offset, kLocalSize, key_);
-        if (!header)
-            return std::unexpected(std::move(header.error()));
-        if (u32_at(*header, 0) != kLocalSignature) {
-            return std::unexpected(std::string("no local header"));
-        }
-        start = entry.offset + kLocalSize + u16_at(*header, 26) + u16_at(*header, 28);
-        data = read_raw(file_, start, entry.compressed_size);
+    std::array<std::uint8_t, kLocalSize> header;
+    if (auto r = read_raw_into(file_, entry.offset, header); !r)
+        return std::unexpected(std::move(r.error()));
+    seal(header, entry.offset, key_);
+    if (u32_at(header, 0) != kLocalSignature) {
+        return std::unexpected(std::string("no local header"));
     }
+    const std::uint64_t start = entry.offset + kLocalSize + u16_at(header, 26) + u16_at(header, 28);
+    auto data = read_raw(file_, start, entry.compressed_size);
     if (!data)
         return std::unexpected(std::move(data.error()));
     auto& bytes = *data;
