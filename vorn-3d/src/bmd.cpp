@@ -6,8 +6,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 
 namespace vorn_3d::bmd {
 
@@ -170,6 +172,31 @@ bool read_action(Reader& r, Action& action) {
     return true;
 }
 
+// Turns rotation keys into quaternions as `math::euler_to_quaternion` does, bit for bit. An
+// angle equal (in its bits, so -0 and NaNs stay apart) to the same axis's angle of the key
+// before reuses its sine and cosine: keys of a bone often hold an axis still.
+class RecentHalfAngles {
+public:
+    glm::quat quaternion(const glm::vec3& angles) {
+        return math::quaternion_of(half(0, angles.x), half(1, angles.y), half(2, angles.z));
+    }
+
+private:
+    const math::HalfAngle& half(std::size_t axis, float angle) {
+        const auto bits = std::bit_cast<std::uint32_t>(angle);
+        if (!known_[axis] || bits_[axis] != bits) {
+            halves_[axis] = math::half_angle(angle);
+            bits_[axis] = bits;
+            known_[axis] = true;
+        }
+        return halves_[axis];
+    }
+
+    std::array<math::HalfAngle, 3> halves_{};
+    std::array<std::uint32_t, 3> bits_{};
+    std::array<bool, 3> known_{};
+};
+
 std::expected<Bmd, std::string> read_body(std::span<const std::uint8_t> body) {
     Reader r(body);
     const auto truncated = [&r] {
@@ -196,6 +223,7 @@ std::expected<Bmd, std::string> read_body(std::span<const std::uint8_t> body) {
 
     model.bones.reserve(std::min<std::size_t>(bone_count, r.left() / kMinBoneSize));
     std::uint64_t bone_actions = 0;
+    RecentHalfAngles halves;
     for (std::uint16_t i = 0; i < bone_count; ++i) {
         Bone& bone = model.bones.emplace_back();
         bone.dummy = r.u8() != 0;
@@ -224,8 +252,9 @@ std::expected<Bmd, std::string> read_body(std::span<const std::uint8_t> body) {
                 r.skip(kVec3Size);
             }
             for (std::uint16_t j = 0; j < k; ++j) {
-                ba.keys[j].rotation = r.vec3_at(0);
-                ba.keys[j].quaternion = math::euler_to_quaternion(ba.keys[j].rotation);
+                BoneKey& key = ba.keys[j];
+                key.rotation = r.vec3_at(0);
+                key.quaternion = halves.quaternion(key.rotation);
                 r.skip(kVec3Size);
             }
         }
@@ -268,11 +297,13 @@ std::optional<TextureScript> TextureScript::parse(std::string_view texture_name)
     return out;
 }
 
-std::vector<std::uint8_t> decipher(std::span<const std::uint8_t> in,
-                                   const data::FileCipher& cipher) {
-    std::vector<std::uint8_t> out(in.size());
+namespace {
+
+// Deciphers `in` into `dst`, which has room for as many bytes.
+void decipher_into(std::span<const std::uint8_t> in, const data::FileCipher& cipher,
+                   std::uint8_t* dst) {
     if (in.empty())
-        return out;
+        return;
     // The running byte before byte k is in[k - 1] + addend (the start value before byte 0), so
     // no output depends on another and 16 bytes go at a time: one table row against the block,
     // less the block seen one byte back.
@@ -281,12 +312,12 @@ std::vector<std::uint8_t> decipher(std::span<const std::uint8_t> in,
     std::memcpy(&table, cipher.table.data(), 16);
     const Block addend = Block{} + cipher.addend;
     const std::uint8_t* src = in.data();
-    std::uint8_t* dst = out.data();
-    out[0] = static_cast<std::uint8_t>((src[0] ^ cipher.table[0]) - cipher.start);
+    dst[0] = static_cast<std::uint8_t>((src[0] ^ cipher.table[0]) - cipher.start);
     std::size_t k = 1;
     // Block starts stay on multiples of 16 so the table lines up; bytes 1..15 go one by one.
     for (; k < 16 && k < in.size(); ++k)
-        dst[k] = static_cast<std::uint8_t>((src[k] ^ cipher.table[k]) - (src[k - 1] + cipher.addend));
+        dst[k] =
+            static_cast<std::uint8_t>((src[k] ^ cipher.table[k]) - (src[k - 1] + cipher.addend));
     for (; k + 16 <= in.size(); k += 16) {
         Block here, before;
         std::memcpy(&here, src + k, 16);
@@ -298,6 +329,14 @@ std::vector<std::uint8_t> decipher(std::span<const std::uint8_t> in,
         dst[k] = static_cast<std::uint8_t>((src[k] ^ cipher.table[k % 16]) -
                                            (src[k - 1] + cipher.addend));
     }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> decipher(std::span<const std::uint8_t> in,
+                                   const data::FileCipher& cipher) {
+    std::vector<std::uint8_t> out(in.size());
+    decipher_into(in, cipher, out.data());
     return out;
 }
 
@@ -317,9 +356,11 @@ std::expected<Bmd, std::string> Bmd::parse(std::span<const std::uint8_t> bytes,
         if (n + 8 > bytes.size()) {
             return std::unexpected(std::string("bmd: encrypted size past the end"));
         }
-        const std::vector<std::uint8_t> body =
-            decipher(bytes.subspan(8, static_cast<std::size_t>(n)), cipher);
-        return read_body(body);
+        // Every byte of the body is written by the decipher step: it is made without a fill.
+        const auto in = bytes.subspan(8, static_cast<std::size_t>(n));
+        const auto body = std::make_unique_for_overwrite<std::uint8_t[]>(in.size());
+        decipher_into(in, cipher, body.get());
+        return read_body({body.get(), in.size()});
     }
     return std::unexpected(fmt::format("bmd: unknown version {:#x}", version));
 }

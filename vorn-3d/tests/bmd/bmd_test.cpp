@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <glm/gtc/constants.hpp>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <span>
 #include <string>
@@ -117,7 +120,8 @@ TEST(BmdParse, EncipheredBodyKnownAnswer) {
 // The decipher step goes 16 bytes at a time; the byte-at-a-time step it replaces must give
 // the same bytes for any key and any length, the lengths around a block's edge above all.
 TEST(BmdParse, BlockDecipherMatchesTheByteStep) {
-    const auto byte_step = [](std::span<const std::uint8_t> in, const vorn_3d::data::FileCipher& c) {
+    const auto byte_step = [](std::span<const std::uint8_t> in,
+                              const vorn_3d::data::FileCipher& c) {
         std::vector<std::uint8_t> out(in.size());
         std::uint8_t running = c.start;
         for (std::size_t k = 0; k < in.size(); ++k) {
@@ -138,8 +142,10 @@ TEST(BmdParse, BlockDecipherMatchesTheByteStep) {
         c.addend = static_cast<std::uint8_t>(rng());
         for (std::size_t n : {0, 1, 2, 15, 16, 17, 31, 32, 33, 47, 255, 1000, 4099, 5000}) {
             // Off the buffer's start too, so no block is aligned in memory.
-            const auto in = std::span<const std::uint8_t>(data).subspan(round, std::min<std::size_t>(n, data.size() - round));
-            EXPECT_EQ(decipher(in, c), byte_step(in, c)) << "length " << in.size() << ", round " << round;
+            const auto in = std::span<const std::uint8_t>(data).subspan(
+                round, std::min<std::size_t>(n, data.size() - round));
+            EXPECT_EQ(decipher(in, c), byte_step(in, c))
+                << "length " << in.size() << ", round " << round;
         }
     }
 }
@@ -247,6 +253,52 @@ TEST(BmdParse, CountsAndFlagsAsStored) {
     EXPECT_TRUE(got->bones[2].actions[1].keys.empty());
 }
 
+// Keys that repeat an axis's angle, differ only in the sign of zero, or hold NaNs: each key's
+// quaternion is the conversion of its own rotation, bit for bit, whatever the key before it
+// held, in each action of each bone.
+TEST(BmdParse, EveryKeyConvertsItsOwnRotation) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<glm::vec3> rotations{
+        {0.5f, 0.25f, -1.0f}, {0.5f, 0.25f, -1.0f}, {0.5f, 0.3f, -1.0f}, {-0.0f, 0.3f, 0.0f},
+        {0.0f, 0.3f, -0.0f},  {0.0f, -0.0f, -0.0f}, {nan, 0.3f, 1.0f},   {-nan, 0.3f, 1.0f},
+        {2.0f, 0.3f, 1.0f},   {-7.5f, 100.0f, 1.0f}};
+    Bmd m;
+    m.actions.push_back({static_cast<std::uint16_t>(rotations.size()), false, {}});
+    m.actions.push_back({2, false, {}});
+    for (int b = 0; b < 2; ++b) {
+        Bone bone{false, "B", -1, {}};
+        BoneAction all, two;
+        for (const auto& r : rotations)
+            all.keys.push_back({{}, r, {}});
+        two.keys.push_back({{}, rotations[b == 0 ? 9 : 3], {}});
+        two.keys.push_back({{}, rotations[b == 0 ? 3 : 9], {}});
+        bone.actions = {all, two};
+        m.bones.push_back(bone);
+    }
+    auto got = Bmd::parse(testkit::bmd_v10(m));
+    ASSERT_TRUE(got) << got.error();
+    const auto bits = [](const glm::quat& q) {
+        return std::array{std::bit_cast<std::uint32_t>(q.x), std::bit_cast<std::uint32_t>(q.y),
+                          std::bit_cast<std::uint32_t>(q.z), std::bit_cast<std::uint32_t>(q.w)};
+    };
+    std::size_t keys = 0;
+    for (const Bone& bone : got->bones) {
+        for (const BoneAction& action : bone.actions) {
+            for (const BoneKey& key : action.keys) {
+                EXPECT_EQ(bits(key.quaternion),
+                          bits(vorn_3d::math::euler_to_quaternion(key.rotation)))
+                    << key.rotation.x << " " << key.rotation.y << " " << key.rotation.z;
+                ++keys;
+            }
+        }
+    }
+    EXPECT_EQ(keys, 2 * (rotations.size() + 2));
+    // The sign of a zero angle shows in the quaternion, so it cannot be taken from a key with
+    // the other sign.
+    EXPECT_TRUE(std::signbit(got->bones[0].actions[0].keys[3].quaternion.x));
+    EXPECT_FALSE(std::signbit(got->bones[0].actions[0].keys[4].quaternion.x));
+}
+
 TEST(BmdParse, TextFieldsAreLossyUtf8) {
     Bmd m;
     m.name =
@@ -315,6 +367,9 @@ TEST(Rotation, EulerToQuaternion) {
                            glm::angleAxis(e.y, glm::vec3(0, 1, 0)) *
                            glm::angleAxis(e.x, glm::vec3(1, 0, 0));
     expect_quat_near(euler_to_quaternion(e), want);
+    // Worked in double precision from the half-angle sines and cosines.
+    expect_quat_near(euler_to_quaternion({0.5f, 0.25f, -1.0f}),
+                     glm::quat(0.8288784f, 0.2733375f, -0.0116753f, -0.4879661f));
 }
 
 TEST(Rotation, Slerp) {
