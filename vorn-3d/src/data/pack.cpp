@@ -440,26 +440,31 @@ std::expected<std::vector<std::uint8_t>, std::string> Archive::read(const Entry&
         return std::unexpected(std::string("no local header"));
     }
     const std::uint64_t start = entry.offset + kLocalSize + u16_at(header, 26) + u16_at(header, 28);
-    auto data = read_raw(file_, start, entry.compressed_size);
-    if (!data)
-        return std::unexpected(std::move(data.error()));
-    auto& bytes = *data;
     if (entry.method != 0) {
-        seal(bytes, start, key_);
-        return decode_member(entry, std::move(bytes));
+        auto data = read_raw(file_, start, entry.compressed_size);
+        if (!data)
+            return std::unexpected(std::move(data.error()));
+        seal(*data, start, key_);
+        return decode_member(entry, std::move(*data));
     }
-    // A stored member is deciphered and its CRC taken one step at a time.
-    if (bytes.size() != entry.plain_size)
+    // A stored member is read, deciphered and its CRC taken one step at a time, so each step is
+    // still in the cache for the next pass over it.
+    if (!in_file(file_, start, entry.compressed_size))
+        return std::unexpected(std::string(kShortRead));
+    if (entry.compressed_size != entry.plain_size)
         return std::unexpected(std::string("damaged"));
+    std::vector<std::uint8_t> bytes(entry.plain_size);
     std::uint32_t crc = 0;
     for (std::size_t at = 0; at < bytes.size(); at += kStep) {
         const auto step = std::span(bytes).subspan(at, std::min(kStep, bytes.size() - at));
+        if (auto r = file_.read_exact(start + at, step); !r)
+            return std::unexpected(std::move(r.error()));
         seal(step, start + at, key_);
         crc = crc32_of(step, crc);
     }
     if (crc != entry.crc32)
         return std::unexpected(std::string("damaged"));
-    return std::move(bytes);
+    return bytes;
 }
 
 }  // namespace vorn_3d::data::pack
