@@ -66,14 +66,14 @@ const Friend* Friends::get(std::string_view name) const {
 void Friends::put(Friend f) {
     if (!list_)
         list_.emplace();
-    if (const auto known = first(f.name)) {
+    const auto [lo, hi] = positions_of(f.name);
+    if (lo != hi) {
         // The same name folded: the index stays as it is.
-        (*list_)[*known] = std::move(f);
+        (*list_)[*lo] = std::move(f);
         return;
     }
-    const auto at = std::ranges::partition_point(
-        by_name_, [&](std::uint32_t i) { return fold_compare((*list_)[i].name, f.name) < 0; });
-    by_name_.insert(at, static_cast<std::uint32_t>(list_->size()));
+    // A new name goes where its folded name sorts.
+    by_name_.insert(lo, static_cast<std::uint32_t>(list_->size()));
     list_->push_back(std::move(f));
 }
 
