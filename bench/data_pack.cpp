@@ -1,16 +1,21 @@
 // The packed data file: opening a pack of 20,000 members, and member reads (decipher, inflate,
 // CRC) against plain reads of the same bytes from a folder; the two inflaters and the two
 // CRC-32s on one member's bytes, side by side.
+//
+// The member reads also run on 1 and 4 threads at once, each thread reading every member;
+// beside them a plain copy (memcpy) of the same bytes, into one buffer or a fresh one per
+// member, at 1 and 4 threads, shows how far the machine's memory lets any reader scale.
 #include "data/data.hpp"
 
 #include <testkit/pack_writer.hpp>
 #include <testkit/temp_dir.hpp>
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 #include <libdeflate.h>
 #include <zlib.h>
-#include <fmt/format.h>
 
+#include <cstring>
 #include <random>
 
 namespace {
@@ -112,6 +117,65 @@ void BM_ReadPackDeflated(benchmark::State& state) {
 BENCHMARK(BM_ReadFolderPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPackStored)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadPackDeflated)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPackStored)
+    ->Name("BM_ReadPackStored/threads")
+    ->Threads(1)
+    ->Threads(4)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPackDeflated)
+    ->Name("BM_ReadPackDeflated/threads")
+    ->Threads(1)
+    ->Threads(4)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The members' plain bytes, end to end, as the reads above return them.
+const std::vector<std::uint8_t>& member_bytes() {
+    static const std::vector<std::uint8_t> all = [] {
+        std::vector<std::uint8_t> out;
+        for (int i = 0; i < kMembers; ++i) {
+            const auto bytes = texture_like(kMemberSize, static_cast<unsigned>(i));
+            out.insert(out.end(), bytes.begin(), bytes.end());
+        }
+        return out;
+    }();
+    return all;
+}
+
+// Copies every member's bytes into one buffer kept by the thread (the memory's own pace), or
+// into a buffer of its own per member, as a read returns them (`fresh`).
+void copy_all(benchmark::State& state, bool fresh) {
+    const auto& all = member_bytes();
+    std::vector<std::uint8_t> kept(kMemberSize);
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < kMembers; ++i) {
+            std::vector<std::uint8_t> own(fresh ? kMemberSize : 0);
+            std::uint8_t* out = fresh ? own.data() : kept.data();
+            std::memcpy(out, all.data() + i * kMemberSize, kMemberSize);
+            benchmark::DoNotOptimize(out);
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * kMembers * static_cast<std::int64_t>(kMemberSize));
+}
+void BM_CopyKept(benchmark::State& state) {
+    copy_all(state, false);
+}
+void BM_CopyFresh(benchmark::State& state) {
+    copy_all(state, true);
+}
+BENCHMARK(BM_CopyKept)
+    ->Name("BM_CopyKept/threads")
+    ->Threads(1)
+    ->Threads(4)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyFresh)
+    ->Name("BM_CopyFresh/threads")
+    ->Threads(1)
+    ->Threads(4)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Keystream(benchmark::State& state) {
     std::vector<std::uint8_t> buf(static_cast<std::size_t>(state.range(0)));

@@ -5,14 +5,7 @@
 namespace vorn_3d::math {
 
 glm::quat euler_to_quaternion(const glm::vec3& angles) {
-    const float sx = std::sin(angles.x * 0.5f), cx = std::cos(angles.x * 0.5f);
-    const float sy = std::sin(angles.y * 0.5f), cy = std::cos(angles.y * 0.5f);
-    const float sz = std::sin(angles.z * 0.5f), cz = std::cos(angles.z * 0.5f);
-    // glm::quat takes w first.
-    return glm::quat(cx * cy * cz + sx * sy * sz,   // w
-                     sx * cy * cz - cx * sy * sz,   // x
-                     cx * sy * cz + sx * cy * sz,   // y
-                     cx * cy * sz - sx * sy * cz);  // z
+    return quaternion_of(half_angle(angles.x), half_angle(angles.y), half_angle(angles.z));
 }
 
 glm::quat quaternion_slerp(const glm::quat& a, const glm::quat& b_in, float t) {

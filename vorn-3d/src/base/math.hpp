@@ -5,6 +5,7 @@
 #include <glm/vec3.hpp>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace vorn_3d::math {
@@ -23,6 +24,24 @@ inline std::int32_t trunc_i32(float v) {
 
 // A bone matrix: three rows of four floats (rotation and translation).
 using Mat34 = std::array<std::array<float, 4>, 3>;
+
+// The sine and cosine of half an angle in radians.
+struct HalfAngle {
+    float s = 0.0f;
+    float c = 1.0f;
+};
+inline HalfAngle half_angle(float angle) {
+    return {std::sin(angle * 0.5f), std::cos(angle * 0.5f)};
+}
+
+// The rotation about x, then y, then z, from the half angles of the three, as a quaternion.
+inline glm::quat quaternion_of(const HalfAngle& x, const HalfAngle& y, const HalfAngle& z) {
+    // glm::quat takes w first.
+    return glm::quat(x.c * y.c * z.c + x.s * y.s * z.s,   // w
+                     x.s * y.c * z.c - x.c * y.s * z.s,   // x
+                     x.c * y.s * z.c + x.s * y.c * z.s,   // y
+                     x.c * y.c * z.s - x.s * y.s * z.c);  // z
+}
 
 // The rotation about x, then y, then z (angles in radians) as a quaternion.
 glm::quat euler_to_quaternion(const glm::vec3& angles);

@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -184,13 +185,25 @@ void seal(std::span<std::uint8_t> bytes, std::uint64_t offset, const PackKey& ke
 
 namespace {
 
-// Reads exactly `length` bytes at `offset`, still enciphered; the range is checked first.
+bool in_file(const File& file, std::uint64_t offset, std::uint64_t length) {
+    return offset <= file.size() && length <= file.size() - offset;
+}
+
+// Fills `out` from `offset`, still enciphered; the range is checked first.
+std::expected<void, std::string> read_raw_into(const File& file, std::uint64_t offset,
+                                               std::span<std::uint8_t> out) {
+    if (!in_file(file, offset, out.size()))
+        return std::unexpected(std::string(kShortRead));
+    return file.read_exact(offset, out);
+}
+
+// Reads exactly `length` bytes at `offset`, still enciphered; the range is checked before
+// anything is allocated.
 std::expected<std::vector<std::uint8_t>, std::string> read_raw(const File& file,
                                                                std::uint64_t offset,
                                                                std::uint64_t length) {
-    if (offset > file.size() || length > file.size() - offset) {
+    if (!in_file(file, offset, length))
         return std::unexpected(std::string(kShortRead));
-    }
     std::vector<std::uint8_t> out(static_cast<std::size_t>(length));
     if (auto r = file.read_exact(offset, out); !r)
         return std::unexpected(r.error());
@@ -419,38 +432,39 @@ std::expected<std::unique_ptr<Archive>, std::string> Archive::open(
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> Archive::read(const Entry& entry) const {
-    std::expected<std::vector<std::uint8_t>, std::string> data;
-    std::uint64_t start = 0;
-    {
-        std::lock_guard guard(lock_);
-        auto header = read_at(file_, entry.offset, kLocalSize, key_);
-        if (!header)
-            return std::unexpected(std::move(header.error()));
-        if (u32_at(*header, 0) != kLocalSignature) {
-            return std::unexpected(std::string("no local header"));
-        }
-        start = entry.offset + kLocalSize + u16_at(*header, 26) + u16_at(*header, 28);
-        data = read_raw(file_, start, entry.compressed_size);
+    std::array<std::uint8_t, kLocalSize> header;
+    if (auto r = read_raw_into(file_, entry.offset, header); !r)
+        return std::unexpected(std::move(r.error()));
+    seal(header, entry.offset, key_);
+    if (u32_at(header, 0) != kLocalSignature) {
+        return std::unexpected(std::string("no local header"));
     }
-    if (!data)
-        return std::unexpected(std::move(data.error()));
-    auto& bytes = *data;
+    const std::uint64_t start = entry.offset + kLocalSize + u16_at(header, 26) + u16_at(header, 28);
     if (entry.method != 0) {
-        seal(bytes, start, key_);
-        return decode_member(entry, std::move(bytes));
+        auto data = read_raw(file_, start, entry.compressed_size);
+        if (!data)
+            return std::unexpected(std::move(data.error()));
+        seal(*data, start, key_);
+        return decode_member(entry, std::move(*data));
     }
-    // A stored member is deciphered and its CRC taken one step at a time.
-    if (bytes.size() != entry.plain_size)
+    // A stored member is read, deciphered and its CRC taken one step at a time, so each step is
+    // still in the cache for the next pass over it.
+    if (!in_file(file_, start, entry.compressed_size))
+        return std::unexpected(std::string(kShortRead));
+    if (entry.compressed_size != entry.plain_size)
         return std::unexpected(std::string("damaged"));
+    std::vector<std::uint8_t> bytes(entry.plain_size);
     std::uint32_t crc = 0;
     for (std::size_t at = 0; at < bytes.size(); at += kStep) {
         const auto step = std::span(bytes).subspan(at, std::min(kStep, bytes.size() - at));
+        if (auto r = file_.read_exact(start + at, step); !r)
+            return std::unexpected(std::move(r.error()));
         seal(step, start + at, key_);
         crc = crc32_of(step, crc);
     }
     if (crc != entry.crc32)
         return std::unexpected(std::string("damaged"));
-    return std::move(bytes);
+    return bytes;
 }
 
 }  // namespace vorn_3d::data::pack

@@ -10,7 +10,6 @@
 #include <expected>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -107,8 +106,9 @@ public:
     const MemberMap& members() const { return members_; }
     std::uint64_t file_size() const { return file_.size(); }
 
-    // Reads one member's plain bytes. The file lock is held only while the local header and
-    // the data are read, so members decode on several threads at once.
+    // Reads one member's plain bytes. Safe on several threads at once: the file is read with
+    // positioned reads, which share no file position, so reads need no lock and members are
+    // read and decoded side by side.
     std::expected<std::vector<std::uint8_t>, std::string> read(const Entry& entry) const;
 
     Archive(File file, const PackKey& key, MemberMap members)
@@ -118,7 +118,6 @@ private:
     File file_;
     PackKey key_;
     MemberMap members_;
-    mutable std::mutex lock_;
 };
 
 }  // namespace vorn_3d::data::pack

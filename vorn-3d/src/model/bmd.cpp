@@ -6,18 +6,110 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace vorn_3d::bmd {
 
 namespace {
+
+// Deciphers bytes [from, to) of `in` into the same places of `dst`. The running byte before
+// byte k is in[k - 1] + addend (the start value before byte 0), so no output depends on another:
+// any stretch can be deciphered on its own, and 16 bytes go at a time (one table row against
+// the block, less the block seen one byte back).
+void decipher_range(std::span<const std::uint8_t> in, const data::FileCipher& cipher,
+                    std::uint8_t* dst, std::size_t from, std::size_t to) {
+    using Block = std::uint8_t __attribute__((vector_size(16)));
+    Block table;
+    std::memcpy(&table, cipher.table.data(), 16);
+    const Block addend = Block{} + cipher.addend;
+    const std::uint8_t* src = in.data();
+    std::size_t k = from;
+    if (k == 0 && k < to) {
+        dst[0] = static_cast<std::uint8_t>((src[0] ^ cipher.table[0]) - cipher.start);
+        k = 1;
+    }
+    // Block starts stay on multiples of 16 so the table lines up; bytes before go one by one.
+    for (; k < to && k % 16 != 0; ++k)
+        dst[k] = static_cast<std::uint8_t>((src[k] ^ cipher.table[k % 16]) -
+                                           (src[k - 1] + cipher.addend));
+    for (; k + 16 <= to; k += 16) {
+        Block here, before;
+        std::memcpy(&here, src + k, 16);
+        std::memcpy(&before, src + k - 1, 16);
+        const Block plain = (here ^ table) - (before + addend);
+        std::memcpy(dst + k, &plain, 16);
+    }
+    for (; k < to; ++k) {
+        dst[k] = static_cast<std::uint8_t>((src[k] ^ cipher.table[k % 16]) -
+                                           (src[k - 1] + cipher.addend));
+    }
+}
+
+// An enciphered body deciphered step by step just ahead of the reads, so each step is still in
+// the cache when it is parsed. Every byte is written before it is read: the buffer is made
+// without a fill.
+class LazyPlain {
+public:
+    LazyPlain(std::span<const std::uint8_t> in, const data::FileCipher& cipher)
+        : in_(in),
+          cipher_(cipher),
+          plain_(std::make_unique_for_overwrite<std::uint8_t[]>(in.size())) {}
+
+    std::span<const std::uint8_t> bytes() const { return {plain_.get(), in_.size()}; }
+    // Makes bytes [0, end) ready, a step at least at a time.
+    void ready(std::size_t end) {
+        if (end <= ready_)
+            return;
+        end = std::min(in_.size(), std::max(end, ready_ + kStep));
+        decipher_range(in_, cipher_, plain_.get(), ready_, end);
+        ready_ = end;
+    }
+
+private:
+    static constexpr std::size_t kStep = 64 * 1024;
+    std::span<const std::uint8_t> in_;
+    const data::FileCipher& cipher_;
+    std::unique_ptr<std::uint8_t[]> plain_;
+    std::size_t ready_ = 0;
+};
+
+// One fixed-size record of the body. Values are little-endian: on such a host one load each,
+// else the bytes are swapped.
+class Record {
+public:
+    explicit Record(const std::uint8_t* p) : p_(p) {}
+
+    std::uint16_t u16_at(std::size_t at) const { return little<std::uint16_t>(at); }
+    std::int16_t i16_at(std::size_t at) const { return static_cast<std::int16_t>(u16_at(at)); }
+    float f32_at(std::size_t at) const { return std::bit_cast<float>(little<std::uint32_t>(at)); }
+    glm::vec3 vec3_at(std::size_t at) const { return {f32_at(at), f32_at(at + 4), f32_at(at + 8)}; }
+    std::uint8_t u8_at(std::size_t at) const { return p_[at]; }
+    void skip(std::size_t n) { p_ += n; }
+
+private:
+    template <class T>
+    T little(std::size_t at) const {
+        T v;
+        std::memcpy(&v, p_ + at, sizeof v);
+        if constexpr (std::endian::native == std::endian::big)
+            v = std::byteswap(v);
+        return v;
+    }
+
+    const std::uint8_t* p_;
+};
 
 // Bounded little-endian reads over the body. The first short read records the body offset at
 // which the value would have started; every later read is a no-op.
 class Reader {
 public:
     explicit Reader(std::span<const std::uint8_t> body) : body_(body) {}
+    // Over an enciphered body, deciphered as the reads reach it.
+    explicit Reader(LazyPlain& plain) : body_(plain.bytes()), plain_(&plain) {}
 
     bool failed() const { return failed_; }
     std::size_t fail_offset() const { return fail_at_; }
@@ -29,6 +121,7 @@ public:
             return false;
         if (left() < n)
             return fail(pos_);
+        ready(pos_ + n);
         return true;
     }
 
@@ -40,6 +133,7 @@ public:
             return false;
         if (std::uint64_t{left()} / size < count)
             return fail(pos_ + left() / size * size);
+        ready(pos_ + static_cast<std::size_t>(count) * size);
         return true;
     }
 
@@ -54,14 +148,18 @@ public:
     std::int16_t i16() { return static_cast<std::int16_t>(u16()); }
     std::uint16_t count() { return static_cast<std::uint16_t>(std::max<std::int16_t>(i16(), 0)); }
 
-    // Raw access for fixed-size records already checked with `need`/`need_records`. Values are
-    // little-endian: on such a host one load each, else the bytes are swapped.
-    std::uint16_t u16_at(std::size_t at) const { return little<std::uint16_t>(at); }
-    std::int16_t i16_at(std::size_t at) const { return static_cast<std::int16_t>(u16_at(at)); }
-    float f32_at(std::size_t at) const { return std::bit_cast<float>(little<std::uint32_t>(at)); }
-    glm::vec3 vec3_at(std::size_t at) const { return {f32_at(at), f32_at(at + 4), f32_at(at + 8)}; }
-    std::uint8_t u8_at(std::size_t at) const { return body_[pos_ + at]; }
-    void skip(std::size_t n) { pos_ += n; }
+    // Calls `read(record)` for each of `count` records of `size` bytes, already checked with
+    // `need_records`, and moves past them. The loop runs on a local cursor, so the stores of
+    // what is read never make it reload the reader's position.
+    template <class Read>
+    void each(std::size_t count, std::size_t size, Read read) {
+        Record record(body_.data() + pos_);
+        for (std::size_t i = 0; i < count; ++i) {
+            read(i, std::as_const(record));
+            record.skip(size);
+        }
+        pos_ += count * size;
+    }
 
     // A 32-byte text field: up to the first zero byte, as UTF-8 with replacements.
     std::string text32() {
@@ -74,13 +172,9 @@ public:
     }
 
 private:
-    template <class T>
-    T little(std::size_t at) const {
-        T v;
-        std::memcpy(&v, body_.data() + pos_ + at, sizeof v);
-        if constexpr (std::endian::native == std::endian::big)
-            v = std::byteswap(v);
-        return v;
+    void ready(std::size_t end) {
+        if (plain_ != nullptr)
+            plain_->ready(end);
     }
 
     bool fail(std::size_t at) {
@@ -90,6 +184,7 @@ private:
     }
 
     std::span<const std::uint8_t> body_;
+    LazyPlain* plain_ = nullptr;  // for an enciphered body
     std::size_t pos_ = 0;
     bool failed_ = false;
     std::size_t fail_at_ = 0;
@@ -116,36 +211,33 @@ bool read_mesh(Reader& r, Mesh& mesh) {
     if (!r.need_records(vertex_count, kVertexSize))
         return false;
     mesh.vertices.reserve(vertex_count);
-    for (std::uint16_t i = 0; i < vertex_count; ++i) {
-        mesh.vertices.push_back({r.i16_at(0), r.vec3_at(4)});
-        r.skip(kVertexSize);
-    }
+    r.each(vertex_count, kVertexSize, [&](std::size_t, const Record& v) {
+        mesh.vertices.push_back({v.i16_at(0), v.vec3_at(4)});
+    });
     if (!r.need_records(normal_count, kNormalSize))
         return false;
     mesh.normals.reserve(normal_count);
-    for (std::uint16_t i = 0; i < normal_count; ++i) {
-        mesh.normals.push_back({r.i16_at(0), r.vec3_at(4), r.i16_at(16)});
-        r.skip(kNormalSize);
-    }
+    r.each(normal_count, kNormalSize, [&](std::size_t, const Record& n) {
+        mesh.normals.push_back({n.i16_at(0), n.vec3_at(4), n.i16_at(16)});
+    });
     if (!r.need_records(tex_count, kTexCoordSize))
         return false;
     mesh.tex_coords.reserve(tex_count);
-    for (std::uint16_t i = 0; i < tex_count; ++i) {
-        mesh.tex_coords.emplace_back(r.f32_at(0), r.f32_at(4));
-        r.skip(kTexCoordSize);
-    }
+    r.each(tex_count, kTexCoordSize, [&](std::size_t, const Record& c) {
+        mesh.tex_coords.emplace_back(c.f32_at(0), c.f32_at(4));
+    });
     if (!r.need_records(triangle_count, kTriangleSize))
         return false;
     mesh.triangles.resize(triangle_count);
-    for (Triangle& t : mesh.triangles) {
-        t.corners = r.u8_at(0);
+    r.each(triangle_count, kTriangleSize, [&](std::size_t i, const Record& f) {
+        Triangle& t = mesh.triangles[i];
+        t.corners = f.u8_at(0);
         for (std::size_t k = 0; k < 4; ++k) {
-            t.vertices[k] = r.u16_at(2 + 2 * k);
-            t.normals[k] = r.u16_at(10 + 2 * k);
-            t.tex_coords[k] = r.u16_at(18 + 2 * k);
+            t.vertices[k] = f.u16_at(2 + 2 * k);
+            t.normals[k] = f.u16_at(10 + 2 * k);
+            t.tex_coords[k] = f.u16_at(18 + 2 * k);
         }
-        r.skip(kTriangleSize);
-    }
+    });
     mesh.texture_name = r.text32();
     if (r.failed())
         return false;
@@ -162,16 +254,38 @@ bool read_action(Reader& r, Action& action) {
         if (!r.need_records(action.key_count, kVec3Size))
             return false;
         action.positions.reserve(action.key_count);
-        for (std::uint16_t k = 0; k < action.key_count; ++k) {
-            action.positions.push_back(r.vec3_at(0));
-            r.skip(kVec3Size);
-        }
+        r.each(action.key_count, kVec3Size,
+               [&](std::size_t, const Record& p) { action.positions.push_back(p.vec3_at(0)); });
     }
     return true;
 }
 
-std::expected<Bmd, std::string> read_body(std::span<const std::uint8_t> body) {
-    Reader r(body);
+// Turns rotation keys into quaternions as `math::euler_to_quaternion` does, bit for bit. An
+// angle equal (in its bits, so -0 and NaNs stay apart) to the same axis's angle of the key
+// before reuses its sine and cosine: keys of a bone often hold an axis still.
+class RecentHalfAngles {
+public:
+    glm::quat quaternion(const glm::vec3& angles) {
+        return math::quaternion_of(half(0, angles.x), half(1, angles.y), half(2, angles.z));
+    }
+
+private:
+    const math::HalfAngle& half(std::size_t axis, float angle) {
+        const auto bits = std::bit_cast<std::uint32_t>(angle);
+        if (!known_[axis] || bits_[axis] != bits) {
+            halves_[axis] = math::half_angle(angle);
+            bits_[axis] = bits;
+            known_[axis] = true;
+        }
+        return halves_[axis];
+    }
+
+    std::array<math::HalfAngle, 3> halves_{};
+    std::array<std::uint32_t, 3> bits_{};
+    std::array<bool, 3> known_{};
+};
+
+std::expected<Bmd, std::string> read_body(Reader r) {
     const auto truncated = [&r] {
         return std::unexpected(fmt::format("bmd: truncated at byte {}", r.fail_offset()));
     };
@@ -196,6 +310,7 @@ std::expected<Bmd, std::string> read_body(std::span<const std::uint8_t> body) {
 
     model.bones.reserve(std::min<std::size_t>(bone_count, r.left() / kMinBoneSize));
     std::uint64_t bone_actions = 0;
+    RecentHalfAngles halves;
     for (std::uint16_t i = 0; i < bone_count; ++i) {
         Bone& bone = model.bones.emplace_back();
         bone.dummy = r.u8() != 0;
@@ -219,15 +334,13 @@ std::expected<Bmd, std::string> read_body(std::span<const std::uint8_t> body) {
                 return truncated();
             BoneAction& ba = bone.actions.emplace_back();
             ba.keys.resize(k);
-            for (std::uint16_t j = 0; j < k; ++j) {
-                ba.keys[j].position = r.vec3_at(0);
-                r.skip(kVec3Size);
-            }
-            for (std::uint16_t j = 0; j < k; ++j) {
-                ba.keys[j].rotation = r.vec3_at(0);
-                ba.keys[j].quaternion = math::euler_to_quaternion(ba.keys[j].rotation);
-                r.skip(kVec3Size);
-            }
+            r.each(k, kVec3Size,
+                   [&](std::size_t j, const Record& p) { ba.keys[j].position = p.vec3_at(0); });
+            r.each(k, kVec3Size, [&](std::size_t j, const Record& p) {
+                BoneKey& key = ba.keys[j];
+                key.rotation = p.vec3_at(0);
+                key.quaternion = halves.quaternion(key.rotation);
+            });
         }
     }
     return model;
@@ -271,33 +384,7 @@ std::optional<TextureScript> TextureScript::parse(std::string_view texture_name)
 std::vector<std::uint8_t> decipher(std::span<const std::uint8_t> in,
                                    const data::FileCipher& cipher) {
     std::vector<std::uint8_t> out(in.size());
-    if (in.empty())
-        return out;
-    // The running byte before byte k is in[k - 1] + addend (the start value before byte 0), so
-    // no output depends on another and 16 bytes go at a time: one table row against the block,
-    // less the block seen one byte back.
-    using Block = std::uint8_t __attribute__((vector_size(16)));
-    Block table;
-    std::memcpy(&table, cipher.table.data(), 16);
-    const Block addend = Block{} + cipher.addend;
-    const std::uint8_t* src = in.data();
-    std::uint8_t* dst = out.data();
-    out[0] = static_cast<std::uint8_t>((src[0] ^ cipher.table[0]) - cipher.start);
-    std::size_t k = 1;
-    // Block starts stay on multiples of 16 so the table lines up; bytes 1..15 go one by one.
-    for (; k < 16 && k < in.size(); ++k)
-        dst[k] = static_cast<std::uint8_t>((src[k] ^ cipher.table[k]) - (src[k - 1] + cipher.addend));
-    for (; k + 16 <= in.size(); k += 16) {
-        Block here, before;
-        std::memcpy(&here, src + k, 16);
-        std::memcpy(&before, src + k - 1, 16);
-        const Block plain = (here ^ table) - (before + addend);
-        std::memcpy(dst + k, &plain, 16);
-    }
-    for (; k < in.size(); ++k) {
-        dst[k] = static_cast<std::uint8_t>((src[k] ^ cipher.table[k % 16]) -
-                                           (src[k - 1] + cipher.addend));
-    }
+    decipher_range(in, cipher, out.data(), 0, in.size());
     return out;
 }
 
@@ -308,7 +395,7 @@ std::expected<Bmd, std::string> Bmd::parse(std::span<const std::uint8_t> bytes,
     }
     const std::uint8_t version = bytes[3];
     if (version == 10)
-        return read_body(bytes.subspan(4));
+        return read_body(Reader(bytes.subspan(4)));
     if (version == 12) {
         if (bytes.size() < 8)
             return std::unexpected(std::string("bmd: truncated header"));
@@ -317,9 +404,8 @@ std::expected<Bmd, std::string> Bmd::parse(std::span<const std::uint8_t> bytes,
         if (n + 8 > bytes.size()) {
             return std::unexpected(std::string("bmd: encrypted size past the end"));
         }
-        const std::vector<std::uint8_t> body =
-            decipher(bytes.subspan(8, static_cast<std::size_t>(n)), cipher);
-        return read_body(body);
+        LazyPlain body(bytes.subspan(8, static_cast<std::size_t>(n)), cipher);
+        return read_body(Reader(body));
     }
     return std::unexpected(fmt::format("bmd: unknown version {:#x}", version));
 }

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <glm/gtc/constants.hpp>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <span>
 #include <string>
@@ -101,6 +104,84 @@ TEST(BmdParse, BothVersionsReadTheSameModel) {
     expect_sample(*v12_default);
 }
 
+// An enciphered body of a few hundred kilobytes is deciphered a step at a time as it is read:
+// every list, across the steps' edges, reads as the plain file gives it.
+TEST(BmdParse, ALargeEncipheredBodyReadsAsThePlainOne) {
+    Bmd m;
+    m.name = "Large";
+    for (int mi = 0; mi < 3; ++mi) {
+        Mesh mesh;
+        for (int i = 0; i < 3001 + mi; ++i) {
+            const float f = static_cast<float>(i * (mi + 1));
+            mesh.vertices.push_back({static_cast<std::int16_t>(i % 7), {f, -f, 0.5f * f}});
+            mesh.normals.push_back(
+                {static_cast<std::int16_t>(i % 5), {0, f, 1}, static_cast<std::int16_t>(i)});
+            mesh.tex_coords.emplace_back(0.25f * f, -f);
+            const auto u = static_cast<std::uint16_t>(i);
+            mesh.triangles.push_back({3, {u, 1, 2, 0}, {0, u, 2, 0}, {0, 1, u, 0}});
+        }
+        mesh.texture_name = "Skin_R.jpg";
+        m.meshes.push_back(std::move(mesh));
+    }
+    m.actions.push_back({900, true, std::vector<glm::vec3>(900, glm::vec3(1, 2, 3))});
+    Bone bone{false, "Root", -1, {}};
+    BoneAction ba;
+    for (int k = 0; k < 900; ++k)
+        ba.keys.push_back({{1.0f * k, 2, 3}, {0.01f * k, 0.2f, -0.3f}, {}});
+    bone.actions.push_back(std::move(ba));
+    m.bones.push_back(std::move(bone));
+
+    const auto cipher = testkit::test_file_cipher();
+    const auto plain = Bmd::parse(testkit::bmd_v10(m), cipher);
+    const auto file = testkit::bmd_v12(m, cipher);
+    ASSERT_GT(file.size(), 300'000u);
+    {
+        // Writing the file freed a buffer holding the plain body, which the parse's own buffer
+        // could take over: fill memory of that size with other bytes first.
+        std::vector<std::uint8_t> other(file.size() - 8, 0xA5);
+        ASSERT_EQ(other[other.size() / 2], 0xA5);
+    }
+    const auto enciphered = Bmd::parse(file, cipher);
+    ASSERT_TRUE(plain) << plain.error();
+    ASSERT_TRUE(enciphered) << enciphered.error();
+    ASSERT_EQ(enciphered->meshes.size(), 3u);
+    for (std::size_t mi = 0; mi < 3; ++mi) {
+        const Mesh& a = plain->meshes[mi];
+        const Mesh& b = enciphered->meshes[mi];
+        ASSERT_EQ(b.vertices.size(), 3001 + mi);
+        for (std::size_t i = 0; i < a.vertices.size(); ++i) {
+            ASSERT_EQ(b.vertices[i].bone, a.vertices[i].bone);
+            ASSERT_EQ(b.vertices[i].position, a.vertices[i].position);
+            ASSERT_EQ(b.normals[i].normal, a.normals[i].normal);
+            ASSERT_EQ(b.normals[i].vertex, a.normals[i].vertex);
+            ASSERT_EQ(b.tex_coords[i], a.tex_coords[i]);
+            ASSERT_EQ(b.triangles[i].vertices, a.triangles[i].vertices);
+            ASSERT_EQ(b.triangles[i].tex_coords, a.triangles[i].tex_coords);
+        }
+        EXPECT_EQ(b.vertices.back().position, m.meshes[mi].vertices.back().position);
+        EXPECT_EQ(b.texture_name, "Skin_R.jpg");
+    }
+    EXPECT_EQ(enciphered->actions[0].positions, plain->actions[0].positions);
+    const auto& keys = enciphered->bones[0].actions[0].keys;
+    ASSERT_EQ(keys.size(), 900u);
+    EXPECT_EQ(keys[899].position, glm::vec3(899, 2, 3));
+    EXPECT_EQ(keys[899].rotation, plain->bones[0].actions[0].keys[899].rotation);
+
+    // Cut short inside the last step, the enciphered file fails where the plain one does.
+    auto cut = file;
+    cut.resize(cut.size() - 100);
+    cut[4] = static_cast<std::uint8_t>(cut.size() - 8);
+    cut[5] = static_cast<std::uint8_t>((cut.size() - 8) >> 8);
+    cut[6] = static_cast<std::uint8_t>((cut.size() - 8) >> 16);
+    auto plain_cut = testkit::bmd_v10(m);
+    plain_cut.resize(cut.size() - 4);
+    const auto a = Bmd::parse(plain_cut, cipher);
+    const auto b = Bmd::parse(cut, cipher);
+    ASSERT_FALSE(a);
+    ASSERT_FALSE(b);
+    EXPECT_EQ(b.error(), a.error());
+}
+
 TEST(BmdParse, EncipheredBodyKnownAnswer) {
     // Table 0x10.., start 0x20, addend 3: out[k] = (in[k] ^ T[k]) - r, r = in[k-1] + 3.
     vorn_3d::data::FileCipher c;
@@ -117,7 +198,8 @@ TEST(BmdParse, EncipheredBodyKnownAnswer) {
 // The decipher step goes 16 bytes at a time; the byte-at-a-time step it replaces must give
 // the same bytes for any key and any length, the lengths around a block's edge above all.
 TEST(BmdParse, BlockDecipherMatchesTheByteStep) {
-    const auto byte_step = [](std::span<const std::uint8_t> in, const vorn_3d::data::FileCipher& c) {
+    const auto byte_step = [](std::span<const std::uint8_t> in,
+                              const vorn_3d::data::FileCipher& c) {
         std::vector<std::uint8_t> out(in.size());
         std::uint8_t running = c.start;
         for (std::size_t k = 0; k < in.size(); ++k) {
@@ -138,8 +220,10 @@ TEST(BmdParse, BlockDecipherMatchesTheByteStep) {
         c.addend = static_cast<std::uint8_t>(rng());
         for (std::size_t n : {0, 1, 2, 15, 16, 17, 31, 32, 33, 47, 255, 1000, 4099, 5000}) {
             // Off the buffer's start too, so no block is aligned in memory.
-            const auto in = std::span<const std::uint8_t>(data).subspan(round, std::min<std::size_t>(n, data.size() - round));
-            EXPECT_EQ(decipher(in, c), byte_step(in, c)) << "length " << in.size() << ", round " << round;
+            const auto in = std::span<const std::uint8_t>(data).subspan(
+                round, std::min<std::size_t>(n, data.size() - round));
+            EXPECT_EQ(decipher(in, c), byte_step(in, c))
+                << "length " << in.size() << ", round " << round;
         }
     }
 }
@@ -247,6 +331,52 @@ TEST(BmdParse, CountsAndFlagsAsStored) {
     EXPECT_TRUE(got->bones[2].actions[1].keys.empty());
 }
 
+// Keys that repeat an axis's angle, differ only in the sign of zero, or hold NaNs: each key's
+// quaternion is the conversion of its own rotation, bit for bit, whatever the key before it
+// held, in each action of each bone.
+TEST(BmdParse, EveryKeyConvertsItsOwnRotation) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<glm::vec3> rotations{
+        {0.5f, 0.25f, -1.0f}, {0.5f, 0.25f, -1.0f}, {0.5f, 0.3f, -1.0f}, {-0.0f, 0.3f, 0.0f},
+        {0.0f, 0.3f, -0.0f},  {0.0f, -0.0f, -0.0f}, {nan, 0.3f, 1.0f},   {-nan, 0.3f, 1.0f},
+        {2.0f, 0.3f, 1.0f},   {-7.5f, 100.0f, 1.0f}};
+    Bmd m;
+    m.actions.push_back({static_cast<std::uint16_t>(rotations.size()), false, {}});
+    m.actions.push_back({2, false, {}});
+    for (int b = 0; b < 2; ++b) {
+        Bone bone{false, "B", -1, {}};
+        BoneAction all, two;
+        for (const auto& r : rotations)
+            all.keys.push_back({{}, r, {}});
+        two.keys.push_back({{}, rotations[b == 0 ? 9 : 3], {}});
+        two.keys.push_back({{}, rotations[b == 0 ? 3 : 9], {}});
+        bone.actions = {all, two};
+        m.bones.push_back(bone);
+    }
+    auto got = Bmd::parse(testkit::bmd_v10(m));
+    ASSERT_TRUE(got) << got.error();
+    const auto bits = [](const glm::quat& q) {
+        return std::array{std::bit_cast<std::uint32_t>(q.x), std::bit_cast<std::uint32_t>(q.y),
+                          std::bit_cast<std::uint32_t>(q.z), std::bit_cast<std::uint32_t>(q.w)};
+    };
+    std::size_t keys = 0;
+    for (const Bone& bone : got->bones) {
+        for (const BoneAction& action : bone.actions) {
+            for (const BoneKey& key : action.keys) {
+                EXPECT_EQ(bits(key.quaternion),
+                          bits(vorn_3d::math::euler_to_quaternion(key.rotation)))
+                    << key.rotation.x << " " << key.rotation.y << " " << key.rotation.z;
+                ++keys;
+            }
+        }
+    }
+    EXPECT_EQ(keys, 2 * (rotations.size() + 2));
+    // The sign of a zero angle shows in the quaternion, so it cannot be taken from a key with
+    // the other sign.
+    EXPECT_TRUE(std::signbit(got->bones[0].actions[0].keys[3].quaternion.x));
+    EXPECT_FALSE(std::signbit(got->bones[0].actions[0].keys[4].quaternion.x));
+}
+
 TEST(BmdParse, TextFieldsAreLossyUtf8) {
     Bmd m;
     m.name =
@@ -315,6 +445,9 @@ TEST(Rotation, EulerToQuaternion) {
                            glm::angleAxis(e.y, glm::vec3(0, 1, 0)) *
                            glm::angleAxis(e.x, glm::vec3(1, 0, 0));
     expect_quat_near(euler_to_quaternion(e), want);
+    // Worked in double precision from the half-angle sines and cosines.
+    expect_quat_near(euler_to_quaternion({0.5f, 0.25f, -1.0f}),
+                     glm::quat(0.8288784f, 0.2733375f, -0.0116753f, -0.4879661f));
 }
 
 TEST(Rotation, Slerp) {

@@ -76,7 +76,9 @@ TEST_F(Flood, GuildsAndFriendsStopAtTheirCapWithOneWarning) {
         {"guilds", [](std::size_t n) { return guild_info(static_cast<std::uint32_t>(n + 1)); },
          [](const Snapshot& s) { return s.guilds().size(); }},
         {"friends", friend_added,
-         [](const Snapshot& s) { return s.friends().friends ? s.friends().friends->size() : 0; }},
+         [](const Snapshot& s) {
+             return s.friends().friends() ? s.friends().friends()->size() : 0;
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -332,7 +332,112 @@ TEST(FriendsRecord, NamesIgnoreCaseAndStatesReportChanges) {
     EXPECT_FALSE(f.get("Ann")->online);
 
     f.put({"ANN", true, 1});
-    EXPECT_EQ(f.friends->size(), 1u);
+    EXPECT_EQ(f.friends()->size(), 1u);
+}
+
+// A list as the server can send it: a name twice in two cases, and names that differ only
+// outside ASCII letters. Looking up, replacing and removing keep the list's order.
+TEST(FriendsRecord, ListedNamesKeepTheirOrderAndDuplicates) {
+    friends::Friends f;
+    f.set_friends({{"Zed", false, 255},
+                   {"bob", true, 1},
+                   {"Amy", false, 255},
+                   {"BOB", true, 2},
+                   {"\xC4z", false, 255},
+                   {"\xE4z", false, 255},
+                   {"Bo", false, 255}});
+    EXPECT_EQ(f.get("Bob")->server, 1);  // the first of the two
+    EXPECT_EQ(f.get("\xC4Z")->name, "\xC4z");
+    // Bytes above ASCII are not folded: 0xE4 is not 0xC4's lower case here.
+    EXPECT_EQ(f.get("\xE4z")->name, "\xE4z");
+    EXPECT_EQ(f.get("Bobb"), nullptr);
+    EXPECT_EQ(f.get("B"), nullptr);
+    EXPECT_TRUE(f.set_state("BoB", 7));
+    EXPECT_EQ((*f.friends())[3].server, 2);  // the later one is left as it is
+
+    f.put({"AMY", true, 5});
+    f.put({"Cy", true, 6});
+    EXPECT_TRUE(f.remove("bob"));  // both entries
+    EXPECT_FALSE(f.remove("bob"));
+    const std::vector<friends::Friend> left{{"Zed", false, 255},   {"AMY", true, 5},
+                                            {"\xC4z", false, 255}, {"\xE4z", false, 255},
+                                            {"Bo", false, 255},    {"Cy", true, 6}};
+    EXPECT_EQ(*f.friends(), left);
+    // After the removal every name is still found at its own entry.
+    for (const auto& entry : left)
+        EXPECT_EQ(f.get(entry.name), &entry - left.data() + f.friends()->data());
+}
+
+// The record against a plain list searched from the front, over a run of changes to names
+// that collide when case is folded.
+TEST(FriendsRecord, ActsAsAListSearchedInOrder) {
+    struct Plain {
+        std::vector<friends::Friend> list;
+        static bool same(std::string_view a, std::string_view b) {
+            auto low = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; };
+            return a.size() == b.size() &&
+                   std::equal(a.begin(), a.end(), b.begin(),
+                              [&](char x, char y) { return low(x) == low(y); });
+        }
+        friends::Friend* find(std::string_view n) {
+            for (auto& f : list)
+                if (same(f.name, n))
+                    return &f;
+            return nullptr;
+        }
+    };
+    const char* names[] = {"a", "A", "ab", "aB", "AB", "b", "ba", "[", "{", "_", "@"};
+    friends::Friends f;
+    Plain plain;
+    std::vector<friends::Friend> listed;
+    for (int i = 0; i < 8; ++i)
+        listed.push_back({names[(i * 7) % 11], i % 2 == 0, static_cast<std::uint8_t>(i)});
+    f.set_friends(listed);
+    plain.list = listed;
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) % 11; };
+    for (int step = 0; step < 3000; ++step) {
+        const std::string name = names[next()];
+        const auto server = static_cast<std::uint8_t>(next() < 3 ? 0xFF : next());
+        switch (next() % 4) {
+            case 0:
+                f.put({name, server != 0xFF, server});
+                if (auto* known = plain.find(name))
+                    *known = {name, server != 0xFF, server};
+                else
+                    plain.list.push_back({name, server != 0xFF, server});
+                break;
+            case 1: {
+                const bool had = plain.find(name) != nullptr;
+                std::erase_if(plain.list, [&](const auto& x) { return Plain::same(x.name, name); });
+                ASSERT_EQ(f.remove(name), had);
+                break;
+            }
+            case 2: {
+                auto* known = plain.find(name);
+                bool changed = false;
+                if (known) {
+                    changed = server != 0xFF ? !(known->online && known->server == server)
+                                             : known->online;
+                    known->online = server != 0xFF;
+                    known->server = server;
+                }
+                ASSERT_EQ(f.set_state(name, server), changed);
+                break;
+            }
+            default:
+                break;
+        }
+        ASSERT_EQ(*f.friends(), plain.list) << "step " << step;
+        for (const char* n : names) {
+            const auto* got = f.get(n);
+            const auto* want = plain.find(n);
+            ASSERT_EQ(got == nullptr, want == nullptr) << n;
+            if (got) {
+                ASSERT_EQ(got - f.friends()->data(), want - plain.list.data()) << n;
+            }
+        }
+    }
 }
 
 TEST(FriendsRecord, LettersKeepTheirPlaceAndTheCount) {
@@ -369,7 +474,7 @@ TEST(FriendMessages, ListAddedAskedRemovedOnline) {
               (Actions{Publish{}, events::FriendAdded{"Cid", 0, 1}}));
     EXPECT_EQ(on_friend_added(w, {msg::friend_answer(0), 0, {"Dan", false, 255}}),
               (Actions{events::FriendAdded{"Dan", 1, 0}}));
-    EXPECT_EQ(w.friends->friends->size(), 2u);
+    EXPECT_EQ(w.friends->friends()->size(), 2u);
 
     EXPECT_EQ(on_friend_asked(w, {"Eve"}), (Actions{Publish{}, events::FriendAsked{"Eve"}}));
     EXPECT_EQ(w.friend_asker, "Eve");
@@ -382,7 +487,7 @@ TEST(FriendMessages, ListAddedAskedRemovedOnline) {
     EXPECT_EQ(on_friend_removed(w, {false, "Bob"}), (Actions{events::FriendRemoved{"Bob", false}}));
     EXPECT_EQ(on_friend_removed(w, {true, "BOB"}),
               (Actions{Publish{}, events::FriendRemoved{"BOB", true}}));
-    EXPECT_EQ(w.friends->friends->size(), 1u);
+    EXPECT_EQ(w.friends->friends()->size(), 1u);
     EXPECT_EQ(on_friend_removed(w, {true, "Bob"}), (Actions{events::FriendRemoved{"Bob", true}}));
 }
 

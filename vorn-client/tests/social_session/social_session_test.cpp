@@ -343,7 +343,7 @@ TEST_F(Social, GuildAssignmentsAskAboutEachGuildOnce) {
 
 TEST_F(Social, FriendsListAddOnlineAndAnswer) {
     conn->send_c2(cat({{0xC0, 3, 1, 1}, field("Ann"), {0xFF}}));
-    ASSERT_TRUE(eventually([&] { return snap().friends().friends.has_value(); }));
+    ASSERT_TRUE(eventually([&] { return snap().friends().friends().has_value(); }));
     EXPECT_EQ(snap().friends().unread, 3);
     EXPECT_TRUE(logged("friend list: 1 name(s), 3 letter(s)"));
 
@@ -357,7 +357,7 @@ TEST_F(Social, FriendsListAddOnlineAndAnswer) {
     auto added = event_of<events::FriendAdded>();
     ASSERT_TRUE(added);
     EXPECT_EQ(added->name, "Dan");
-    EXPECT_EQ(snap().friends().friends->size(), 2u);
+    EXPECT_EQ(snap().friends().friends()->size(), 2u);
 
     conn->send_c1(cat({{0xC2}, field("Eve")}));
     EXPECT_EQ(event_of<events::FriendAsked>(), (events::FriendAsked{"Eve"}));
@@ -367,7 +367,7 @@ TEST_F(Social, FriendsListAddOnlineAndAnswer) {
 
     conn->send_c1(cat({{0xC3, 0x01}, field("Ann")}));
     EXPECT_EQ(event_of<events::FriendRemoved>(), (events::FriendRemoved{"Ann", true}));
-    EXPECT_EQ(snap().friends().friends->size(), 1u);
+    EXPECT_EQ(snap().friends().friends()->size(), 1u);
 }
 
 TEST_F(Social, LettersSentArrivedReadAndDeleted) {

@@ -320,7 +320,7 @@ Actions on_friend_list(World& world, inbound::FriendList m) {
         m.friends.resize(World::friends_max);
     }
     auto& friends = world.friends.edit();
-    friends.friends = std::move(m.friends);
+    friends.set_friends(std::move(m.friends));
     friends.unread = m.letters;
     friends.following = m.next;
     return {Publish{}};
@@ -330,7 +330,7 @@ Actions on_friend_added(World& world, const inbound::FriendAdded& m) {
     const auto& name = m.friend_.name;
     log().info("adding friend {}: {}", name, debug::form(m.outcome));
     Actions out;
-    const auto& list = world.friends->friends;
+    const auto& list = world.friends->friends();
     const bool known = world.friends->get(name) != nullptr;
     if (m.outcome.is<msg::FriendAnswer::Yes>() &&
         (known || room_for(list ? list->size() : 0, World::friends_max, world.friends_full_told,
