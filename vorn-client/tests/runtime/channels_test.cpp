@@ -7,6 +7,7 @@
 #include <testkit/manual_clock.hpp>
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -174,4 +175,32 @@ TEST(SystemClock, TimerFires) {
     auto sender = std::make_shared<OneShot<int>::Sender>(std::move(tx));
     clock->call_at(clock->now() + 5ms, [sender] { sender->send(1); });
     EXPECT_EQ(rx.wait(), 1);
+}
+
+// The timer thread sleeps until its earliest timer; a timer armed for sooner than that, one
+// armed by a firing timer and one armed again at a cancelled timer's time must all still fire.
+TEST(SystemClock, TimersArmedWhileTheThreadSleepsOrRunsFire) {
+    auto clock = system_clock();
+    const auto far = clock->call_at(clock->now() + 1h, [] {});
+    auto fired = [] {
+        auto p = std::make_shared<std::promise<void>>();
+        return std::pair{p, p->get_future()};
+    };
+
+    auto [sooner, sooner_done] = fired();
+    clock->call_at(clock->now() + 5ms, [sooner] { sooner->set_value(); });
+    EXPECT_EQ(sooner_done.wait_for(5s), std::future_status::ready);
+
+    auto [chained, chained_done] = fired();
+    clock->call_at(clock->now(), [clock, chained] {
+        clock->call_at(clock->now() + 1ms, [chained] { chained->set_value(); });
+    });
+    EXPECT_EQ(chained_done.wait_for(5s), std::future_status::ready);
+
+    auto [again, again_done] = fired();
+    const auto at = clock->now() + 20ms;
+    clock->cancel(clock->call_at(at, [] {}));
+    clock->call_at(at, [again] { again->set_value(); });
+    EXPECT_EQ(again_done.wait_for(5s), std::future_status::ready);
+    clock->cancel(far);
 }
