@@ -9,7 +9,9 @@
 #include <atomic>
 #include <future>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <vector>
 
 using namespace vorn_client::runtime;
 using namespace std::chrono_literals;
@@ -203,4 +205,30 @@ TEST(SystemClock, TimersArmedWhileTheThreadSleepsOrRunsFire) {
     clock->call_at(at, [again] { again->set_value(); });
     EXPECT_EQ(again_done.wait_for(5s), std::future_status::ready);
     clock->cancel(far);
+}
+
+// Items go in together as far as slots are free, with one wake-up; the rest stay with the
+// sender, and nothing jumps ahead of a sender already waiting for a slot.
+TEST(Queue, TrySendSomeTakesWhatFitsInOrder) {
+    auto [tx, rx] = Queue<int>::make(3);
+    int wakes = 0;
+    rx.on_ready([&] { ++wakes; });
+    std::vector<int> values{1, 2, 3, 4};
+    EXPECT_EQ(tx.try_send_some(values), 3u);
+    EXPECT_EQ(wakes, 1);
+    EXPECT_EQ(rx.try_receive(), 1);
+    std::optional<bool> parked;
+    tx.send_async(9, [&](bool ok) { parked = ok; });  // a slot is free: queued at once
+    EXPECT_EQ(parked, true);
+    tx.send_async(10, [&](bool ok) { parked = ok; });
+    std::vector<int> rest{4};
+    EXPECT_EQ(tx.try_send_some(rest), 0u);  // full, and 10 waits first
+    EXPECT_EQ(rx.try_receive(), 2);
+    EXPECT_EQ(tx.try_send_some(rest), 0u);  // the freed slot went to 10
+    for (int want : {3, 9, 10})
+        EXPECT_EQ(rx.try_receive(), want);
+    EXPECT_EQ(tx.try_send_some(rest), 1u);
+    EXPECT_EQ(rx.try_receive(), 4);
+    { auto gone = std::move(rx); }
+    EXPECT_EQ(tx.try_send_some(rest), std::unexpected(SendError::Closed));
 }
