@@ -72,9 +72,9 @@ public:
             return {};
         }
 
-        // Queues the items of `values` from `from` on, in order, as far as slots are free, under
-        // one lock and with one wake-up; answers how many it took (moved out of `values`), or
-        // Closed when the receiver has gone. Nothing is taken while other senders wait.
+        // Queues the first items of `values`, in order, as far as slots are free, under one lock
+        // and with one wake-up; answers how many it took (moved out of `values`), or Closed when
+        // the receiver has gone. Nothing is taken while other senders wait for a slot.
         std::expected<std::size_t, SendError> try_send_some(std::span<T> values) {
             detail::Deferred wake;
             std::lock_guard lock(state_->mutex);
