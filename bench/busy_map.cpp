@@ -2,6 +2,10 @@
 // - through the real runner: the fake server on 127.0.0.1 streams move frames at a client in
 //   the world; the figure is the CPU time of the runtime's two threads per frame (reading,
 //   decoding, the queue, the loop, the view, publishing), `cpu_us_per_frame`;
+// - paced, as a server sends when little happens: 2,750 move frames a second, one or 16 to a
+//   packet, on the system clock; the figures are the process's CPU time per frame
+//   (`process_us_per_frame`) and that less the sending thread's (`cpu_us_per_frame`, the
+//   library's threads and the clock's);
 // - the four parts of one frame apart: decoding the bytes, parsing the message, the world's
 //   update, and the update with the publish after it.
 
@@ -25,6 +29,8 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -60,19 +66,26 @@ std::vector<std::uint8_t> move_stream(std::size_t frames, std::uint8_t round) {
     return out;
 }
 
+std::chrono::nanoseconds cpu_clock(clockid_t id) {
+    timespec ts{};
+    if (clock_gettime(id, &ts) != 0)
+        return {};
+    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
+
 // CPU time a thread has used.
 std::chrono::nanoseconds cpu_time(std::thread& t) {
     clockid_t id;
-    timespec ts{};
-    if (pthread_getcpuclockid(t.native_handle(), &id) != 0 || clock_gettime(id, &ts) != 0)
+    if (pthread_getcpuclockid(t.native_handle(), &id) != 0)
         return {};
-    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+    return cpu_clock(id);
 }
 
 // A client in the world on the runtime's two threads, with the busy map in sight.
 class InWorld {
 public:
-    InWorld() : guard_(asio::make_work_guard(io_)) {
+    explicit InWorld(std::shared_ptr<runtime::Clock> clock = std::make_shared<testkit::ManualClock>())
+        : clock_(std::move(clock)), guard_(asio::make_work_guard(io_)) {
         for (auto& t : threads_)
             t = std::thread([this] { io_.run(); });
         config::ClientConfig c;
@@ -136,6 +149,27 @@ public:
         }
     }
 
+    // Sends a notice and blocks, without spinning, until its event arrives: every frame sent
+    // before it has been served by then.
+    void drain() {
+        conn->send_c1(lobby::notice(1, "mark"));
+        for (;;) {
+            while (auto e = events->try_recv())
+                if (std::holds_alternative<events::Notice>(*e))
+                    return;
+            std::mutex m;
+            std::condition_variable cv;
+            bool woken = false;
+            events->on_ready([&] {
+                std::lock_guard lock(m);
+                woken = true;
+                cv.notify_one();
+            });
+            std::unique_lock lock(m);
+            cv.wait(lock, [&] { return woken; });
+        }
+    }
+
     std::chrono::nanoseconds runtime_cpu() {
         std::chrono::nanoseconds sum{};
         for (auto& t : threads_)
@@ -151,7 +185,7 @@ public:
 private:
     testkit::GeneratedKeys keys_ = testkit::generate_keys(5);
     testkit::FakeServer server_{testkit::ServerCodec(keys_)};
-    std::shared_ptr<testkit::ManualClock> clock_ = std::make_shared<testkit::ManualClock>();
+    std::shared_ptr<runtime::Clock> clock_;
     testkit::TempDir dir_;
     asio::io_context io_;
     asio::executor_work_guard<asio::io_context::executor_type> guard_;
@@ -178,6 +212,58 @@ void BM_BusyMapThroughTheRunner(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(frames));
 }
 BENCHMARK(BM_BusyMapThroughTheRunner)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// One move frame a packet (or 16), 2,750 frames a second, each iteration a tenth of a second.
+void BM_BusyMapPaced(benchmark::State& state) {
+    constexpr std::size_t per_second = 2750;
+    constexpr std::size_t per_iteration = per_second / 10;
+    const auto per_packet = static_cast<std::size_t>(state.range(0));
+    InWorld in(runtime::system_clock());
+    if (!in.ready) {
+        state.SkipWithError("the client did not reach the busy map");
+        return;
+    }
+    // The `n`th frame moves a player (even) or a monster (odd), each to the next cell each time.
+    auto packet = [&](std::size_t first) {
+        std::vector<std::uint8_t> out;
+        for (std::size_t n = first; n < first + per_packet; ++n) {
+            const auto count = n % 2 ? monster_count : player_count;
+            const auto id = n % 2 ? monster_id(n / 2) : player_id(n / 2);
+            const std::vector<std::uint8_t> payload{
+                0xD7, static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id),
+                static_cast<std::uint8_t>(100 + n / 2 / count % 50), 60};
+            const auto f = testkit::ServerCodec::frame_c1(payload).value();
+            out.insert(out.end(), f.begin(), f.end());
+        }
+        return out;
+    };
+    const auto gap = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(per_packet) / per_second));
+    std::size_t sent = 0;
+    const auto process_before = cpu_clock(CLOCK_PROCESS_CPUTIME_ID);
+    const auto sender_before = cpu_clock(CLOCK_THREAD_CPUTIME_ID);
+    auto next = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < per_iteration; k += per_packet) {
+            const auto bytes = packet(sent);
+            std::this_thread::sleep_until(next);
+            next += gap;
+            in.conn->send_raw(bytes);
+            sent += per_packet;
+        }
+    }
+    in.drain();
+    const auto process = cpu_clock(CLOCK_PROCESS_CPUTIME_ID) - process_before;
+    const auto sender = cpu_clock(CLOCK_THREAD_CPUTIME_ID) - sender_before;
+    const auto frames = static_cast<double>(sent);
+    const auto us = [&](std::chrono::nanoseconds t) {
+        return std::chrono::duration<double, std::micro>(t).count() / frames;
+    };
+    state.counters["process_us_per_frame"] = us(process);
+    state.counters["cpu_us_per_frame"] = us(process - sender);
+    state.SetItemsProcessed(static_cast<std::int64_t>(sent));
+}
+BENCHMARK(BM_BusyMapPaced)->Arg(1)->Arg(16)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // (1) Bytes to frames, fed in 4 KiB reads as a socket delivers them.
 void BM_FramePartDecode(benchmark::State& state) {

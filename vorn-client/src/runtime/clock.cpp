@@ -23,14 +23,25 @@ public:
 
     Instant now() const override { return std::chrono::steady_clock::now(); }
 
+    // The timer thread is woken only when the new timer is due before the time it sleeps
+    // until: a loop that arms the same time again at every wait does not wake it each time.
     TimerId call_at(Instant at, std::function<void()> fn) override {
-        std::lock_guard lock(mutex_);
-        TimerId id = ++last_id_;
-        timers_.emplace(std::make_pair(at, id), std::move(fn));
-        cv_.notify_all();
+        bool wake = false;
+        TimerId id;
+        {
+            std::lock_guard lock(mutex_);
+            id = ++last_id_;
+            timers_.emplace(std::make_pair(at, id), std::move(fn));
+            wake = at < sleeping_until_;
+            if (wake)
+                sleeping_until_ = at;  // further timers due later need not wake it again
+        }
+        if (wake)
+            cv_.notify_one();
         return id;
     }
 
+    // The timer thread is not woken: it finds nothing due when it wakes at the forgotten time.
     void cancel(TimerId id) override {
         std::lock_guard lock(mutex_);
         for (auto it = timers_.begin(); it != timers_.end(); ++it) {
@@ -46,6 +57,7 @@ private:
         std::unique_lock lock(mutex_);
         while (!stopping_) {
             if (timers_.empty()) {
+                sleeping_until_ = Instant::max();
                 cv_.wait(lock);
                 continue;
             }
@@ -53,6 +65,7 @@ private:
             if (first->first.first > std::chrono::steady_clock::now()) {
                 // A copy: `cancel` may erase the timer while the lock is released.
                 const Instant at = first->first.first;
+                sleeping_until_ = at;
                 cv_.wait_until(lock, at);
                 continue;
             }
@@ -68,6 +81,9 @@ private:
     std::condition_variable cv_;
     std::map<std::pair<Instant, TimerId>, std::function<void()>> timers_;
     TimerId last_id_ = 0;
+    // When the timer thread wakes by itself; earlier timers must wake it. Set from under the
+    // lock before each wait, so a timer armed while it runs a callback is seen on its next turn.
+    Instant sleeping_until_ = Instant::min();
     bool stopping_ = false;
     std::thread thread_;
 };

@@ -5,8 +5,11 @@
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/io_context.hpp>
+#include <asio/post.hpp>
+#include <asio/strand.hpp>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 using namespace vorn_client::runtime;
@@ -64,4 +67,32 @@ TEST(Await, WakeUpAfterTheContextIsGoneIsDropped) {
     }
     // Must neither crash nor touch the destroyed context (checked under the sanitizers).
     EXPECT_TRUE(tx.try_send(1));
+}
+
+// A wake-up from a handler on the coroutine's own strand resumes the coroutine on that strand,
+// once the handler has returned, never inside it.
+TEST(Await, WakeUpFromTheSameStrandResumesAfterTheHandler) {
+    asio::io_context io;
+    auto strand = asio::make_strand(io);
+    Waker waker;
+    bool notifier_done = false;
+    std::optional<bool> done_when_resumed;
+    bool on_strand = false;
+    asio::co_spawn(
+        strand,
+        [&]() -> asio::awaitable<void> {
+            co_await ready(waker);
+            done_when_resumed = notifier_done;
+            on_strand = strand.running_in_this_thread();
+        },
+        asio::detached);
+    asio::post(strand, [&] {
+        waker.notify();
+        notifier_done = true;
+    });
+    std::thread second([&] { io.run(); });
+    io.run();
+    second.join();
+    EXPECT_EQ(done_when_resumed, true);
+    EXPECT_TRUE(on_strand);
 }

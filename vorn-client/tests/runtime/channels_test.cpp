@@ -7,8 +7,11 @@
 #include <testkit/manual_clock.hpp>
 
 #include <atomic>
+#include <future>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <vector>
 
 using namespace vorn_client::runtime;
 using namespace std::chrono_literals;
@@ -174,4 +177,58 @@ TEST(SystemClock, TimerFires) {
     auto sender = std::make_shared<OneShot<int>::Sender>(std::move(tx));
     clock->call_at(clock->now() + 5ms, [sender] { sender->send(1); });
     EXPECT_EQ(rx.wait(), 1);
+}
+
+// The timer thread sleeps until its earliest timer; a timer armed for sooner than that, one
+// armed by a firing timer and one armed again at a cancelled timer's time must all still fire.
+TEST(SystemClock, TimersArmedWhileTheThreadSleepsOrRunsFire) {
+    auto clock = system_clock();
+    const auto far = clock->call_at(clock->now() + 1h, [] {});
+    auto fired = [] {
+        auto p = std::make_shared<std::promise<void>>();
+        return std::pair{p, p->get_future()};
+    };
+
+    auto [sooner, sooner_done] = fired();
+    clock->call_at(clock->now() + 5ms, [sooner] { sooner->set_value(); });
+    EXPECT_EQ(sooner_done.wait_for(5s), std::future_status::ready);
+
+    auto [chained, chained_done] = fired();
+    clock->call_at(clock->now(), [clock, chained] {
+        clock->call_at(clock->now() + 1ms, [chained] { chained->set_value(); });
+    });
+    EXPECT_EQ(chained_done.wait_for(5s), std::future_status::ready);
+
+    auto [again, again_done] = fired();
+    const auto at = clock->now() + 20ms;
+    clock->cancel(clock->call_at(at, [] {}));
+    clock->call_at(at, [again] { again->set_value(); });
+    EXPECT_EQ(again_done.wait_for(5s), std::future_status::ready);
+    clock->cancel(far);
+}
+
+// Items go in together as far as slots are free, with one wake-up; the rest stay with the
+// sender, and nothing jumps ahead of a sender already waiting for a slot.
+TEST(Queue, TrySendSomeTakesWhatFitsInOrder) {
+    auto [tx, rx] = Queue<int>::make(3);
+    int wakes = 0;
+    rx.on_ready([&] { ++wakes; });
+    std::vector<int> values{1, 2, 3, 4};
+    EXPECT_EQ(tx.try_send_some(values), 3u);
+    EXPECT_EQ(wakes, 1);
+    EXPECT_EQ(rx.try_receive(), 1);
+    std::optional<bool> parked;
+    tx.send_async(9, [&](bool ok) { parked = ok; });  // a slot is free: queued at once
+    EXPECT_EQ(parked, true);
+    tx.send_async(10, [&](bool ok) { parked = ok; });
+    std::vector<int> rest{4};
+    EXPECT_EQ(tx.try_send_some(rest), 0u);  // full, and 10 waits first
+    EXPECT_EQ(rx.try_receive(), 2);
+    EXPECT_EQ(tx.try_send_some(rest), 0u);  // the freed slot went to 10
+    for (int want : {3, 9, 10})
+        EXPECT_EQ(rx.try_receive(), want);
+    EXPECT_EQ(tx.try_send_some(rest), 1u);
+    EXPECT_EQ(rx.try_receive(), 4);
+    { auto gone = std::move(rx); }
+    EXPECT_EQ(tx.try_send_some(rest), std::unexpected(SendError::Closed));
 }

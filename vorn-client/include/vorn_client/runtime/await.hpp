@@ -3,22 +3,34 @@
 // (this pulls in Asio).
 //
 // `co_await ready(source)` resumes once `source.on_ready` fires; the coroutine resumes on its own
-// executor, never on the thread that made the source ready. A coroutine still parked when its
-// io_context is destroyed is destroyed with it; a later wake-up finds nothing to do.
+// executor, never on the stack of the code that made the source ready. A coroutine still parked
+// when its io_context is destroyed is destroyed with it; a later wake-up finds nothing to do.
+//
+// A wake-up that comes from a handler running on one of the io_context's threads (a frame
+// reader on the same strand, say) queues the resumption on that thread, to run once the handler
+// returns: handing it to another thread would cost that thread a wake-up for every item.
 
 #include <vorn_client/runtime/notify.hpp>
 
+#include <asio/any_io_executor.hpp>
 #include <asio/associated_executor.hpp>
 #include <asio/async_result.hpp>
 #include <asio/awaitable.hpp>
+#include <asio/defer.hpp>
+#include <asio/dispatch.hpp>
 #include <asio/execution_context.hpp>
+#include <asio/io_context.hpp>
 #include <asio/post.hpp>
+#include <asio/strand.hpp>
 #include <asio/use_awaitable.hpp>
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <type_traits>
+#include <utility>
 
 namespace vorn_client::runtime {
 
@@ -87,6 +99,33 @@ private:
     std::uint64_t id_;
 };
 
+// Resumes `handler` on its executor `ex`, later than now. Deferred on an io_context, the
+// resumption stays on the calling thread when that is one of the context's (else any of its
+// threads takes it), then enters the handler's executor (a strand) from there.
+template <class Handler, class Executor>
+void resume_later(Handler handler, const Executor& ex) {
+    using IoExecutor = asio::io_context::executor_type;
+    using Tracked = decltype(asio::require(std::declval<IoExecutor>(),
+                                           asio::execution::outstanding_work.tracked));
+    std::optional<IoExecutor> io;
+    if constexpr (std::is_same_v<Executor, asio::any_io_executor>) {
+        if (const auto* strand = ex.template target<asio::strand<IoExecutor>>())
+            io = strand->get_inner_executor();
+        else if (const auto* tracked = ex.template target<asio::strand<Tracked>>())
+            io = asio::require(tracked->get_inner_executor(),
+                               asio::execution::outstanding_work.untracked);
+        else if (const auto* plain = ex.template target<IoExecutor>())
+            io = *plain;
+        else if (const auto* plain_tracked = ex.template target<Tracked>())
+            io = asio::require(*plain_tracked, asio::execution::outstanding_work.untracked);
+    }
+    if (io) {
+        asio::defer(*io, [h = std::move(handler)]() mutable { asio::dispatch(std::move(h)); });
+        return;
+    }
+    asio::post(ex, std::move(handler));
+}
+
 }  // namespace detail
 
 template <class Source>
@@ -99,7 +138,9 @@ asio::awaitable<void> ready(Source& source) {
             {
                 std::lock_guard lock(parked->mutex);
                 id = ++parked->last;
-                parked->resume.emplace(id, [h = std::move(handler), ex]() mutable { asio::post(ex, std::move(h)); });
+                parked->resume.emplace(id, [h = std::move(handler), ex]() mutable {
+                    detail::resume_later(std::move(h), ex);
+                });
             }
             source.on_ready(detail::Resume(std::move(parked), id));
         },

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 
 namespace vorn_client::runtime {
 
@@ -69,6 +70,23 @@ public:
             state_->items.push_back(std::move(value));
             wake.add(std::exchange(state_->waiter, nullptr));
             return {};
+        }
+
+        // Queues the first items of `values`, in order, as far as slots are free, under one lock
+        // and with one wake-up; answers how many it took (moved out of `values`), or Closed when
+        // the receiver has gone. Nothing is taken while other senders wait for a slot.
+        std::expected<std::size_t, SendError> try_send_some(std::span<T> values) {
+            detail::Deferred wake;
+            std::lock_guard lock(state_->mutex);
+            if (!state_->receiver_alive)
+                return std::unexpected(SendError::Closed);
+            std::size_t taken = 0;
+            while (taken < values.size() && state_->parked.empty() &&
+                   state_->items.size() < state_->capacity)
+                state_->items.push_back(std::move(values[taken++]));
+            if (taken > 0)
+                wake.add(std::exchange(state_->waiter, nullptr));
+            return taken;
         }
 
         // Queues `value`, waiting for a slot if needed; `done(true)` once queued, `done(false)`

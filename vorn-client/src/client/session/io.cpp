@@ -85,6 +85,7 @@ asio::awaitable<void> read_frames(std::shared_ptr<Socket> socket,
                                   FrameQueue::Sender frames) {
     proto::frame::Decoder decoder(std::move(keys));
     std::vector<std::uint8_t> buffer(16 * 1024);
+    std::vector<FrameItem> decoded;  // the frames one read completed, bounded by its size
     for (;;) {
         std::error_code ec;
         const std::size_t n = co_await socket->async_read_some(
@@ -98,12 +99,26 @@ asio::awaitable<void> read_frames(std::shared_ptr<Socket> socket,
             co_await deliver(frames, std::unexpected(std::move(error)));
             co_return;
         }
+        // The frames of one read go into the queue together: one lock and one wake-up of the
+        // session for them all, and a wait only for those that find no free slot.
         std::span<const std::uint8_t> input(buffer.data(), n);
-        while (auto result = decoder.next(input)) {
-            const bool failed = !result->has_value();
-            if (!co_await deliver(frames, std::move(*result)) || failed)
-                co_return;
+        decoded.clear();
+        bool failed = false;
+        while (!failed) {
+            auto result = decoder.next(input);
+            if (!result)
+                break;
+            failed = !result->has_value();  // nothing after a broken stream
+            decoded.push_back(std::move(*result));
         }
+        const auto taken = frames.try_send_some(decoded);
+        if (!taken)
+            co_return;
+        for (std::size_t i = *taken; i < decoded.size(); ++i)
+            if (!co_await deliver(frames, std::move(decoded[i])))
+                co_return;
+        if (failed)
+            co_return;
     }
 }
 
