@@ -8,6 +8,7 @@
 // Only the session changes a piece, on its own strand. A snapshot's copy is never changed:
 // `edit` copies the value whenever anyone else holds it.
 
+#include <atomic>
 #include <memory>
 #include <utility>
 
@@ -27,8 +28,13 @@ public:
     // something really changes, since the copy is what a publish would otherwise save.
     T& edit() {
         // Only this holder can make the count grow, so a count of one cannot change under us.
-        if (value_.use_count() != 1)
+        if (value_.use_count() != 1) {
             value_ = std::make_shared<T>(std::as_const(*value_));
+        } else {
+            // The count is read relaxed; the fence orders the last reader's reads (before its
+            // releasing decrement) ahead of the writes made in place from here on.
+            std::atomic_thread_fence(std::memory_order_acquire);
+        }
         return *value_;
     }
     // Replaces the value whole, without copying the old one.
