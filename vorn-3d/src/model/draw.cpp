@@ -44,22 +44,46 @@ T at_or(const std::vector<T>& list, std::size_t i, T fallback) {
 // Which row of the pass table a mesh takes.
 enum class Row { Flat, Sheen, Blend, Textured, Glow, Plain };
 
-// Hands the instance's scratch list to a builder and back, so a draw allocates nothing once
-// the list has grown to the largest mesh.
-struct Scratch {
-    explicit Scratch(Posed& p) : posed(p), list(std::move(p.scratch)) { list.clear(); }
-    ~Scratch() { posed.scratch = std::move(list); }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    Posed& posed;
-    std::vector<gfx::Vertex> list;
-};
-
 // The triangles of a polygon as corner numbers; a three-cornered one has one triangle.
 constexpr std::array<std::uint8_t, 6> CORNERS{0, 1, 2, 0, 2, 3};
 std::size_t corner_count(const bmd::Triangle& t) {
     return t.corners == 4 ? 6 : 3;
 }
+
+// Where one mesh's vertices are written: in place on the frame's list, room made for every
+// corner first and what a polygon with a corner out of range wrote taken back, so no vertex is
+// built elsewhere and copied (building whole vertices on the stack cost more than their
+// arithmetic).
+class Place {
+public:
+    Place(gfx::Frame& frame, const bmd::Mesh& mesh) : frame_(frame), first_(frame.vertices.size()) {
+        std::size_t most = 0;
+        for (const bmd::Triangle& poly : mesh.triangles)
+            most += corner_count(poly);
+        frame.vertices.resize(first_ + most);
+        next_ = frame.vertices.data() + first_;
+        start_ = next_;
+    }
+    Place(const Place&) = delete;
+    Place& operator=(const Place&) = delete;
+
+    // A polygon begins.
+    void start() { start_ = next_; }
+    // The polygon so far is dropped.
+    void take_back() { next_ = start_; }
+    gfx::Vertex& next() { return *next_++; }
+    // The list is cut to what was written, which becomes one run.
+    void finish(gfx::TexId tex, State state) {
+        frame_.vertices.resize(static_cast<std::size_t>(next_ - frame_.vertices.data()));
+        frame_.draw_appended(tex, state, first_);
+    }
+
+private:
+    gfx::Frame& frame_;
+    std::size_t first_;
+    gfx::Vertex* next_;
+    gfx::Vertex* start_;
+};
 
 }  // namespace
 
@@ -261,7 +285,9 @@ void Model::mesh_vertices(gfx::Frame& frame, Posed& posed, std::size_t m, const 
 
     const bool sheen_uv = row == Row::Sheen;
     const bool zero_uv = row == Row::Flat || row == Row::Glow;
-    const ChromeTime chrome = ChromeTime::at(draw.time);
+    // Only sheen passes read the moving light; its sine and cosine are not worth taking for
+    // every other mesh.
+    const ChromeTime chrome = sheen_uv ? ChromeTime::at(draw.time) : ChromeTime{};
     const std::int64_t ripple_time = trunc_i32(draw.time);
     const bool ripple = (f & RIPPLE) != 0;
     // A mesh that was never skinned has no vertices to draw.
@@ -273,20 +299,20 @@ void Model::mesh_vertices(gfx::Frame& frame, Posed& posed, std::size_t m, const 
     const std::size_t skinned = positions.size();
     const glm::vec2 offset = scroll ? glm::vec2(draw.blend_u, draw.blend_v) : glm::vec2(0.0f);
 
-    Scratch out(posed);
+    Place out(frame, mesh);
     for (const bmd::Triangle& poly : mesh.triangles) {
-        const std::size_t start = out.list.size();
+        out.start();
         const std::size_t corners = corner_count(poly);
         for (std::size_t c = 0; c < corners; ++c) {
             const std::size_t k = CORNERS[c];
             const std::size_t vi = poly.vertices[k];
             if (vi >= skinned) {
-                out.list.resize(start);
+                out.take_back();
                 break;
             }
             const std::size_t ni = poly.normals[k];
             const glm::vec3 normal = at_or(normals, ni, glm::vec3(0.0f));
-            gfx::Vertex v;
+            gfx::Vertex& v = out.next();
             v.pos = positions[vi];
             if (ripple) {
                 const auto phase =
@@ -314,10 +340,9 @@ void Model::mesh_vertices(gfx::Frame& frame, Posed& posed, std::size_t m, const 
             } else {
                 v.color = carry.colour;
             }
-            out.list.push_back(v);
         }
     }
-    frame.draw(draw_tex, carry.state, out.list);
+    out.finish(draw_tex, carry.state);
 }
 
 void Model::render_body_lit(gfx::Frame& frame, Posed& posed, const Draw& draw,
@@ -379,26 +404,25 @@ void Model::shadow_vertices(gfx::Frame& frame, Posed& posed, std::size_t m, std:
                                     : State{false, true, false, true, st::BLEND_NONE};
     const auto& positions = posed.positions[m];
 
-    Scratch out(posed);
+    Place out(frame, mesh);
     for (const bmd::Triangle& poly : mesh.triangles) {
-        const std::size_t start = out.list.size();
+        out.start();
         const std::size_t corners = corner_count(poly);
         for (std::size_t c = 0; c < corners; ++c) {
             const std::size_t vi = poly.vertices[CORNERS[c]];
             if (vi >= positions.size()) {
-                out.list.resize(start);
+                out.take_back();
                 break;
             }
             const glm::vec3 p = positions[vi];
             const float px = p.x - origin.x, pz = p.z - origin.z;
-            gfx::Vertex v;
+            gfx::Vertex& v = out.next();
             v.pos = {origin.x + px + (reach + px) * pz / (pz - 4000.0f), p.y, origin.z + 5.0f};
             v.uv = {0.0f, 0.0f};
             v.color = colour;
-            out.list.push_back(v);
         }
     }
-    frame.draw(gfx::WHITE, state, out.list);
+    out.finish(gfx::WHITE, state);
 }
 
 void Model::render_body_shadow(gfx::Frame& frame, Posed& posed, std::int32_t blend,

@@ -319,7 +319,7 @@ TEST(Passes, NothingIsAllocatedOnceWarm) {
     f.frame.cmds.reserve(8);
     glm::vec3 light(1.0f);
     f.m.render_body_lit(f.frame, f.posed, pass(TEXTURED), light);
-    const auto* scratch = f.posed.scratch.data();
+    const auto* vertices = f.frame.vertices.data();
     const auto* positions = f.posed.positions[0].data();
     for (int round = 0; round < 3; ++round) {
         f.frame.vertices.clear();
@@ -328,7 +328,7 @@ TEST(Passes, NothingIsAllocatedOnceWarm) {
         f.m.render_body_lit(f.frame, f.posed, pass(TEXTURED), light);
         f.m.render_body_shadow(f.frame, f.posed, -1, -1, {0, 0, 0}, 0);
     }
-    EXPECT_EQ(f.posed.scratch.data(), scratch);
+    EXPECT_EQ(f.frame.vertices.data(), vertices);
     EXPECT_EQ(f.posed.positions[0].data(), positions);
 }
 
