@@ -365,6 +365,15 @@ TEST(Skinning, BonesInflateScaleAndUntrustedBoneIndices) {
     EXPECT_NEAR(posed.intensities[0][2], 0.2f, 1e-5f);
     m.transform_inflated(posed, {0, 0, 0}, false, 1.0f, 1.0f);
     EXPECT_EQ(posed.intensities[0][2], 1.0f);
+
+    // The positions alone, as a shadow skins them: the same points, and no normals left over.
+    m.transform_inflated(posed, {1.0f, 2.0f, 3.0f}, true, 1.0f, 2.0f);
+    const auto whole = posed.positions;
+    m.transform_positions(posed, {1.0f, 2.0f, 3.0f}, 2.0f);
+    EXPECT_EQ(posed.positions, whole);
+    ASSERT_EQ(posed.normals.size(), 1u);
+    EXPECT_TRUE(posed.normals[0].empty());
+    EXPECT_TRUE(posed.intensities[0].empty());
 }
 
 TEST(Outline, GlowsTheBodyInTheOutlineColour) {
