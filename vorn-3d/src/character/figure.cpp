@@ -333,7 +333,7 @@ void render_shadow(const PlayerModels& models, model::Posed& posed, gfx::Frame& 
                    const glm::vec3& position, std::uint8_t map, float scale, float alpha) {
     if (alpha < 0.5f || no_shadow_map(map) || !models.shadow)
         return;
-    models.shadow->transform_inflated(posed, position, false, 1.0f, scale);
+    models.shadow->transform_positions(posed, position, scale);
     models.shadow->render_body_shadow(frame, posed, -1, -1, position, map);
 }
 

@@ -4,7 +4,8 @@
 #include "effects/joint_tick.hpp"
 
 #include <algorithm>
-#include <array>
+#include <cstddef>
+#include <vector>
 
 namespace vorn_3d::effects {
 
@@ -46,16 +47,17 @@ bool aura_faded(const joints::Joint& j) {
 }
 
 // Two triangles from the near pair (a, b) to the far pair (c, d); v runs from `va` at a and d
-// to `vb` at b and c.
-void segment(gfx::Frame& frame, gfx::TexId tex, State state, glm::vec3 a, glm::vec3 b, glm::vec3 c,
-             glm::vec3 d, float u0, float u1, float va, float vb, glm::vec3 colour) {
-    const glm::vec4 rgba{colour, 1.0f};
-    const gfx::Vertex va0{a, {u0, va}, rgba};
-    const gfx::Vertex vb0{b, {u0, vb}, rgba};
-    const gfx::Vertex vc1{c, {u1, vb}, rgba};
-    const gfx::Vertex vd1{d, {u1, va}, rgba};
-    const std::array<gfx::Vertex, 6> run{va0, vb0, vc1, va0, vc1, vd1};
-    frame.draw(tex, state, run);
+// to `vb` at b and c. Each vertex is made in its place on the frame's list: built whole
+// elsewhere and copied, or first cleared and then filled, they cost more than the geometry.
+void segment(std::vector<gfx::Vertex>& out, const glm::vec3& a, const glm::vec3& b,
+             const glm::vec3& c, const glm::vec3& d, float u0, float u1, float va, float vb,
+             const glm::vec4& rgba) {
+    out.emplace_back(a, glm::vec2(u0, va), rgba);
+    out.emplace_back(b, glm::vec2(u0, vb), rgba);
+    out.emplace_back(c, glm::vec2(u1, vb), rgba);
+    out.emplace_back(a, glm::vec2(u0, va), rgba);
+    out.emplace_back(c, glm::vec2(u1, vb), rgba);
+    out.emplace_back(d, glm::vec2(u1, va), rgba);
 }
 
 }  // namespace
@@ -80,9 +82,18 @@ void Effects::render_joints(gfx::Frame& frame, float clock) const {
         const bool counter = j.bitmap == 2062 && j.sub_kind == 0;
         const bool strip_a = (j.strips & 1) != 0 && !sweep;
         const bool strip_b = (j.strips & 2) != 0 || sweep;
-        for (std::int32_t i = 0; i < b; ++i) {
-            if (j.bitmap == 2066 && (j.sub_kind == 9 || j.sub_kind == 10) && i == b - 1)
-                continue;
+        // The fading flare leaves out its last segment.
+        const std::int32_t segments =
+            j.bitmap == 2066 && (j.sub_kind == 9 || j.sub_kind == 10) ? b - 1 : b;
+        const std::size_t strips = std::size_t{strip_a} + std::size_t{strip_b};
+        // A joint's segments all share one texture and state: the joint is one run, its
+        // vertices written in place on the frame's list.
+        auto& out = frame.vertices;
+        const std::size_t first = out.size();
+        const std::size_t need = first + 6 * strips * static_cast<std::size_t>(segments);
+        if (need > out.capacity())
+            out.reserve(std::max(need, 2 * out.capacity()));
+        for (std::int32_t i = 0; i < segments; ++i) {
             const auto d0 = static_cast<float>(b - i);
             const auto d1 = static_cast<float>(b - i - 1);
             float u0, u1;
@@ -115,15 +126,17 @@ void Effects::render_joints(gfx::Frame& frame, float clock) const {
             }
             const auto& c0 = j.trail[static_cast<std::size_t>(i)].corners;
             const auto& c1 = j.trail[static_cast<std::size_t>(i) + 1].corners;
-            if (strip_a)
-                segment(frame, tex->tex, state, c0[2], c0[3], c1[3], c1[2], u0, u1, 1.0f, 0.0f,
-                        colour);
+            const glm::vec4 rgba{colour, 1.0f};
+            if (strip_a) {
+                segment(out, c0[2], c0[3], c1[3], c1[2], u0, u1, 1.0f, 0.0f, rgba);
+            }
             if (strip_b) {
                 const float shift = thunder ? 2.0f * V : 0.0f;
-                segment(frame, tex->tex, state, c0[0], c0[1], c1[1], c1[0], u0 + shift, u1 + shift,
-                        0.0f, 1.0f, colour);
+                segment(out, c0[0], c0[1], c1[1], c1[0], u0 + shift, u1 + shift, 0.0f, 1.0f,
+                        rgba);
             }
         }
+        frame.draw_appended(tex->tex, state, first);
     }
 }
 

@@ -35,10 +35,15 @@ glm::mat4 text_matrix(glm::vec2 base) {
 }
 
 void Frame::draw(TexId tex, state::State state, std::span<const Vertex> run) {
-    if (run.empty())
-        return;
-    const auto first = static_cast<std::uint32_t>(vertices.size());
+    const std::size_t first = vertices.size();
     vertices.insert(vertices.end(), run.begin(), run.end());
+    draw_appended(tex, state, first);
+}
+
+void Frame::draw_appended(TexId tex, state::State state, std::size_t from) {
+    if (from >= vertices.size())
+        return;
+    const auto first = static_cast<std::uint32_t>(from);
     const auto end = static_cast<std::uint32_t>(vertices.size());
     if (!cmds.empty()) {
         if (auto* last = std::get_if<Draw>(&cmds.back());

@@ -72,6 +72,10 @@ struct Frame {
     // Records one run of triangles. A run that continues the last draw command with the same
     // texture and state extends that command instead of adding one.
     void draw(TexId tex, state::State state, std::span<const Vertex> run);
+    // Records the vertices from index `from` to the end of `vertices`, written there by the
+    // caller, as one run under the same rule: builders of many vertices write them in place
+    // instead of copying a list of their own.
+    void draw_appended(TexId tex, state::State state, std::size_t from);
     // Records one axis-aligned rectangle: rect = (x, y, width, height), uv = (u, v, du, dv).
     void bitmap(TexId tex, state::State state, glm::vec4 rect, glm::vec4 uv, glm::vec4 color);
 

@@ -44,22 +44,44 @@ T at_or(const std::vector<T>& list, std::size_t i, T fallback) {
 // Which row of the pass table a mesh takes.
 enum class Row { Flat, Sheen, Blend, Textured, Glow, Plain };
 
-// Hands the instance's scratch list to a builder and back, so a draw allocates nothing once
-// the list has grown to the largest mesh.
-struct Scratch {
-    explicit Scratch(Posed& p) : posed(p), list(std::move(p.scratch)) { list.clear(); }
-    ~Scratch() { posed.scratch = std::move(list); }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    Posed& posed;
-    std::vector<gfx::Vertex> list;
-};
-
 // The triangles of a polygon as corner numbers; a three-cornered one has one triangle.
 constexpr std::array<std::uint8_t, 6> CORNERS{0, 1, 2, 0, 2, 3};
 std::size_t corner_count(const bmd::Triangle& t) {
     return t.corners == 4 ? 6 : 3;
 }
+
+// Where one mesh's vertices are written: made in place on the frame's list (room for every
+// corner is made first), and what a polygon with a corner out of range wrote is taken back. A
+// vertex built whole elsewhere and copied costs more than its arithmetic.
+class Place {
+public:
+    Place(gfx::Frame& frame, const bmd::Mesh& mesh)
+        : list_(frame.vertices), frame_(frame), first_(frame.vertices.size()) {
+        std::size_t most = 0;
+        for (const bmd::Triangle& poly : mesh.triangles)
+            most += corner_count(poly);
+        if (first_ + most > list_.capacity())
+            list_.reserve(std::max(first_ + most, 2 * list_.capacity()));
+    }
+    Place(const Place&) = delete;
+    Place& operator=(const Place&) = delete;
+
+    // A polygon begins.
+    void start() { start_ = list_.size(); }
+    // The polygon so far is dropped.
+    void take_back() { list_.resize(start_); }
+    void put(const glm::vec3& pos, const glm::vec2& uv, const glm::vec4& colour) {
+        list_.emplace_back(pos, uv, colour);
+    }
+    // What was written becomes one run.
+    void finish(gfx::TexId tex, State state) { frame_.draw_appended(tex, state, first_); }
+
+private:
+    std::vector<gfx::Vertex>& list_;
+    gfx::Frame& frame_;
+    std::size_t first_;
+    std::size_t start_ = 0;
+};
 
 }  // namespace
 
@@ -101,13 +123,15 @@ glm::vec2 ChromeTime::uv(std::uint32_t flags, const glm::vec3& n) const {
     return {0.5f * n.z + 0.2f, 0.5f * n.y + 0.5f};
 }
 
-void Model::transform_inflated(Posed& posed, const glm::vec3& origin, bool lit, float inflate,
-                               float scale) const {
+namespace {
+
+// The skinned positions of every mesh; the normals and intensities are sized to the meshes.
+void skin_positions(const bmd::Bmd& bmd, Posed& posed, const glm::vec3& origin, float inflate,
+                    float scale) {
     const std::size_t n = bmd.meshes.size();
     posed.positions.resize(n);
     posed.normals.resize(n);
     posed.intensities.resize(n);
-    const glm::vec3 light = rotate_back(rotation_of(light_angles), glm::vec3(0.0f, -1.5f, 0.0f));
     for (std::size_t m = 0; m < n; ++m) {
         const bmd::Mesh& mesh = bmd.meshes[m];
         auto& pos = posed.positions[m];
@@ -117,6 +141,20 @@ void Model::transform_inflated(Posed& posed, const glm::vec3& origin, bool lit, 
             const glm::vec3 r = rotate(b, mesh.vertices[v].position);
             pos[v] = origin + scale * (inflate * r + glm::vec3(b[0][3], b[1][3], b[2][3]));
         }
+    }
+}
+
+}  // namespace
+
+void Model::transform_inflated(Posed& posed, const glm::vec3& origin, bool lit, float inflate,
+                               float scale) const {
+    skin_positions(bmd, posed, origin, inflate, scale);
+    // Only lit skinning reads the light; its rotation is not worth taking otherwise.
+    const glm::vec3 light =
+        lit ? rotate_back(rotation_of(light_angles), glm::vec3(0.0f, -1.5f, 0.0f))
+            : glm::vec3(0.0f);
+    for (std::size_t m = 0; m < bmd.meshes.size(); ++m) {
+        const bmd::Mesh& mesh = bmd.meshes[m];
         auto& nor = posed.normals[m];
         auto& in = posed.intensities[m];
         nor.resize(mesh.normals.size());
@@ -127,6 +165,14 @@ void Model::transform_inflated(Posed& posed, const glm::vec3& origin, bool lit, 
                 rotate(bone_or_identity(posed.bones, mesh.normals[k].bone), mesh.normals[k].normal);
             in[k] = lit ? std::max(glm::dot(nor[k], light) * 0.8f + 0.4f, 0.2f) : 1.0f;
         }
+    }
+}
+
+void Model::transform_positions(Posed& posed, const glm::vec3& origin, float scale) const {
+    skin_positions(bmd, posed, origin, 1.0f, scale);
+    for (std::size_t m = 0; m < bmd.meshes.size(); ++m) {
+        posed.normals[m].clear();
+        posed.intensities[m].clear();
     }
 }
 
@@ -261,7 +307,9 @@ void Model::mesh_vertices(gfx::Frame& frame, Posed& posed, std::size_t m, const 
 
     const bool sheen_uv = row == Row::Sheen;
     const bool zero_uv = row == Row::Flat || row == Row::Glow;
-    const ChromeTime chrome = ChromeTime::at(draw.time);
+    // Only sheen passes read the moving light; its sine and cosine are not worth taking for
+    // every other mesh.
+    const ChromeTime chrome = sheen_uv ? ChromeTime::at(draw.time) : ChromeTime{};
     const std::int64_t ripple_time = trunc_i32(draw.time);
     const bool ripple = (f & RIPPLE) != 0;
     // A mesh that was never skinned has no vertices to draw.
@@ -273,51 +321,50 @@ void Model::mesh_vertices(gfx::Frame& frame, Posed& posed, std::size_t m, const 
     const std::size_t skinned = positions.size();
     const glm::vec2 offset = scroll ? glm::vec2(draw.blend_u, draw.blend_v) : glm::vec2(0.0f);
 
-    Scratch out(posed);
+    Place out(frame, mesh);
     for (const bmd::Triangle& poly : mesh.triangles) {
-        const std::size_t start = out.list.size();
+        out.start();
         const std::size_t corners = corner_count(poly);
         for (std::size_t c = 0; c < corners; ++c) {
             const std::size_t k = CORNERS[c];
             const std::size_t vi = poly.vertices[k];
             if (vi >= skinned) {
-                out.list.resize(start);
+                out.take_back();
                 break;
             }
             const std::size_t ni = poly.normals[k];
             const glm::vec3 normal = at_or(normals, ni, glm::vec3(0.0f));
-            gfx::Vertex v;
-            v.pos = positions[vi];
+            glm::vec3 pos = positions[vi];
             if (ripple) {
                 const auto phase =
                     static_cast<float>(ripple_time + static_cast<std::int64_t>(vi) * 931);
-                v.pos += normal * 28.0f * std::sin(phase * 0.007f);
+                pos += normal * 28.0f * std::sin(phase * 0.007f);
             }
             const glm::vec2 tc = at_or(mesh.tex_coords, poly.tex_coords[k], glm::vec2(0.0f));
+            glm::vec2 uv;
             if (zero_uv) {
-                v.uv = {0.0f, 0.0f};
+                uv = {0.0f, 0.0f};
             } else if (sheen_uv) {
                 if (f & SHEEN_MAPPED) {
                     const glm::vec2 u = chrome.uv(f, at_or(normals, vi, glm::vec3(0.0f)));
-                    v.uv = {draw.blend_u + u.x * tc.x, draw.blend_v + u.y * tc.y};
+                    uv = {draw.blend_u + u.x * tc.x, draw.blend_v + u.y * tc.y};
                 } else if (f & SHEEN_ORBIT) {
-                    v.uv = glm::vec2(draw.blend_u, draw.blend_v) + chrome.uv(f, normal);
+                    uv = glm::vec2(draw.blend_u, draw.blend_v) + chrome.uv(f, normal);
                 } else {
-                    v.uv = chrome.uv(f, normal);
+                    uv = chrome.uv(f, normal);
                 }
             } else {
-                v.uv = tc + offset;
+                uv = tc + offset;
             }
             if (lighting) {
                 const float i = at_or(intensities, ni, 1.0f);
-                v.color = {i * light.r, i * light.g, i * light.b, alpha_or_one};
+                out.put(pos, uv, {i * light.r, i * light.g, i * light.b, alpha_or_one});
             } else {
-                v.color = carry.colour;
+                out.put(pos, uv, carry.colour);
             }
-            out.list.push_back(v);
         }
     }
-    frame.draw(draw_tex, carry.state, out.list);
+    out.finish(draw_tex, carry.state);
 }
 
 void Model::render_body_lit(gfx::Frame& frame, Posed& posed, const Draw& draw,
@@ -379,26 +426,23 @@ void Model::shadow_vertices(gfx::Frame& frame, Posed& posed, std::size_t m, std:
                                     : State{false, true, false, true, st::BLEND_NONE};
     const auto& positions = posed.positions[m];
 
-    Scratch out(posed);
+    Place out(frame, mesh);
     for (const bmd::Triangle& poly : mesh.triangles) {
-        const std::size_t start = out.list.size();
+        out.start();
         const std::size_t corners = corner_count(poly);
         for (std::size_t c = 0; c < corners; ++c) {
             const std::size_t vi = poly.vertices[CORNERS[c]];
             if (vi >= positions.size()) {
-                out.list.resize(start);
+                out.take_back();
                 break;
             }
             const glm::vec3 p = positions[vi];
             const float px = p.x - origin.x, pz = p.z - origin.z;
-            gfx::Vertex v;
-            v.pos = {origin.x + px + (reach + px) * pz / (pz - 4000.0f), p.y, origin.z + 5.0f};
-            v.uv = {0.0f, 0.0f};
-            v.color = colour;
-            out.list.push_back(v);
+            out.put({origin.x + px + (reach + px) * pz / (pz - 4000.0f), p.y, origin.z + 5.0f},
+                    {0.0f, 0.0f}, colour);
         }
     }
-    frame.draw(gfx::WHITE, state, out.list);
+    out.finish(gfx::WHITE, state);
 }
 
 void Model::render_body_shadow(gfx::Frame& frame, Posed& posed, std::int32_t blend,

@@ -21,7 +21,6 @@ struct Posed {
     std::vector<std::vector<glm::vec3>> positions;  // per mesh, skinned vertex positions
     std::vector<std::vector<float>> intensities;    // per mesh, light intensity per normal
     std::vector<std::vector<glm::vec3>> normals;    // per mesh, rotated normals
-    std::vector<gfx::Vertex> scratch;               // the vertices of the mesh being drawn
     std::uint32_t rng = 0;                          // the instance's own random state
     std::uint32_t counter = 0;                      // an animation counter of the instance
 };

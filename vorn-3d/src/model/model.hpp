@@ -109,6 +109,9 @@ struct Model {
     // rotated vertex + bone translation), rotated normals and, when `lit`, their intensities.
     void transform_inflated(Posed& posed, const glm::vec3& origin, bool lit, float inflate,
                             float scale) const;
+    // Skins the positions alone, all a shadow reads; the instance keeps no normals or
+    // intensities (none of another model's are left behind).
+    void transform_positions(Posed& posed, const glm::vec3& origin, float scale) const;
 
     // Draws every mesh but the hidden ones in one pass; `light` may be scaled in place by
     // translucent sheen passes.

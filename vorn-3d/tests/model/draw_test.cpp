@@ -319,7 +319,7 @@ TEST(Passes, NothingIsAllocatedOnceWarm) {
     f.frame.cmds.reserve(8);
     glm::vec3 light(1.0f);
     f.m.render_body_lit(f.frame, f.posed, pass(TEXTURED), light);
-    const auto* scratch = f.posed.scratch.data();
+    const auto* vertices = f.frame.vertices.data();
     const auto* positions = f.posed.positions[0].data();
     for (int round = 0; round < 3; ++round) {
         f.frame.vertices.clear();
@@ -328,7 +328,7 @@ TEST(Passes, NothingIsAllocatedOnceWarm) {
         f.m.render_body_lit(f.frame, f.posed, pass(TEXTURED), light);
         f.m.render_body_shadow(f.frame, f.posed, -1, -1, {0, 0, 0}, 0);
     }
-    EXPECT_EQ(f.posed.scratch.data(), scratch);
+    EXPECT_EQ(f.frame.vertices.data(), vertices);
     EXPECT_EQ(f.posed.positions[0].data(), positions);
 }
 
@@ -365,6 +365,15 @@ TEST(Skinning, BonesInflateScaleAndUntrustedBoneIndices) {
     EXPECT_NEAR(posed.intensities[0][2], 0.2f, 1e-5f);
     m.transform_inflated(posed, {0, 0, 0}, false, 1.0f, 1.0f);
     EXPECT_EQ(posed.intensities[0][2], 1.0f);
+
+    // The positions alone, as a shadow skins them: the same points, and no normals left over.
+    m.transform_inflated(posed, {1.0f, 2.0f, 3.0f}, true, 1.0f, 2.0f);
+    const auto whole = posed.positions;
+    m.transform_positions(posed, {1.0f, 2.0f, 3.0f}, 2.0f);
+    EXPECT_EQ(posed.positions, whole);
+    ASSERT_EQ(posed.normals.size(), 1u);
+    EXPECT_TRUE(posed.normals[0].empty());
+    EXPECT_TRUE(posed.intensities[0].empty());
 }
 
 TEST(Outline, GlowsTheBodyInTheOutlineColour) {
