@@ -1,12 +1,15 @@
 // The world frame on a crowded map, windowless on the sample world: 0, 1,000 and 10,000 dressed
 // players in sight of the hero, spread over the map on a grid (few on the screen) or packed one
 // to a cell about the hero (the screen full of them); one in ten carries a raven, and one in
-// eight walks to the next cell and back, so the snapshot changes every ten frames. The CPU side of each 20 ms frame runs in the
-// program's order: a tick every other frame, the hero's facts, the snapshot intake and the
-// event pass, the interface's input, the pointer block, the draw list, the pointing, the
-// overlays and the interface's drawing; the GPU is not asked to draw. Each reports the time of
-// a whole frame, its split into tick, intake (with the event pass), pointer (block and
-// pointing), draw list, overlays and interface, and the actors drawn.
+// eight walks to the next cell and back, so the snapshot changes every ten frames. The CPU side
+// of each 20 ms frame runs in the program's order: a tick every other frame, the hero's facts,
+// the snapshot intake and the event pass, the interface's input, the pointer block, the draw
+// list, the pointing, the overlays and the interface's drawing. `CrowdedFrame` does not ask the
+// GPU to draw; it reports the time of a whole frame, its split into tick, intake (with the
+// event pass), pointer (block and pointing), draw list, overlays and interface, and the actors
+// drawn. `CrowdedFrameDrawn` is the whole frame as the program makes it, the GPU layer drawing
+// it too (windowless, on the CPU renderer here): the process CPU time per frame (the
+// renderer's threads included), the wall time, and the passes' and the GPU's shares of it.
 
 #include "sample_world.hpp"
 #include "scenes/world/scene.hpp"
@@ -24,6 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,25 +110,38 @@ struct Split {
     double tick = 0, intake = 0, pointer = 0, draw = 0, overlay = 0, interface = 0;
 };
 
-void CrowdedFrame(benchmark::State& state) {
-    Ctx& ctx = *world().ctx;
-    const auto count = static_cast<std::size_t>(state.range(0));
-    const auto layout = static_cast<Layout>(state.range(1));
-    constexpr std::uint32_t W = 1024;
-    constexpr std::uint32_t H = 768;
-    auto scene = std::make_unique<WorldScene>(ctx, 0);
-    text::Text text(ctx.gfx, "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 1.0f);
-    const texts::Texts texts = texts::Texts::load(ctx.data);
+constexpr std::uint32_t W = 1024;
+constexpr std::uint32_t H = 768;
+
+// The scene with its crowd and the passes of one 20 ms frame in the program's order; the frame
+// list is kept from frame to frame, as the program keeps its own.
+struct CrowdedScene {
+    Ctx& ctx;
+    std::unique_ptr<WorldScene> scene;
+    text::Text text;
+    texts::Texts texts;
     session::Session session;  // idle: what the passes ask of it goes nowhere
-    scene->effective_input.mouse = {W / 2.0f, H / 2.0f - 40.0f};
     // Two snapshots, a walk apart, handed in turn every ten frames.
-    const lib::Snapshot snaps[2] = {snapshot(count, layout, 0), snapshot(count, layout, 1)};
-    const std::vector<lib::Event> events;
-    Split sum;
+    lib::Snapshot snaps[2];
+    std::vector<lib::Event> events;
     float clock = 0.0f;
     std::uint64_t n = 0;
     gfx::Frame f;
-    const auto frame = [&](bool measured) {
+
+    CrowdedScene(Ctx& c, std::size_t count, Layout layout)
+        : ctx(c),
+          scene(std::make_unique<WorldScene>(c, 0)),
+          text(c.gfx, "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 1.0f),
+          texts(texts::Texts::load(c.data)),
+          snaps{snapshot(count, layout, 0), snapshot(count, layout, 1)} {
+        scene->effective_input.mouse = {W / 2.0f, H / 2.0f - 40.0f};
+        // The crowd comes into view and its models load before the measured frames.
+        for (int i = 0; i < 20; ++i)
+            frame();
+    }
+
+    // The CPU side of one frame, split by passes.
+    Split frame() {
         const lib::Snapshot& snap = snaps[(n / 10) % 2];
         Split t;
         auto at = Clock::now();
@@ -162,29 +179,32 @@ void CrowdedFrame(benchmark::State& state) {
         scene->interface_render(f, text, texts);
         text.flush(ctx.gfx);
         t.interface += ms_since(at);
-        if (measured) {
-            sum.tick += t.tick;
-            sum.intake += t.intake;
-            sum.pointer += t.pointer;
-            sum.draw += t.draw;
-            sum.overlay += t.overlay;
-            sum.interface += t.interface;
-        }
         clock += 20.0f;
         ++n;
-    };
-    // The crowd comes into view and its models load before the measured frames.
-    for (int i = 0; i < 20; ++i)
-        frame(false);
+        return t;
+    }
+};
+
+void CrowdedFrame(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const auto layout = static_cast<Layout>(state.range(1));
+    CrowdedScene c(*world().ctx, count, layout);
+    Split sum;
     std::uint64_t measured = 0;
     double drawn = 0;
     for (auto _ : state) {
-        frame(true);
+        const Split t = c.frame();
+        sum.tick += t.tick;
+        sum.intake += t.intake;
+        sum.pointer += t.pointer;
+        sum.draw += t.draw;
+        sum.overlay += t.overlay;
+        sum.interface += t.interface;
         ++measured;
-        drawn += static_cast<double>(scene->drawn.size());
+        drawn += static_cast<double>(c.scene->drawn.size());
     }
     const double k = measured ? 1.0 / static_cast<double>(measured) : 0.0;
-    state.counters["listed"] = static_cast<double>(scene->characters.size());
+    state.counters["listed"] = static_cast<double>(c.scene->characters.size());
     state.counters["drawn"] = drawn * k;
     state.counters["tick_ms"] = sum.tick * k;
     state.counters["intake_ms"] = sum.intake * k;
@@ -202,5 +222,53 @@ BENCHMARK(CrowdedFrame)
     ->Args({10000, PACKED})
     ->Iterations(40)
     ->Unit(benchmark::kMillisecond);
+
+// The CPU time of the whole process (every thread: the renderer's included), in ms.
+double process_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+// The whole frame as the program makes it: the same passes, then the frame drawn by the GPU
+// layer into an offscreen target and waited for, as a window's frame is before its swap. On
+// this machine the GPU is the CPU renderer, so the process CPU time per frame counts its
+// threads too; the wall time is the frame's length.
+void CrowdedFrameDrawn(benchmark::State& state) {
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const auto layout = static_cast<Layout>(state.range(1));
+    CrowdedScene c(*world().ctx, count, layout);
+    c.ctx.gfx.submit(c.f, gfx::Target::offscreen(), 0, 0, W, H);
+    c.ctx.gfx.wait_idle();
+    double cpu = 0, wall = 0, passes = 0, submit = 0;
+    std::uint64_t measured = 0;
+    for (auto _ : state) {
+        const double cpu0 = process_cpu_ms();
+        const auto wall0 = Clock::now();
+        const Split t = c.frame();
+        passes += t.tick + t.intake + t.pointer + t.draw + t.overlay + t.interface;
+        const auto at = Clock::now();
+        c.ctx.gfx.submit(c.f, gfx::Target::offscreen(), 0, 0, W, H);
+        c.ctx.gfx.wait_idle();
+        submit += ms_since(at);
+        wall += ms_since(wall0);
+        cpu += process_cpu_ms() - cpu0;
+        ++measured;
+    }
+    const double k = measured ? 1.0 / static_cast<double>(measured) : 0.0;
+    state.counters["drawn"] = static_cast<double>(c.scene->drawn.size());
+    state.counters["cpu_ms"] = cpu * k;
+    state.counters["wall_ms"] = wall * k;
+    state.counters["passes_ms"] = passes * k;
+    state.counters["gpu_ms"] = submit * k;
+}
+BENCHMARK(CrowdedFrameDrawn)
+    ->ArgNames({"players", "packed"})
+    ->Args({0, SPREAD})
+    ->Args({1000, SPREAD})
+    ->Args({10000, SPREAD})
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
