@@ -121,6 +121,23 @@ void free_flight(Raven& r, const glm::vec3& goal, float d2, std::uint8_t map,
 
 }  // namespace
 
+OwnerRavens::OwnerRavens(std::vector<Raven>& ravens) {
+    players_.reserve(ravens.size());
+    for (Raven& r : ravens) {
+        if (r.owner_tag != 0)
+            players_.try_emplace(r.owner_id, &r);
+        else if (!hero_)
+            hero_ = &r;
+    }
+}
+
+Raven* OwnerRavens::of(std::uint16_t tag, std::uint16_t id) const {
+    if (tag == 0)
+        return hero_;
+    const auto it = players_.find(id);
+    return it == players_.end() ? nullptr : it->second;
+}
+
 Raven* Ravens::raven_of(std::uint16_t tag, std::uint16_t id) {
     for (Raven& r : ravens)
         if (owns(tag, id, r))
@@ -326,7 +343,16 @@ void Ravens::render(std::uint16_t owner_tag, std::uint16_t owner_id, model::Pose
                     const std::array<std::optional<gfx::TexId>, 4>& sheens,
                     effects::Effects& effects, model_effects::ModelEffects* model_effects,
                     std::uint32_t& rng) {
-    Raven* found = raven_of(owner_tag, owner_id);
+    render_raven(raven_of(owner_tag, owner_id), posed, frame, terrain, frustum, map, time, sheens,
+                 effects, model_effects, rng);
+}
+
+void Ravens::render_raven(Raven* found, model::Posed& posed, gfx::Frame& frame,
+                          const terrain::Terrain* terrain, const terrain::Frustum2D& frustum,
+                          std::uint8_t map, float time,
+                          const std::array<std::optional<gfx::TexId>, 4>& sheens,
+                          effects::Effects& effects, model_effects::ModelEffects* model_effects,
+                          std::uint32_t& rng) {
     if (!model || !found)
         return;
     Raven& r = *found;

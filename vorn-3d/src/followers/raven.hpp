@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 namespace vorn_3d {
@@ -81,7 +82,9 @@ struct Raven {
     std::uint8_t grade = 0;
 };
 
-// A figure with a raven, as the scene sees it this step: the hero first, then the others.
+// A figure with a raven, as the scene sees it this step: the hero first, then the others. The
+// hand points are read only while the owner is safe (perched or homing); the world scene leaves
+// them out elsewhere.
 struct RavenOwner {
     std::optional<glm::vec3> hand_a;
     std::optional<glm::vec3> hand_b;
@@ -104,6 +107,19 @@ public:
 class NoLookup final : public Lookup {
 public:
     std::optional<glm::vec3> find(std::uint16_t) const override { return std::nullopt; }
+};
+
+// The raven of each owner as `Ravens::raven_of` finds it, looked up once for a pass that asks
+// for many owners instead of a scan of every raven each time; it holds while the list of ravens
+// does not change.
+class OwnerRavens {
+public:
+    explicit OwnerRavens(std::vector<Raven>& ravens);
+    Raven* of(std::uint16_t tag, std::uint16_t id) const;
+
+private:
+    Raven* hero_ = nullptr;
+    std::unordered_map<std::uint16_t, Raven*> players_;
 };
 
 class Ravens {
@@ -138,6 +154,15 @@ public:
                 const std::array<std::optional<gfx::TexId>, 4>& sheens,
                 effects::Effects& effects, model_effects::ModelEffects* model_effects,
                 std::uint32_t& rng);
+
+    // The same for a raven already found (none draws nothing), as a pass drawing many owners
+    // finds them through `OwnerRavens`.
+    void render_raven(Raven* found, model::Posed& posed, gfx::Frame& frame,
+                      const terrain::Terrain* terrain, const terrain::Frustum2D& frustum,
+                      std::uint8_t map, float time,
+                      const std::array<std::optional<gfx::TexId>, 4>& sheens,
+                      effects::Effects& effects, model_effects::ModelEffects* model_effects,
+                      std::uint32_t& rng);
 
     // The raven of an owner: tag 0 the first raven of the hero, else the first of that id.
     Raven* raven_of(std::uint16_t tag, std::uint16_t id);

@@ -160,6 +160,29 @@ TEST(Ravens, OnePerOwnerInACrowdInTheOrderTheyCame) {
     EXPECT_EQ(b.ravens.ravens[0].grade, 0);
 }
 
+// The index a drawing pass looks ravens up through finds what a scan finds: the hero's first
+// raven, the first of each player id (even with ravens listed twice), none for the others.
+TEST(Ravens, TheOwnerIndexFindsWhatTheScanFinds) {
+    Ravens ravens;
+    for (const auto& [tag, id] : std::vector<std::pair<std::uint16_t, std::uint16_t>>{
+             {1, 3}, {0, 0}, {1, 9}, {0, 4}, {1, 9}, {1, 5}}) {
+        raven::Raven r;
+        r.owner_tag = tag;
+        r.owner_id = id;
+        ravens.ravens.push_back(r);
+    }
+    const raven::OwnerRavens index(ravens.ravens);
+    for (const auto& [tag, id] : std::vector<std::pair<std::uint16_t, std::uint16_t>>{
+             {0, 0}, {0, 4}, {0, 77}, {1, 3}, {1, 9}, {1, 5}, {1, 0}, {1, 4}, {1, 6}}) {
+        SCOPED_TRACE(fmt::format("{} {}", tag, id));
+        EXPECT_EQ(index.of(tag, id), ravens.raven_of(tag, id));
+    }
+    EXPECT_EQ(index.of(1, 9), &ravens.ravens[2]);
+    EXPECT_EQ(index.of(0, 4), &ravens.ravens[1]);
+    EXPECT_EQ(index.of(1, 6), nullptr);
+    EXPECT_EQ(raven::OwnerRavens(ravens.ravens = {}).of(0, 0), nullptr);
+}
+
 TEST(Ravens, LostTargetSendsItHomeAndOutsideASafeZoneFree) {
     for (const bool safe : {false, true}) {
         Bench b;

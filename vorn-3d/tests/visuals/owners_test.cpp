@@ -32,6 +32,51 @@ TEST(Lookups, LaterSourceWinsASharedId) {
     EXPECT_EQ(flags_of(l, 9), 0u);
 }
 
+// Monsters, players and the hero interleaved by id: every id answers from its own actor, the
+// hero's over a player's of its id, a monster's action over both.
+TEST(Lookups, InterleavedIdsAnswerFromTheirOwnActors) {
+    Fixture f;
+    for (const std::uint16_t id : {2, 9, 40}) {
+        auto& m = f.add_monster(id, 10, static_cast<std::uint8_t>(id + 50), 10);
+        m.anim.action = 100u + id;
+    }
+    for (const std::uint16_t id : {1, 9, 12, 30, 41}) {
+        auto& c = f.add_character(id, static_cast<std::uint8_t>(id), 20);
+        c.anim.action = id;
+        c.aura = 1000u + id;
+        f.vis.marks[{select::PLAYER, id}].effect_level = static_cast<std::uint8_t>(id);
+    }
+    auto& h = f.add_hero(12, 70, 70);
+    h.anim.action = 77;
+    h.aura = 7;
+    f.vis.marks[{select::HERO, 0}].effect_level = 3;
+    auto s = f.stage();
+    const Lookups l = build_lookups(s);
+    struct Case {
+        std::uint16_t id;
+        float x;
+        std::uint64_t action;
+        std::uint8_t level;
+        std::uint32_t flags;
+    };
+    const Case cases[] = {
+        {1, 150.0f, 1, 1, 1001},   {2, 5250.0f, 102, 0, 0},     {9, 950.0f, 109, 9, 1009},
+        {12, 7050.0f, 77, 3, 7},   {30, 3050.0f, 30, 30, 1030}, {40, 9050.0f, 140, 0, 0},
+        {41, 4150.0f, 41, 41, 1041},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_TRUE(pose_of(l, c.id));
+        EXPECT_FLOAT_EQ(pose_of(l, c.id)->position.x, c.x);
+        EXPECT_EQ(action_of(l, c.id), (std::pair<bool, std::uint64_t>{true, c.action}));
+        EXPECT_EQ(level_of(l, c.id), c.level);
+        EXPECT_EQ(flags_of(l, c.id), c.flags);
+        EXPECT_EQ(aim_of(l, c.id).has_value(), c.flags != 0);
+    }
+    for (const std::uint16_t gone : {0, 3, 13, 42, 65535})
+        EXPECT_FALSE(pose_of(l, gone));
+}
+
 TEST(Lookups, RemovalMarkedMonsterYieldsToTheCharacter) {
     Fixture f;
     auto& m = f.add_monster(5, 10, 10, 10);
@@ -51,8 +96,7 @@ TEST(Lookups, HeroOnlyWithItsId) {
     EXPECT_EQ(level_of(build_lookups(s), 3), 4);
     f.vis.hero_id.reset();
     const Lookups l = build_lookups(s);
-    EXPECT_TRUE(l.owner_pose.empty());
-    EXPECT_TRUE(l.effect_level.empty());
+    EXPECT_TRUE(l.actors.empty());
     EXPECT_TRUE(l.living.empty());  // the hero is never in it
     EXPECT_EQ(who_list(s).front().kind, select::HERO);  // still a figure of the tick
 }

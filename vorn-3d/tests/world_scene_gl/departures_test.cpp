@@ -45,6 +45,20 @@ lib::view::Ground gold(std::uint16_t id) {
     return g;
 }
 
+// A snapshot in the world, with our own character on (136, 136) or without it.
+lib::Snapshot in_world(bool with_me) {
+    auto snap = lib::Snapshot::empty(lib::ClientState::InWorld{});
+    if (with_me) {
+        lib::Me me;
+        me.id = 100;
+        me.placements = 1;
+        me.pos = {0, 136, 136};
+        me.dir = 3;
+        snap.me = me;
+    }
+    return snap;
+}
+
 // One snapshot of the run: who is listed, whether our own character is in it, the pose actions
 // that come with it.
 struct Step {
@@ -112,15 +126,7 @@ TEST_F(Departures, ListedIdsStayLeaveAndComeBack) {
     for (int i = 0; i < static_cast<int>(std::size(steps)); ++i) {
         SCOPED_TRACE(i);
         const Step& step = steps[i];
-        auto snap = lib::Snapshot::empty(lib::ClientState::InWorld{});
-        if (step.me) {
-            lib::Me me;
-            me.id = 100;
-            me.placements = 1;
-            me.pos = {0, 136, 136};
-            me.dir = 3;
-            snap.me = me;
-        }
+        auto snap = in_world(step.me);
         std::vector<lib::view::Player> players;
         for (const auto id : step.players)
             players.push_back(player(id, std::ranges::find(step.guilded, id) != step.guilded.end()));
@@ -187,6 +193,59 @@ TEST_F(Departures, ListedIdsStayLeaveAndComeBack) {
                 EXPECT_TRUE(scene.characters.contains(target.id)) << target.id;
             }
     }
+}
+
+// The same player list handed again (the very same piece) still sends a character that stands
+// off its reported cell back toward it and still drops the fight marks of unlisted players; a
+// new list with a changed name, gear or guild gets through on the frame it comes, and so does
+// the same list after a character was put by hand.
+TEST_F(Departures, AnUnchangedListStillMovesAndAChangedOneGetsThrough) {
+    namespace select = scenes::world::select;
+    WorldScene scene(*ctx, 0);
+    const auto with = [](std::vector<lib::view::Player> players) {
+        auto snap = in_world(true);
+        snap.pieces.players.assign(std::move(players));
+        return snap;
+    };
+    const std::vector<lib::Event> none;
+    float clock = 1000.0f;
+    const auto snap = with({player(1, false), player(2, false)});
+    scene.intake(*ctx, snap, none, clock);
+    ASSERT_EQ(scene.characters.size(), 2u);
+    auto& one = scene.characters.at(1);
+    const auto at = std::pair{snap.players()[0].x, snap.players()[0].y};
+    EXPECT_FALSE(one.walker.walking);
+
+    // Stopped two cells away: the same list sends it back.
+    const terrain::Terrain* ground = scene.terrain ? &*scene.terrain : nullptr;
+    one.place(static_cast<std::uint8_t>(at.first + 2), at.second, ground, scene.player_models);
+    scene.vis.marks_of({select::PLAYER, 9}).cast_mark = 1;
+    scene.intake(*ctx, snap, none, clock += 40.0f);
+    ASSERT_TRUE(one.walker.walking);
+    ASSERT_FALSE(one.walker.path.empty());
+    EXPECT_EQ(one.walker.path.back(), at);
+    EXPECT_FALSE(scene.vis.marks.contains({select::PLAYER, 9}));
+
+    // A new list: player 2 renamed, in a guild and with a helm.
+    auto changed = snap.players();
+    changed[1].name = "renamed";
+    changed[1].guild = vorn_client::guild::Membership{77u, false};
+    changed[1].look.helm = vorn_client::proto::msg::Gear{false, false, 7, 0, 3};
+    const auto next = with(changed);
+    scene.intake(*ctx, next, none, clock += 40.0f);
+    const auto& two = scene.characters.at(2);
+    EXPECT_EQ(two.name, "renamed");
+    ASSERT_TRUE(two.gear[2]);
+    EXPECT_EQ(two.gear[2]->group, 7);
+    EXPECT_EQ(two.gear[2]->level, 3);
+    ASSERT_TRUE(scene.guild_marks.contains(2));
+    EXPECT_EQ(scene.guild_marks.at(2).number, 77u);
+
+    // Put by hand under a listed id: the same list is taken in whole again.
+    scene.put_player(*ctx, 2, 0, 130, 130, 1, {});
+    scene.intake(*ctx, next, none, clock += 40.0f);
+    EXPECT_EQ(scene.characters.at(2).name, "renamed");
+    ASSERT_TRUE(scene.characters.at(2).gear[2]);
 }
 
 }  // namespace

@@ -126,10 +126,14 @@ void WorldScene::draw_pass(gfx::Frame& frame, float time) {
     const auto fx_for = [&](std::uint16_t tag, std::uint16_t id) {
         return vorn_3d::character::FigureEffects{effects, model_effects, rng, time, n, ticks, {tag, id}};
     };
-    // A raven's owner is (0, any) for the hero and (1, id) for another player.
+    // A raven's owner is (0, any) for the hero and (1, id) for another player. The ravens are
+    // looked up by owner once, on the first figure drawn: drawing adds and drops none.
+    std::optional<raven::OwnerRavens> by_owner;
     const auto draw_raven = [&](std::uint16_t owner_tag, std::uint16_t id) {
-        ravens.render(owner_tag, id, pose_scratch, frame, ground, cull, map,
-                      time, player_models.sheens, effects, &model_effects, rng);
+        if (!by_owner)
+            by_owner.emplace(ravens.ravens);
+        ravens.render_raven(by_owner->of(owner_tag, id), pose_scratch, frame, ground, cull, map,
+                            time, player_models.sheens, effects, &model_effects, rng);
     };
     // 6.
     for (auto& [id, c] : characters) {

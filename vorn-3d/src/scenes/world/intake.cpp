@@ -98,6 +98,20 @@ void WorldScene::walk_toward(Character& c, std::uint8_t x, std::uint8_t y) {
     living::start_walk(c.walker, cells);
 }
 
+void WorldScene::move_toward(Character& c, walk::Cell target, std::uint16_t id,
+                             std::vector<std::uint16_t>& placed) {
+    if (pointer::cell_of(c.walker.position) == target ||
+        (c.walker.walking && !c.walker.path.empty() && c.walker.path.back() == target))
+        return;
+    if (c.alpha_target == 0.0f) {
+        const terrain::Terrain* ground = terrain ? &*terrain : nullptr;
+        c.place(target.first, target.second, ground, player_models);
+        placed.push_back(id);
+    } else {
+        walk_toward(c, target.first, target.second);
+    }
+}
+
 void WorldScene::intake(Ctx& ctx, const vorn_client::client::Snapshot& snap,
                         const std::vector<vorn_client::client::Event>& events, float clock) {
     const terrain::Terrain* ground = terrain ? &*terrain : nullptr;
@@ -126,15 +140,27 @@ void WorldScene::intake(Ctx& ctx, const vorn_client::client::Snapshot& snap,
         }
         // 5.
         const auto& players = snap.players();
-        const IdSet listed = ids_of(players);
-        std::erase_if(characters, [&](const auto& e) { return !listed.test(e.first); });
-        std::erase_if(guild_marks, [&](const auto& e) { return !listed.test(e.first); });
-        std::erase_if(held_cells, [&](const auto& e) { return !listed.test(e.first); });
-        // A player's fight marks leave with the player: one who comes back is made anew, marks
-        // and all.
-        std::erase_if(vis.marks, [&](const auto& e) {
-            return e.first.kind == select::PLAYER && !listed.test(e.first.id);
-        });
+        // The same list as the last full pass took in, with a character for each of its players
+        // (only this pass makes or drops a listed character; placing or naming one by hand
+        // forgets the list): every player's name, gear, guild and whole-set flag are already
+        // the characters', no one is new and no one left, so only the moves are checked.
+        const bool same_list = players_taken && players_taken->same_as(snap.pieces.players) &&
+                               characters.size() == players.size();
+        if (same_list) {
+            std::erase_if(vis.marks, [&](const auto& e) {
+                return e.first.kind == select::PLAYER && !characters.contains(e.first.id);
+            });
+        } else {
+            const IdSet listed = ids_of(players);
+            std::erase_if(characters, [&](const auto& e) { return !listed.test(e.first); });
+            std::erase_if(guild_marks, [&](const auto& e) { return !listed.test(e.first); });
+            std::erase_if(held_cells, [&](const auto& e) { return !listed.test(e.first); });
+            // A player's fight marks leave with the player: one who comes back is made anew,
+            // marks and all.
+            std::erase_if(vis.marks, [&](const auto& e) {
+                return e.first.kind == select::PLAYER && !listed.test(e.first.id);
+            });
+        }
         // 6.
         std::vector<std::pair<std::uint16_t, std::uint8_t>> poses;
         std::vector<std::pair<std::uint16_t, std::uint32_t>> bits;
@@ -147,6 +173,12 @@ void WorldScene::intake(Ctx& ctx, const vorn_client::client::Snapshot& snap,
             if (auto h = held_cells.find(p.id); h != held_cells.end() && h->second != target)
                 held_cells.erase(h);
             auto it = next != characters.end() && next->first == p.id ? next : characters.find(p.id);
+            if (same_list && it != characters.end()) {
+                if (!held_cells.contains(p.id))
+                    move_toward(it->second, target, p.id, placed);
+                next = std::next(it);
+                continue;
+            }
             if (it == characters.end()) {
                 Character c(p.class_, p.from_x, p.from_y, p.dir, map, ground);
                 if (walk::Cell{p.from_x, p.from_y} != target)
@@ -157,16 +189,7 @@ void WorldScene::intake(Ctx& ctx, const vorn_client::client::Snapshot& snap,
                 if (p.pose != 255)
                     poses.emplace_back(p.id, p.pose);
             } else if (!held_cells.contains(p.id)) {
-                Character& c = it->second;
-                if (pointer::cell_of(c.walker.position) != target &&
-                    (!c.walker.walking || c.walker.path.empty() || c.walker.path.back() != target)) {
-                    if (c.alpha_target == 0.0f) {
-                        c.place(p.x, p.y, ground, player_models);
-                        placed.push_back(p.id);
-                    } else {
-                        walk_toward(c, p.x, p.y);
-                    }
-                }
+                move_toward(it->second, target, p.id, placed);
             }
             if (p.guild)
                 guild_marks[p.id] = *p.guild;
@@ -180,6 +203,8 @@ void WorldScene::intake(Ctx& ctx, const vorn_client::client::Snapshot& snap,
             c.set_gear(gear_of(p), player_models);
             c.full_set = p.look.extra;
         }
+        if (!same_list)
+            players_taken = snap.pieces.players;
         // 7.
         for (const auto& [id, pose] : poses) {
             auto it = characters.find(id);
@@ -250,8 +275,10 @@ void WorldScene::intake(Ctx& ctx, const vorn_client::client::Snapshot& snap,
         };
         if (hero)
             load_pets(*hero);
-        for (const auto& [id, c] : characters)
-            load_pets(c);
+        // With the same list the characters' gear is what the last full pass asked for.
+        if (!same_list)
+            for (const auto& [id, c] : characters)
+                load_pets(c);
         // 12.
         vis.raven_level = snap.ravens.inventory(1).value_or(0);
         // 13.

@@ -19,22 +19,6 @@ const Character* named_hero(const Stage& s) {
     return s.hero && s.vis.hero_id ? &*s.hero : nullptr;
 }
 
-// Every player by key, then the hero under its id while that is known.
-template <class F>
-void each_figure(const Stage& s, F f) {
-    for (const auto& [id, c] : s.characters)
-        f(id, c, select::Target{select::PLAYER, id});
-    if (const Character* h = named_hero(s))
-        f(*s.vis.hero_id, *h, select::Target{select::HERO, 0});
-}
-
-template <class Map, class F>
-void from_figures(const Stage& s, Map& map, F value) {
-    each_figure(s, [&](std::uint16_t id, const Character& c, select::Target key) {
-        map.insert_or_assign(id, value(c, key));
-    });
-}
-
 }  // namespace
 
 std::vector<select::Target> who_list(const Stage& s) {
@@ -108,32 +92,68 @@ std::vector<CompanionOwner> companion_owners(const Stage& s) {
     return out;
 }
 
+namespace {
+
+Known figure_known(const Stage& s, std::uint16_t id, const Character& c, select::Target key) {
+    Known k;
+    k.id = id;
+    k.figure = true;
+    k.pose = Pose{c.walker.position, c.walker.facing};
+    k.action = c.anim.action;
+    k.effect_flags = c.aura;
+    if (const auto it = s.vis.marks.find(key); it != s.vis.marks.end()) {
+        k.effect_level = it->second.effect_level;
+        k.aim_point = it->second.aim_point;
+    }
+    return k;
+}
+
+const Known* known(const Lookups& l, std::uint16_t id) {
+    const auto it = std::lower_bound(l.actors.begin(), l.actors.end(), id,
+                                     [](const Known& k, std::uint16_t v) { return k.id < v; });
+    return it != l.actors.end() && it->id == id ? &*it : nullptr;
+}
+
+}  // namespace
+
 Lookups build_lookups(Stage& s) {
     Lookups l;
-    const std::size_t figures = s.characters.size() + 1;
-    l.owner_pose.reserve(s.monsters.size() + figures);
-    l.effect_level.reserve(figures);
-    l.aim_point.reserve(figures);
-    l.owner_action.reserve(s.monsters.size() + figures);
-    l.effect_flags.reserve(figures);
+    // The figures in ascending id (the players by key), the hero replacing a player of its id.
+    std::vector<Known> figures;
+    figures.reserve(s.characters.size() + 1);
+    for (const auto& [id, c] : s.characters)
+        figures.push_back(figure_known(s, id, c, select::Target{select::PLAYER, id}));
+    if (const Character* h = named_hero(s)) {
+        Known k = figure_known(s, *s.vis.hero_id, *h, select::Target{select::HERO, 0});
+        const auto at = std::lower_bound(figures.begin(), figures.end(), k.id,
+                                         [](const Known& e, std::uint16_t v) { return e.id < v; });
+        if (at != figures.end() && at->id == k.id)
+            *at = k;
+        else
+            figures.insert(at, k);
+    }
+    // Merged with the monsters, also in ascending id.
+    l.actors.reserve(figures.size() + s.monsters.size());
+    auto f = figures.begin();
+    auto m = s.monsters.begin();
+    while (f != figures.end() || m != s.monsters.end()) {
+        if (m == s.monsters.end() || (f != figures.end() && f->id < m->first)) {
+            l.actors.push_back(*f++);
+            continue;
+        }
+        if (f != figures.end() && f->id == m->first) {
+            l.actors.push_back(*f++);
+            l.actors.back().action = m->second.anim.action;
+        } else {
+            Known k;
+            k.id = m->first;
+            k.pose = Pose{m->second.walker.position, m->second.walker.facing};
+            k.action = m->second.anim.action;
+            l.actors.push_back(k);
+        }
+        ++m;
+    }
     l.living.reserve(s.monsters.size() + s.characters.size());
-    for (const auto& [id, m] : s.monsters)
-        l.owner_pose.insert_or_assign(id, Pose{m.walker.position, m.walker.facing});
-    from_figures(s, l.owner_pose, [](const Character& c, select::Target) {
-        return Pose{c.walker.position, c.walker.facing};
-    });
-    // One search of a figure's marks gives both its effect level and its aim point.
-    each_figure(s, [&](std::uint16_t id, const Character&, select::Target key) {
-        const auto it = s.vis.marks.find(key);
-        const bool marked = it != s.vis.marks.end();
-        l.effect_level.insert_or_assign(id, marked ? it->second.effect_level : std::uint8_t{0});
-        l.aim_point.insert_or_assign(id, marked ? it->second.aim_point : glm::vec3{0.0f});
-    });
-    from_figures(s, l.owner_action,
-                 [](const Character& c, select::Target) { return std::uint64_t{c.anim.action}; });
-    for (const auto& [id, m] : s.monsters)
-        l.owner_action.insert_or_assign(id, std::uint64_t{m.anim.action});
-    from_figures(s, l.effect_flags, [](const Character& c, select::Target) { return c.aura; });
     for (const auto& [id, m] : s.monsters)
         if (m.dying == 0)
             l.living.emplace_back(id, m.walker.position);
@@ -172,8 +192,8 @@ std::optional<glm::vec3> owner_position(const Stage& s, std::uint16_t id) {
 }
 
 std::optional<Pose> pose_of(const Lookups& l, std::uint16_t id) {
-    const auto it = l.owner_pose.find(id);
-    return it == l.owner_pose.end() ? std::nullopt : std::optional(it->second);
+    const Known* k = known(l, id);
+    return k ? std::optional(k->pose) : std::nullopt;
 }
 
 std::optional<glm::vec3> bone_point_of(const Lookups& l, std::uint16_t id, glm::vec3 offset) {
@@ -193,8 +213,8 @@ bool anyone_near(const Lookups& l, glm::vec2 point, bool exclude, std::uint16_t 
 }
 
 std::uint8_t level_of(const Lookups& l, std::uint16_t id) {
-    const auto it = l.effect_level.find(id);
-    return it == l.effect_level.end() ? 0 : it->second;
+    const Known* k = known(l, id);
+    return k && k->figure ? k->effect_level : 0;
 }
 
 std::optional<glm::vec3> target_position(const Stage& s, const Lookups& l, const Owner& target) {
@@ -209,8 +229,8 @@ std::optional<glm::vec3> target_position(const Stage& s, const Lookups& l, const
 }
 
 std::optional<glm::vec3> aim_of(const Lookups& l, std::uint16_t id) {
-    const auto it = l.aim_point.find(id);
-    return it == l.aim_point.end() ? std::nullopt : std::optional(it->second);
+    const Known* k = known(l, id);
+    return k && k->figure ? std::optional(k->aim_point) : std::nullopt;
 }
 
 std::optional<effects::joints::MadeView> slot_state(const Stage& s, std::uint64_t slot) {
@@ -222,14 +242,13 @@ std::optional<effects::joints::MadeView> slot_state(const Stage& s, std::uint64_
 }
 
 std::pair<bool, std::uint64_t> action_of(const Lookups& l, std::uint16_t id) {
-    const auto it = l.owner_action.find(id);
-    return it == l.owner_action.end() ? std::pair{false, std::uint64_t{id}}
-                                      : std::pair{true, it->second};
+    const Known* k = known(l, id);
+    return k ? std::pair{true, k->action} : std::pair{false, std::uint64_t{id}};
 }
 
 std::uint32_t flags_of(const Lookups& l, std::uint16_t id) {
-    const auto it = l.effect_flags.find(id);
-    return it == l.effect_flags.end() ? 0 : it->second;
+    const Known* k = known(l, id);
+    return k && k->figure ? k->effect_flags : 0;
 }
 
 const model::Model* item_model_of(const Stage& s, std::uint8_t group, std::uint8_t index) {

@@ -23,13 +23,24 @@ struct HandFrame {
     float scale = 1.0f;
 };
 
+// What the lookups know of one id: its pose and action (a monster's action wins over a
+// figure's of the same id, a figure's pose over a monster's), and for a figure (a player, or
+// the hero under its id) its effect level, aim point and effect flags.
+struct Known {
+    std::uint16_t id = 0;
+    bool figure = false;
+    std::uint8_t effect_level = 0;
+    std::uint32_t effect_flags = 0;
+    std::uint64_t action = 0;
+    Pose pose;
+    glm::vec3 aim_point{0.0f};
+};
+
 struct Lookups {
-    std::unordered_map<std::uint16_t, Pose> owner_pose;
+    // One entry an id, in ascending id: built by merging the sorted actor maps, which is
+    // cheaper each tick than filling a hash map per answer.
+    std::vector<Known> actors;
     std::unordered_map<std::uint16_t, HandFrame> hand_frame;
-    std::unordered_map<std::uint16_t, std::uint8_t> effect_level;
-    std::unordered_map<std::uint16_t, glm::vec3> aim_point;
-    std::unordered_map<std::uint16_t, std::uint64_t> owner_action;
-    std::unordered_map<std::uint16_t, std::uint32_t> effect_flags;
     std::vector<std::pair<std::uint16_t, glm::vec3>> living;
 };
 

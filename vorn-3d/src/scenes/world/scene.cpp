@@ -122,11 +122,14 @@ void WorldScene::put_player(Ctx& ctx, std::uint16_t id, std::uint8_t class_byte,
     companions.load_models(ctx, c);
     ravens.load_model(ctx, c);
     characters.insert_or_assign(id, std::move(c));
+    players_taken.reset();
 }
 
 void WorldScene::name_player(std::uint16_t id, std::string name) {
-    if (auto it = characters.find(id); it != characters.end())
+    if (auto it = characters.find(id); it != characters.end()) {
         it->second.name = std::move(name);
+        players_taken.reset();
+    }
 }
 
 void WorldScene::spawn(Ctx& ctx, std::uint16_t id, std::uint16_t class_, std::uint8_t x,

@@ -248,6 +248,10 @@ public:
     // Sends a character toward cell (x, y): placed there from 15 cells away, else walked along
     // at most 15 cells of the found path or of the straight line.
     void walk_toward(vorn_3d::character::Character& c, std::uint8_t x, std::uint8_t y);
+    // Sends a listed character toward its reported cell unless it stands there or walks there
+    // already: placed when fading out or hidden (its id then noted in `placed`), else walked.
+    void move_toward(vorn_3d::character::Character& c, walk::Cell target, std::uint16_t id,
+                     std::vector<std::uint16_t>& placed);
 
     // The followers and the monster specials of one tick. The tick calls the parts at their own
     // steps: `tick_ravens` after the characters' updates, `tick_monster_specials` for each
@@ -412,6 +416,10 @@ public:
     std::unordered_set<std::uint16_t> monster_ids;
     std::unordered_map<std::uint16_t, float> recent_drops;
     std::optional<std::pair<std::uint8_t, std::optional<std::uint16_t>>> raven_stance_seen;
+    // The player list whose names, gear and guilds the characters hold, as the last full pass
+    // took it in; none until then and after a character is put or renamed by hand.
+    std::optional<vorn_client::client::Piece<std::vector<vorn_client::client::view::Player>>>
+        players_taken;
 
     // What the last frame was handed, for the intake that reads them.
     std::uint64_t frames = 0;

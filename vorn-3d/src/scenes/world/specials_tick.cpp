@@ -82,8 +82,11 @@ std::vector<raven::RavenOwner> WorldScene::raven_owners(std::uint8_t raven_level
         if (!holds_raven(c))
             return;
         raven::RavenOwner o;
-        std::tie(o.hand_a, o.hand_b) =
-            vorn_3d::character::hand_points(c, player_models, pose_scratch.bones);
+        // A raven reads its owner's hands only on the arm and on its way back to it, which is
+        // in a safe zone: elsewhere the pose they come from is not worth its cost.
+        if (c.safe)
+            std::tie(o.hand_a, o.hand_b) =
+                vorn_3d::character::hand_points(c, player_models, pose_scratch.bones);
         o.tag = tag;
         o.id = id;
         o.position = c.walker.position;
