@@ -248,4 +248,21 @@ TEST_F(Departures, AnUnchangedListStillMovesAndAChangedOneGetsThrough) {
     ASSERT_TRUE(scene.characters.at(2).gear[2]);
 }
 
+// The clips a character queued since the last gathering reach the frame's sounds at the
+// intake's start, a handed action's clip after them, and nothing is taken twice.
+TEST_F(Departures, QueuedAndActedClipsAreGatheredOnce) {
+    WorldScene scene(*ctx, 0);
+    auto snap = in_world(true);
+    snap.pieces.players.assign({player(1, false), player(2, false)});
+    const std::vector<lib::Event> none;
+    scene.intake(*ctx, snap, none, 1000.0f);
+    scene.pending_sounds.clear();
+    scene.characters.at(2).sounds = {900};
+    scene.intake(*ctx, snap, {evt::PlayerAction{1, 3, 18}}, 1040.0f);
+    EXPECT_EQ(scene.pending_sounds, (std::vector<std::uint16_t>{900, 111}));
+    EXPECT_TRUE(scene.characters.at(2).sounds.empty());
+    scene.intake(*ctx, snap, none, 1080.0f);
+    EXPECT_EQ(scene.pending_sounds, (std::vector<std::uint16_t>{900, 111}));
+}
+
 }  // namespace

@@ -317,6 +317,8 @@ void WorldScene::intake(Ctx& ctx, const vorn_client::client::Snapshot& snap,
         const auto it = listed_by_id.find(id);
         return it == listed_by_id.end() ? nullptr : it->second;
     };
+    // The other players queue clips from here on only through the actions they are handed.
+    bool acted = false;
     for (const auto& e : events) {
         const auto* a = std::get_if<evt::PlayerAction>(&e);
         if (!a)
@@ -324,6 +326,7 @@ void WorldScene::intake(Ctx& ctx, const vorn_client::client::Snapshot& snap,
         auto it = characters.find(a->id);
         if (it == characters.end())
             continue;
+        acted = true;
         const auto outcome =
             it->second.server_action(a->dir, a->action, player_models, rng);
         if (std::holds_alternative<vorn_3d::character::Ignored>(outcome))
@@ -338,7 +341,7 @@ void WorldScene::intake(Ctx& ctx, const vorn_client::client::Snapshot& snap,
             held_cells.erase(a->id);
         }
     }
-    gather_sounds();
+    gather_sounds(acted);
     for (const auto& e : events)
         if (const auto* d = std::get_if<evt::MonsterDied>(&e))
             if (auto it = monsters.find(d->id); it != monsters.end() && it->second.dying == 0) {

@@ -238,15 +238,16 @@ std::optional<select::Target> WorldScene::find_by_name(std::string_view name,
     return std::nullopt;
 }
 
-void WorldScene::gather_sounds() {
+void WorldScene::gather_sounds(bool from_characters) {
     const auto take = [&](std::vector<std::uint16_t>& from) {
         pending_sounds.insert(pending_sounds.end(), from.begin(), from.end());
         from.clear();
     };
     if (hero)
         take(hero->sounds);
-    for (auto& [id, c] : characters)
-        take(c.sounds);
+    if (from_characters)
+        for (auto& [id, c] : characters)
+            take(c.sounds);
     for (auto& [id, m] : monsters)
         take(m.sounds);
     take(effects.sound_queue);

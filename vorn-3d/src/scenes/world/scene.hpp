@@ -235,8 +235,10 @@ public:
                          const vorn_client::client::Snapshot* snapshot, requests::SessionPort& port,
                          const InterfaceAnswers& answers, float clock);
     actions::World action_world();
-    // Moves the clip ids the actors and pools queued into `pending_sounds`.
-    void gather_sounds();
+    // Moves the clip ids the actors and pools queued into `pending_sounds`; without
+    // `from_characters` the other players are left out, for a gathering that knows none of them
+    // has queued anything since the last.
+    void gather_sounds(bool from_characters = true);
 
     // The living world: the snapshot intake with the event steps it interleaves, the offline
     // scenario that runs in its place without a snapshot, the walk grid and the walks that

@@ -35,8 +35,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Asked for every frame from the server: the logger lives for the whole program, so it is
+// looked up (under the registry's lock) once.
 spdlog::logger& session_log() {
-    return log::logger("vorn_client::client::session");
+    static spdlog::logger& logger = log::logger("vorn_client::client::session");
+    return logger;
 }
 
 end::SessionEnd reconnect_now(std::string detail) {
