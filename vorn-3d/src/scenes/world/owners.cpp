@@ -94,16 +94,16 @@ std::vector<CompanionOwner> companion_owners(const Stage& s) {
 
 namespace {
 
-Known figure_known(const Stage& s, std::uint16_t id, const Character& c, select::Target key) {
+Known figure_known(std::uint16_t id, const Character& c, const Marks* marks) {
     Known k;
     k.id = id;
     k.figure = true;
     k.pose = Pose{c.walker.position, c.walker.facing};
     k.action = c.anim.action;
     k.effect_flags = c.aura;
-    if (const auto it = s.vis.marks.find(key); it != s.vis.marks.end()) {
-        k.effect_level = it->second.effect_level;
-        k.aim_point = it->second.aim_point;
+    if (marks) {
+        k.effect_level = marks->effect_level;
+        k.aim_point = marks->aim_point;
     }
     return k;
 }
@@ -121,10 +121,19 @@ Lookups build_lookups(Stage& s) {
     // The figures in ascending id (the players by key), the hero replacing a player of its id.
     std::vector<Known> figures;
     figures.reserve(s.characters.size() + 1);
-    for (const auto& [id, c] : s.characters)
-        figures.push_back(figure_known(s, id, c, select::Target{select::PLAYER, id}));
+    // The players' marks are met in the same ascending order, walking beside them.
+    auto marked = s.vis.marks.lower_bound(select::Target{select::PLAYER, 0});
+    for (const auto& [id, c] : s.characters) {
+        const select::Target key{select::PLAYER, id};
+        while (marked != s.vis.marks.end() && marked->first < key)
+            ++marked;
+        const bool has = marked != s.vis.marks.end() && marked->first == key;
+        figures.push_back(figure_known(id, c, has ? &marked->second : nullptr));
+    }
     if (const Character* h = named_hero(s)) {
-        Known k = figure_known(s, *s.vis.hero_id, *h, select::Target{select::HERO, 0});
+        const auto hero_marks = s.vis.marks.find(select::Target{select::HERO, 0});
+        Known k = figure_known(*s.vis.hero_id, *h,
+                               hero_marks != s.vis.marks.end() ? &hero_marks->second : nullptr);
         const auto at = std::lower_bound(figures.begin(), figures.end(), k.id,
                                          [](const Known& e, std::uint16_t v) { return e.id < v; });
         if (at != figures.end() && at->id == k.id)
