@@ -13,6 +13,7 @@
 
 #include <vorn_client/client/client.hpp>
 #include <vorn_client/monsters.hpp>
+#include <vorn_client/runtime/io.hpp>
 
 #include <testkit/fake_server.hpp>
 #include <testkit/keys.hpp>
@@ -187,9 +188,9 @@ private:
     testkit::FakeServer server_{testkit::ServerCodec(keys_)};
     std::shared_ptr<runtime::Clock> clock_;
     testkit::TempDir dir_;
-    asio::io_context io_;
+    asio::io_context io_{runtime::io_concurrency_hint};
     asio::executor_work_guard<asio::io_context::executor_type> guard_;
-    std::array<std::thread, 2> threads_;
+    std::array<std::thread, runtime::worker_threads> threads_;
 };
 
 void BM_BusyMapThroughTheRunner(benchmark::State& state) {
