@@ -7,12 +7,16 @@
 //   (`process_us_per_frame`) and that less the sending thread's (`cpu_us_per_frame`, the
 //   library's threads and the clock's);
 // - the four parts of one frame apart: decoding the bytes, parsing the message, the world's
-//   update, and the update with the publish after it.
+//   update, and the update with the publish after it;
+// - the floor under the paced figure: the same packets read by a bare read loop on an
+//   io_context made as the runtime's, with nothing done with the bytes; what the paced figure
+//   costs above it is the library's.
 
 #include "busy_world.hpp"
 
 #include <vorn_client/client/client.hpp>
 #include <vorn_client/monsters.hpp>
+#include <vorn_client/runtime/io.hpp>
 
 #include <testkit/fake_server.hpp>
 #include <testkit/keys.hpp>
@@ -23,13 +27,17 @@
 #include <benchmark/benchmark.h>
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/write.hpp>
 
 #include <pthread.h>
 #include <time.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -187,9 +195,9 @@ private:
     testkit::FakeServer server_{testkit::ServerCodec(keys_)};
     std::shared_ptr<runtime::Clock> clock_;
     testkit::TempDir dir_;
-    asio::io_context io_;
+    asio::io_context io_{runtime::io_concurrency_hint};
     asio::executor_work_guard<asio::io_context::executor_type> guard_;
-    std::array<std::thread, 2> threads_;
+    std::array<std::thread, runtime::worker_threads> threads_;
 };
 
 void BM_BusyMapThroughTheRunner(benchmark::State& state) {
@@ -264,6 +272,63 @@ void BM_BusyMapPaced(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(sent));
 }
 BENCHMARK(BM_BusyMapPaced)->Arg(1)->Arg(16)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The paced packets of one frame each, read on the runtime's threads by a bare loop that only
+// counts the bytes: the cost of being woken and reading, which no library work can go below.
+void BM_PacedFloor(benchmark::State& state) {
+    constexpr std::size_t per_second = 2750;
+    constexpr std::size_t per_iteration = per_second / 10;
+    const auto packet = testkit::ServerCodec::frame_c1(move_payload(0, 0)).value();
+    asio::io_context io{runtime::io_concurrency_hint};
+    asio::ip::tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), 0});
+    asio::ip::tcp::socket reader(io);
+    asio::ip::tcp::socket writer(io);
+    reader.connect(acceptor.local_endpoint());
+    acceptor.accept(writer);
+    writer.set_option(asio::ip::tcp::no_delay(true));
+    std::array<std::uint8_t, 16 * 1024> buffer;
+    std::atomic<std::size_t> bytes = 0;
+    std::function<void()> read = [&] {
+        reader.async_read_some(asio::buffer(buffer), [&](std::error_code ec, std::size_t n) {
+            if (ec)
+                return;
+            bytes.fetch_add(n, std::memory_order_release);
+            read();
+        });
+    };
+    read();
+    std::array<std::thread, runtime::worker_threads> threads;
+    for (auto& t : threads)
+        t = std::thread([&] { io.run(); });
+    const auto gap = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / per_second));
+    std::size_t sent = 0;
+    const auto process_before = cpu_clock(CLOCK_PROCESS_CPUTIME_ID);
+    const auto sender_before = cpu_clock(CLOCK_THREAD_CPUTIME_ID);
+    auto next = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < per_iteration; ++k) {
+            std::this_thread::sleep_until(next);
+            next += gap;
+            asio::write(writer, asio::buffer(packet));
+            ++sent;
+        }
+    }
+    while (bytes.load(std::memory_order_acquire) < sent * packet.size())
+        std::this_thread::yield();
+    const auto process = cpu_clock(CLOCK_PROCESS_CPUTIME_ID) - process_before;
+    const auto sender = cpu_clock(CLOCK_THREAD_CPUTIME_ID) - sender_before;
+    std::error_code ignored;
+    reader.close(ignored);
+    io.stop();
+    for (auto& t : threads)
+        t.join();
+    state.counters["cpu_us_per_frame"] =
+        std::chrono::duration<double, std::micro>(process - sender).count() /
+        static_cast<double>(sent);
+    state.SetItemsProcessed(static_cast<std::int64_t>(sent));
+}
+BENCHMARK(BM_PacedFloor)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // (1) Bytes to frames, fed in 4 KiB reads as a socket delivers them.
 void BM_FramePartDecode(benchmark::State& state) {

@@ -4,6 +4,7 @@
 
 #include <vorn_client/client/client.hpp>
 #include <vorn_client/monsters.hpp>
+#include <vorn_client/runtime/io.hpp>
 
 #include <testkit/fake_server.hpp>
 #include <testkit/lobby_script.hpp>
@@ -80,9 +81,9 @@ private:
     testkit::FakeServer server_{testkit::ServerCodec(keys_)};
     std::shared_ptr<testkit::ManualClock> clock_ = std::make_shared<testkit::ManualClock>();
     testkit::TempDir dir_;
-    asio::io_context io_;
+    asio::io_context io_{runtime::io_concurrency_hint};
     asio::executor_work_guard<asio::io_context::executor_type> guard_;
-    std::array<std::thread, 2> threads_;
+    std::array<std::thread, runtime::worker_threads> threads_;
 };
 
 // A burst of frames, closed by a notice whose event shows that the loop has served them all.

@@ -4,6 +4,7 @@
 #include "start/startup.hpp"
 
 #include <vorn_client/runtime/await.hpp>
+#include <vorn_client/runtime/io.hpp>
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
@@ -34,9 +35,9 @@ struct Runtime {
                 t.join();
         // The io_context goes last: tasks still parked are destroyed with it, unrun.
     }
-    asio::io_context io;
+    asio::io_context io{vorn_client::runtime::io_concurrency_hint};
     asio::executor_work_guard<asio::io_context::executor_type> guard;
-    std::array<std::thread, 2> workers;
+    std::array<std::thread, vorn_client::runtime::worker_threads> workers;
 };
 
 namespace task {

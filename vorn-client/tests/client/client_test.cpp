@@ -1,5 +1,6 @@
 #include <vorn_client/client/client.hpp>
 #include <vorn_client/runtime/await.hpp>
+#include <vorn_client/runtime/io.hpp>
 
 #include <testkit/log_capture.hpp>
 #include <testkit/temp_dir.hpp>
@@ -56,7 +57,7 @@ protected:
     }
 
     testkit::TempDir dir_;
-    asio::io_context io_;
+    asio::io_context io_{runtime::io_concurrency_hint};
     asio::executor_work_guard<asio::io_context::executor_type> guard_;
     std::thread thread_;
 };

@@ -101,3 +101,90 @@ TEST(Pieces, ByIdKeepsAscendingIdsThroughPutsAndRemovals) {
     EXPECT_EQ(list.at(20).name, "Q20");
     EXPECT_THROW((void)list.at(30), std::out_of_range);
 }
+
+namespace {
+
+// An entry that counts how often it is copied.
+struct Counted {
+    static inline int copies = 0;
+    std::uint16_t id = 0;
+    int x = 0;
+    Counted(std::uint16_t i) : id(i) {}
+    Counted(const Counted& o) : id(o.id), x(o.x) { ++copies; }
+    Counted(Counted&&) = default;
+    Counted& operator=(const Counted& o) {
+        id = o.id;
+        x = o.x;
+        ++copies;
+        return *this;
+    }
+    Counted& operator=(Counted&&) = default;
+    bool operator==(const Counted&) const = default;
+};
+
+}  // namespace
+
+// Changes published one at a time: once no snapshot holds the list of two publishes back, the
+// next change brings it up to date by the entries changed since and takes it back, instead of
+// copying the whole list; a list a reader still holds is never written.
+TEST(Pieces, AListChangedAnEntryAtATimeTakesBackTheListNobodyHolds) {
+    view::ById<Counted> list;
+    for (std::uint16_t id = 0; id < 100; ++id)
+        list.put(Counted(id));
+    auto published = list.piece();  // a snapshot takes the list
+    auto set = [&](std::uint16_t id, int x) {
+        Counted::copies = 0;
+        EXPECT_TRUE(list.update(id, [&](Counted& c) { c.x = x; }));
+        return Counted::copies;
+    };
+
+    EXPECT_GE(set(7, 1), 100);  // the first change after a publish copies the list
+    published = list.piece();   // the next publish: nobody holds the first list any more
+    EXPECT_LE(set(9, 2), 3);    // the entry, and entry 7 brought up to date: no copy
+    EXPECT_EQ(published->at(9).x, 0);  // what was published stays as it was
+    EXPECT_EQ(published->at(7).x, 1);
+    EXPECT_EQ(list.at(7).x, 1);
+    EXPECT_EQ(list.at(9).x, 2);
+
+    // A reader keeps the list published before: the next change copies.
+    const auto reader = published;
+    published = list.piece();
+    EXPECT_GE(set(11, 3), 100);
+    EXPECT_EQ(reader->at(9).x, 0);
+    EXPECT_EQ(reader->at(11).x, 0);
+    EXPECT_EQ(published->at(11).x, 0);
+
+    // An entry added makes the next change after a publish a copy again.
+    published = list.piece();
+    list.put(Counted(200));
+    published = list.piece();
+    EXPECT_GE(set(12, 4), 100);
+    EXPECT_EQ(published->at(12).x, 0);
+}
+
+// Many moves, arrivals and departures, published one at a time: each snapshot kept shows what
+// it showed when it was published, and each new one shows the world as it is.
+TEST(Pieces, SnapshotsKeepWhatTheyShowedThroughTakenBackLists) {
+    InWorld in;
+    auto& w = in.world();
+    for (std::uint16_t id : {2, 5, 9})
+        w.view.players.put(player(id, "P" + std::to_string(id)));
+    std::vector<std::pair<std::shared_ptr<const Snapshot>, std::vector<view::Player>>> kept;
+    for (std::uint16_t step = 0; step < 120; ++step) {
+        if (step % 13 == 0) {
+            w.view.players.put(player(static_cast<std::uint16_t>(100 + step), "New"));
+        } else if (step % 17 == 0) {
+            w.view.players.erase(static_cast<std::uint16_t>(100 + step - 13));
+        } else {
+            const auto& list = w.view.players.items();
+            const auto id = list[step % list.size()].id;
+            w.view.moved(id, static_cast<std::uint8_t>(step), 1, std::nullopt);
+        }
+        auto s = in.publish();
+        EXPECT_EQ(s->players(), w.view.players.items());
+        if (step % 3 == 0)
+            kept.emplace_back(s, s->players());
+    }
+    for (const auto& [s, shown] : kept)
+        EXPECT_EQ(s->players(), shown);
+}

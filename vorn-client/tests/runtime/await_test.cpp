@@ -1,4 +1,5 @@
 #include <vorn_client/runtime/await.hpp>
+#include <vorn_client/runtime/io.hpp>
 #include <vorn_client/runtime/queue.hpp>
 #include <vorn_client/runtime/waker.hpp>
 
@@ -11,6 +12,7 @@
 
 #include <optional>
 #include <thread>
+#include <vector>
 
 using namespace vorn_client::runtime;
 
@@ -70,9 +72,9 @@ TEST(Await, WakeUpAfterTheContextIsGoneIsDropped) {
 }
 
 // A wake-up from a handler on the coroutine's own strand resumes the coroutine on that strand,
-// once the handler has returned, never inside it.
+// once the handler has returned, never inside it; on an io_context made as the runtime's is.
 TEST(Await, WakeUpFromTheSameStrandResumesAfterTheHandler) {
-    asio::io_context io;
+    asio::io_context io{io_concurrency_hint};
     auto strand = asio::make_strand(io);
     Waker waker;
     bool notifier_done = false;
@@ -90,9 +92,12 @@ TEST(Await, WakeUpFromTheSameStrandResumesAfterTheHandler) {
         waker.notify();
         notifier_done = true;
     });
-    std::thread second([&] { io.run(); });
+    std::vector<std::thread> others;
+    for (std::size_t i = 1; i < worker_threads; ++i)
+        others.emplace_back([&] { io.run(); });
     io.run();
-    second.join();
+    for (auto& t : others)
+        t.join();
     EXPECT_EQ(done_when_resumed, true);
     EXPECT_TRUE(on_strand);
 }

@@ -4,6 +4,7 @@
 
 #include <vorn_client/client/client.hpp>
 #include <vorn_client/monsters.hpp>
+#include <vorn_client/runtime/io.hpp>
 #include <vorn_client/proto/login.hpp>
 
 #include <testkit/fake_server.hpp>
@@ -193,9 +194,9 @@ protected:
     std::optional<runtime::Broadcast<Event>::Receiver> events;
 
 private:
-    asio::io_context io_;
+    asio::io_context io_{runtime::io_concurrency_hint};
     asio::executor_work_guard<asio::io_context::executor_type> guard_;
-    std::array<std::thread, 2> threads_;
+    std::array<std::thread, runtime::worker_threads> threads_;
 };
 
 }  // namespace net_test

@@ -117,7 +117,7 @@ public:
         if (at < items.size() && items[at].id == entry.id) {
             if (items[at] == entry)
                 return Put::Same;
-            piece_.edit()[at] = std::move(entry);
+            piece_.edit_at(at) = std::move(entry);
             return Put::Replaced;
         }
         auto& edited = piece_.edit();
@@ -134,7 +134,7 @@ public:
         change(entry);
         if (entry == *old)
             return false;
-        piece_.edit()[index(id)] = std::move(entry);
+        piece_.edit_at(index(id)) = std::move(entry);
         return true;
     }
     // Takes the entry out; none when there is none.
