@@ -57,9 +57,8 @@ class Place {
 public:
     Place(gfx::Frame& frame, const bmd::Mesh& mesh)
         : list_(frame.vertices), frame_(frame), first_(frame.vertices.size()) {
-        std::size_t most = 0;
-        for (const bmd::Triangle& poly : mesh.triangles)
-            most += corner_count(poly);
+        // Six corners a polygon at most: counting them would be one more pass over the mesh.
+        const std::size_t most = 6 * mesh.triangles.size();
         if (first_ + most > list_.capacity())
             list_.reserve(std::max(first_ + most, 2 * list_.capacity()));
     }
@@ -231,8 +230,24 @@ void Model::transform_positions(Posed& posed, const glm::vec3& origin, float sca
     }
 }
 
-void Model::mesh_vertices(gfx::Frame& frame, Posed& posed, std::size_t m, const Draw& draw,
-                          std::int32_t blend, glm::vec3& light, Carry& carry) const {
+namespace {
+
+// The time values of a pass: only sheen passes read them, and their sine and cosine are not
+// worth taking for any other.
+ChromeTime chrome_of(const Draw& draw) {
+    const bool sheen = !(draw.flags & FLAT) && (draw.flags & SHEEN_ANY);
+    return sheen ? ChromeTime::at(draw.time) : ChromeTime{};
+}
+
+// One mesh of a pass whose time values are worked out once for all its meshes.
+void mesh_pass(const Model& model, gfx::Frame& frame, Posed& posed, std::size_t m,
+               const Draw& draw, std::int32_t blend, glm::vec3& light, Carry& carry,
+               const ChromeTime& chrome) {
+    const bmd::Bmd& bmd = model.bmd;
+    const auto& textures = model.textures;
+    const auto& alpha = model.alpha;
+    const auto& kinds = model.kinds;
+    const std::int32_t stream_mesh = model.stream_mesh;
     if (m >= bmd.meshes.size())
         return;
     const bmd::Mesh& mesh = bmd.meshes[m];
@@ -362,9 +377,6 @@ void Model::mesh_vertices(gfx::Frame& frame, Posed& posed, std::size_t m, const 
 
     const bool sheen_pass = row == Row::Sheen;
     const bool zero_uv = row == Row::Flat || row == Row::Glow;
-    // Only sheen passes read the moving light; its sine and cosine are not worth taking for
-    // every other mesh.
-    const ChromeTime chrome = sheen_pass ? ChromeTime::at(draw.time) : ChromeTime{};
     const std::int64_t ripple_time = trunc_i32(draw.time);
     const bool ripple = (f & RIPPLE) != 0;
     // A mesh that was never skinned has no vertices to draw.
@@ -442,10 +454,18 @@ void Model::mesh_vertices(gfx::Frame& frame, Posed& posed, std::size_t m, const 
     out.finish(draw_tex, carry.state);
 }
 
+}  // namespace
+
+void Model::mesh_vertices(gfx::Frame& frame, Posed& posed, std::size_t m, const Draw& draw,
+                          std::int32_t blend, glm::vec3& light, Carry& carry) const {
+    mesh_pass(*this, frame, posed, m, draw, blend, light, carry, chrome_of(draw));
+}
+
 void Model::render_body_lit(gfx::Frame& frame, Posed& posed, const Draw& draw,
                             glm::vec3& light) const {
     Carry carry;
     carry.colour = glm::vec4(light, !draw.lit && draw.alpha < OPAQUE_FROM ? draw.alpha : 1.0f);
+    const ChromeTime chrome = chrome_of(draw);
     for (std::size_t i = 0; i < bmd.meshes.size(); ++i) {
         const bmd::Mesh& mesh = bmd.meshes[i];
         const bool hidden =
@@ -454,7 +474,7 @@ void Model::render_body_lit(gfx::Frame& frame, Posed& posed, const Draw& draw,
             continue;
         const std::int32_t blend =
             mesh.script && mesh.script->r ? static_cast<std::int32_t>(i) : draw.blend_mesh;
-        mesh_vertices(frame, posed, i, draw, blend, light, carry);
+        mesh_pass(*this, frame, posed, i, draw, blend, light, carry, chrome);
     }
 }
 
