@@ -10,6 +10,7 @@
 
 #include <glm/vec3.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -51,6 +52,16 @@ public:
     // Section i becomes section i + 1 for every i, the last becoming section 0, which the
     // caller writes next.
     void turn() { head_ = head_ == 0 ? TRAIL - 1 : head_ - 1; }
+    // Calls `f` on sections 0 .. count − 1 (at most 50) in order, as the two runs the ring
+    // keeps them in.
+    template <class F>
+    void each(std::size_t count, F&& f) {
+        const std::size_t first = std::min(count, TRAIL - head_);
+        for (std::size_t i = 0; i < first; ++i)
+            f(points_[head_ + i]);
+        for (std::size_t i = 0; first + i < count; ++i)
+            f(points_[i]);
+    }
 
 private:
     std::size_t slot(std::size_t i) const {
