@@ -48,7 +48,6 @@ class Trail {
 public:
     TrailPoint& operator[](std::size_t i) { return points_[slot(i)]; }
     const TrailPoint& operator[](std::size_t i) const { return points_[slot(i)]; }
-    static constexpr std::size_t size() { return TRAIL; }
     // Section i becomes section i + 1 for every i, the last becoming section 0, which the
     // caller writes next.
     void turn() { head_ = head_ == 0 ? TRAIL - 1 : head_ - 1; }
@@ -76,9 +75,9 @@ private:
 struct Joint {
     Owner owner;
     std::uint64_t trail_len = 0;
-    Trail trail;  // 0 is the newest
-    std::uint32_t bitmap = 0;               // selects the behaviour
-    std::uint32_t texture = 0;              // the bitmap drawn
+    Trail trail;                // 0 is the newest
+    std::uint32_t bitmap = 0;   // selects the behaviour
+    std::uint32_t texture = 0;  // the bitmap drawn
     std::uint32_t sub_kind = 0;
     float scale = 0.0f;  // ribbon width
     glm::vec3 position{0.0f};
