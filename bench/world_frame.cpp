@@ -7,7 +7,8 @@
 // run's bench line goes to standard error. Beside them: a frame that replays 12 ticks, the
 // tick alone, the walk-grid rebuild over the 65,536 cells, and the heavy frame with its whole
 // 2D layer (the pointing, the overlays and the interface with every window open and an item's
-// tooltip shown), which reports the interface's share of the frame's CPU time.
+// tooltip shown), which reports the interface's share of the frame's CPU time, and the heavy
+// frame's CPU side without the GPU submit.
 
 #include "sample_world.hpp"
 #include "scenes/world/scene.hpp"
@@ -132,9 +133,10 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(i, v.size() - 1)];
 }
 
-// One 20 ms frame: the offline step, a tick every other frame, the draw list and the GPU.
+// One 20 ms frame: the offline step, a tick every other frame, the draw list and, when `submit`
+// is set, the GPU.
 template <class Make>
-void run_frames(benchmark::State& state, Make make, const char* load) {
+void run_frames(benchmark::State& state, Make make, const char* load, bool submit = true) {
     Ctx& ctx = *world().ctx;
     const auto w = static_cast<std::uint32_t>(state.range(0));
     const auto h = static_cast<std::uint32_t>(state.range(1));
@@ -162,10 +164,14 @@ void run_frames(benchmark::State& state, Make make, const char* load) {
         sum.vertices += static_cast<double>(f.vertices.size());
         sum.commands += static_cast<double>(f.cmds.size());
         sum.states += static_cast<double>(state_changes(f));
-        t = Clock::now();
-        auto pixels = ctx.gfx.render_to_pixels(f);
-        benchmark::DoNotOptimize(pixels);
-        sum.submit += ms_since(t);
+        if (submit) {
+            t = Clock::now();
+            auto pixels = ctx.gfx.render_to_pixels(f);
+            benchmark::DoNotOptimize(pixels);
+            sum.submit += ms_since(t);
+        } else {
+            benchmark::DoNotOptimize(f.vertices.data());
+        }
         frame_ms.push_back(ms_since(t0));
         clock += 20.0f;
         ++n;
@@ -183,6 +189,7 @@ void run_frames(benchmark::State& state, Make make, const char* load) {
     state.counters["vertices"] = sum.vertices * k;
     state.counters["commands"] = sum.commands * k;
     state.counters["states"] = sum.states * k;
+    state.counters["cpu_ms"] = (sum.intake + sum.tick + sum.draw) * k;
 }
 
 void LightFrame(benchmark::State& state) {
@@ -196,6 +203,13 @@ void HeavyFrame(benchmark::State& state) {
 }
 BENCHMARK(HeavyFrame)->Args({800, 600})->Args({1024, 768})->Args({1600, 1200})->Iterations(250)
     ->Unit(benchmark::kMillisecond);
+
+// The heavy frame's CPU side alone: intake, tick and the draw list, never handed to the GPU, so
+// a profile of it shows the list's building without the driver's submit.
+void HeavyDrawList(benchmark::State& state) {
+    run_frames(state, heavy_scene, "heavy, no submit", false);
+}
+BENCHMARK(HeavyDrawList)->Args({800, 600})->Iterations(250)->Unit(benchmark::kMillisecond);
 
 // A frame drawn after 12 ticks, so the drawing pass replays all of them.
 void HeavyFrameReplaying12Ticks(benchmark::State& state) {

@@ -91,9 +91,10 @@ Step glued_beam(Tick& t) {
 
 // Every corner of the first `count` sections moved by `by`.
 void carry_trail(Joint& j, std::size_t count, glm::vec3 by) {
-    for (std::size_t i = 0; i < std::min(count, TRAIL); ++i)
-        for (glm::vec3& c : j.trail[i].corners)
+    j.trail.each(std::min(count, TRAIL), [by](TrailPoint& p) {
+        for (glm::vec3& c : p.corners)
             c += by;
+    });
 }
 
 void energy(Tick& t) {

@@ -29,8 +29,9 @@ void push_point(Joint& joint, const math::Mat34& axes) {
         std::int64_t{TRAIL} - 1);
     const std::int64_t n = std::min<std::int64_t>(std::int64_t{joint.trail_used} + 1, last);
     joint.trail_used = static_cast<std::int32_t>(n);
-    for (std::int64_t i = n; i >= 1; --i)
-        joint.trail[static_cast<std::size_t>(i)] = joint.trail[static_cast<std::size_t>(i - 1)];
+    // Sections 0 .. n − 1 become 1 .. n; the one that comes round to 0 is written anew.
+    if (n >= 1)
+        joint.trail.turn();
     set_head_section(joint, axes);
 }
 

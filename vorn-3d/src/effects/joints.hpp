@@ -10,6 +10,7 @@
 
 #include <glm/vec3.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -41,12 +42,42 @@ struct TrailPoint {
 
 inline constexpr std::size_t TRAIL = 50;
 
+// A joint's 50 trail sections, 0 the newest, kept as a ring: a push turns the ring by one
+// instead of moving every section along (a joint pushes one or more sections every tick).
+class Trail {
+public:
+    TrailPoint& operator[](std::size_t i) { return points_[slot(i)]; }
+    const TrailPoint& operator[](std::size_t i) const { return points_[slot(i)]; }
+    // Section i becomes section i + 1 for every i, the last becoming section 0, which the
+    // caller writes next.
+    void turn() { head_ = head_ == 0 ? TRAIL - 1 : head_ - 1; }
+    // Calls `f` on sections 0 .. count − 1 (at most 50) in order, as the two runs the ring
+    // keeps them in.
+    template <class F>
+    void each(std::size_t count, F&& f) {
+        const std::size_t first = std::min(count, TRAIL - head_);
+        for (std::size_t i = 0; i < first; ++i)
+            f(points_[head_ + i]);
+        for (std::size_t i = 0; first + i < count; ++i)
+            f(points_[i]);
+    }
+
+private:
+    std::size_t slot(std::size_t i) const {
+        const std::size_t s = head_ + i;
+        return s < TRAIL ? s : s - TRAIL;
+    }
+
+    std::array<TrailPoint, TRAIL> points_{};
+    std::size_t head_ = 0;  // where section 0 is kept
+};
+
 struct Joint {
     Owner owner;
     std::uint64_t trail_len = 0;
-    std::array<TrailPoint, TRAIL> trail{};  // 0 is the newest
-    std::uint32_t bitmap = 0;               // selects the behaviour
-    std::uint32_t texture = 0;              // the bitmap drawn
+    Trail trail;                // 0 is the newest
+    std::uint32_t bitmap = 0;   // selects the behaviour
+    std::uint32_t texture = 0;  // the bitmap drawn
     std::uint32_t sub_kind = 0;
     float scale = 0.0f;  // ribbon width
     glm::vec3 position{0.0f};
@@ -154,7 +185,8 @@ using vorn_3d::walk::turn_angle;
 float home(glm::vec3 position, glm::vec3& angles, glm::vec3 target, float step);
 
 // Pushes a section at the joint's head across the given axes: the trail shifts by one, the
-// oldest falling off once `trail_len` sections are held.
+// oldest falling off once `trail_len` sections are held. Sections beyond the used ones hold
+// nothing meaningful.
 void push_point(Joint& joint, const math::Mat34& axes);
 
 // Writes section 0 at the joint's head across the given axes, shifting nothing.

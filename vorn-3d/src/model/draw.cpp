@@ -57,9 +57,8 @@ class Place {
 public:
     Place(gfx::Frame& frame, const bmd::Mesh& mesh)
         : list_(frame.vertices), frame_(frame), first_(frame.vertices.size()) {
-        std::size_t most = 0;
-        for (const bmd::Triangle& poly : mesh.triangles)
-            most += corner_count(poly);
+        // Six corners a polygon at most: counting them would be one more pass over the mesh.
+        const std::size_t most = 6 * mesh.triangles.size();
         if (first_ + most > list_.capacity())
             list_.reserve(std::max(first_ + most, 2 * list_.capacity()));
     }
@@ -83,6 +82,84 @@ private:
     std::size_t start_ = 0;
 };
 
+// Which sheen coordinate a pass takes: the first sheen bit set in its flags decides. A mesh's
+// pass works it out once, not for every corner.
+enum class SheenUv : std::uint8_t { Swirl, Lit, Orbit, Wide, Band, Drift, Mapped, Sheen, Still };
+
+SheenUv sheen_kind(std::uint32_t flags) {
+    if (flags & SHEEN_SWIRL)
+        return SheenUv::Swirl;
+    if (flags & SHEEN_LIT)
+        return SheenUv::Lit;
+    if (flags & SHEEN_ORBIT)
+        return SheenUv::Orbit;
+    if (flags & SHEEN_WIDE)
+        return SheenUv::Wide;
+    if (flags & SHEEN_BAND)
+        return SheenUv::Band;
+    if (flags & SHEEN_DRIFT)
+        return SheenUv::Drift;
+    if (flags & SHEEN_MAPPED)
+        return SheenUv::Mapped;
+    if (flags & SHEEN)
+        return SheenUv::Sheen;
+    return SheenUv::Still;
+}
+
+// The sheen texture coordinate of a normal under the pass's time values.
+inline glm::vec2 sheen_uv(const ChromeTime& c, SheenUv kind, const glm::vec3& n) {
+    switch (kind) {
+        case SheenUv::Swirl:
+            return {(n.z + n.x) * 0.8f + 2 * c.wave2, (n.x + n.y) + 3 * c.wave2};
+        case SheenUv::Lit: {
+            const float e = -0.1f * n.y - 0.8f * n.z;
+            return {e, 1 - e};
+        }
+        case SheenUv::Orbit: {
+            const float d = glm::dot(c.light, n);
+            return {3 * c.light.y + 0.5f * n.y + d, 1 - d - (0.5f * n.z + 3 * c.wave)};
+        }
+        case SheenUv::Wide: {
+            const float d = glm::dot(c.light, n);
+            return {5 * c.light.y + 3 * n.y + d, 1 - d - (2.5f * n.z + c.wave)};
+        }
+        case SheenUv::Band: {
+            const float u = (n.z + n.x) * 0.8f + 2 * c.wave2;
+            return {u, u};
+        }
+        case SheenUv::Drift: {
+            const float u = (n.z + n.x) * 0.8f + c.time * 0.00006f;
+            return {u, u};
+        }
+        case SheenUv::Mapped:
+            return {n.x, n.y};
+        case SheenUv::Sheen:
+            return {0.5f * n.z + c.wave, 2 * c.wave + 0.5f * n.y};
+        case SheenUv::Still:
+            break;
+    }
+    return {0.5f * n.z + 0.2f, 0.5f * n.y + 0.5f};
+}
+
+// Hands `put` every corner of the mesh's polygons in order (the polygon, the corner's slot in
+// it, its vertex); a polygon with a vertex beyond the `skinned` ones is taken back whole.
+template <class Put>
+void each_corner(Place& out, const bmd::Mesh& mesh, std::size_t skinned, Put&& put) {
+    for (const bmd::Triangle& poly : mesh.triangles) {
+        out.start();
+        const std::size_t corners = corner_count(poly);
+        for (std::size_t c = 0; c < corners; ++c) {
+            const std::size_t k = CORNERS[c];
+            const std::size_t vi = poly.vertices[k];
+            if (vi >= skinned) {
+                out.take_back();
+                break;
+            }
+            put(poly, k, vi);
+        }
+    }
+}
+
 }  // namespace
 
 ChromeTime ChromeTime::at(float time) {
@@ -97,30 +174,7 @@ ChromeTime ChromeTime::at(float time) {
 }
 
 glm::vec2 ChromeTime::uv(std::uint32_t flags, const glm::vec3& n) const {
-    const float d = glm::dot(light, n);
-    if (flags & SHEEN_SWIRL)
-        return {(n.z + n.x) * 0.8f + 2 * wave2, (n.x + n.y) + 3 * wave2};
-    if (flags & SHEEN_LIT) {
-        const float e = -0.1f * n.y - 0.8f * n.z;
-        return {e, 1 - e};
-    }
-    if (flags & SHEEN_ORBIT)
-        return {3 * light.y + 0.5f * n.y + d, 1 - d - (0.5f * n.z + 3 * wave)};
-    if (flags & SHEEN_WIDE)
-        return {5 * light.y + 3 * n.y + d, 1 - d - (2.5f * n.z + wave)};
-    if (flags & SHEEN_BAND) {
-        const float u = (n.z + n.x) * 0.8f + 2 * wave2;
-        return {u, u};
-    }
-    if (flags & SHEEN_DRIFT) {
-        const float u = (n.z + n.x) * 0.8f + time * 0.00006f;
-        return {u, u};
-    }
-    if (flags & SHEEN_MAPPED)
-        return {n.x, n.y};
-    if (flags & SHEEN)
-        return {0.5f * n.z + wave, 2 * wave + 0.5f * n.y};
-    return {0.5f * n.z + 0.2f, 0.5f * n.y + 0.5f};
+    return sheen_uv(*this, sheen_kind(flags), n);
 }
 
 namespace {
@@ -176,8 +230,24 @@ void Model::transform_positions(Posed& posed, const glm::vec3& origin, float sca
     }
 }
 
-void Model::mesh_vertices(gfx::Frame& frame, Posed& posed, std::size_t m, const Draw& draw,
-                          std::int32_t blend, glm::vec3& light, Carry& carry) const {
+namespace {
+
+// The time values of a pass: only sheen passes read them, and their sine and cosine are not
+// worth taking for any other.
+ChromeTime chrome_of(const Draw& draw) {
+    const bool sheen = !(draw.flags & FLAT) && (draw.flags & SHEEN_ANY);
+    return sheen ? ChromeTime::at(draw.time) : ChromeTime{};
+}
+
+// One mesh of a pass whose time values are worked out once for all its meshes.
+void mesh_pass(const Model& model, gfx::Frame& frame, Posed& posed, std::size_t m,
+               const Draw& draw, std::int32_t blend, glm::vec3& light, Carry& carry,
+               const ChromeTime& chrome) {
+    const bmd::Bmd& bmd = model.bmd;
+    const auto& textures = model.textures;
+    const auto& alpha = model.alpha;
+    const auto& kinds = model.kinds;
+    const std::int32_t stream_mesh = model.stream_mesh;
     if (m >= bmd.meshes.size())
         return;
     const bmd::Mesh& mesh = bmd.meshes[m];
@@ -305,11 +375,8 @@ void Model::mesh_vertices(gfx::Frame& frame, Posed& posed, std::size_t m, const 
             break;
     }
 
-    const bool sheen_uv = row == Row::Sheen;
+    const bool sheen_pass = row == Row::Sheen;
     const bool zero_uv = row == Row::Flat || row == Row::Glow;
-    // Only sheen passes read the moving light; its sine and cosine are not worth taking for
-    // every other mesh.
-    const ChromeTime chrome = sheen_uv ? ChromeTime::at(draw.time) : ChromeTime{};
     const std::int64_t ripple_time = trunc_i32(draw.time);
     const bool ripple = (f & RIPPLE) != 0;
     // A mesh that was never skinned has no vertices to draw.
@@ -321,56 +388,84 @@ void Model::mesh_vertices(gfx::Frame& frame, Posed& posed, std::size_t m, const 
     const std::size_t skinned = positions.size();
     const glm::vec2 offset = scroll ? glm::vec2(draw.blend_u, draw.blend_v) : glm::vec2(0.0f);
 
+    // Each kind of pass gets its own corner loop: the choices above are made once per mesh,
+    // not for every corner.
     Place out(frame, mesh);
-    for (const bmd::Triangle& poly : mesh.triangles) {
-        out.start();
-        const std::size_t corners = corner_count(poly);
-        for (std::size_t c = 0; c < corners; ++c) {
-            const std::size_t k = CORNERS[c];
-            const std::size_t vi = poly.vertices[k];
-            if (vi >= skinned) {
-                out.take_back();
-                break;
-            }
-            const std::size_t ni = poly.normals[k];
-            const glm::vec3 normal = at_or(normals, ni, glm::vec3(0.0f));
-            glm::vec3 pos = positions[vi];
-            if (ripple) {
-                const auto phase =
-                    static_cast<float>(ripple_time + static_cast<std::int64_t>(vi) * 931);
-                pos += normal * 28.0f * std::sin(phase * 0.007f);
-            }
-            const glm::vec2 tc = at_or(mesh.tex_coords, poly.tex_coords[k], glm::vec2(0.0f));
-            glm::vec2 uv;
-            if (zero_uv) {
-                uv = {0.0f, 0.0f};
-            } else if (sheen_uv) {
-                if (f & SHEEN_MAPPED) {
-                    const glm::vec2 u = chrome.uv(f, at_or(normals, vi, glm::vec3(0.0f)));
-                    uv = {draw.blend_u + u.x * tc.x, draw.blend_v + u.y * tc.y};
-                } else if (f & SHEEN_ORBIT) {
-                    uv = glm::vec2(draw.blend_u, draw.blend_v) + chrome.uv(f, normal);
-                } else {
-                    uv = chrome.uv(f, normal);
+    const auto corners = [&](auto uv_of, auto colour_of) {
+        each_corner(
+            out, mesh, skinned, [&](const bmd::Triangle& poly, std::size_t k, std::size_t vi) {
+                const std::size_t ni = poly.normals[k];
+                glm::vec3 pos = positions[vi];
+                if (ripple) {
+                    const glm::vec3 normal = at_or(normals, ni, glm::vec3(0.0f));
+                    const auto phase =
+                        static_cast<float>(ripple_time + static_cast<std::int64_t>(vi) * 931);
+                    pos += normal * 28.0f * std::sin(phase * 0.007f);
                 }
-            } else {
-                uv = tc + offset;
-            }
-            if (lighting) {
+                out.put(pos, uv_of(poly, k, vi, ni), colour_of(ni));
+            });
+    };
+    const glm::vec4 carried = carry.colour;
+    const auto carried_colour = [carried](std::size_t) { return carried; };
+    const auto tex_coord = [&](const bmd::Triangle& poly, std::size_t k) {
+        return at_or(mesh.tex_coords, poly.tex_coords[k], glm::vec2(0.0f));
+    };
+    if (zero_uv) {
+        corners([](const bmd::Triangle&, std::size_t, std::size_t,
+                   std::size_t) { return glm::vec2(0.0f, 0.0f); },
+                carried_colour);
+    } else if (sheen_pass) {
+        const SheenUv kind = sheen_kind(f);
+        if (f & SHEEN_MAPPED) {
+            corners(
+                [&](const bmd::Triangle& poly, std::size_t k, std::size_t vi, std::size_t) {
+                    const glm::vec2 tc = tex_coord(poly, k);
+                    const glm::vec2 u = sheen_uv(chrome, kind, at_or(normals, vi, glm::vec3(0.0f)));
+                    return glm::vec2(draw.blend_u + u.x * tc.x, draw.blend_v + u.y * tc.y);
+                },
+                carried_colour);
+        } else if (f & SHEEN_ORBIT) {
+            const glm::vec2 shift(draw.blend_u, draw.blend_v);
+            corners(
+                [&](const bmd::Triangle&, std::size_t, std::size_t, std::size_t ni) {
+                    return shift + sheen_uv(chrome, kind, at_or(normals, ni, glm::vec3(0.0f)));
+                },
+                carried_colour);
+        } else {
+            corners(
+                [&](const bmd::Triangle&, std::size_t, std::size_t, std::size_t ni) {
+                    return sheen_uv(chrome, kind, at_or(normals, ni, glm::vec3(0.0f)));
+                },
+                carried_colour);
+        }
+    } else {
+        const auto shifted = [&](const bmd::Triangle& poly, std::size_t k, std::size_t,
+                                 std::size_t) { return tex_coord(poly, k) + offset; };
+        if (lighting) {
+            const glm::vec3 lit = light;
+            corners(shifted, [&](std::size_t ni) {
                 const float i = at_or(intensities, ni, 1.0f);
-                out.put(pos, uv, {i * light.r, i * light.g, i * light.b, alpha_or_one});
-            } else {
-                out.put(pos, uv, carry.colour);
-            }
+                return glm::vec4(i * lit.r, i * lit.g, i * lit.b, alpha_or_one);
+            });
+        } else {
+            corners(shifted, carried_colour);
         }
     }
     out.finish(draw_tex, carry.state);
+}
+
+}  // namespace
+
+void Model::mesh_vertices(gfx::Frame& frame, Posed& posed, std::size_t m, const Draw& draw,
+                          std::int32_t blend, glm::vec3& light, Carry& carry) const {
+    mesh_pass(*this, frame, posed, m, draw, blend, light, carry, chrome_of(draw));
 }
 
 void Model::render_body_lit(gfx::Frame& frame, Posed& posed, const Draw& draw,
                             glm::vec3& light) const {
     Carry carry;
     carry.colour = glm::vec4(light, !draw.lit && draw.alpha < OPAQUE_FROM ? draw.alpha : 1.0f);
+    const ChromeTime chrome = chrome_of(draw);
     for (std::size_t i = 0; i < bmd.meshes.size(); ++i) {
         const bmd::Mesh& mesh = bmd.meshes[i];
         const bool hidden =
@@ -379,7 +474,7 @@ void Model::render_body_lit(gfx::Frame& frame, Posed& posed, const Draw& draw,
             continue;
         const std::int32_t blend =
             mesh.script && mesh.script->r ? static_cast<std::int32_t>(i) : draw.blend_mesh;
-        mesh_vertices(frame, posed, i, draw, blend, light, carry);
+        mesh_pass(*this, frame, posed, i, draw, blend, light, carry, chrome);
     }
 }
 
@@ -427,21 +522,13 @@ void Model::shadow_vertices(gfx::Frame& frame, Posed& posed, std::size_t m, std:
     const auto& positions = posed.positions[m];
 
     Place out(frame, mesh);
-    for (const bmd::Triangle& poly : mesh.triangles) {
-        out.start();
-        const std::size_t corners = corner_count(poly);
-        for (std::size_t c = 0; c < corners; ++c) {
-            const std::size_t vi = poly.vertices[CORNERS[c]];
-            if (vi >= positions.size()) {
-                out.take_back();
-                break;
-            }
+    each_corner(
+        out, mesh, positions.size(), [&](const bmd::Triangle&, std::size_t, std::size_t vi) {
             const glm::vec3 p = positions[vi];
             const float px = p.x - origin.x, pz = p.z - origin.z;
             out.put({origin.x + px + (reach + px) * pz / (pz - 4000.0f), p.y, origin.z + 5.0f},
                     {0.0f, 0.0f}, colour);
-        }
-    }
+        });
     out.finish(gfx::WHITE, state);
 }
 

@@ -28,7 +28,8 @@ TEST(JointGeometry, PushPointShiftsAndCaps) {
     EXPECT_EQ(j.trail_used, 9);
     EXPECT_EQ(j.trail[9].corners[0], glm::vec3(8.0f));  // the old section 9 fell off
     EXPECT_EQ(j.trail[1].corners[0], glm::vec3(0.0f));
-    EXPECT_EQ(j.trail[10].corners[0], glm::vec3(10.0f));  // beyond the trail: untouched
+    for (std::size_t i = 1; i < 10; ++i)
+        EXPECT_EQ(j.trail[i].corners[0], glm::vec3(float(i - 1))) << i;
     // Corners at ± half the scale along local x and z.
     EXPECT_EQ(j.trail[0].corners[0], glm::vec3(95, 0, 0));
     EXPECT_EQ(j.trail[0].corners[1], glm::vec3(105, 0, 0));
@@ -45,6 +46,22 @@ TEST(JointGeometry, PushPointShiftsAndCaps) {
     Joint wide = numbered(80, 49);
     jt::push_point(wide, IDENTITY);
     EXPECT_EQ(wide.trail_used, 49);
+}
+
+TEST(JointGeometry, ManyPushesKeepTheNewestSectionsInOrder) {
+    // Pushes go round the record many times; a copy keeps the order too.
+    for (const std::uint64_t len : {3u, 10u, 50u, 80u}) {
+        Joint j = numbered(len, 0);
+        for (int k = 0; k < 137; ++k) {
+            j.position = {float(k) + 5.0f, 0, 0};
+            jt::push_point(j, IDENTITY);
+        }
+        const Joint copy = j;
+        const auto used = static_cast<std::size_t>(j.trail_used);
+        EXPECT_EQ(used, std::min<std::uint64_t>(len, jt::TRAIL) - 1) << len;
+        for (std::size_t i = 0; i <= used; ++i)
+            EXPECT_EQ(copy.trail[i].corners[0], glm::vec3(136.0f - float(i), 0, 0)) << len << i;
+    }
 }
 
 TEST(JointGeometry, LayLineFromPositionToTarget) {
