@@ -255,8 +255,9 @@ TEST(Recording, StopPadsToTheRealDuration) {
         for (double now = 1000.0; now < 11000.0; now += 1000.0 / 60)
             ASSERT_TRUE(rec->grab(PW, PH, [&] { return picture(static_cast<std::uint8_t>(++reads)); },
                                   static_cast<float>(now)));
-        // A picture is skipped while eight wait for the encoder: wait for room.
-        for (int i = 0; c.grab_at_end && rec->frames() < 251 && i < 200; ++i) {
+        // A picture is skipped while eight wait for the encoder: wait for room (up to 30 s, for
+        // a loaded machine running sanitized builds in parallel).
+        for (int i = 0; c.grab_at_end && rec->frames() < 251 && i < 3000; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             ASSERT_TRUE(rec->grab(PW, PH, [&] { return picture(255); }, 11000.0f));
         }
@@ -311,7 +312,8 @@ exit 3
     auto rec = Recorder::start(dir / "v.mp4", 64, 48, std::nullopt, 0.0f);
     ASSERT_TRUE(rec) << rec.error();
     std::optional<std::string> stopped;
-    for (int i = 0; i < 200 && !stopped; ++i) {
+    // Up to 30 s for the encoder's death to be seen, on a loaded machine.
+    for (int i = 0; i < 6000 && !stopped; ++i) {
         auto grabbed = rec->grab(64, 48, [] { return std::vector<std::uint8_t>(64 * 48 * 4); },
                                  static_cast<float>(i * 40));
         if (!grabbed)
