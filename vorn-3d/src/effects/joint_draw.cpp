@@ -1,5 +1,5 @@
 // Joints drawn as textured ribbons through their trail sections: strip A through corners 2 and
-// 3, strip B through corners 0 and 1, each segment one run of two triangles.
+// 3, strip B through corners 0 and 1, each segment one quad (two triangles).
 
 #include "effects/joint_tick.hpp"
 
@@ -46,16 +46,15 @@ bool aura_faded(const joints::Joint& j) {
     }
 }
 
-// Two triangles from the near pair (a, b) to the far pair (c, d); v runs from `va` at a and d
-// to `vb` at b and c. Each vertex is made in its place on the frame's list: built whole
-// elsewhere and copied, or first cleared and then filled, they cost more than the geometry.
+// One quad from the near pair (a, b) to the far pair (c, d), drawn as the triangles a b c and
+// a c d; v runs from `va` at a and d to `vb` at b and c. Each corner is made in its place on
+// the frame's list: built whole elsewhere and copied, or first cleared and then filled, they
+// cost more than the geometry.
 void segment(std::vector<gfx::Vertex>& out, const glm::vec3& a, const glm::vec3& b,
              const glm::vec3& c, const glm::vec3& d, float u0, float u1, float va, float vb,
              const glm::vec4& rgba) {
     out.emplace_back(a, glm::vec2(u0, va), rgba);
     out.emplace_back(b, glm::vec2(u0, vb), rgba);
-    out.emplace_back(c, glm::vec2(u1, vb), rgba);
-    out.emplace_back(a, glm::vec2(u0, va), rgba);
     out.emplace_back(c, glm::vec2(u1, vb), rgba);
     out.emplace_back(d, glm::vec2(u1, va), rgba);
 }
@@ -86,11 +85,11 @@ void Effects::render_joints(gfx::Frame& frame, float clock) const {
         const std::int32_t segments =
             j.bitmap == 2066 && (j.sub_kind == 9 || j.sub_kind == 10) ? b - 1 : b;
         const std::size_t strips = std::size_t{strip_a} + std::size_t{strip_b};
-        // A joint's segments all share one texture and state: the joint is one run, its
-        // vertices written in place on the frame's list.
+        // A joint's segments all share one texture and state: the joint is one run of quads,
+        // its corners written in place on the frame's list.
         auto& out = frame.vertices;
         const std::size_t first = out.size();
-        const std::size_t need = first + 6 * strips * static_cast<std::size_t>(segments);
+        const std::size_t need = first + 4 * strips * static_cast<std::size_t>(segments);
         if (need > out.capacity())
             out.reserve(std::max(need, 2 * out.capacity()));
         for (std::int32_t i = 0; i < segments; ++i) {
@@ -136,7 +135,7 @@ void Effects::render_joints(gfx::Frame& frame, float clock) const {
                         rgba);
             }
         }
-        frame.draw_appended(tex->tex, state, first);
+        frame.draw_appended_quads(tex->tex, state, first);
     }
 }
 

@@ -40,19 +40,35 @@ void Frame::draw(TexId tex, state::State state, std::span<const Vertex> run) {
     draw_appended(tex, state, first);
 }
 
-void Frame::draw_appended(TexId tex, state::State state, std::size_t from) {
-    if (from >= vertices.size())
+namespace {
+
+// Records vertices from..end of the frame as one run of the kind `quads` says, extending the
+// last draw command when it is of the same kind, texture and state.
+void record(Frame& f, TexId tex, state::State state, std::size_t from, bool quads) {
+    if (from >= f.vertices.size())
         return;
     const auto first = static_cast<std::uint32_t>(from);
-    const auto end = static_cast<std::uint32_t>(vertices.size());
-    if (!cmds.empty()) {
-        if (auto* last = std::get_if<Draw>(&cmds.back());
-            last && last->tex == tex && last->state == state) {
+    const auto end = static_cast<std::uint32_t>(f.vertices.size());
+    if (!f.cmds.empty()) {
+        if (auto* last = std::get_if<Draw>(&f.cmds.back());
+            last && last->tex == tex && last->state == state && last->quads == quads) {
             last->end = end;
             return;
         }
     }
-    cmds.emplace_back(Draw{state, tex, first, end});
+    f.cmds.emplace_back(Draw{state, tex, first, end, quads});
+}
+
+}  // namespace
+
+void Frame::draw_appended(TexId tex, state::State state, std::size_t from) {
+    record(*this, tex, state, from, false);
+}
+
+void Frame::draw_appended_quads(TexId tex, state::State state, std::size_t from) {
+    if (from < vertices.size())
+        vertices.resize(from + (vertices.size() - from) / 4 * 4);
+    record(*this, tex, state, from, true);
 }
 
 void Frame::bitmap(TexId tex, state::State state, glm::vec4 rect, glm::vec4 uv, glm::vec4 color) {

@@ -41,12 +41,14 @@ struct View {
     glm::mat4 matrix{1.0f};
 };
 
-// Draws vertices first..end of the frame as a triangle list.
+// Draws vertices first..end of the frame as a triangle list or, with `quads`, as quads of four
+// corners each (a, b, c, d drawn as the triangles a b c and a c d).
 struct Draw {
     state::State state;
     TexId tex = WHITE;
     std::uint32_t first = 0;
     std::uint32_t end = 0;
+    bool quads = false;
 };
 
 using Cmd = std::variant<View, Draw>;
@@ -76,6 +78,10 @@ struct Frame {
     // caller, as one run under the same rule: builders of many vertices write them in place
     // instead of copying a list of their own.
     void draw_appended(TexId tex, state::State state, std::size_t from);
+    // The same for quads of four corners written in place (strips of quads such as ribbons):
+    // four vertices a quad where a triangle list needs six. A run that is not a whole number of
+    // quads drops its last corners.
+    void draw_appended_quads(TexId tex, state::State state, std::size_t from);
     // Records one axis-aligned rectangle: rect = (x, y, width, height), uv = (u, v, du, dv).
     void bitmap(TexId tex, state::State state, glm::vec4 rect, glm::vec4 uv, glm::vec4 color);
 

@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
+#include <vector>
 
 namespace vorn_3d::gfx {
 
@@ -160,6 +162,10 @@ struct Gfx::Impl {
 
     GLuint vertices = 0;
     std::uint64_t vertex_capacity = 0;
+    // The corners of quads as two triangles each (0 1 2, 0 2 3, 4 5 6, ...), shared by every
+    // quad run, which draws them from its first vertex on; grown to the longest run seen.
+    GLuint quad_indices = 0;
+    std::uint32_t quad_capacity = 0;
 
     std::unordered_map<state::State, Pipeline> pipelines;
     std::unordered_map<std::uint16_t, GLuint> samplers;
@@ -181,6 +187,7 @@ struct Gfx::Impl {
     void apply(const Pipeline& p);
     void ensure_targets(std::uint32_t w, std::uint32_t h);
     void upload(const Frame& frame, std::uint32_t view_count);
+    void ensure_quads(std::uint32_t quads);
 };
 
 void Gfx::Impl::init() {
@@ -210,6 +217,8 @@ void Gfx::Impl::init() {
 
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
+    glGenBuffers(1, &quad_indices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quad_indices);  // kept by the vertex array
     glGenBuffers(1, &vertices);
     vertex_capacity = FIRST_VERTEX_CAPACITY;
     glBindBuffer(GL_ARRAY_BUFFER, vertices);
@@ -260,6 +269,7 @@ Gfx::Impl::~Impl() {
         glDeleteProgram(p);
     glDeleteBuffers(1, &views);
     glDeleteBuffers(1, &vertices);
+    glDeleteBuffers(1, &quad_indices);
     glDeleteVertexArrays(1, &vao);
     glDeleteRenderbuffers(1, &color_rb);
     glDeleteRenderbuffers(1, &depth_rb);
@@ -354,6 +364,22 @@ void Gfx::Impl::ensure_targets(std::uint32_t w, std::uint32_t h) {
     target_w = w;
     target_h = h;
     ++targets_made;
+}
+
+void Gfx::Impl::ensure_quads(std::uint32_t quads) {
+    if (quads <= quad_capacity)
+        return;
+    quad_capacity = std::bit_ceil(quads);
+    std::vector<std::uint32_t> list(std::size_t{quad_capacity} * 6);
+    for (std::uint32_t q = 0; q < quad_capacity; ++q) {
+        const std::uint32_t a = 4 * q;
+        const std::uint32_t corners[6] = {a, a + 1, a + 2, a, a + 2, a + 3};
+        std::copy(std::begin(corners), std::end(corners), list.begin() + 6 * std::size_t{q});
+    }
+    glBindVertexArray(vao);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(list.size() * sizeof(std::uint32_t)), list.data(),
+                 GL_STATIC_DRAW);
 }
 
 void Gfx::Impl::upload(const Frame& frame, std::uint32_t view_count) {
@@ -483,9 +509,14 @@ void Gfx::submit(const Frame& frame, Target target, std::uint32_t origin_x, std:
     for (const Cmd& cmd : frame.cmds)
         view_count += std::holds_alternative<View>(cmd) ? 1 : 0;
     im.upload(frame, view_count);
+    std::uint32_t longest_quads = 0;
     for (const Cmd& cmd : frame.cmds)
-        if (const auto* d = std::get_if<Draw>(&cmd))
+        if (const auto* d = std::get_if<Draw>(&cmd)) {
             im.pipeline(d->state);
+            if (d->quads && d->end > d->first)
+                longest_quads = std::max(longest_quads, (d->end - d->first) / 4);
+        }
+    im.ensure_quads(longest_quads);
     im.ensure_targets(target_width, target_height);
 
     glBindFramebuffer(GL_FRAMEBUFFER, im.fbo);
@@ -533,9 +564,17 @@ void Gfx::submit(const Frame& frame, Target target, std::uint32_t origin_x, std:
             bound_tex = d.tex;
         }
         const std::uint32_t end = std::min(d.end, vertex_count);
-        if (d.first < end)
+        if (d.first >= end)
+            continue;
+        if (d.quads) {
+            const std::uint32_t quads = (end - d.first) / 4;
+            if (quads > 0)
+                glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(6 * quads),
+                                         GL_UNSIGNED_INT, nullptr, static_cast<GLint>(d.first));
+        } else {
             glDrawArrays(GL_TRIANGLES, static_cast<GLint>(d.first),
                          static_cast<GLsizei>(end - d.first));
+        }
     }
 
     if (auto name = target.framebuffer_name()) {

@@ -339,6 +339,39 @@ TEST_F(GfxTest, VertexBufferGrowsPastOneMebibyte) {
     EXPECT_EQ(gfx->stats().vertex_capacity, 2097152u);
 }
 
+TEST_F(GfxTest, QuadRunsDrawTwoTrianglesAQuadFromTheirFirstCorner) {
+    // A quad of corners a b c d (drawn as a b c and a c d) over x0..x1 of the whole height.
+    const auto corners = [](Frame& f, float x0, float x1, glm::vec4 colour) {
+        for (const glm::vec2 p : {glm::vec2{x0, 0}, {x0, 480}, {x1, 480}, {x1, 0}})
+            f.vertices.push_back({{p, 0}, {}, colour});
+    };
+    for (const std::size_t quads : {2u, 300u}) {  // the second grows the shared corner list
+        Frame f = frame();
+        f.screen_view();
+        quad(f, WHITE, {}, {0, 0, 640, 240}, GREEN_F);  // a triangle run before: first > 0
+        const std::size_t first = f.vertices.size();
+        // The left half in narrow red quads, the right half one green quad, drawn last.
+        for (std::size_t q = 0; q + 1 < quads; ++q)
+            corners(f, 320.0f * q / (quads - 1), 320.0f * (q + 1) / (quads - 1), RED_F);
+        corners(f, 320, 640, GREEN_F);
+        f.vertices.push_back({{0, 0, 0}, {}, BLUE_F});  // three corners short of a quad: dropped
+        f.vertices.push_back({{640, 0, 0}, {}, BLUE_F});
+        f.vertices.push_back({{640, 480, 0}, {}, BLUE_F});
+        f.draw_appended_quads(WHITE, {}, first);
+        EXPECT_EQ(f.vertices.size(), first + 4 * quads);
+        // Same texture and state, but another kind of run: a command of its own.
+        ASSERT_EQ(f.cmds.size(), 3u);
+        EXPECT_TRUE(std::get<Draw>(f.cmds[2]).quads);
+        const auto pic = render(f);
+        for (const std::uint32_t y : {4u, 24u, 44u}) {
+            EXPECT_TRUE(pixel_near(pic, 2, y, RED)) << quads << " quads, y " << y;
+            EXPECT_TRUE(pixel_near(pic, 30, y, RED)) << quads << " quads, y " << y;
+            EXPECT_TRUE(pixel_near(pic, 34, y, GREEN)) << quads << " quads, y " << y;
+            EXPECT_TRUE(pixel_near(pic, 61, y, GREEN)) << quads << " quads, y " << y;
+        }
+    }
+}
+
 TEST_F(GfxTest, CachesAreFilledOnceAndReused) {
     const State states[5] = {
         {}, {.blend = 1}, {.alpha_test = true}, {.depth_test = true}, {.cull = true, .blend = 2}};

@@ -2,6 +2,10 @@
 // colours and draw states.
 #include "fixture.hpp"
 
+#include <testkit/frame_listing.hpp>
+
+#include <vector>
+
 using namespace joint_test;
 namespace fx = vorn_3d::effects;
 namespace gfx = vorn_3d::gfx;
@@ -27,11 +31,17 @@ struct Drawn {
     void draw(float clock = 0.0f) {
         frame = gfx::Frame{};
         s.fx.render_joints(frame, clock);
+        // The triangles as the GPU draws them, six corners a segment.
+        drawn.clear();
+        for (std::size_t k = 0; k < testkit::commands(frame).size(); ++k) {
+            const auto run = testkit::command_vertices(frame, k);
+            drawn.insert(drawn.end(), run.begin(), run.end());
+        }
     }
-    std::size_t runs() const { return frame.vertices.size() / 6; }
-    const gfx::Vertex& v(std::size_t run, std::size_t i) const {
-        return frame.vertices.at(run * 6 + i);
-    }
+    std::size_t runs() const { return drawn.size() / 6; }
+    const gfx::Vertex& v(std::size_t run, std::size_t i) const { return drawn.at(run * 6 + i); }
+
+    std::vector<gfx::Vertex> drawn;
 };
 
 }  // namespace
@@ -79,6 +89,9 @@ TEST(JointDraw, StripsCornersAndCoordinates) {
     // All four runs share texture and state: one command.
     ASSERT_EQ(d.frame.cmds.size(), 1u);
     const auto& cmd = std::get<gfx::Draw>(d.frame.cmds[0]);
+    // Written as quads: four corners a segment, where the triangles take six.
+    EXPECT_TRUE(cmd.quads);
+    EXPECT_EQ(d.frame.vertices.size(), 16u);
     EXPECT_EQ(cmd.state, (st::State{false, true, false, false, st::BLEND_DARKEN}));
     EXPECT_EQ(cmd.tex, d.s.fx.bitmap(2060)->tex);
 }
