@@ -108,9 +108,15 @@ Known figure_known(std::uint16_t id, const Character& c, const Marks* marks) {
     return k;
 }
 
+// Where `id` stands, or would stand, in a list of entries in ascending id.
+template <class List>
+auto place_of(List& list, std::uint16_t id) {
+    return std::lower_bound(list.begin(), list.end(), id,
+                            [](const Known& k, std::uint16_t v) { return k.id < v; });
+}
+
 const Known* known(const Lookups& l, std::uint16_t id) {
-    const auto it = std::lower_bound(l.actors.begin(), l.actors.end(), id,
-                                     [](const Known& k, std::uint16_t v) { return k.id < v; });
+    const auto it = place_of(l.actors, id);
     return it != l.actors.end() && it->id == id ? &*it : nullptr;
 }
 
@@ -134,8 +140,7 @@ Lookups build_lookups(Stage& s) {
         const auto hero_marks = s.vis.marks.find(select::Target{select::HERO, 0});
         Known k = figure_known(*s.vis.hero_id, *h,
                                hero_marks != s.vis.marks.end() ? &hero_marks->second : nullptr);
-        const auto at = std::lower_bound(figures.begin(), figures.end(), k.id,
-                                         [](const Known& e, std::uint16_t v) { return e.id < v; });
+        const auto at = place_of(figures, k.id);
         if (at != figures.end() && at->id == k.id)
             *at = k;
         else
