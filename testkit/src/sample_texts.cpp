@@ -150,7 +150,9 @@ constexpr Entry TEXTS[] = {
     {384, "Close"},
     {385, "Options"},
     {386, "Auto attack"},
-    {387, "Back to defaults"},
+    // 387 is the options window's closing row. 388 labels both the system menu's closing
+    // button and the options' whisper switch: it keeps the wording of the button.
+    {387, "Close"},
     {388, "Close"},
     {389, "Volume"},
     {390, "The name must be at least four letters long."},
@@ -219,6 +221,14 @@ constexpr Entry TEXTS[] = {
     {241, "locked"},
     {242, "Lock the vault"},
     {266, "Storage fee"},
+    // The trade window: the partner's level band over two lines, the blinking warning mark and
+    // the three lines after it, then the offer's reminders.
+    {368, "Level"},
+    {369, "%d+"},
+    {370, "(!)"},
+    {365, "Check every item:"},
+    {366, "levels and options can"},
+    {367, "look alike at a glance."},
     {371, "Check the other side's offer"},
     {372, "before you accept it."},
     {373, "Items and gold change hands"},
@@ -284,7 +294,7 @@ constexpr Entry TEXTS[] = {
     {510, "The guild was disbanded."},
     {946, "Info"},
     {1002, "Close"},
-    {1022, "Level"},
+    {1022, "Server"},
     {1256, "Score %d"},
     {1257, "A guild keeps its"},
     {1258, "members together:"},
@@ -303,7 +313,7 @@ constexpr Entry TEXTS[] = {
     {1304, "Alliance"},
     {1305, "Confirm"},
     {1306, "Back"},
-    {1307, "Name"},
+    {1307, "Rank"},
     {1308, "Invite"},
     {1309, "Expel"},
     {1310, "Members %d"},
@@ -318,7 +328,7 @@ constexpr Entry TEXTS[] = {
     {1364, "Your title will be lost."},
     {1365, "Disband the guild?"},
     {1366, "Every member will leave it."},
-    {1389, "Rank"},
+    {1389, "Name"},
 
     // Chat: the command words and the notices they raise.
     {254, "/g"},

@@ -8,6 +8,8 @@
 #include "../requests/recording_port.hpp"
 
 #include "app/game.hpp"
+#include "app/offline_demo.hpp"
+#include "options/run_options.hpp"
 #include "assets/text.hpp"
 #include "scenes/front/character.hpp"
 #include "scenes/world/scene.hpp"
@@ -146,12 +148,13 @@ protected:
         s.hero.emplace(0, 136, 136, 4, 0, &*s.terrain);
         s.focus = s.hero->walker.position;
         const lib::Snapshot snap = hero();
+        const lib::Snapshot* shown = &snap;
         const auto world = [&](const input::FrameInput& in, const std::string& name) {
             return screen(
                 [&](gfx::Frame& f) {
                     s.effective_input = in;
-                    s.hero_facts(&snap);
-                    s.interface_input(f, texts, &snap, port, {}, 1000.0f);
+                    s.hero_facts(shown);
+                    s.interface_input(f, texts, shown, port, {}, 1000.0f);
                     s.draw_pass(f, 1000.0f);
                     s.pointing_pass(f);
                     s.overlay_pass(f, *text, texts);
@@ -196,6 +199,31 @@ protected:
             s.interface.windows.npc_panel = 1;
             world(away, keep_pictures && k == 0 ? "sample_world_shop.png" : "");
         }
+
+        // The offline demo's samples, drawn without a session: the trade window with items on
+        // both sides, the guild window's three tabs with the member list, every options page.
+        s.interface.npc_window.reset();
+        s.interface.windows = {};
+        run_options::RunOptions demos;
+        demos.demo_interface = demos.demo_trade = demos.demo_party = demos.demo_guild = true;
+        app::demo::fill(s, demos);
+        shown = nullptr;
+        world(away, "");  // the interface takes the demo's trade and guild
+        world(away, named("sample_world_trade.png"));
+        for (std::uint8_t tab = 0; tab < 3; ++tab) {
+            s.offline_trade.reset();
+            s.interface.npc_window.reset();
+            s.interface.windows = {};
+            s.interface.windows.guild = 1;
+            s.interface.guild_win.tab = tab;
+            world(away, tab == 1 ? named("sample_world_guild_members.png") : "");
+        }
+        s.interface.windows = {};
+        for (std::uint8_t page = 0; page < 3; ++page) {
+            s.interface.options_page = page;
+            world(away, page == 1 ? named("sample_world_options_sound.png") : "");
+        }
+        s.interface.options_page = 255;
     }
 
     static std::unique_ptr<testkit::TempDir> numbered_;
@@ -227,7 +255,11 @@ TEST_F(SampleScreens, EveryScreenReadsInEnglishWithItsValues) {
     EXPECT_TRUE(left.empty()) << fmt::format("numbered texts drawn: {}", fmt::join(left, ", "));
     // The login window names its fields; the character window shows the hero's values.
     for (const char* s : {"Account", "Password", "Knight", "Strength", "Inventory", "Level 50",
-                          "Strength 60", "Life 180 / 240", "Mana 30 / 60", "Points: 5"})
+                          "Strength 60", "Life 180 / 240", "Mana 30 / 60", "Points: 5",
+                          // the trade window's level band and warning lines
+                          "Level", "100+", "(!)", "Check every item:", "look alike at a glance.",
+                          // the guild member list's heads and the options' closing row
+                          "Name", "Rank", "Server", "Close"})
         EXPECT_TRUE(drew(drawn, s)) << s;
     EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](const std::string& s) {
         return s.starts_with("Experience 123456 / ");
