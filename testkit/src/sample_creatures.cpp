@@ -349,6 +349,8 @@ constexpr std::array<Motion, 1> FLYER_ACTIONS{Motion::FlapSlow};
 
 struct MonsterLook {
     std::uint16_t number;  // the server's monster number
+    const char* name;      // one word: the monster book's fields are split at blanks
+    std::uint16_t level;
     float hip;
     vec3 half;
     float head;
@@ -357,18 +359,23 @@ struct MonsterLook {
 
 // Numbers 0 to 3, 6 and 7: hounds, a boar, a bull, a giant spider-like crawler and a lizard.
 constexpr std::array<MonsterLook, 6> MONSTERS{{
-    {0, 55, {16, 38, 16}, 13, {170, 140, 100}, {120, 96, 70}},
-    {1, 50, {18, 34, 18}, 14, {150, 110, 90}, {110, 80, 60}},
-    {2, 80, {30, 55, 28}, 20, {130, 110, 120}, {230, 220, 200}},
-    {3, 30, {24, 30, 14}, 12, {140, 100, 180}, {100, 70, 130}},
-    {6, 40, {14, 50, 12}, 12, {90, 180, 100}, {60, 130, 70}},
-    {7, 65, {22, 44, 22}, 16, {200, 90, 70}, {140, 60, 45}},
+    {0, "Hound", 4, 55, {16, 38, 16}, 13, {170, 140, 100}, {120, 96, 70}},
+    {1, "Wild_Hound", 8, 50, {18, 34, 18}, 14, {150, 110, 90}, {110, 80, 60}},
+    {2, "Bull", 14, 80, {30, 55, 28}, 20, {130, 110, 120}, {230, 220, 200}},
+    {3, "Crawler", 18, 30, {24, 30, 14}, 12, {140, 100, 180}, {100, 70, 130}},
+    {6, "Marsh_Lizard", 22, 40, {14, 50, 12}, 12, {90, 180, 100}, {60, 130, 70}},
+    {7, "Boar", 26, 65, {22, 44, 22}, 16, {200, 90, 70}, {140, 60, 45}},
 }};
 
 // The NPCs: the first merchant and the first wizard.
-constexpr std::array<std::pair<std::uint16_t, std::array<std::uint8_t, 3>>, 2> NPCS{{
-    {226, {150, 110, 60}},
-    {229, {70, 60, 150}},
+struct NpcLook {
+    std::uint16_t number;
+    const char* name;
+    std::array<std::uint8_t, 3> cloth;
+};
+constexpr std::array<NpcLook, 2> NPCS{{
+    {226, "Merchant", {150, 110, 60}},
+    {229, "Wizard", {70, 60, 150}},
 }};
 
 std::array<std::uint8_t, 3> darker(std::array<std::uint8_t, 3> c) {
@@ -408,12 +415,25 @@ void write_monsters(const Folder& folder) {
                     static_cast<std::uint32_t>(400 + 2 * i));
     }
     for (std::size_t i = 0; i < NPCS.size(); ++i) {
-        const auto* cls = table::class_of(NPCS[i].first);
+        const auto* cls = table::class_of(NPCS[i].number);
         if (cls == nullptr)
             continue;
-        write_class(folder, *cls, figure(), FIGURE_ACTIONS, NPCS[i].second,
+        write_class(folder, *cls, figure(), FIGURE_ACTIONS, NPCS[i].cloth,
                     {200, 170, 140}, static_cast<std::uint32_t>(450 + 2 * i));
     }
+
+    // The monster book the library names them by: number, name, level (999 for NPCs) and
+    // thirteen columns it does not read.
+    std::string book = "// number  name  level  thirteen unread columns\n";
+    const auto row = [&](std::uint16_t number, const char* name, std::uint16_t level) {
+        book += fmt::format("{} {} {} 0 0 0 0 0 0 0 0 0 0 0 0 0\n", number, name, level);
+    };
+    for (const MonsterLook& m : MONSTERS)
+        row(m.number, m.name, m.level);
+    for (const NpcLook& n : NPCS)
+        row(n.number, n.name, 999);
+    folder.put("Monster.txt",
+               std::span(reinterpret_cast<const std::uint8_t*>(book.data()), book.size()));
 }
 
 // The wing textures of the raven's grades, highest first.
@@ -502,7 +522,7 @@ std::vector<std::uint16_t> testkit::sample_monster_numbers() {
     std::vector<std::uint16_t> numbers;
     for (const auto& m : sample::MONSTERS)
         numbers.push_back(m.number);
-    for (const auto& [number, colour] : sample::NPCS)
-        numbers.push_back(number);
+    for (const auto& npc : sample::NPCS)
+        numbers.push_back(npc.number);
     return numbers;
 }

@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -433,6 +434,18 @@ void write_items(const Folder& folder) {
     }
     folder.put("Local\\item.bmd",
                numbered_file(records, vorn_3d::items::ItemTable::record_length, key));
+
+    // The same items for the library's attribute table: the identity in hexadecimal, the size
+    // in cells, twelve columns it does not read and the name, one field (blanks become "_").
+    std::string attrs = "// id  w h  twelve unread columns  name\n";
+    for (const SampleItem& item : ITEMS) {
+        std::string name = item.label;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        attrs += fmt::format("{:X}-{:02X} {} {} 0 0 0 0 0 0 0 0 0 0 0 0 {}\n", item.group,
+                             item.index, item.width, item.height, name);
+    }
+    folder.put("ItemAttrs.txt", std::span(reinterpret_cast<const std::uint8_t*>(attrs.data()),
+                                          attrs.size()));
 
     // One set: the guard pieces of groups 7 to 11 at set level 1.
     namespace sets = vorn_3d::items::sets;

@@ -9,6 +9,7 @@
 #include "effects/effects.hpp"
 #include "effects/textures.hpp"
 #include "items/sets.hpp"
+#include "items/table.hpp"
 #include "mix/table.hpp"
 #include "model_effects/model_effects.hpp"
 #include "monster/models.hpp"
@@ -26,6 +27,8 @@
 #include "view/camera.hpp"
 
 #include <testkit/log_capture.hpp>
+#include <vorn_client/item_names.hpp>
+#include <vorn_client/monsters.hpp>
 #include <testkit/picture_fixture.hpp>
 #include <testkit/pictures.hpp>
 #include <testkit/sample_data.hpp>
@@ -271,6 +274,41 @@ TEST_F(SampleWorld, EffectsCursorsClipsMusicAndTablesLoad) {
     const auto mix = mix::MixTable::load(ctx->data);
     ASSERT_EQ(mix.recipes(0).size(), 1u);
     EXPECT_EQ(mix.recipes(0)[0].slots.size(), 2u);
+}
+
+// The library's own tables name the sample world's items and monsters: every item of the item
+// table has its name and size, every monster and NPC the world writes its name and level.
+TEST_F(SampleWorld, LibraryTablesNameTheItemsAndMonsters) {
+    testkit::LogCapture log;
+    const auto items = vorn_client::items::ItemNames::load(world());
+    const auto book = vorn_client::monsters::MonsterBook::load(world());
+    EXPECT_TRUE(log.lines().empty()) << warnings(log);
+    const auto table = items::ItemTable::load(ctx->data);
+    std::size_t named = 0;
+    for (std::uint8_t group = 0; group < 16; ++group)
+        for (std::uint16_t index = 0; index < 64; ++index) {
+            const auto i = static_cast<std::uint8_t>(index);
+            if (table.name(group, i).empty())
+                continue;
+            ++named;
+            const auto record = table.record(items::ItemTable::code_of(group, i));
+            const auto* entry = items.get(group, i);
+            ASSERT_NE(entry, nullptr) << int{group} << "-" << index;
+            EXPECT_FALSE(entry->name.empty());
+            EXPECT_EQ(entry->width, record[36]);
+            EXPECT_EQ(entry->height, record[37]);
+        }
+    EXPECT_EQ(items.size(), named);
+    EXPECT_EQ(items.label(0, 1), "Short_Sword (0-01)");
+    for (const std::uint16_t number : testkit::sample_monster_numbers()) {
+        const auto* kind = book.get(number);
+        ASSERT_NE(kind, nullptr) << number;
+        EXPECT_FALSE(kind->name.empty());
+    }
+    ASSERT_NE(book.get(2), nullptr);
+    EXPECT_EQ(*book.get(2), (vorn_client::monsters::MonsterKind{"Bull", 14}));
+    ASSERT_NE(book.get(226), nullptr);
+    EXPECT_EQ(book.get(226)->level, 999u);
 }
 
 // The scenery of the three maps: every placed object has its model with its textures, stands
