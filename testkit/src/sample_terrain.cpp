@@ -36,6 +36,10 @@ struct Layout {
     std::uint8_t map;
     std::uint32_t seed;
     Rect safe;
+    // Safe ground outside the walls, unpaved: on map 0 the lake-shore cells the offline start
+    // looks on, clear of where its players stand and walk, so the town's music plays there
+    // while the players keep their weapons in hand.
+    Rect shore_safe;
     int lake_x, lake_y, lake_rx, lake_ry;
     float hills;  // height bytes the hills rise by
     float base;   // the town's height byte
@@ -45,9 +49,9 @@ struct Layout {
 // screen stands its figures at height 163 in an arc about cell (131, 153), so its town is
 // raised to that height and reaches round them.
 constexpr std::array<Layout, 3> LAYOUTS{{
-    {0, 1001, {120, 120, 151, 151}, 176, 96, 22, 15, 110.0f, 40.0f},
-    {54, 5401, {118, 138, 149, 169}, 90, 100, 12, 9, 60.0f, 109.0f},
-    {55, 5501, {116, 116, 139, 139}, 96, 150, 26, 18, 55.0f, 40.0f},
+    {0, 1001, {120, 120, 151, 151}, {157, 110, 159, 111}, 176, 96, 22, 15, 110.0f, 40.0f},
+    {54, 5401, {118, 138, 149, 169}, {0, 0, -1, -1}, 90, 100, 12, 9, 60.0f, 109.0f},
+    {55, 5501, {116, 116, 139, 139}, {0, 0, -1, -1}, 96, 150, 26, 18, 55.0f, 40.0f},
 }};
 
 struct Tile {
@@ -152,6 +156,8 @@ testkit::MapFolder build(const Layout& l) {
                     m.layer1[i] = 7;
                 }
             }
+            if (l.shore_safe.holds(x, y))
+                m.attributes[i] = SAFE_ZONE;
             m.heights[i] = static_cast<std::uint8_t>(std::clamp(h, 0.0f, 255.0f));
         }
     }

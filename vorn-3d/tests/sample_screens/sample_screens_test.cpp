@@ -29,6 +29,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -339,6 +340,39 @@ TEST_F(SampleScreens, MusicLastsAMinuteAtALowRate) {
             differ += u16(44 + 2 * i) != u16(44 + 2 * (i + 2 * rate));
         EXPECT_GT(differ, rate);
     }
+}
+
+// The offline start looks on safe ground of map 0, so the map's music plays there, while the
+// players it dresses stand and walk outside the safe ground with their weapons in hand.
+TEST_F(SampleScreens, TheOfflineStartHearsTheMapsMusic) {
+    const auto args = testkit::sample_offline_args();
+    ASSERT_GE(args.size(), 2u);
+    ASSERT_EQ(args[0], "--offline");
+    unsigned map = 0, x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(args[1].c_str(), "%u,%u,%u", &map, &x, &y), 3);
+    scenes::world::WorldScene s(*ctx, static_cast<std::uint8_t>(map));
+    ASSERT_TRUE(s.terrain);
+    s.view_cell = std::pair{static_cast<float>(x), static_cast<float>(y)};
+    s.music_pass(ctx->sound);
+    const auto heard = ctx->sound.summary();
+    EXPECT_NE(heard.find("main_theme.mp3"), std::string::npos) << heard;
+
+    // Every dressed player's cell, before and after its stroll, lies outside the safe ground.
+    std::vector<std::pair<int, int>> stands;
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--dress") {
+            int px = 0, py = 0;
+            ASSERT_EQ(std::sscanf(args[i + 1].c_str(), "%*u@%d,%d", &px, &py), 2) << args[i + 1];
+            for (int step = 0; step <= 2; ++step)
+                stands.emplace_back(px + step, py);
+        }
+    ASSERT_EQ(stands.size(), 9u);
+    for (const auto& [px, py] : stands)
+        EXPECT_EQ(s.terrain->attributes[static_cast<std::size_t>(py) * terrain::SIDE +
+                                        static_cast<std::size_t>(px)] &
+                      terrain::SAFE_ZONE,
+                  0)
+            << px << "," << py;
 }
 
 }  // namespace
