@@ -497,17 +497,24 @@ void write_mounts_and_raven(const Folder& folder) {
 }  // namespace
 
 ModelBuilder companion_item(std::uint8_t index, const std::string& name) {
-    // The flyer flaps; the other companion items are small birds or figurines at rest.
+    // The flyer flaps; the other companion items are small figurines at rest. Both fill about
+    // three quarters of the one cell they take in a bag: the slot draws 58 model units a cell,
+    // standing the model on its origin 0.9 of the way down, so they rise from the origin.
     const std::string texture = name + ".jpg";
-    if (index == 0)
-        return creature(name, bird(0.6f), FLYER_ACTIONS, texture, texture);
+    if (index == 0) {
+        Rig r = bird(1.1f);
+        r.hip = 8.0f;
+        return creature(name, r, FLYER_ACTIONS, texture, texture);
+    }
     ModelBuilder b(name);
     b.bone(-1);
     b.action(1);
     b.key(0, 0, 0, vec3(0.0f));
     const std::size_t mesh = b.mesh(texture, 0);
-    b.box(mesh, {-6, -12, 0}, {6, 12, 10});
-    b.box(mesh, {-4, -18, 6}, {4, -10, 14});
+    b.box(mesh, {-14, -9, 0}, {14, 9, 22});     // the body
+    b.box(mesh, {-8, -16, 16}, {8, -4, 34});    // the head, forward
+    b.box(mesh, {-18, -3, 22}, {-10, 3, 40});   // two ears or horns
+    b.box(mesh, {10, -3, 22}, {18, 3, 40});
     return b;
 }
 

@@ -337,35 +337,124 @@ void write_item_maps(const Folder& folder) {
     folder.picture("Effect\\Lava.jpg", 32, 32, texture_of({220, 90, 20}, 210));
 }
 
+using Rgb = std::array<std::uint8_t, 3>;
+
 struct SampleItem {
     std::uint8_t group, index;
     const char* label;
     std::uint8_t width, height;
     bool two_handed;
+    Rgb colour;  // the texture's
 };
 
-constexpr std::array<SampleItem, 22> ITEMS{{
-    {0, 0, "Kris", 1, 2, false},         {0, 1, "Short Sword", 1, 3, false},
-    {1, 0, "Small Axe", 1, 3, false},    {2, 0, "Mace", 1, 3, false},
-    {3, 0, "Light Spear", 2, 4, true},   {4, 0, "Short Bow", 2, 3, true},
-    {5, 0, "Skull Staff", 1, 3, false},  {6, 0, "Small Shield", 2, 2, false},
-    {6, 1, "Horn Shield", 2, 2, false},  {7, 0, "Guard Helm", 2, 2, false},
-    {8, 0, "Guard Armour", 2, 3, false}, {9, 0, "Guard Pants", 2, 2, false},
-    {10, 0, "Guard Gloves", 2, 2, false}, {11, 0, "Guard Boots", 2, 2, false},
-    {12, 0, "Wings of Elf", 3, 2, false}, {12, 1, "Wings of Heaven", 5, 3, false},
-    {12, 2, "Wings of Satan", 5, 2, false},
-    {13, 0, "Guardian Sprite", 1, 1, false}, {13, 2, "Horn of the Dun Horse", 1, 1, false},
-    {13, 3, "Horn of the Dark Horse", 1, 1, false}, {13, 4, "Horn of the Ashen Steed", 1, 1, false},
-    {13, 5, "Raven", 1, 1, false},
+// Every item the sample world, its offline start and the demo windows name: the weapons,
+// shields, the guard set and a bronze helm, wings, companions, two jewels and gold.
+constexpr std::array<SampleItem, 27> ITEMS{{
+    {0, 0, "Kris", 1, 2, false, {190, 195, 205}},
+    {0, 1, "Short Sword", 1, 3, false, {200, 205, 215}},
+    {0, 5, "Rune Blade", 1, 3, false, {150, 190, 230}},
+    {1, 0, "Small Axe", 1, 3, false, {170, 150, 120}},
+    {2, 0, "Mace", 1, 3, false, {150, 150, 160}},
+    {3, 0, "Light Spear", 2, 4, true, {160, 130, 90}},
+    {4, 0, "Short Bow", 2, 3, true, {150, 100, 50}},
+    {5, 0, "Skull Staff", 1, 3, false, {120, 90, 60}},
+    {6, 0, "Small Shield", 2, 2, false, {140, 90, 50}},
+    {6, 1, "Horn Shield", 2, 2, false, {120, 120, 135}},
+    {7, 0, "Guard Helm", 2, 2, false, {150, 155, 170}},
+    {7, 2, "Bronze Helm", 2, 2, false, {190, 140, 70}},
+    {8, 0, "Guard Armour", 2, 3, false, {150, 155, 170}},
+    {9, 0, "Guard Pants", 2, 2, false, {130, 135, 150}},
+    {10, 0, "Guard Gloves", 2, 2, false, {140, 145, 160}},
+    {11, 0, "Guard Boots", 2, 2, false, {110, 90, 70}},
+    {12, 0, "Wings of Elf", 3, 2, false, {60, 120, 55}},
+    {12, 1, "Wings of Heaven", 5, 3, false, {190, 170, 110}},
+    {12, 2, "Wings of Satan", 5, 2, false, {150, 40, 40}},
+    {13, 0, "Guardian Sprite", 1, 1, false, {230, 200, 120}},
+    {13, 2, "Horn of the Dun Horse", 1, 1, false, {190, 150, 90}},
+    {13, 3, "Horn of the Dark Horse", 1, 1, false, {90, 70, 60}},
+    {13, 4, "Horn of the Ashen Steed", 1, 1, false, {170, 170, 180}},
+    {13, 5, "Raven", 1, 1, false, {60, 60, 80}},
+    {14, 13, "Jewel of Bless", 1, 1, false, {110, 160, 250}},
+    {14, 14, "Jewel of Soul", 1, 1, false, {240, 200, 70}},
+    {14, 15, "Gold", 1, 1, false, {235, 190, 50}},
 }};
+
+// The interface draws an item model in its slot at scale 0.0025 through a camera of one degree
+// 200 units away, standing it at the slot's middle 0.9 of the way down: a 20-unit cell then
+// spans 58 model units. Each model is built to fill about three quarters of the smaller of its
+// bag cells and its worn slot, standing up from the origin along +z, its face towards −y.
+constexpr float CELL = 58.18f;
+
+struct Fit {
+    float half_width;  // x from −half_width to +half_width
+    float low, high;   // z from low to high
+};
+
+Fit fit_of(const SampleItem& item) {
+    // The worn slots in cells: weapons and shields 2 × 3, wings 3 × 2, companions 2 × 2.
+    float w = item.width, h = item.height;
+    if (item.group <= 6)
+        w = std::min(w, 2.0f), h = std::min(h, 3.0f);
+    else if (item.group == 12)
+        w = std::min(w, 3.0f), h = std::min(h, 2.0f);
+    const float width = w * CELL, height = h * CELL;
+    return {0.38f * width, -0.06f * height, 0.78f * height};
+}
+
+// A blade of `half` width from z0 to z1 with a pointed tip, flat along y.
+void blade(ModelBuilder& b, std::size_t mesh, float half, float z0, float z1) {
+    const float tip = std::min(3.0f * half, 0.25f * (z1 - z0));
+    b.box(mesh, {-half, -1.5f, z0}, {half, 1.5f, z1 - tip});
+    cylinder(b, mesh, half * 1.41f, 0.0f, z1 - tip, z1, 4, 0, 0.7853982f);
+}
+
+// A coin: a flat ten-sided disc of radius `r` and thickness `t` standing on `at`.
+void coin(ModelBuilder& b, std::size_t mesh, vec3 at, float r, float t) {
+    constexpr int SIDES = 10;
+    const auto corner = [&](int k, float z) {
+        const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(k) / SIDES;
+        return at + vec3(r * std::cos(a), r * std::sin(a), z);
+    };
+    const std::uint16_t top = b.vertex(mesh, at + vec3(0, 0, t), 0, {0, 0, 1}, {0.5f, 0.5f});
+    const std::uint16_t low = b.vertex(mesh, at, 0, {0, 0, -1}, {0.5f, 0.5f});
+    for (int k = 0; k < SIDES; ++k) {
+        const float mid = 2.0f * std::numbers::pi_v<float> * (static_cast<float>(k) + 0.5f) / SIDES;
+        const vec3 n(std::cos(mid), std::sin(mid), 0.0f);
+        const std::uint16_t a = b.vertex(mesh, corner(k, 0), 0, n, {0, 1});
+        const std::uint16_t c = b.vertex(mesh, corner(k + 1, 0), 0, n, {1, 1});
+        const std::uint16_t d = b.vertex(mesh, corner(k + 1, t), 0, n, {1, 0});
+        const std::uint16_t e = b.vertex(mesh, corner(k, t), 0, n, {0, 0});
+        b.quad(mesh, a, c, d, e);
+        const std::uint16_t t0 = b.vertex(mesh, corner(k, t), 0, {0, 0, 1}, {0, 0});
+        const std::uint16_t t1 = b.vertex(mesh, corner(k + 1, t), 0, {0, 0, 1}, {1, 0});
+        b.triangle(mesh, top, t0, t1);
+        const std::uint16_t b0 = b.vertex(mesh, corner(k, 0), 0, {0, 0, -1}, {0, 1});
+        const std::uint16_t b1 = b.vertex(mesh, corner(k + 1, 0), 0, {0, 0, -1}, {1, 1});
+        b.triangle(mesh, low, b1, b0);
+    }
+}
+
+// The armour pieces are drawn on the player's bones in the world; in a slot they are posed on
+// their own skeleton. The root's key lifts the piece so that its middle stands at the slot's
+// middle: `centre` is the height of the piece's middle on the standing figure.
+ModelBuilder worn_piece(const SampleItem& item, const std::string& name) {
+    ModelBuilder b = on_skeleton(name);
+    constexpr std::array<float, 5> CENTRE{177.0f, 135.5f, 61.5f, 104.0f, 21.0f};
+    const auto kind = static_cast<PartKind>(item.group - 7);
+    const float slot_middle = 0.4f * static_cast<float>(item.height) * CELL;
+    b.key(ROOT, 0, 0, {0.0f, 0.0f, slot_middle - CENTRE[item.group - 7]});
+    const std::size_t mesh = b.mesh(name + ".jpg", 0);
+    part_boxes(b, mesh, kind, 1.5f);
+    if (kind == PartKind::Helm && item.index == 2) {  // a crest from brow to nape
+        b.box(mesh, {-2.0f, -12.0f, 20.0f}, {2.0f, 11.0f, 29.0f}, HEAD);
+    }
+    return b;
+}
 
 // The model of a held or worn item. Groups 7 to 11 are armour drawn on the player's bones.
 ModelBuilder item_model(const SampleItem& item, const std::string& name) {
-    if (item.group >= 7 && item.group <= 11) {
-        ModelBuilder b = on_skeleton(name);
-        part_boxes(b, b.mesh(name + ".jpg", 0), static_cast<PartKind>(item.group - 7), 1.5f);
-        return b;
-    }
+    if (item.group >= 7 && item.group <= 11)
+        return worn_piece(item, name);
     if (item.group == 13)
         return companion_item(item.index, name);
     ModelBuilder b(name);
@@ -373,27 +462,100 @@ ModelBuilder item_model(const SampleItem& item, const std::string& name) {
     b.action(1);
     b.key(0, 0, 0, vec3(0.0f));
     const std::size_t mesh = b.mesh(name + ".jpg", 0);
+    const Fit f = fit_of(item);
+    const float top = f.high, low = f.low, half = f.half_width;
+    if (item.group == 0 && item.index == 0) {
+        // The kris's slot turns it on its side (angles 180, 270, 15 about x, y, z) and stands
+        // it at 0.8, 0.85 of its cell: its blade lies along −y, the guard across z.
+        b.box(mesh, {-1.5f, 0.0f, -2.5f}, {1.5f, 12.0f, 2.5f});    // the grip
+        b.box(mesh, {-2.0f, -3.0f, -9.0f}, {2.0f, 0.0f, 9.0f});    // the guard
+        b.box(mesh, {-1.0f, -62.0f, -3.5f}, {1.0f, -3.0f, 3.5f});  // the blade
+        b.box(mesh, {-1.0f, -72.0f, -1.5f}, {1.0f, -62.0f, 1.5f});  // the point
+        return b;
+    }
     switch (item.group) {
-    case 4:  // a bow: a bent stave of three boxes
-        b.box(mesh, {-2, -2, -40}, {2, 2, 40});
-        b.box(mesh, {-2, 2, 36}, {2, 10, 44});
-        b.box(mesh, {-2, 2, -44}, {2, 10, -36});
+    case 0:  // swords: grip, guard, blade
+        b.box(mesh, {-2.5f, -2.5f, low}, {2.5f, 2.5f, 0.0f});
+        b.box(mesh, {-std::min(half, 11.0f), -3.0f, 0.0f}, {std::min(half, 11.0f), 3.0f, 4.0f});
+        blade(b, mesh, item.index == 5 ? 5.0f : 4.0f, 4.0f, top);
         break;
-    case 6:  // a shield: a flat board
-        b.box(mesh, {-22, -3, -28}, {22, 3, 28});
+    case 1:  // an axe: a haft and a head to one side near its top
+        b.box(mesh, {-2.5f, -2.5f, low}, {2.5f, 2.5f, top - 4.0f});
+        b.box(mesh, {2.5f, -2.0f, top - 0.28f * (top - low)}, {0.8f * half, 2.0f, top - 8.0f});
+        b.box(mesh, {0.8f * half, -1.5f, top - 0.34f * (top - low)}, {half, 1.5f, top});
         break;
-    case 12:  // wings: two wide panels
-        b.box(mesh, {-90, 0, -20}, {-6, 4, 50});
-        b.box(mesh, {6, 0, -20}, {90, 4, 50});
+    case 2:  // a mace: a haft and a round head with four studs
+        b.box(mesh, {-2.5f, -2.5f, low}, {2.5f, 2.5f, top - 20.0f});
+        cylinder(b, mesh, 9.0f, 9.0f, top - 24.0f, top - 4.0f, 8);
+        b.box(mesh, {-13.0f, -3.0f, top - 17.0f}, {13.0f, 3.0f, top - 11.0f});
+        b.box(mesh, {-3.0f, -3.0f, top - 4.0f}, {3.0f, 3.0f, top});
         break;
-    default: {  // a hilt and a head: swords, axes, maces, spears and staffs
-        const float length = item.group == 3 || item.group == 5 ? 140.0f : 80.0f;
-        b.box(mesh, {-2, -2, -18}, {2, 2, 0});
-        b.box(mesh, {-8, -2, 0}, {8, 2, 3});
-        const float head = item.group == 1 || item.group == 2 ? 9.0f : 3.0f;
-        b.box(mesh, {-head, -1.5f, 3}, {head, 1.5f, length});
+    case 3:  // a spear: a long shaft and a leaf point
+        b.box(mesh, {-2.0f, -2.0f, low}, {2.0f, 2.0f, top - 30.0f});
+        cylinder(b, mesh, 7.0f, 0.0f, top - 30.0f, top, 4, 0, 0.7853982f);
+        break;
+    case 4: {  // a bow: a stave bent towards −x in six pieces and a string along x = 0
+        constexpr int PIECES = 6;
+        for (int k = 0; k < PIECES; ++k) {
+            const float t0 = static_cast<float>(k) / PIECES, t1 = static_cast<float>(k + 1) / PIECES;
+            const auto bend = [&](float t) { return -half * 0.8f * (1.0f - 4.0f * (t - 0.5f) * (t - 0.5f)); };
+            // Each piece spans both ends' bends, so the pieces meet.
+            const float xa = std::min(bend(t0), bend(t1)), xb = std::max(bend(t0), bend(t1));
+            b.box(mesh, {xa - 3.0f, -2.5f, low + (top - low) * t0}, {xb + 3.0f, 2.5f, low + (top - low) * t1});
+        }
+        b.box(mesh, {-0.6f, -0.6f, low + 2.0f}, {0.6f, 0.6f, top - 2.0f});
         break;
     }
+    case 5:  // a staff: a shaft and a skull at its top
+        b.box(mesh, {-2.5f, -2.5f, low}, {2.5f, 2.5f, top - 22.0f});
+        b.box(mesh, {-10.0f, -9.0f, top - 22.0f}, {10.0f, 9.0f, top});
+        break;
+    case 6:  // a shield: a board with a boss, the horned one with two horns
+        b.box(mesh, {-half, -3.0f, 0.0f}, {half, 3.0f, top - (item.index == 1 ? 18.0f : 0.0f)});
+        cylinder(b, mesh, 0.3f * half, 0.15f * half, -3.0f, -9.0f, 8);
+        if (item.index == 1)
+            for (const float side : {-1.0f, 1.0f})
+                b.box(mesh, {side > 0 ? half - 10.0f : -half, -2.0f, top - 18.0f},
+                      {side > 0 ? half : -half + 10.0f, 2.0f, top});
+        break;
+    case 12: {  // wings: on each side three feathers, longest at the top, on a bone frame
+        // The elf's wings draw their first mesh added to what lies behind: their feathers glow
+        // in a dim green over the frame, a mesh of its own.
+        const bool glowing = item.index == 0;
+        const std::size_t feathers = mesh;
+        const std::size_t frame = glowing ? b.mesh(name + "_frame.jpg", 1) : mesh;
+        for (const float side : {-1.0f, 1.0f}) {
+            b.box(frame, {side > 0 ? 2.0f : -half, 0.5f, top - 6.0f},
+                  {side > 0 ? half : -2.0f, 3.5f, top});
+            for (int k = 0; k < 3; ++k) {
+                const float x0 = 4.0f + static_cast<float>(k) * (half - 4.0f) / 3.0f;
+                const float x1 = 4.0f + static_cast<float>(k + 1) * (half - 4.0f) / 3.0f;
+                const float z0 = low + static_cast<float>(k) * 0.22f * (top - low);
+                b.box(feathers, {side > 0 ? x0 : -x1, 0.0f, z0},
+                      {side > 0 ? x1 : -x0, 3.0f, top - 6.0f});
+            }
+        }
+        break;
+    }
+    case 14:
+        if (item.index == 15) {  // gold: three stacks of coins
+            const float r = 0.4f * half;
+            const std::array<std::pair<float, int>, 3> stacks{
+                {{-0.55f * half, 3}, {0.55f * half, 2}, {0.0f, 5}}};
+            for (const auto& [x, count] : stacks)
+                for (int c = 0; c < count; ++c) {
+                    const float z = 4.5f * static_cast<float>(c);
+                    coin(b, mesh, {x, 0.0f, z}, r, 4.0f);
+                }
+            break;
+        }
+        // a jewel: a cut stone, wide in the middle
+        cylinder(b, mesh, 0.35f * half, 0.8f * half, 0.0f, 0.35f * top, 6);
+        cylinder(b, mesh, 0.8f * half, 0.0f, 0.35f * top, 0.85f * top, 6);
+        break;
+    default:
+        b.box(mesh, {-half, -half, 0.0f}, {half, half, top});
+        break;
     }
     return b;
 }
@@ -427,10 +589,11 @@ void write_items(const Folder& folder) {
                                                : "Item\\";
         folder.put(fmt::format("{}{}.bmd", model_folder, *name),
                    item_model(item, std::string(*name)).file());
-        const std::uint8_t tone = static_cast<std::uint8_t>(110 + 8 * i);
         folder.picture(fmt::format("{}{}.jpg", texture_folder, *name), 32, 32,
-                       texture_of({tone, tone, static_cast<std::uint8_t>(tone + 20)},
-                                  static_cast<std::uint32_t>(300 + i)));
+                       texture_of(item.colour, static_cast<std::uint32_t>(300 + i)));
+        if (item.group == 12 && item.index == 0)
+            folder.picture(fmt::format("{}{}_frame.jpg", texture_folder, *name), 32, 32,
+                           texture_of({200, 215, 170}, static_cast<std::uint32_t>(340 + i)));
     }
     folder.put("Local\\item.bmd",
                numbered_file(records, vorn_3d::items::ItemTable::record_length, key));

@@ -11,11 +11,16 @@
 #include "app/offline_demo.hpp"
 #include "options/run_options.hpp"
 #include "assets/text.hpp"
+#include "character/player_models.hpp"
+#include "items/table.hpp"
 #include "scenes/front/character.hpp"
 #include "scenes/world/scene.hpp"
 #include "tables/texts.hpp"
 #include "ui/char_make.hpp"
 #include "ui/draw.hpp"
+#include "ui/interface/carry.hpp"
+#include "ui/interface/inventory.hpp"
+#include "ui/interface/render_item.hpp"
 #include "ui/login_win.hpp"
 
 #include <testkit/picture_fixture.hpp>
@@ -373,6 +378,100 @@ TEST_F(SampleScreens, TheOfflineStartHearsTheMapsMusic) {
                       terrain::SAFE_ZONE,
                   0)
             << px << "," << py;
+}
+
+// The worn slot an item of the sample world goes to, by its group: weapons, the shield and the
+// raven, the armour pieces, wings and companions; none for jewels and gold.
+std::optional<std::uint8_t> worn_slot(std::uint8_t group, std::uint8_t index) {
+    if (group <= 5)
+        return 0;
+    if (group == 6 || (group == 13 && index == 5))
+        return 1;
+    if (group <= 11)
+        return static_cast<std::uint8_t>(group - 5);
+    if (group == 12)
+        return 7;
+    if (group == 13)
+        return 8;
+    return std::nullopt;
+}
+
+// Every item of the sample world's item table, drawn alone through the interface's slot drawing
+// in its bag cells and in its worn slot, stays inside them: no lit pixel outside the rectangle,
+// and the model covers a part of it. The inventory with the guard set worn and the other items in
+// the bag goes to build/pictures/sample_items_inventory.png.
+TEST_F(SampleScreens, EveryItemStaysInsideItsCells) {
+    const auto table = items::ItemTable::load(ctx->data);
+    auto models = character::PlayerModels::load(*ctx);
+    std::vector<vorn_client::items::Item> kinds;
+    for (std::uint8_t group = 0; group < 16; ++group)
+        for (std::uint16_t index = 0; index < 64; ++index)
+            if (!table.name(group, static_cast<std::uint8_t>(index)).empty()) {
+                vorn_client::items::Item it;
+                it.group = group;
+                it.index = static_cast<std::uint8_t>(index);
+                kinds.push_back(it);
+                models.load_item(*ctx, group, it.index);
+            }
+    ASSERT_GE(kinds.size(), 27u);
+    const auto lit = [](testkit::Rgba c) { return testkit::brightness(c) > 40; };
+    // The slot drawing with the mouse away, through the interface's item camera.
+    const auto slots_on = [&](gfx::Frame& frame) {
+        iface::item3d::SlotRenderer slots(models);
+        slots.mouse_x = -100.0f;
+        iface::item3d::item_camera(frame);
+        return slots;
+    };
+    const auto alone = [&](const vorn_client::items::Item& it, glm::vec4 rect) {
+        auto frame = testkit::blank_frame(640, 480);
+        auto slots = slots_on(frame);
+        EXPECT_TRUE(iface::item3d::render_item(slots, frame, rect, it, false));
+        auto pic = snap(frame, "sample_screens_scratch.png");
+        return pic ? testkit::spread(*pic, lit) : testkit::Spread{};
+    };
+    const auto inside = [](const testkit::Spread& spread, glm::vec4 r, double least) {
+        const testkit::Box area{static_cast<std::uint32_t>(r.x), static_cast<std::uint32_t>(r.y),
+                                static_cast<std::uint32_t>(r.x + r.z),
+                                static_cast<std::uint32_t>(r.y + r.w)};
+        return testkit::sits_inside(spread, area, 0, 0, least, 0.9);
+    };
+    for (const auto& it : kinds) {
+        SCOPED_TRACE(fmt::format("item {}-{}", it.group, it.index));
+        ASSERT_TRUE(models.item(it.group, it.index));
+        const auto size = iface::grid::size_of(table, it);
+        const glm::vec4 bag{465.0f, iface::inventory::BAG_Y, 20.0f * size.w, 20.0f * size.h};
+        EXPECT_TRUE(inside(alone(it, bag), bag, 0.01)) << "in the bag";
+        if (const auto slot = worn_slot(it.group, it.index))
+            for (const auto& row : iface::carry::WORN)
+                if (row.slot == *slot) {
+                    const glm::vec4 worn{450.0f + row.x, row.y, row.w, row.h};
+                    EXPECT_TRUE(inside(alone(it, worn), worn, 0.01)) << "worn";
+                }
+    }
+
+    // The window with the guard set, a sword, a shield and wings worn, the rest in the bag.
+    const auto window = iface::inventory::InventoryWindow::load(*ctx);
+    const auto back = iface::inventory::FramePics::load(*ctx);
+    iface::inventory::Belongings b;
+    for (const auto& it : kinds) {
+        const auto slot = worn_slot(it.group, it.index);
+        const bool worn = slot && std::none_of(b.items.begin(), b.items.end(), [&](const auto& r) {
+            return r.slot == *slot;
+        }) && !(it.group == 0 && it.index == 0);
+        if (worn) {
+            b.items.push_back({*slot, it});
+        } else if (const auto size = iface::grid::size_of(table, it);
+                   const auto room = b.room_for(table, size.w, size.h)) {
+            b.items.push_back({*room, it});
+        }
+    }
+    ui::TextWriter writer(*text);
+    auto frame = testkit::blank_frame(640, 480);
+    const iface::inventory::RenderOptions o;
+    window.render(frame, writer, texts::Texts::load(ctx->data), back, b, table, o);
+    auto slots = slots_on(frame);
+    iface::inventory::InventoryWindow::render_items(slots, frame, b, table, o.window_x);
+    picture(frame, "sample_items_inventory.png");
 }
 
 }  // namespace
