@@ -22,13 +22,14 @@ namespace {
 using glm::vec3;
 using Rgb = std::array<std::uint8_t, 3>;
 
-enum class Paint { Panel, Strip, Orb, Numerals, Ornament, Gauge };
+enum class Paint { Panel, Strip, Orb, Numerals, Ornament, Gauge, WindowTop, WindowBottom, Rail };
 
 struct Picture {
     const char* name;
     Paint paint;
     std::uint32_t width, height;  // the picture; a strip's frame size for `Strip`
     Rgb rgb;
+    const char* word = nullptr;  // a button strip's word, written on each of its frames
 };
 
 constexpr Rgb STONE{70, 62, 52}, GOLD{200, 160, 80}, DARK{30, 28, 34}, WOOD{110, 80, 50};
@@ -40,7 +41,7 @@ constexpr Picture PICTURES[] = {
     {"Interface\\Menu01_new.jpg", Paint::Panel, 256, 64, STONE},
     {"Interface\\Menu02.jpg", Paint::Panel, 256, 64, STONE},
     {"Interface\\Menu03_new.jpg", Paint::Panel, 256, 64, STONE},
-    {"Interface\\Menu04.tga", Paint::Ornament, 128, 64, GOLD},
+    {"Interface\\Menu04.tga", Paint::Rail, 128, 64, GOLD},
     {"Interface\\Menu_Red.jpg", Paint::Orb, 64, 64, {230, 30, 30}},
     {"Interface\\Menu_Blue.jpg", Paint::Orb, 64, 64, {40, 70, 240}},
     {"Interface\\Menu_Green.jpg", Paint::Gauge, 16, 64, {60, 200, 60}},
@@ -72,13 +73,13 @@ constexpr Picture PICTURES[] = {
     {"Interface\\op1_back3.jpg", Paint::Panel, 256, 128, STONE},
     {"Interface\\op1_back4.jpg", Paint::Panel, 256, 128, STONE},
     {"Interface\\op1_stone.jpg", Paint::Panel, 64, 64, {110, 110, 120}},
-    {"Interface\\message_ok_b_all.tga", Paint::Strip, 54, 30, {60, 130, 60}},
-    {"Interface\\loding_cancel_b_all.tga", Paint::Strip, 54, 30, {140, 60, 50}},
-    {"Interface\\server_menu_b_all.tga", Paint::Strip, 54, 30, {80, 90, 140}},
-    {"Interface\\server_credit_b_all.tga", Paint::Strip, 54, 30, {120, 100, 60}},
-    {"Interface\\b_connect.tga", Paint::Strip, 54, 30, {60, 130, 60}},
-    {"Interface\\b_create.tga", Paint::Strip, 54, 30, {60, 100, 140}},
-    {"Interface\\b_delete.tga", Paint::Strip, 54, 30, {140, 60, 50}},
+    {"Interface\\message_ok_b_all.tga", Paint::Strip, 54, 30, {60, 130, 60}, "OK"},
+    {"Interface\\loding_cancel_b_all.tga", Paint::Strip, 54, 30, {140, 60, 50}, "CANCEL"},
+    {"Interface\\server_menu_b_all.tga", Paint::Strip, 54, 30, {80, 90, 140}, "MENU"},
+    {"Interface\\server_credit_b_all.tga", Paint::Strip, 54, 30, {120, 100, 60}, "CREDITS"},
+    {"Interface\\b_connect.tga", Paint::Strip, 54, 30, {60, 130, 60}, "CONNECT"},
+    {"Interface\\b_create.tga", Paint::Strip, 54, 30, {60, 100, 140}, "CREATE"},
+    {"Interface\\b_delete.tga", Paint::Strip, 54, 30, {140, 60, 50}, "DELETE"},
     {"Interface\\cha_bt.tga", Paint::Strip, 108, 26, {100, 90, 70}},
     {"Interface\\op1_b_all.tga", Paint::Strip, 108, 30, {100, 90, 70}},
     {"Interface\\win_button.tga", Paint::Strip, 54, 30, {100, 90, 70}},
@@ -92,8 +93,11 @@ constexpr Picture PICTURES[] = {
     {"Interface\\cancel2.jpg", Paint::Panel, 64, 32, {190, 90, 80}},
     // The windows: inventory, shops, vault, trainer, trade.
     {"Interface\\InventoryBox2.jpg", Paint::Panel, 32, 32, {40, 40, 50}},
-    {"Interface\\Item_Back01.jpg", Paint::Panel, 256, 256, DARK},
-    {"Interface\\Item_Back02.jpg", Paint::Panel, 256, 256, DARK},
+    // A side window's background in two pictures: the upper 190 × 256 and the lower 190 × 177
+    // of the window, one frame round both (the windows draw just those parts, one above the
+    // other), so they meet without a line.
+    {"Interface\\Item_Back01.jpg", Paint::WindowTop, 256, 256, DARK},
+    {"Interface\\Item_Back02.jpg", Paint::WindowBottom, 256, 256, DARK},
     {"Interface\\Item_Money.jpg", Paint::Panel, 256, 32, {90, 80, 40}},
     {"Interface\\Item_box.jpg", Paint::Panel, 32, 32, {50, 50, 60}},
     {"Interface\\Level_box.jpg", Paint::Panel, 64, 32, {60, 60, 70}},
@@ -216,6 +220,45 @@ void numerals(Canvas& c) {
     }
 }
 
+// Capital letters of five by seven pixels, a row a byte (bit 4 the left column), for the words
+// of the button strips.
+std::array<std::uint8_t, 7> glyph(char c) {
+    switch (c) {
+    case 'A': return {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11};
+    case 'C': return {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E};
+    case 'D': return {0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E};
+    case 'E': return {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F};
+    case 'I': return {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E};
+    case 'K': return {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11};
+    case 'L': return {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F};
+    case 'M': return {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11};
+    case 'N': return {0x11, 0x19, 0x15, 0x13, 0x11, 0x11, 0x11};
+    case 'O': return {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E};
+    case 'R': return {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11};
+    case 'S': return {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E};
+    case 'T': return {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04};
+    case 'U': return {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E};
+    default: return {};
+    }
+}
+
+// `word` centred in the box (x0, y0)..(x0 + w, y0 + h), six pixels a letter, with a dark
+// shadow one pixel down and right.
+void write_word(Canvas& c, std::string_view word, std::uint32_t x0, std::uint32_t y0,
+                std::uint32_t w, std::uint32_t h, Rgb ink) {
+    const auto width = static_cast<std::uint32_t>(6 * word.size() - 1);
+    const std::uint32_t left = x0 + (w > width ? (w - width) / 2 : 0), top = y0 + (h - 7) / 2;
+    for (const auto& [dx, colour] : {std::pair{1u, Rgb{20, 16, 12}}, {0u, ink}})
+        for (std::size_t k = 0; k < word.size(); ++k) {
+            const auto rows = glyph(word[k]);
+            for (std::uint32_t row = 0; row < 7; ++row)
+                for (std::uint32_t col = 0; col < 5; ++col)
+                    if ((rows[row] >> (4 - col)) & 1)
+                        c.set(left + static_cast<std::uint32_t>(6 * k) + col + dx, top + row + dx,
+                              colour);
+        }
+}
+
 Canvas paint(const Picture& p, std::uint32_t seed) {
     const bool alpha = has_alpha(p.name);
     switch (p.paint) {
@@ -224,12 +267,47 @@ Canvas paint(const Picture& p, std::uint32_t seed) {
         bevel(c, 0, 0, p.width, p.height, p.rgb, seed);
         return c;
     }
+    case Paint::WindowTop:
+    case Paint::WindowBottom: {
+        constexpr std::uint32_t WIDTH = 190, LOWER = 177;
+        Canvas c(p.width, p.height);
+        bevel(c, 0, 0, p.width, p.height, p.rgb, seed);  // the unused parts alike
+        const bool top = p.paint == Paint::WindowTop;
+        bevel(c, 0, 0, WIDTH, top ? p.height : LOWER, p.rgb, seed + 1);
+        // The edge where the two pictures meet is plain face.
+        auto& px = c.rgba();
+        const std::size_t row = std::size_t{p.width} * 4;
+        for (std::uint32_t y = 0; y < 2; ++y) {
+            const std::uint32_t edge = top ? p.height - 1 - y : y;
+            const std::uint32_t from = top ? p.height - 3 - y : 2 + y;
+            std::copy_n(px.begin() + static_cast<std::ptrdiff_t>(from * row), WIDTH * 4,
+                        px.begin() + static_cast<std::ptrdiff_t>(edge * row));
+        }
+        return c;
+    }
+    case Paint::Rail: {
+        // The bottom bar's side pieces: a gold rail with a row of small studs along the last
+        // rows the bar draws of the picture (45 of its 64), clear above, so they sit on the
+        // bar's edge below the side windows' contents.
+        Canvas c(p.width, p.height);
+        const std::uint32_t shown = p.height * 45 / 64;
+        c.fill(0, shown - 4, p.width * 108 / 128, shown, p.rgb);
+        for (std::uint32_t cx = 6; cx + 4 < p.width * 108 / 128; cx += 12)
+            for (std::uint32_t dy = 0; dy < 4; ++dy)
+                c.fill(cx - dy, shown - 8 + dy, cx + dy + 1, shown - 7 + dy,
+                       scaled(p.rgb, 1.25f));
+        return c;
+    }
     case Paint::Strip: {
         Canvas c(pow2(p.width), pow2(4 * p.height));
         constexpr std::array<float, 4> LIGHT{1.0f, 1.35f, 0.8f, 0.55f};
         for (std::uint32_t k = 0; k < 4; ++k) {
             const Rgb face = k == 3 ? Rgb{90, 90, 90} : scaled(p.rgb, LIGHT[k]);
             bevel(c, 0, k * p.height, p.width, (k + 1) * p.height, face, seed + k);
+            // The pressed frame shows its word a pixel lower, the disabled one in grey.
+            if (p.word != nullptr)
+                write_word(c, p.word, 0, k * p.height + (k == 2 ? 1 : 0), p.width, p.height,
+                           k == 3 ? Rgb{150, 150, 150} : Rgb{255, 250, 225});
         }
         return c;
     }

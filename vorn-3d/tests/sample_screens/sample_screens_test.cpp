@@ -18,6 +18,7 @@
 #include "tables/texts.hpp"
 #include "ui/char_make.hpp"
 #include "ui/draw.hpp"
+#include "ui/interface/bar.hpp"
 #include "ui/interface/carry.hpp"
 #include "ui/interface/inventory.hpp"
 #include "ui/interface/render_item.hpp"
@@ -472,6 +473,72 @@ TEST_F(SampleScreens, EveryItemStaysInsideItsCells) {
     auto slots = slots_on(frame);
     iface::inventory::InventoryWindow::render_items(slots, frame, b, table, o.window_x);
     picture(frame, "sample_items_inventory.png");
+}
+
+// The login window's OK and Cancel and the character list's four corner buttons carry their
+// words: light letters inside each button's rectangle, which the plain bevel of the button does
+// not have.
+TEST_F(SampleScreens, ButtonsCarryTheirWords) {
+    const auto texts = texts::Texts::load(ctx->data);
+    ui::TextWriter writer(*text);
+    input::FrameInput away;
+    away.mouse = {-100.0f, -100.0f};
+    const auto letters = [](const testkit::Picture& pic, const ui::Button& b) {
+        return testkit::count_pixels(pic, static_cast<std::uint32_t>(b.x),
+                                     static_cast<std::uint32_t>(b.x + b.w),
+                                     static_cast<std::uint32_t>(b.y),
+                                     static_cast<std::uint32_t>(b.y + b.h),
+                                     [](testkit::Rgba c) { return testkit::brightness(c) > 650; });
+    };
+    ui::login_win::LoginUi login(*ctx, app::server_line(texts, std::nullopt));
+    auto frame = testkit::blank_frame(640, 480);
+    login.frame(writer, texts, away, frame, sound, 0.0f);
+    const auto at_login = picture(frame, "sample_login_buttons.png");
+    for (const auto* b : {&login.ok, &login.cancel}) {
+        ASSERT_GT(b->w, 0.0f);
+        EXPECT_GT(letters(at_login, *b), 20) << b->x << "," << b->y;
+    }
+
+    // With a character chosen, so that Connect and Delete are enabled.
+    scenes::character::CharacterScene scene(*ctx);
+    const std::vector<vorn_client::proto::msg::CharEntry> list{{"kael", 50, std::nullopt, 0, 1 << 5}};
+    scene.selected = 0;
+    frame = testkit::blank_frame(640, 480);
+    scene.frame(*ctx, writer, sound, texts, away, frame, list, {}, 1000.0f);
+    const auto at_list = picture(frame, "sample_characters_buttons.png");
+    const auto& ui = scene.char_ui;
+    for (const auto* b : {&ui.create, &ui.menu, &ui.connect, &ui.delete_}) {
+        ASSERT_GT(b->w, 0.0f);
+        EXPECT_GT(letters(at_list, *b), 20) << b->x << "," << b->y;
+    }
+    ctx->end_scene();
+}
+
+// A side window's two background pictures meet at y 256 without a line across the window, and
+// the bottom bar's side pieces keep to the rows just above the bar (y 387 to 432 is theirs to
+// draw over, the side windows reach down to 433): nothing of them above y 420.
+TEST_F(SampleScreens, SideWindowsMeetTheirBackgroundsAndTheBarsPiecesStayLow) {
+    const auto back = iface::inventory::FramePics::load(*ctx);
+    const auto bar = iface::bar::Bar::load(*ctx);
+    auto frame = testkit::blank_frame(640, 480);
+    ui::layout_view(frame);
+    back.render(frame, false, 450.0f, 0.0f);
+    bar.render_back(frame);
+    const auto pic = picture(frame, "sample_window_back.png");
+    const auto row_light = [&](std::uint32_t y) {
+        int sum = 0;
+        for (std::uint32_t x = 460; x < 630; ++x)
+            sum += testkit::brightness(pic.at(x, y));
+        return sum / 170;
+    };
+    const int face = row_light(240);
+    ASSERT_GT(face, 60);  // the window's face is drawn
+    for (std::uint32_t y = 248; y < 264; ++y)
+        EXPECT_NEAR(row_light(y), face, 12) << "row " << y;
+    const auto gold = [](testkit::Rgba c) { return c[0] > 120 && c[2] < 100; };
+    EXPECT_EQ(testkit::count_pixels(pic, 0, 108, 387, 420, gold), 0);
+    EXPECT_EQ(testkit::count_pixels(pic, 532, 640, 387, 420, gold), 0);
+    EXPECT_GT(testkit::count_pixels(pic, 0, 108, 420, 432, gold), 300);  // the gold rail
 }
 
 }  // namespace
