@@ -5,7 +5,8 @@ namespace testkit {
 
 std::vector<std::string> sample_offline_args() {
     // Between the town's south-east corner and the lake: grass, the shore's bare ground and the
-    // water are all in view. Three dressed players (a knight with sword, shield and the guard's
+    // water are all in view. The tile looked on is safe ground (the terrain's shore patch), so
+    // map 0's music plays; the players stand and walk off it, weapons in hand. Three dressed players (a knight with sword, shield and the guard's
     // set; an archer with wings and the guardian sprite; a lord with the raven) walk two tiles
     // at 1 s and swing at 3 s; a hound, a bull and a crawler stand among them.
     return {
