@@ -541,4 +541,38 @@ TEST_F(SampleScreens, SideWindowsMeetTheirBackgroundsAndTheBarsPiecesStayLow) {
     EXPECT_GT(testkit::count_pixels(pic, 0, 108, 420, 432, gold), 300);  // the gold rail
 }
 
+// The items that the offline start dresses its players in, the demo trade offers, the README's
+// drop example and gold on the ground (14-15) are all items of the sample item table, so the
+// cells test above draws each of them.
+TEST_F(SampleScreens, EveryItemTheSamplesNameIsInTheItemTable) {
+    const auto table = items::ItemTable::load(ctx->data);
+    std::vector<std::pair<unsigned, unsigned>> named{{0, 5}, {14, 15}};
+    const auto args = testkit::sample_offline_args();
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--dress") {
+            const std::string& dress = args[i + 1];
+            std::size_t at = dress.find('=') + 1;
+            while (at != 0 && at < dress.size()) {
+                unsigned group = 0, index = 0;
+                ASSERT_EQ(std::sscanf(dress.c_str() + at, "%u-%u", &group, &index), 2) << dress;
+                named.emplace_back(group, index);
+                const auto comma = dress.find(',', at);
+                at = comma == std::string::npos ? 0 : comma + 1;
+            }
+        }
+    scenes::world::WorldScene s(*ctx, 0);
+    run_options::RunOptions demos;
+    demos.demo_trade = true;
+    app::demo::fill(s, demos);
+    ASSERT_TRUE(s.offline_trade);
+    for (const auto* side : {&s.offline_trade->ours, &s.offline_trade->theirs})
+        for (const auto& r : *side)
+            named.emplace_back(r.item.group, r.item.index);
+    EXPECT_EQ(named.size(), 2u + 14u + 4u);  // the drops, the three dressed players, the trade
+    for (const auto& [group, index] : named)
+        EXPECT_FALSE(table.name(static_cast<std::uint8_t>(group), static_cast<std::uint8_t>(index))
+                         .empty())
+            << group << "-" << index;
+}
+
 }  // namespace
