@@ -22,11 +22,11 @@ namespace vorn_3d::scenes::world {
 
 actions::World WorldScene::action_world() {
     return actions::World{
-        hero,           characters,      monsters,    terrain ? &*terrain : nullptr,
-        player_models,  path_finder,     walk_grid,   rng,
-        pending_sounds, pending_notices, click_delay, click_ticks,
-        engagement,     vis.pending_casts, vis.teleport_at,
-        map,            interface};
+        hero,          characters,      monsters,          terrain ? &*terrain : nullptr,
+        player_models, vis.hero_speeds, path_finder,       walk_grid,
+        rng,           pending_sounds,  pending_notices,   click_delay,
+        click_ticks,   engagement,      vis.pending_casts, vis.teleport_at,
+        map,           interface};
 }
 
 void WorldScene::pointer_pass(const gfx::Frame& frame, float clock, actions::Requests* session) {
