@@ -23,6 +23,16 @@ namespace lib = vorn_client::client;
 
 namespace {
 
+// How many pixels of the rectangle [x0, x1) × [y0, y1) two pictures draw otherwise.
+int differing(const testkit::Picture& a, const testkit::Picture& b, std::uint32_t x0,
+              std::uint32_t x1, std::uint32_t y0, std::uint32_t y1) {
+    int n = 0;
+    for (std::uint32_t y = y0; y < y1; ++y)
+        for (std::uint32_t x = x0; x < x1; ++x)
+            n += a.at(x, y) != b.at(x, y);
+    return n;
+}
+
 class WorldFrameGl : public testkit::SampleWorldTest {
 protected:
     void SetUp() override {
@@ -105,18 +115,10 @@ TEST_F(WorldFrameGl, TheWorldIsDrawnUnderTheBottomBarAndTheChat) {
     run(*quiet, g, nullptr);
     auto bare = snap(g, "world_frame_quiet.png");
     ASSERT_TRUE(bare) << bare.error();
-    const auto differing = [&](std::uint32_t x0, std::uint32_t x1, std::uint32_t y0,
-                               std::uint32_t y1) {
-        int n = 0;
-        for (std::uint32_t y = y0; y < y1; ++y)
-            for (std::uint32_t x = x0; x < x1; ++x)
-                n += pic->at(x, y) != bare->at(x, y);
-        return n;
-    };
-    EXPECT_GT(differing(0, 100, 365, 385), 60);
-    EXPECT_GT(differing(190, 230, 418, 436), 20);
+    EXPECT_GT(differing(*pic, *bare, 0, 100, 365, 385), 60);
+    EXPECT_GT(differing(*pic, *bare, 190, 230, 418, 436), 20);
     // Elsewhere the two frames are the same.
-    EXPECT_EQ(differing(0, 640, 0, 360), 0);
+    EXPECT_EQ(differing(*pic, *bare, 0, 640, 0, 360), 0);
 }
 
 TEST_F(WorldFrameGl, TheChatLineTakesTheKeysAndATypedLineGoesToTheSession) {
@@ -172,6 +174,61 @@ TEST_F(WorldFrameGl, TheHeroFactsComeFromTheSnapshot) {
     s->hero_facts(nullptr);
     EXPECT_EQ(s->ui_status.x, 130);
     EXPECT_EQ(s->ui_status.y, 120);
+}
+
+TEST_F(WorldFrameGl, TheServersSkillKeysChooseSkillsAndShowTheirDigits) {
+    // Skills 3, 9 and 12; the server binds digit 1 to skill 9 and digit 4 to skill 12.
+    const auto hero = [](bool keys) {
+        lib::Snapshot snap = kael();
+        snap.me->level = 50;
+        snap.me->energy = 500;
+        snap.me->skills = {3, 9, 12};
+        if (keys) {
+            snap.me->skill_keys[1] = 9;
+            snap.me->skill_keys[4] = 12;
+        }
+        return snap;
+    };
+    lib::Snapshot keyed = hero(true);
+    auto s = town();
+    gfx::Frame f = frame();
+    run(*s, f, &keyed);
+    EXPECT_EQ(s->hero_summary.skills.hot_keys[1], 9);
+    // Pressing 4 chooses skill 12's place in the list, then 1 skill 9's: the skill in hand.
+    input::FrameInput four;
+    four.keys = {input::Key::digit(4)};
+    f = frame();
+    run(*s, f, &keyed, four);
+    EXPECT_EQ(s->interface.skill_bar.chosen, 2u);
+    input::FrameInput one;
+    one.keys = {input::Key::digit(1)};
+    f = frame();
+    run(*s, f, &keyed, one);
+    EXPECT_EQ(s->interface.skill_bar.chosen, 1u);
+    f = frame();
+    run(*s, f, &keyed);
+    EXPECT_EQ(s->pointer_ui.skill, std::optional<std::uint8_t>(9));
+
+    // The open list draws the digits on the bound icons, and the hand box the digit of the
+    // skill in hand: the same frame without the key bytes differs exactly there.
+    s->interface.skill_bar.list_open = true;
+    f = frame();
+    run(*s, f, &keyed);
+    const auto with = picture(f, "world_frame_skill_keys.png");
+    auto bare = town();
+    bare->interface.skill_bar.chosen = 1;
+    bare->interface.skill_bar.list_open = true;
+    lib::Snapshot unkeyed = hero(false);
+    gfx::Frame g = frame();
+    run(*bare, g, &unkeyed);
+    const auto without = picture(g, "world_frame_no_skill_keys.png");
+    EXPECT_EQ(bare->interface.skill_bar.chosen, 1u);
+    // Three icons centred on x 320 from x 272, 32 apart, at y 370: digits at (x + 4, 396).
+    EXPECT_EQ(differing(with, without, 272, 304, 370, 406), 0);  // skill 3: no digit
+    EXPECT_GT(differing(with, without, 308, 317, 396, 406), 4);  // skill 9: digit 1
+    EXPECT_GT(differing(with, without, 340, 349, 396, 406), 4);  // skill 12: digit 4
+    EXPECT_GT(differing(with, without, 308, 317, 470, 480), 4);  // the hand: digit 1
+    EXPECT_EQ(differing(with, without, 0, 640, 406, 470), 0);
 }
 
 TEST_F(WorldFrameGl, ChatBalloonsResetsAndQueuedNoticesReachTheInterface) {

@@ -61,6 +61,8 @@ void WorldScene::hero_facts(const vorn_client::client::Snapshot* snapshot) {
         hero_summary.skills.skills = me->skills;
         hero_summary.skills.energy = me->energy;
         hero_summary.skills.level = me->level;
+        // The ten key bytes as the server last told them: byte k is the skill of digit k.
+        hero_summary.skills.hot_keys = me->skill_keys;
         hero_summary.raven_keys = (me->class_ & 0x80) != 0;
     } else {
         // Offline the status keeps the figure's cell and the scene's level (or the demo's).
