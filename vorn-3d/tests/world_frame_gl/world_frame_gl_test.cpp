@@ -231,6 +231,46 @@ TEST_F(WorldFrameGl, TheServersSkillKeysChooseSkillsAndShowTheirDigits) {
     EXPECT_EQ(differing(with, without, 0, 640, 406, 470), 0);
 }
 
+TEST_F(WorldFrameGl, ARightClickOnAPlayerWhileTypingAddressesTheWhisper) {
+    auto s = town_with_ann(137, 136);
+    s->terrain->attributes[136 * 256 + 136] |= terrain::SAFE_ZONE;
+    lib::Snapshot snap = kael();
+    snap.me->level = 10;  // free to whisper to anyone
+    s->interface.chat_line.open = true;
+    gfx::Frame f = frame();
+    run(*s, f, &snap);
+    ASSERT_TRUE(s->pointer_ui.keys_taken);
+    s->last_snapshot = snap;
+    s->pending_sounds.clear();
+    s->pointed = scenes::world::select::Target{scenes::world::select::PLAYER, 0x4000};
+    s->effective_input = {};
+    s->effective_input.mouse = {320.0f, 200.0f};
+    s->effective_input.right_pressed = s->effective_input.right_held = true;
+    s->pointer_pass(f, 1000.0f, nullptr);
+    EXPECT_EQ(s->interface.chat_line.name, "ann");
+    EXPECT_EQ(s->pending_sounds, std::vector<std::uint16_t>{25});  // the chat line's click
+    // The next Enter whispers to her.
+    s->interface.chat_line.text = "hi";
+    input::FrameInput enter;
+    enter.keys = {input::Key::named(input::Key::Kind::Enter)};
+    f = frame();
+    run(*s, f, &snap, enter);
+    EXPECT_EQ(port.calls, std::vector<std::string>{"whisper ann hi"});
+
+    // Out of the safe zone the click addresses nobody.
+    auto away = town_with_ann(137, 136);
+    away->terrain->attributes[136 * 256 + 136] &= static_cast<std::uint16_t>(~terrain::SAFE_ZONE);
+    away->interface.chat_line.open = true;
+    f = frame();
+    run(*away, f, &snap);
+    away->last_snapshot = snap;
+    away->pointed = s->pointed;
+    away->effective_input = s->effective_input;
+    away->effective_input.right_pressed = away->effective_input.right_held = true;
+    away->pointer_pass(f, 1000.0f, nullptr);
+    EXPECT_EQ(away->interface.chat_line.name, "");
+}
+
 TEST_F(WorldFrameGl, ChatBalloonsResetsAndQueuedNoticesReachTheInterface) {
     auto s = town_with_ann(133, 138);
     lib::Snapshot snap = kael();

@@ -30,16 +30,7 @@ std::uint8_t cell_of(float v) {
     return static_cast<std::uint8_t>(std::min(std::floor(v / 100.0f), 255.0f));
 }
 
-// A player that plays through the scene's queue, so that the sound pass plays what the
-// interface asked for in the frame's order.
-class QueuePlayer final : public ui::Player {
-public:
-    explicit QueuePlayer(std::vector<std::uint16_t>& queue) : queue_(queue) {}
-    void play(std::uint16_t clip) override { queue_.push_back(clip); }
-
-private:
-    std::vector<std::uint16_t>& queue_;
-};
+using glue::QueuePlayer;
 
 }  // namespace
 
