@@ -271,6 +271,49 @@ TEST_F(WorldFrameGl, ARightClickOnAPlayerWhileTypingAddressesTheWhisper) {
     EXPECT_EQ(away->interface.chat_line.name, "");
 }
 
+TEST_F(WorldFrameGl, TheCharacterWindowLeavesOutTheItemInTheHand) {
+    // A short sword worn in the right hand (slot 0), with the character window open.
+    vorn_client::items::Item sword;
+    sword.group = 0;
+    sword.index = 1;
+    sword.durability = 20;
+    sword.wire = {1, 0, 20, 0, 0, 0, 0};
+    std::vector<std::string> lines(300);
+    lines[204] = "attack %d~%d";
+    texts = texts::Texts(lines);
+    const auto shot = [&](bool worn, bool carried, const std::string& name) {
+        auto s = town();
+        // The sample sword hurts: damage 20 to 30 in its record.
+        std::vector<std::uint8_t> records(s->player_models.item_table.bytes().begin(),
+                                          s->player_models.item_table.bytes().end());
+        const std::size_t at = items::ItemTable::offset_of(1);
+        if (records.size() < at + items::ItemTable::record_length)
+            records.resize(at + items::ItemTable::record_length);
+        records[at + 38] = 20;
+        records[at + 39] = 30;
+        s->player_models.item_table = items::ItemTable(std::move(records));
+        lib::Snapshot snap = kael();
+        snap.me->level = 30;
+        snap.me->strength = 60;
+        snap.me->agility = 40;
+        if (worn)
+            snap.pieces.inventory.edit().replace({{0, sword}});
+        s->interface.windows.character = 1;
+        s->interface.windows.inventory = 1;  // an item is carried only while the bag is open
+        if (carried)
+            s->interface.carried = {ui::interface::carry::Source::INVENTORY, 0, sword};
+        gfx::Frame f = frame();
+        run(*s, f, &snap);
+        return picture(f, name);
+    };
+    const auto bare = shot(false, false, "world_frame_character_bare.png");
+    const auto worn = shot(true, false, "world_frame_character_sword.png");
+    const auto held = shot(true, true, "world_frame_character_held.png");
+    // The worn sword changes the window's attack values; in the hand it counts for nothing.
+    EXPECT_GT(differing(bare, worn, 450, 640, 0, 432), 20);
+    EXPECT_EQ(differing(bare, held, 450, 640, 0, 432), 0);
+}
+
 TEST_F(WorldFrameGl, ChatBalloonsResetsAndQueuedNoticesReachTheInterface) {
     auto s = town_with_ann(133, 138);
     lib::Snapshot snap = kael();
