@@ -1,7 +1,9 @@
 // The world frame's interface passes on the generated sample world, windowless: the hero's
-// facts handed to the interface, its input turned into session requests and item moves, the
-// side panels narrowing the view, and the interface drawn last over the world (the picture
-// goes to build/pictures/world_frame.png).
+// facts handed to the interface (the server's skill keys among them), its input turned into
+// session requests and item moves, a right click on a player addressing the whisper, the side
+// panels narrowing the view, and the interface drawn last over the world: the character
+// window without the item in the hand, and slot items that turn and pulse with the clock (the
+// pictures go to build/pictures/world_frame*.png).
 
 #include "scenes/world/scene.hpp"
 
@@ -312,6 +314,76 @@ TEST_F(WorldFrameGl, TheCharacterWindowLeavesOutTheItemInTheHand) {
     // The worn sword changes the window's attack values; in the hand it counts for nothing.
     EXPECT_GT(differing(bare, worn, 450, 640, 0, 432), 20);
     EXPECT_EQ(differing(bare, held, 450, 640, 0, 432), 0);
+}
+
+TEST_F(WorldFrameGl, SlotItemsTurnWhileHoveredAndTheirGlowPulses) {
+    // A +5 sword in bag slot 12 (the bag's first cell, 1 × 3 at (465, 200) in the layout).
+    vorn_client::items::Item sword;
+    sword.group = 0;
+    sword.index = 1;
+    sword.level = 5;
+    sword.durability = 20;
+    sword.wire = {1, 5 << 3, 20, 0, 0, 0, 0};
+    lib::Snapshot snap = kael();
+    snap.pieces.inventory.edit().replace({{12, sword}});
+    const auto bag = [&](glm::vec2 mouse) {
+        auto s = town();
+        s->interface.windows.inventory = 1;
+        input::FrameInput in;
+        in.mouse = mouse;
+        return std::pair{std::move(s), in};
+    };
+    const auto draw = [&](WorldScene& s, const input::FrameInput& in, float clock) {
+        gfx::Frame f = frame();
+        s.effective_input = in;
+        s.hero_facts(&snap);
+        s.interface_input(f, texts, &snap, port, {}, clock);
+        s.load_slot_models(*ctx);
+        s.interface_render(f, *text, texts);
+        return f;
+    };
+    const auto cell = [](const testkit::Picture& a, const testkit::Picture& b) {
+        return differing(a, b, 465, 485, 200, 260);
+    };
+    // The pixels of the cell that two pictures draw otherwise, and how bright each shows them.
+    struct Lit {
+        int pixels = 0;
+        long first = 0, second = 0;
+    };
+    const auto lit = [](const testkit::Picture& a, const testkit::Picture& b) {
+        Lit out;
+        for (std::uint32_t y = 200; y < 260; ++y)
+            for (std::uint32_t x = 465; x < 485; ++x)
+                if (a.at(x, y) != b.at(x, y)) {
+                    ++out.pixels;
+                    out.first += testkit::brightness(a.at(x, y));
+                    out.second += testkit::brightness(b.at(x, y));
+                }
+        return out;
+    };
+    // The spin follows the interface clock at 0.4 a millisecond, 100 ms a frame at most.
+    auto [hovered, over] = bag({475.0f, 230.0f});
+    draw(*hovered, over, 100.0f);
+    const float start = hovered->slot_renderer.spin;
+    const auto first = picture(draw(*hovered, over, 150.0f), "world_frame_spin_0.png");
+    EXPECT_FLOAT_EQ(hovered->slot_renderer.spin - start, 20.0f);
+    for (float t = 200.0f; t <= 550.0f; t += 50.0f)
+        draw(*hovered, over, t);
+    draw(*hovered, over, 5000.0f);  // a long pause counts 100 ms
+    EXPECT_FLOAT_EQ(hovered->slot_renderer.spin - start, 220.0f);
+    const auto turned = picture(draw(*hovered, over, 5050.0f), "world_frame_spin_1.png");
+    // The hovered sword has turned: its cell is drawn otherwise.
+    EXPECT_GT(cell(first, turned), 30);
+
+    // Away from the pointer the sword keeps its angle, but its +5 light pulses with the spin.
+    auto [still, away] = bag({100.0f, 100.0f});
+    const auto dim = picture(draw(*still, away, 0.0f), "world_frame_glow_0.png");
+    for (float t = 100.0f; t <= 1000.0f; t += 100.0f)
+        draw(*still, away, t);  // spin 400: the light's wave near its crest
+    const auto bright = picture(draw(*still, away, 1000.0f), "world_frame_glow_1.png");
+    const Lit pulse = lit(dim, bright);
+    EXPECT_GT(pulse.pixels, 20);
+    EXPECT_GT(pulse.second, pulse.first + pulse.first / 10) << pulse.first;
 }
 
 TEST_F(WorldFrameGl, ChatBalloonsResetsAndQueuedNoticesReachTheInterface) {

@@ -53,9 +53,10 @@ void Interface::render(Writer& writer, const texts::Texts& texts, gfx::Frame& fr
     // 1. The move facts.
     const move_list::MoveFacts facts =
         move_list::facts_of(*args.belongings, status.level, status.class_);
-    // 2.
+    // 2. The interface clock, and the slot models' spin along with it.
     time = args.time;
     const float clock_ms = args.time * 1000.0f;
+    args.models.turn(clock_ms);
     if (auto* h = npc<harmony::Harmony>())
         h->update(clock_ms);
     // 3. The bag as drawn: without an item in hand from it.
