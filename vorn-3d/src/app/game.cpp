@@ -234,9 +234,7 @@ Game::Game(Ctx c, run_options::RunOptions o, Deps deps)
     if (options.offline) {
         build_offline_world();
     } else {
-        front = login_front(ctx, options,
-                            options.choose_server ? server_names(lookups.uuids())
-                                                  : std::vector<std::string>{});
+        front = login_front(ctx, options, offered_servers());
     }
     // 5. Cursors, kept through every scene change.
     const bool keep = std::exchange(ctx.textures.keep, true);
@@ -452,8 +450,7 @@ void Game::switch_front(const std::optional<lib::Snapshot>& snapshot) {
                 back_to_login(std::nullopt);
                 if (options.choose_server) {
                     if (auto* ui = login_ui()) {
-                        ui->list.set_names(server_names(lookups.uuids ? lookups.uuids()
-                                                                         : std::vector<std::string>{}));
+                        ui->list.set_names(offered_servers());
                         ui->shown = false;
                         ui->from_list = true;
                     }
@@ -835,7 +832,8 @@ void Game::back_to_login(std::optional<std::string> message) {
     if (!login_ui()) {
         leave_world_front();
         ctx.end_scene();
-        front = login_front(ctx, options, {});
+        // The new window's server list, for Cancel to go back to.
+        front = login_front(ctx, options, offered_servers());
         auto* ui = login_ui();
         ui->caption = server_line(texts, private_server);
         ui->shown = true;
@@ -845,6 +843,12 @@ void Game::back_to_login(std::optional<std::string> message) {
         ui->status = ui::login_win::LoginStatus::notice({std::move(*message)});
     else
         ui->status.reset();
+}
+
+std::vector<std::string> Game::offered_servers() const {
+    if (!options.choose_server)
+        return {};
+    return server_names(lookups.uuids ? lookups.uuids() : std::vector<std::string>{});
 }
 
 void Game::server_choice(bool picked, std::size_t index) {

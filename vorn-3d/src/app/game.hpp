@@ -207,6 +207,9 @@ private:
                      std::vector<lib::Event>& events, std::uint32_t ticks);
     void login_screen(const input::Input& input, gfx::Frame& frame, std::uint32_t ticks);
     void server_choice(bool picked, std::size_t index);
+    // The login window's server names: with `choose_server` 凯尔沃 and the private servers,
+    // read anew; none without it.
+    std::vector<std::string> offered_servers() const;
     void session_ended(const lib::end::EndReason& reason);
     void apply_sound_options(const scenes::world::SoundOptions& o);
     void leave_world_front();

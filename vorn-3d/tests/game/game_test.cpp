@@ -233,6 +233,15 @@ protected:
         input.keys = {input::Key::named(input::Key::Kind::Enter)};
     }
 
+    // A game that offers the server list, with one private server "u1".
+    std::unique_ptr<Game> listing_servers() {
+        run_options::RunOptions o;
+        o.choose_server = true;
+        o.server = "127.0.0.1:9";
+        lookups.uuids = {"u1"};
+        return make(o);
+    }
+
     std::shared_ptr<Script> script(Game& g) {
         auto s = std::make_shared<Script>();
         g.session.feed(s);
@@ -1002,11 +1011,7 @@ TEST_F(GameTest, CommandLineCharacterOptionsAreUsedOnce) {
 }
 
 TEST_F(GameTest, BackToTheServerListOpensTheList) {
-    run_options::RunOptions o;
-    o.choose_server = true;
-    o.server = "127.0.0.1:9";
-    lookups.uuids = {"u1"};
-    auto g = make(o);
+    auto g = listing_servers();
     auto s = script(*g);
     s->now = in_world(0);
     step(*g);
@@ -1021,6 +1026,52 @@ TEST_F(GameTest, BackToTheServerListOpensTheList) {
     EXPECT_EQ(ui->list.names, (std::vector<std::string>{"凯尔沃", "u1", "u2"}));
     EXPECT_FALSE(ui->shown);
     EXPECT_FALSE(ui->status);
+}
+
+TEST_F(GameTest, AfterADroppedConnectionCancelShowsTheServers) {
+    auto g = listing_servers();
+    auto s = script(*g);
+    s->now = in_world(0);
+    step(*g);
+    ASSERT_TRUE(g->world());
+    // The connection drops in the world: the login screen shows its account boxes with the
+    // notice, and its server list holds the servers again.
+    lookups.uuids = {"u1", "u2"};
+    s->now = stopped();
+    step(*g);
+    auto* ui = g->login_ui();
+    ASSERT_TRUE(ui);
+    EXPECT_EQ(ui->status, ui::login_win::LoginStatus::notice({"和服务器的连接中断了"}));
+    EXPECT_TRUE(ui->shown);
+    EXPECT_EQ(ui->list.names, (std::vector<std::string>{"凯尔沃", "u1", "u2"}));
+    // Enter takes the notice away, then Cancel (Escape) goes back to the list.
+    input.keys = {Key::named(Key::Kind::Enter)};
+    step(*g);
+    EXPECT_FALSE(ui->status);
+    input.keys = {Key::named(Key::Kind::Escape)};
+    step(*g);
+    EXPECT_FALSE(ui->shown);
+    EXPECT_FALSE(g->quit);
+    step(*g);
+    const auto shown =
+        testkit::render_png(g->ctx.gfx, frame, testkit::pictures_dir() / "game_servers_again.png");
+    ASSERT_TRUE(shown) << shown.error();
+    // Three rows of names in the list's column (x 190, rows 30 apart from y 120 in the 640 × 480
+    // layout, 1.25 times that here), and nothing below them.
+    const auto lit = [&](float row) {
+        const auto y0 = static_cast<std::uint32_t>((120.0f + 30.0f * row) * 1.25f);
+        int n = 0;
+        for (std::uint32_t y = y0; y < y0 + 27; ++y)
+            for (std::uint32_t x = 238; x < 388; ++x) {
+                const auto c = shown->at(x, y);
+                n += c[0] + c[1] + c[2] > 450;
+            }
+        return n;
+    };
+    EXPECT_GT(lit(0), 20);
+    EXPECT_GT(lit(1), 20);
+    EXPECT_GT(lit(2), 20);
+    EXPECT_EQ(lit(3), 0);
 }
 
 TEST(GameTables, ItemSpeedsKeyAndServerLine) {

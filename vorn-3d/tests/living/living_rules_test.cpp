@@ -31,9 +31,10 @@ TEST(LivingPoses, ElvesHaveTheirOwnStandingActions) {
 }
 
 TEST(LivingGroundWords, ItemsAndGoldPackTheirFields) {
-    EXPECT_EQ(living::item_word(14, 13, 3, 0x22, 0x05),
-              0x05'22'1C0DULL << 32 | 3);  // code 7181 = 0x1C0D
-    EXPECT_EQ(living::item_word(0, 1, 15, 0, 0), std::uint64_t{1} << 32 | 15);
+    // The item's option byte as it stands: +3 with luck (bit 2) and the skill (bit 7).
+    EXPECT_EQ(living::item_word(14, 13, 3 << 3 | 0x84, 0x22, 0x05),
+              0x05'22'1C0DULL << 32 | 0x9C);  // code 7181 = 0x1C0D
+    EXPECT_EQ(living::item_word(0, 1, 15 << 3, 0, 0), std::uint64_t{1} << 32 | 0x78);
     EXPECT_EQ(living::gold_word(5000), std::uint64_t{7183} << 32 | 5000);
     EXPECT_EQ(living::gold_word(0xFFFFFFFF), std::uint64_t{7183} << 32 | 0xFFFFFFFFULL);
 }

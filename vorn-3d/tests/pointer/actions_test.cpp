@@ -185,10 +185,10 @@ TEST(Actions, WalkGridMarksLivingActors) {
     EXPECT_EQ(f.grid[10 * 256 + 13], 0);  // guards do not block
     EXPECT_EQ(f.grid[10 * 256 + 14], 0);
     f.terrain.attributes.clear();
-    auto none = World{f.hero,        f.characters,  f.monsters,   nullptr,  f.models,
-                      f.finder,      f.grid,        f.rng,        f.sounds, f.notices,
-                      f.click_delay, f.click_ticks, f.engagement, f.casts,  f.teleport_at,
-                      0,             f.interface};
+    auto none =
+        World{f.hero,        f.characters, f.monsters, nullptr,       f.models,  f.speeds,
+              f.finder,      f.grid,       f.rng,      f.sounds,      f.notices, f.click_delay,
+              f.click_ticks, f.engagement, f.casts,    f.teleport_at, 0,         f.interface};
     refresh_walk_grid(none);
     EXPECT_TRUE(f.grid.empty());
 }

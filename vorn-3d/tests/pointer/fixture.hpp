@@ -72,6 +72,7 @@ struct Field {
     std::map<std::uint16_t, monster::Monster> monsters;
     terrain::Terrain terrain;
     character::PlayerModels models;
+    std::pair<std::uint16_t, std::uint16_t> speeds{0, 0};
     path::PathFinder finder;
     std::vector<std::uint16_t> grid;
     std::uint32_t rng = 1;
@@ -96,9 +97,9 @@ struct Field {
         hero.emplace(0, 10, 10, 1, 0, nullptr);
     }
     World world(std::uint8_t map = 0) {
-        return World{hero,   characters, monsters,    &terrain,    models,     finder, grid, rng,
-                     sounds, notices,    click_delay, click_ticks, engagement, casts,  teleport_at,
-                     map,    interface};
+        return World{hero,        characters, monsters, &terrain,    models,  speeds,
+                     finder,      grid,       rng,      sounds,      notices, click_delay,
+                     click_ticks, engagement, casts,    teleport_at, map,     interface};
     }
     // The hero's entry of the pending casts: the aim of its last attack or cast.
     std::optional<std::uint32_t> aim() const {

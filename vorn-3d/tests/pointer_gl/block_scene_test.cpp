@@ -1,12 +1,17 @@
 // The pointer block as the world scene runs it on the generated sample town: the tick's
 // counters pace the gates and the turn, a walk closes the NPC window, a talk ends the repair
-// mode, and offline the pick-up key fills the offline gold and bag the interface shows.
+// mode, offline the pick-up key fills the offline gold and bag the interface shows, and the
+// hero's own swing and cast play at its attack and magic speeds from their first frame.
 
 #include "fixture.hpp"
 
 #include "../pointer/fixture.hpp"
+#include "../requests/recording_port.hpp"
+#include "scenes/world/action_events.hpp"
+#include "scenes/world/actions.hpp"
 #include "scenes/world/block.hpp"
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -22,6 +27,8 @@ void own_character(WorldScene& s) {
     s.last_snapshot->me->pos.x = 136;
     s.last_snapshot->me->pos.y = 136;
 }
+
+namespace lib = vorn_client::client;
 
 // One tick and one pointer pass; what the block sent.
 std::vector<std::string> step(WorldScene& s, const gfx::Frame& f, int n) {
@@ -174,4 +181,58 @@ TEST_F(PointerGl, OfflinePickUpsFillTheOfflineGoldAndBag) {
     const std::uint8_t first = *s->bag_room(1, {});
     const std::vector<scenes::world::block::Taken> taken{{std::uint64_t{1} << 32, first}};
     EXPECT_NE(s->bag_room(1, taken), first);
+}
+
+TEST_F(PointerGl, TheHerosOwnSwingAndCastPlayAtItsSpeedsFromTheFirstFrame) {
+    auto s = town();
+    own_character(*s);
+    ASSERT_TRUE(s->player_models.player);
+    auto& play = s->player_models.player_play;
+    ASSERT_GT(play.size(), 151u);
+    // The session's attack speed 250 and magic speed 100 reach the scene through its
+    // interface pass.
+    lib::Snapshot snap = *s->last_snapshot;
+    snap.me->speeds = vorn_client::speed::Speeds{250, 100};
+    gfx::Frame f = drawn(*s);
+    testing_port::Recording port;
+    s->hero_facts(&snap);
+    s->interface_input(f, texts, &snap, port, {}, 1000.0f);
+    ASSERT_EQ(s->vis.hero_speeds, (std::pair<std::uint16_t, std::uint16_t>{250, 100}));
+    // Out of the safe zone, the beast on the next cell: a click on it swings at once.
+    const glm::vec3 at = s->hero->walker.position;
+    s->terrain->attributes[136 * 256 + 136] &= static_cast<std::uint16_t>(~terrain::SAFE_ZONE);
+    auto& beast = s->monsters.at(7);
+    beast.walker.cell = {137, 136};
+    beast.walker.position = at + glm::vec3(100.0f, 0.0f, 0.0f);
+    for (auto& p : play)
+        p.speed = 0.3f;  // what a load gives, before any action event
+    s->pointed = sel::Target{sel::MONSTER, 7};
+    s->effective_input = {};
+    s->effective_input.mouse = {320.0f, 200.0f};
+    s->effective_input.left_pressed = s->effective_input.left_held = true;
+    s->ticked = true;
+    s->click_ticks = 100;
+    Recorder rec;
+    s->pointer_pass(f, 1000.0f, &rec);
+    ASSERT_EQ(rec.sent, std::vector<std::string>{"attack 7"});
+    EXPECT_EQ(s->hero->anim.action, 34u);  // the bare-handed swing
+    EXPECT_FLOAT_EQ(play[34].speed, 1.6f);
+    // The swing's first tick goes 1.6 frames on.
+    const float before = s->hero->anim.frame;
+    s->tick(1040.0f);
+    EXPECT_NEAR(s->hero->anim.frame - before, 1.6f, 1e-4f);
+
+    // The hero's side of a cast writes the speeds before its motion too.
+    for (auto& p : play)
+        p.speed = 0.3f;
+    s->hero->anim = {};
+    auto world = s->action_world();
+    scenes::world::actions::hero_cast(world, 1, 0);
+    const auto motion = s->hero->anim.action;
+    const auto speeds = scenes::world::visuals::action_speeds(250, 100);
+    const auto row = std::find_if(speeds.begin(), speeds.end(),
+                                  [&](const auto& e) { return e.first == motion; });
+    ASSERT_NE(row, speeds.end()) << "motion " << motion;
+    EXPECT_FLOAT_EQ(play[motion].speed, row->second);
+    EXPECT_NE(row->second, 0.3f);
 }

@@ -1,7 +1,9 @@
 // The world frame's interface passes on the generated sample world, windowless: the hero's
-// facts handed to the interface, its input turned into session requests and item moves, the
-// side panels narrowing the view, and the interface drawn last over the world (the picture
-// goes to build/pictures/world_frame.png).
+// facts handed to the interface (the server's skill keys among them), its input turned into
+// session requests and item moves, a right click on a player addressing the whisper, the side
+// panels narrowing the view, and the interface drawn last over the world: the character
+// window without the item in the hand, and slot items that turn and pulse with the clock (the
+// pictures go to build/pictures/world_frame*.png).
 
 #include "scenes/world/scene.hpp"
 
@@ -22,6 +24,16 @@ namespace iface = ui::interface;
 namespace lib = vorn_client::client;
 
 namespace {
+
+// How many pixels of the rectangle [x0, x1) × [y0, y1) two pictures draw otherwise.
+int differing(const testkit::Picture& a, const testkit::Picture& b, std::uint32_t x0,
+              std::uint32_t x1, std::uint32_t y0, std::uint32_t y1) {
+    int n = 0;
+    for (std::uint32_t y = y0; y < y1; ++y)
+        for (std::uint32_t x = x0; x < x1; ++x)
+            n += a.at(x, y) != b.at(x, y);
+    return n;
+}
 
 class WorldFrameGl : public testkit::SampleWorldTest {
 protected:
@@ -105,18 +117,10 @@ TEST_F(WorldFrameGl, TheWorldIsDrawnUnderTheBottomBarAndTheChat) {
     run(*quiet, g, nullptr);
     auto bare = snap(g, "world_frame_quiet.png");
     ASSERT_TRUE(bare) << bare.error();
-    const auto differing = [&](std::uint32_t x0, std::uint32_t x1, std::uint32_t y0,
-                               std::uint32_t y1) {
-        int n = 0;
-        for (std::uint32_t y = y0; y < y1; ++y)
-            for (std::uint32_t x = x0; x < x1; ++x)
-                n += pic->at(x, y) != bare->at(x, y);
-        return n;
-    };
-    EXPECT_GT(differing(0, 100, 365, 385), 60);
-    EXPECT_GT(differing(190, 230, 418, 436), 20);
+    EXPECT_GT(differing(*pic, *bare, 0, 100, 365, 385), 60);
+    EXPECT_GT(differing(*pic, *bare, 190, 230, 418, 436), 20);
     // Elsewhere the two frames are the same.
-    EXPECT_EQ(differing(0, 640, 0, 360), 0);
+    EXPECT_EQ(differing(*pic, *bare, 0, 640, 0, 360), 0);
 }
 
 TEST_F(WorldFrameGl, TheChatLineTakesTheKeysAndATypedLineGoesToTheSession) {
@@ -172,6 +176,214 @@ TEST_F(WorldFrameGl, TheHeroFactsComeFromTheSnapshot) {
     s->hero_facts(nullptr);
     EXPECT_EQ(s->ui_status.x, 130);
     EXPECT_EQ(s->ui_status.y, 120);
+}
+
+TEST_F(WorldFrameGl, TheServersSkillKeysChooseSkillsAndShowTheirDigits) {
+    // Skills 3, 9 and 12; the server binds digit 1 to skill 9 and digit 4 to skill 12.
+    const auto hero = [](bool keys) {
+        lib::Snapshot snap = kael();
+        snap.me->level = 50;
+        snap.me->energy = 500;
+        snap.me->skills = {3, 9, 12};
+        if (keys) {
+            snap.me->skill_keys[1] = 9;
+            snap.me->skill_keys[4] = 12;
+        }
+        return snap;
+    };
+    lib::Snapshot keyed = hero(true);
+    auto s = town();
+    gfx::Frame f = frame();
+    run(*s, f, &keyed);
+    EXPECT_EQ(s->hero_summary.skills.hot_keys[1], 9);
+    // Pressing 4 chooses skill 12's place in the list, then 1 skill 9's: the skill in hand.
+    input::FrameInput four;
+    four.keys = {input::Key::digit(4)};
+    f = frame();
+    run(*s, f, &keyed, four);
+    EXPECT_EQ(s->interface.skill_bar.chosen, 2u);
+    input::FrameInput one;
+    one.keys = {input::Key::digit(1)};
+    f = frame();
+    run(*s, f, &keyed, one);
+    EXPECT_EQ(s->interface.skill_bar.chosen, 1u);
+    f = frame();
+    run(*s, f, &keyed);
+    EXPECT_EQ(s->pointer_ui.skill, std::optional<std::uint8_t>(9));
+
+    // The open list draws the digits on the bound icons, and the hand box the digit of the
+    // skill in hand: the same frame without the key bytes differs exactly there.
+    s->interface.skill_bar.list_open = true;
+    f = frame();
+    run(*s, f, &keyed);
+    const auto with = picture(f, "world_frame_skill_keys.png");
+    auto bare = town();
+    bare->interface.skill_bar.chosen = 1;
+    bare->interface.skill_bar.list_open = true;
+    lib::Snapshot unkeyed = hero(false);
+    gfx::Frame g = frame();
+    run(*bare, g, &unkeyed);
+    const auto without = picture(g, "world_frame_no_skill_keys.png");
+    EXPECT_EQ(bare->interface.skill_bar.chosen, 1u);
+    // Three icons centred on x 320 from x 272, 32 apart, at y 370: digits at (x + 4, 396).
+    EXPECT_EQ(differing(with, without, 272, 304, 370, 406), 0);  // skill 3: no digit
+    EXPECT_GT(differing(with, without, 308, 317, 396, 406), 4);  // skill 9: digit 1
+    EXPECT_GT(differing(with, without, 340, 349, 396, 406), 4);  // skill 12: digit 4
+    EXPECT_GT(differing(with, without, 308, 317, 470, 480), 4);  // the hand: digit 1
+    EXPECT_EQ(differing(with, without, 0, 640, 406, 470), 0);
+}
+
+TEST_F(WorldFrameGl, ARightClickOnAPlayerWhileTypingAddressesTheWhisper) {
+    auto s = town_with_ann(137, 136);
+    s->terrain->attributes[136 * 256 + 136] |= terrain::SAFE_ZONE;
+    lib::Snapshot snap = kael();
+    snap.me->level = 10;  // free to whisper to anyone
+    s->interface.chat_line.open = true;
+    gfx::Frame f = frame();
+    run(*s, f, &snap);
+    ASSERT_TRUE(s->pointer_ui.keys_taken);
+    s->last_snapshot = snap;
+    s->pending_sounds.clear();
+    s->pointed = scenes::world::select::Target{scenes::world::select::PLAYER, 0x4000};
+    s->effective_input = {};
+    s->effective_input.mouse = {320.0f, 200.0f};
+    s->effective_input.right_pressed = s->effective_input.right_held = true;
+    s->pointer_pass(f, 1000.0f, nullptr);
+    EXPECT_EQ(s->interface.chat_line.name, "ann");
+    EXPECT_EQ(s->pending_sounds, std::vector<std::uint16_t>{25});  // the chat line's click
+    // The next Enter whispers to her.
+    s->interface.chat_line.text = "hi";
+    input::FrameInput enter;
+    enter.keys = {input::Key::named(input::Key::Kind::Enter)};
+    f = frame();
+    run(*s, f, &snap, enter);
+    EXPECT_EQ(port.calls, std::vector<std::string>{"whisper ann hi"});
+
+    // Out of the safe zone the click addresses nobody.
+    auto away = town_with_ann(137, 136);
+    away->terrain->attributes[136 * 256 + 136] &= static_cast<std::uint16_t>(~terrain::SAFE_ZONE);
+    away->interface.chat_line.open = true;
+    f = frame();
+    run(*away, f, &snap);
+    away->last_snapshot = snap;
+    away->pointed = s->pointed;
+    away->effective_input = s->effective_input;
+    away->effective_input.right_pressed = away->effective_input.right_held = true;
+    away->pointer_pass(f, 1000.0f, nullptr);
+    EXPECT_EQ(away->interface.chat_line.name, "");
+}
+
+TEST_F(WorldFrameGl, TheCharacterWindowLeavesOutTheItemInTheHand) {
+    // A short sword worn in the right hand (slot 0), with the character window open.
+    vorn_client::items::Item sword;
+    sword.group = 0;
+    sword.index = 1;
+    sword.durability = 20;
+    sword.wire = {1, 0, 20, 0, 0, 0, 0};
+    std::vector<std::string> lines(300);
+    lines[204] = "attack %d~%d";
+    texts = texts::Texts(lines);
+    const auto shot = [&](bool worn, bool carried, const std::string& name) {
+        auto s = town();
+        // The sample sword hurts: damage 20 to 30 in its record.
+        std::vector<std::uint8_t> records(s->player_models.item_table.bytes().begin(),
+                                          s->player_models.item_table.bytes().end());
+        const std::size_t at = items::ItemTable::offset_of(1);
+        if (records.size() < at + items::ItemTable::record_length)
+            records.resize(at + items::ItemTable::record_length);
+        records[at + 38] = 20;
+        records[at + 39] = 30;
+        s->player_models.item_table = items::ItemTable(std::move(records));
+        lib::Snapshot snap = kael();
+        snap.me->level = 30;
+        snap.me->strength = 60;
+        snap.me->agility = 40;
+        if (worn)
+            snap.pieces.inventory.edit().replace({{0, sword}});
+        s->interface.windows.character = 1;
+        s->interface.windows.inventory = 1;  // an item is carried only while the bag is open
+        if (carried)
+            s->interface.carried = {ui::interface::carry::Source::INVENTORY, 0, sword};
+        gfx::Frame f = frame();
+        run(*s, f, &snap);
+        return picture(f, name);
+    };
+    const auto bare = shot(false, false, "world_frame_character_bare.png");
+    const auto worn = shot(true, false, "world_frame_character_sword.png");
+    const auto held = shot(true, true, "world_frame_character_held.png");
+    // The worn sword changes the window's attack values; in the hand it counts for nothing.
+    EXPECT_GT(differing(bare, worn, 450, 640, 0, 432), 20);
+    EXPECT_EQ(differing(bare, held, 450, 640, 0, 432), 0);
+}
+
+TEST_F(WorldFrameGl, SlotItemsTurnWhileHoveredAndTheirGlowPulses) {
+    // A +5 sword in bag slot 12 (the bag's first cell, 1 × 3 at (465, 200) in the layout).
+    vorn_client::items::Item sword;
+    sword.group = 0;
+    sword.index = 1;
+    sword.level = 5;
+    sword.durability = 20;
+    sword.wire = {1, 5 << 3, 20, 0, 0, 0, 0};
+    lib::Snapshot snap = kael();
+    snap.pieces.inventory.edit().replace({{12, sword}});
+    const auto bag = [&](glm::vec2 mouse) {
+        auto s = town();
+        s->interface.windows.inventory = 1;
+        input::FrameInput in;
+        in.mouse = mouse;
+        return std::pair{std::move(s), in};
+    };
+    const auto draw = [&](WorldScene& s, const input::FrameInput& in, float clock) {
+        gfx::Frame f = frame();
+        s.effective_input = in;
+        s.hero_facts(&snap);
+        s.interface_input(f, texts, &snap, port, {}, clock);
+        s.load_slot_models(*ctx);
+        s.interface_render(f, *text, texts);
+        return f;
+    };
+    const auto cell = [](const testkit::Picture& a, const testkit::Picture& b) {
+        return differing(a, b, 465, 485, 200, 260);
+    };
+    // The pixels of the cell that two pictures draw otherwise, and how bright each shows them.
+    struct Lit {
+        int pixels = 0;
+        long first = 0, second = 0;
+    };
+    const auto lit = [](const testkit::Picture& a, const testkit::Picture& b) {
+        Lit out;
+        for (std::uint32_t y = 200; y < 260; ++y)
+            for (std::uint32_t x = 465; x < 485; ++x)
+                if (a.at(x, y) != b.at(x, y)) {
+                    ++out.pixels;
+                    out.first += testkit::brightness(a.at(x, y));
+                    out.second += testkit::brightness(b.at(x, y));
+                }
+        return out;
+    };
+    // The spin follows the interface clock at 0.4 a millisecond, 100 ms a frame at most.
+    auto [hovered, over] = bag({475.0f, 230.0f});
+    draw(*hovered, over, 100.0f);
+    const float start = hovered->slot_renderer.spin;
+    const auto first = picture(draw(*hovered, over, 150.0f), "world_frame_spin_0.png");
+    EXPECT_FLOAT_EQ(hovered->slot_renderer.spin - start, 20.0f);
+    for (float t = 200.0f; t <= 550.0f; t += 50.0f)
+        draw(*hovered, over, t);
+    draw(*hovered, over, 5000.0f);  // a long pause counts 100 ms
+    EXPECT_FLOAT_EQ(hovered->slot_renderer.spin - start, 220.0f);
+    const auto turned = picture(draw(*hovered, over, 5050.0f), "world_frame_spin_1.png");
+    // The hovered sword has turned: its cell is drawn otherwise.
+    EXPECT_GT(cell(first, turned), 30);
+
+    // Away from the pointer the sword keeps its angle, but its +5 light pulses with the spin.
+    auto [still, away] = bag({100.0f, 100.0f});
+    const auto dim = picture(draw(*still, away, 0.0f), "world_frame_glow_0.png");
+    for (float t = 100.0f; t <= 1000.0f; t += 100.0f)
+        draw(*still, away, t);  // spin 400: the light's wave near its crest
+    const auto bright = picture(draw(*still, away, 1000.0f), "world_frame_glow_1.png");
+    const Lit pulse = lit(dim, bright);
+    EXPECT_GT(pulse.pixels, 20);
+    EXPECT_GT(pulse.second, pulse.first + pulse.first / 10) << pulse.first;
 }
 
 TEST_F(WorldFrameGl, ChatBalloonsResetsAndQueuedNoticesReachTheInterface) {

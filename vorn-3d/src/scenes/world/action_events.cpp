@@ -112,13 +112,18 @@ std::vector<std::pair<std::size_t, float>> action_speeds(std::uint16_t attack, s
     return out;
 }
 
-void apply_action_speeds(Stage& s) {
-    if (!s.player_models.player)
+void write_action_speeds(vorn_3d::character::PlayerModels& models,
+                         std::pair<std::uint16_t, std::uint16_t> speeds) {
+    if (!models.player)
         return;
-    auto& play = s.player_models.player_play;
-    for (const auto& [a, v] : action_speeds(s.vis.hero_speeds.first, s.vis.hero_speeds.second))
+    auto& play = models.player_play;
+    for (const auto& [a, v] : action_speeds(speeds.first, speeds.second))
         if (a < play.size())
             play[a].speed = v;
+}
+
+void apply_action_speeds(Stage& s) {
+    write_action_speeds(s.player_models, s.vis.hero_speeds);
 }
 
 namespace {

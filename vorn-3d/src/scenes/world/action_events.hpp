@@ -97,7 +97,10 @@ void action_events(Stage& s, std::span<const ActionEvent> events, float clock,
 // The playback speeds of the player figure's attack and skill actions, 84 entries in order.
 std::vector<std::pair<std::size_t, float>> action_speeds(std::uint16_t attack,
                                                          std::uint16_t magic);
-// Writes them into the player model (when loaded) from the hero's speeds.
+// Writes them into the player model (when loaded) from the hero's attack and magic speeds.
+void write_action_speeds(vorn_3d::character::PlayerModels& models,
+                         std::pair<std::uint16_t, std::uint16_t> speeds);
+// The same from the scene's speeds of the hero.
 void apply_action_speeds(Stage& s);
 
 void fade_visual(Stage& s, std::uint16_t id, bool appearing);

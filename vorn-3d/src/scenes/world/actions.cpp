@@ -1,5 +1,6 @@
 #include "scenes/world/actions.hpp"
 
+#include "scenes/world/action_events.hpp"
 #include "scenes/world/attack_rules.hpp"
 #include "scenes/world/living.hpp"
 #include "scenes/world/pointing.hpp"
@@ -272,6 +273,7 @@ void attack_monster(World& world, std::uint16_t id, Requests* requests) {
     vorn_3d::character::Character& hero = *world.hero;
     if (!attack_rules::in_reach(hero.walker.position, target, weapon_reach(world)))
         return;
+    visuals::write_action_speeds(world.player_models, world.hero_speeds);
     hero.attack(world.player_models, world.rng);
     hero.walker.facing =
         pointer::screen_angle(target.x - hero.walker.position.x, target.y - hero.walker.position.y);
@@ -336,6 +338,7 @@ void talk_to_npc(World& world, std::uint16_t id, std::uint16_t level, Requests* 
 void hero_cast(World& world, std::uint8_t skill, std::uint32_t aim) {
     if (!world.hero)
         return;
+    visuals::write_action_speeds(world.player_models, world.hero_speeds);
     world.hero->cast(skill, (aim & 1) != 0, world.player_models, world.rng);
     world.pending_casts[select::Target{select::HERO, 0}] = aim;
 }

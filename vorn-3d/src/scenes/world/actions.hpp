@@ -108,7 +108,9 @@ struct World {
     std::map<std::uint16_t, vorn_3d::character::Character>& characters;
     std::map<std::uint16_t, monster::Monster>& monsters;
     const terrain::Terrain* terrain;
-    const vorn_3d::character::PlayerModels& player_models;
+    // The scene's player models: the hero's own swings and casts write their speeds first.
+    vorn_3d::character::PlayerModels& player_models;
+    const std::pair<std::uint16_t, std::uint16_t>& hero_speeds;  // attack, magic
     path::PathFinder& path_finder;
     std::vector<std::uint16_t>& walk_grid;
     std::uint32_t& rng;

@@ -9,6 +9,7 @@
 #include "scenes/world/hearing.hpp"
 #include "scenes/world/requests.hpp"
 #include "scenes/world/scene.hpp"
+#include "ui/button.hpp"
 #include "ui/interface/names.hpp"
 
 #include <vorn_client/client/event.hpp>
@@ -17,6 +18,17 @@
 #include <span>
 
 namespace vorn_3d::scenes::world::glue {
+
+// A player that plays through the scene's queue, so that the sound pass plays what the
+// interface asked for in the frame's order.
+class QueuePlayer final : public ui::Player {
+public:
+    explicit QueuePlayer(std::vector<std::uint16_t>& queue) : queue_(queue) {}
+    void play(std::uint16_t clip) override { queue_.push_back(clip); }
+
+private:
+    std::vector<std::uint16_t>& queue_;
+};
 
 // What the slash commands read of the scene. `guild_flag` is the guild state's master flag
 // (2: no guild); `level` the hero status's level.

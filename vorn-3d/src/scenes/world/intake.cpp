@@ -78,7 +78,7 @@ std::uint64_t ground_word(const ev::view::Ground& g) {
     if (const auto* money = std::get_if<vorn_client::proto::msg::Money>(&g.what))
         return living::gold_word(money->amount);
     const auto& item = std::get<vorn_client::items::Item>(g.what);
-    return living::item_word(item.group, item.index, item.level, item.wire[3], item.wire[4]);
+    return living::item_word(item.group, item.index, item.wire[1], item.wire[3], item.wire[4]);
 }
 
 }  // namespace

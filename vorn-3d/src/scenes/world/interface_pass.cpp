@@ -30,16 +30,7 @@ std::uint8_t cell_of(float v) {
     return static_cast<std::uint8_t>(std::min(std::floor(v / 100.0f), 255.0f));
 }
 
-// A player that plays through the scene's queue, so that the sound pass plays what the
-// interface asked for in the frame's order.
-class QueuePlayer final : public ui::Player {
-public:
-    explicit QueuePlayer(std::vector<std::uint16_t>& queue) : queue_(queue) {}
-    void play(std::uint16_t clip) override { queue_.push_back(clip); }
-
-private:
-    std::vector<std::uint16_t>& queue_;
-};
+using glue::QueuePlayer;
 
 }  // namespace
 
@@ -61,6 +52,8 @@ void WorldScene::hero_facts(const vorn_client::client::Snapshot* snapshot) {
         hero_summary.skills.skills = me->skills;
         hero_summary.skills.energy = me->energy;
         hero_summary.skills.level = me->level;
+        // The ten key bytes as the server last told them: byte k is the skill of digit k.
+        hero_summary.skills.hot_keys = me->skill_keys;
         hero_summary.raven_keys = (me->class_ & 0x80) != 0;
     } else {
         // Offline the status keeps the figure's cell and the scene's level (or the demo's).

@@ -15,10 +15,10 @@ std::optional<std::uint32_t> pose_action(std::uint8_t pose, std::uint8_t class_b
     }
 }
 
-std::uint64_t item_word(std::uint8_t group, std::uint8_t index, std::uint8_t level,
+std::uint64_t item_word(std::uint8_t group, std::uint8_t index, std::uint8_t option,
                         std::uint8_t excellent, std::uint8_t set) {
     const std::uint64_t code = static_cast<std::uint64_t>(group) * 512u + index;
-    return std::uint64_t{level} | (code & 0xFFFFu) << 32 | std::uint64_t{excellent} << 48 |
+    return std::uint64_t{option} | (code & 0xFFFFu) << 32 | std::uint64_t{excellent} << 48 |
            std::uint64_t{set} << 56;
 }
 

@@ -57,7 +57,7 @@ void WorldScene::offline(Ctx& ctx, float clock) {
             word = living::gold_word(gold->amount);
         } else {
             const auto& it = std::get<app::Dropped::Item>(d.what).item;
-            word = living::item_word(it.group, it.index, it.level, it.excellent, it.set);
+            word = living::item_word(it.group, it.index, it.bytes[1], it.excellent, it.set);
         }
         const auto [sounded, clip] =
             ground_items.create(ctx, player_models, static_cast<std::uint16_t>(n + 1), word, d.x,

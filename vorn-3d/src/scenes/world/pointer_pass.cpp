@@ -6,6 +6,7 @@
 
 #include "scenes/world/actions.hpp"
 #include "scenes/world/block.hpp"
+#include "scenes/world/frame_glue.hpp"
 #include "scenes/world/overlays.hpp"
 #include "scenes/world/pointer.hpp"
 #include "scenes/world/pointing.hpp"
@@ -22,11 +23,11 @@ namespace vorn_3d::scenes::world {
 
 actions::World WorldScene::action_world() {
     return actions::World{
-        hero,           characters,      monsters,    terrain ? &*terrain : nullptr,
-        player_models,  path_finder,     walk_grid,   rng,
-        pending_sounds, pending_notices, click_delay, click_ticks,
-        engagement,     vis.pending_casts, vis.teleport_at,
-        map,            interface};
+        hero,          characters,      monsters,          terrain ? &*terrain : nullptr,
+        player_models, vis.hero_speeds, path_finder,       walk_grid,
+        rng,           pending_sounds,  pending_notices,   click_delay,
+        click_ticks,   engagement,      vis.pending_casts, vis.teleport_at,
+        map,           interface};
 }
 
 void WorldScene::pointer_pass(const gfx::Frame& frame, float clock, actions::Requests* session) {
@@ -109,7 +110,12 @@ void WorldScene::pointer_pass(const gfx::Frame& frame, float clock, actions::Req
     block::Output out = block::run(pointer_state, {idle_ticks, placed_ticks}, world,
                                    ground_items.items, bin, own ? session : nullptr);
     walk_blocked = pointer_state.walk_blocked;
-    pointer_ui.whisper_to = out.whisper_to;
+    // A right click on a player while typing addresses the chat line's whisper to it.
+    if (out.whisper_to)
+        if (const auto c = characters.find(*out.whisper_to); c != characters.end()) {
+            glue::QueuePlayer player(pending_sounds);
+            interface.chat_line.whisper_to(c->second.name, player);
+        }
     // Offline, what the hero took goes to the offline gold and bag.
     for (const block::Taken& t : out.picked_offline) {
         if (const auto gold = block::offline_gold_of(t.word)) {

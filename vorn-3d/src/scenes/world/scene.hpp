@@ -127,7 +127,6 @@ struct PointerUi {
     std::optional<select::Target> party_candidate;
     const skills::SkillTable* skill_table = nullptr;
     // Handed back.
-    std::optional<std::uint16_t> whisper_to;
     bool labels = false;  // the ground item labels are drawn this frame
     std::vector<overlays::HeadBar> head_bars;  // the party members' life bars in sight
 };

@@ -53,9 +53,10 @@ void Interface::render(Writer& writer, const texts::Texts& texts, gfx::Frame& fr
     // 1. The move facts.
     const move_list::MoveFacts facts =
         move_list::facts_of(*args.belongings, status.level, status.class_);
-    // 2.
+    // 2. The interface clock, and the slot models' spin along with it.
     time = args.time;
     const float clock_ms = args.time * 1000.0f;
+    args.models.turn(clock_ms);
     if (auto* h = npc<harmony::Harmony>())
         h->update(clock_ms);
     // 3. The bag as drawn: without an item in hand from it.
@@ -102,11 +103,11 @@ void Interface::render(Writer& writer, const texts::Texts& texts, gfx::Frame& fr
         const float end = two ? 260.0f : right_panels >= 1 ? 450.0f : 640.0f;
         party_window.render_list(frame, writer, party_members, end, p.x, p.y);
     }
-    // 9. Character window.
+    // 9. Character window: its values count what the hero wears, not the item in the hand.
     if (windows.character) {
         const auto v = combat_values::compute(
             table, status.class_, {status.strength, status.agility, status.vitality, status.energy},
-            status.level, args.belongings->items);
+            status.level, shown.items);
         character_window::Stats s;
         s.next_exp = status.next_exp;
         s.exp = status.exp;

@@ -9,6 +9,7 @@
 #include "ui/interface/inventory.hpp"
 #include "view/camera.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorn_3d::ui::interface::item3d {
@@ -92,6 +93,18 @@ std::optional<Placed> render_item(SlotRenderer& r, gfx::Frame& frame, glm::vec4 
     items::look::render_by_level(*m, look->model, frame, r.posed, d, word, r.models.item_maps,
                                  nullptr);
     return Placed{look->model, position, angles, hovered};
+}
+
+float advance_spin(float spin, float elapsed_ms) {
+    constexpr float WRAP = 360000.0f;
+    const float step = std::isfinite(elapsed_ms) ? std::clamp(elapsed_ms, 0.0f, 100.0f) : 0.0f;
+    const float next = spin + step * SPIN_PER_MS;
+    return next >= WRAP ? std::fmod(next, WRAP) : next;
+}
+
+void SlotRenderer::turn(float clock_ms) {
+    spin = advance_spin(spin, clock_ms - turned_at);
+    turned_at = clock_ms;
 }
 
 void item_camera(gfx::Frame& frame) {

@@ -29,12 +29,16 @@ struct SlotRenderer {
     std::uint32_t rng = 0;  // the random state the item attributes may draw from
     float mouse_x = 0.0f;   // interface units
     float mouse_y = 0.0f;
-    float spin = 0.0f;       // degrees, advanced by the interface over time
+    float spin = 0.0f;       // degrees, advanced by the interface over time (`turn`)
+    float turned_at = 0.0f;  // the interface clock (ms) of the last `turn`
     glm::vec3 angles{0.0f};  // the last angles used; an item without its own takes them
     bool hover_off = false;  // items do not react to the mouse (the carried one still does)
     std::span<const Look> looks = table();
 
     explicit SlotRenderer(const character::PlayerModels& m) : models(m) {}
+
+    // Advances `spin` to the interface clock (`advance_spin` over the time since the last turn).
+    void turn(float clock_ms);
 };
 
 // Where and how an item was drawn.
@@ -44,6 +48,15 @@ struct Placed {
     glm::vec3 angles{0.0f};
     bool hovered = false;
 };
+
+// How fast `spin` goes: 0.4 a millisecond of the interface clock, so that a hovered item (spin
+// × 0.45 degrees) turns half a turn a second and the level glows pulse at 0.4 times the pace
+// they have on the ground.
+inline constexpr float SPIN_PER_MS = 0.4f;
+// The spin after `elapsed_ms` of the interface clock. A step counts at most 100 ms and a clock
+// going back counts nothing, so a pause or a new scene does not make the items jump; the angle
+// is kept below 450 whole turns of a hovered item (360,000) to keep its precision.
+float advance_spin(float spin, float elapsed_ms);
 
 // Draws the item's model into the slot rectangle (x, y, width, height in interface units).
 // Nothing is drawn (and none returned) without a look, without the model, or on a frame less
