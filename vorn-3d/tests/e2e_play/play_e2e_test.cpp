@@ -544,4 +544,63 @@ TEST_F(PlayTest, TheServersFightMessagesShowInTheWorld) {
     EXPECT_GT(changed(*before, *up, screen_of(bob), 50), 200) << "the effects around Bob";
 }
 
+// The server's half of the harmony window: a harmony NPC beside the hero, and the window's
+// opening as the answer to the talk, with nothing after it.
+constexpr std::uint16_t HARMONY_NPC = 0x0505;
+constexpr std::uint16_t HARMONY_KIND = 368;  // the first house
+
+std::unique_ptr<play::Peer> serve_harmony(testkit::FakeServer& server) {
+    auto opening = [](testkit::FakeConn& conn) -> std::expected<void, std::string> {
+        if (auto in = enter_hero(conn); !in)
+            return in;
+        conn.send_c2(testkit::sight::list(
+            0x13, {testkit::sight::monster(HARMONY_NPC, HARMONY_KIND, 131, 121)}));
+        return {};
+    };
+    auto answer = [](const testkit::frame::Frame& f) -> std::vector<Send> {
+        const Bytes& p = f.payload;
+        if (f.kind == FrameKind::C3 && p.size() >= 4 && p[1] == 0x30)
+            return {{FrameKind::C3, {0x00, 0x30, 0x11, 60, 40, 3, 4, 5, 6}}};
+        return {};
+    };
+    return std::make_unique<play::Peer>(server, opening, answer);
+}
+
+TEST_F(PlayTest, TheHarmonyWindowStaysOpenOnceTheServerOpensIt) {
+    const LogOnFailure log;
+    peer = serve_harmony(server);
+    enter_world();
+    ASSERT_TRUE(until([&] {
+        const auto s = snapshot();
+        return s && s->monsters().size() == 1 && world().hero && hero_stands_on(130, 120);
+    })) << peer->error();
+
+    // The talk the pointer hands on for a harmony NPC (its models are not in the sample world,
+    // so it cannot be clicked here).
+    game->session.open_harmony(HARMONY_NPC);
+    ASSERT_TRUE(until([&] {
+        return peer->seen(FrameKind::C3, {0x00, 0x30, 0x05, 0x05});
+    })) << peer->error();
+    namespace iface = ui::interface;
+    ASSERT_TRUE(until([&] { return world().interface.npc_is(iface::NpcKind::Harmony); }, 100))
+        << peer->error();
+    const auto* h = world().interface.npc<iface::harmony::Harmony>();
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->house, 0);
+    EXPECT_EQ(h->normal_rate, 60);
+    EXPECT_EQ(h->excellent_rate, 40);
+
+    // With nothing else arriving, the window stays open and the server hears no closing.
+    for (int i = 0; i < 120; ++i) {
+        step(at(mouse));
+        ASSERT_TRUE(world().interface.npc_is(iface::NpcKind::Harmony)) << "closed after " << i;
+    }
+    EXPECT_FALSE(peer->seen(FrameKind::C1, {0x87}));
+    EXPECT_FALSE(peer->seen(FrameKind::C3, {0x00, 0x87}));
+    const auto open = picture("e2e_play_harmony.png");
+    ASSERT_TRUE(open) << open.error();
+    // The window's dark page stands between the view and the bag, where the ground was.
+    EXPECT_LT(mean_brightness(*open, 300, 350, 440, 425), 60.0);
+}
+
 }  // namespace
