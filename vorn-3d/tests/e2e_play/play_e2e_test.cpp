@@ -94,6 +94,20 @@ protected:
                                   .u8(44, 5));
         write(root / "Local" / "skill.bmd",
               testkit::numbered_file(skills, LEN, data::default_table_key()));
+
+        // The library's own tables in the data folder: the program carries none, so the
+        // session names the monster and the sword from these.
+        const auto text = [&](const char* name, std::string_view body) {
+            std::ofstream(root / name, std::ios::binary) << body;
+        };
+        text("Monster.txt",
+             "// number name level life ...\n"
+             "0\tCaveSpider\t2\t30 0 0 4 7 1 0 0 0 0 0 0 0\n"
+             "226\tTrainer\t999\t0 0 0 0 0 0 0 0 0 0 0 0 0\n");
+        text("ItemAttrs.txt",
+             "// id w h DmgMin DmgMax Speed Def DefE DefR DmgMinE DmgMaxE MLv. Skill DropLv DLE "
+             "name\n"
+             "0-01 1 3 6 11 50 0 0 0 0 0 0 0 1 0 Kris\r\n");
     }
 
     std::unique_ptr<app::Game> make_game() { return front_test::start_game(ctx, server.address()); }
@@ -360,6 +374,10 @@ TEST_F(PlayTest, LogInWalkTalkPickUpFightSitAndLeave) {
         const auto item = s ? s->inventory().get(BAG_SLOT) : std::nullopt;
         return item && item->group == 0 && item->index == 1;
     }));
+    // The session names the sword from the data folder's item table.
+    EXPECT_TRUE(std::ranges::any_of(log.log.lines(), [](const auto& l) {
+        return l.message == "picked up Kris (0-01) into slot 12";
+    }));
     ASSERT_TRUE(until([&] {
         return hero_stands_on(ITEM_X, ITEM_Y) && !world().ground_items.items.contains(ITEM);
     }));
@@ -485,6 +503,9 @@ TEST_F(PlayTest, TheServersFightMessagesShowInTheWorld) {
                world().hero && hero_stands_on(130, 120);
     })) << peer->error();
     const std::uint16_t hero_id = snapshot()->me->id;
+    // The monster carries the name of the data folder's monster table into the world.
+    EXPECT_EQ(world().monsters.at(MONSTER).name, "CaveSpider");
+    EXPECT_EQ(world().characters.at(BOB).name, "Bob");
     const auto before = picture("e2e_fight_before.png");
     ASSERT_TRUE(before) << before.error();
 
