@@ -336,6 +336,7 @@ public:
     std::vector<vorn_client::proto::msg::PartyMember> offline_party;
     std::optional<vorn_client::trade::Trade> offline_trade;
     std::optional<ui::interface::guild::GuildRecord> offline_guild;
+    std::uint32_t offline_guild_number = 0;  // the offline guild's number among the known guilds
     // The speech balloons over the actors, the event maps' state, the party size watch, the
     // guild mark textures and whether whispers are refused.
     std::vector<ui::names::Balloon> balloons =
