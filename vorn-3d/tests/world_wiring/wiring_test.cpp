@@ -46,6 +46,14 @@ TEST_F(WorldWiring, OwnerListsPutTheHeroFirstThenThePlayers) {
     const auto moved = s->companion_owners();
     EXPECT_FALSE(moved[1].safe);
     EXPECT_FALSE(moved[2].safe);  // off the grid
+
+    // Before the session names the hero it still comes first in both lists.
+    s->vis.hero_id.reset();
+    const auto unnamed = s->raven_owners(2);
+    ASSERT_EQ(unnamed.size(), 2u);
+    EXPECT_EQ(unnamed[0].tag, 0);
+    EXPECT_EQ(unnamed[0].grade, 2);
+    EXPECT_EQ(s->companion_owners().front().tag, 0);
 }
 
 TEST_F(WorldWiring, TheTickGivesPetsToTheirOwnersAndTakesThemBack) {
