@@ -1,7 +1,7 @@
 #pragma once
 // What the world scene keeps for the visuals of fights beside its actors: the hero's id, the
 // casts the tick is still to show, the marks of each figure that the figure record does not
-// carry (cast mark, repeat count, skill motion, aim point), the hero's speeds and the
+// carry (cast mark, repeat count, aim point), the hero's speeds and the
 // instants the teleport visual is timed from, and the rise of each damage number.
 
 #include "scenes/world/select.hpp"
@@ -22,8 +22,6 @@ struct Marks {
     std::uint8_t repeat = 0;
     std::uint8_t skill = 0;        // the current skill byte
     std::uint8_t effect_level = 0;
-    std::uint8_t skill_motion = 0;
-    std::uint8_t motion_phase = 0;
     glm::vec3 aim_point{0.0f};
     std::uint8_t status = 0;       // 1 when the last skill put its state on the target
 };
