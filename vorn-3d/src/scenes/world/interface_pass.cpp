@@ -52,8 +52,6 @@ void WorldScene::hero_facts(const vorn_client::client::Snapshot* snapshot) {
     const std::uint8_t x = cell_of(at.x), y = cell_of(at.y);
     if (me) {
         ui_status = iface::Status::of(*me, x, y);
-        ui_status.x = x;
-        ui_status.y = y;
         own_name = me->name;
         for (const auto& [slot, item] : snapshot->inventory())
             belongings.items.push_back({slot, item});
