@@ -314,8 +314,6 @@ public:
     // Effects.
     effects::Effects effects;
     model_effects::ModelEffects model_effects;
-    // Slots of the model effects the map placed; they stay for the scene's life.
-    std::vector<std::size_t> placed_effects;
     points::Points points;
     model::Posed pose_scratch;
     // The fight visuals' own state: hero id, casts to show, figure marks, point rises.
