@@ -12,8 +12,8 @@
 
 #include <testkit/audio.hpp>
 #include <testkit/eventually.hpp>
-#include <testkit/frame_listing.hpp>
 #include <testkit/fake_server.hpp>
+#include <testkit/frame_listing.hpp>
 #include <testkit/log_capture.hpp>
 #include <testkit/pictures.hpp>
 #include <testkit/render.hpp>
@@ -737,11 +737,10 @@ TEST_F(GameTest, DemoGuildMarksAndPartyHeadBarsShow) {
     // The guild frame draws the mark on the first player's figure: one quad of its texture.
     // (What the texture holds is checked enlarged where the mark pass is tested.)
     const auto cmds = testkit::commands(frame);
-    EXPECT_EQ(std::count_if(cmds.begin(), cmds.end(),
-                            [&](const testkit::Command& c) {
-                                return c.tex == *mark && c.vertices == 6;
-                            }),
-              1);
+    EXPECT_EQ(
+        std::count_if(cmds.begin(), cmds.end(),
+                      [&](const testkit::Command& c) { return c.tex == *mark && c.vertices == 6; }),
+        1);
     step(*party);
     const auto bars =
         testkit::render_png(party->ctx.gfx, frame, testkit::pictures_dir() / "game_demo_party.png");
