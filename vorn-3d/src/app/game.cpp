@@ -85,17 +85,23 @@ server_ip::Receiver<T> ended_receiver() {
 
 // ------------------------------------------------------------------ built-in tables
 
-// The texts of the three tables are data the program carries; this build carries none, so the
-// tables start empty and the library's own files fill in where a data folder has them.
+// The texts of the three tables are data the program carries; this build carries none of them.
+std::string_view builtin_item_text() {
+    return "";
+}
+std::string_view builtin_monster_text() {
+    return "";
+}
+
 std::shared_ptr<const vorn_client::items::ItemNames> builtin_item_names() {
     static const auto table = std::make_shared<const vorn_client::items::ItemNames>(
-        vorn_client::items::ItemNames::parse(""));
+        vorn_client::items::ItemNames::parse(builtin_item_text()));
     return table;
 }
 
 std::shared_ptr<const vorn_client::monsters::MonsterBook> builtin_monster_book() {
     static const auto table = std::make_shared<const vorn_client::monsters::MonsterBook>(
-        vorn_client::monsters::MonsterBook::parse(""));
+        vorn_client::monsters::MonsterBook::parse(builtin_monster_text()));
     return table;
 }
 
@@ -796,8 +802,15 @@ void Game::start_login(const std::string& account, const std::string& password) 
     pending_login = std::pair{account, password};
     auto config = session::login_config(options.server, account, password);
     config.keys = options.packet_keys;
-    config.item_names = builtin_item_names();
-    config.monster_book = builtin_monster_book();
+    // A table whose text the program does not carry is left to the library, which reads
+    // ItemAttrs.txt and Monster.txt from the data folder itself; a packed data file has no
+    // folder for it to read, and its creatures keep their numbers for names.
+    if (!builtin_item_text().empty())
+        config.item_names = builtin_item_names();
+    if (!builtin_monster_text().empty())
+        config.monster_book = builtin_monster_book();
+    if (const auto* folder = ctx.data.source().folder())
+        config.data_dir = folder->root;
     config.item_speeds = speeds;
     // The grids the program carries first; this build carries none of the game's own, so the
     // data folder's attribute files stand in (without a grid the library refuses every walk).

@@ -62,6 +62,9 @@ struct World {
 }  // namespace front
 using Front = std::variant<front::Login, front::Character, front::World>;
 
+// The texts of the built-in item and monster tables (empty where the build carries none).
+std::string_view builtin_item_text();
+std::string_view builtin_monster_text();
 // The built-in library tables, parsed once per process on first use and shared.
 std::shared_ptr<const vorn_client::items::ItemNames> builtin_item_names();
 std::shared_ptr<const vorn_client::monsters::MonsterBook> builtin_monster_book();

@@ -94,6 +94,8 @@ void guild_sample(WorldScene& scene) {
     g.member_limit = 20;
     g.is_master = true;
     scene.offline_guild = std::move(g);
+    // The first player is in our guild, number 1; the second in guild 2, which we do not know.
+    scene.offline_guild_number = 1;
     scene.guild_marks[FIRST_PLAYER] = {1, false};
     scene.guild_marks[FIRST_PLAYER + 1] = {2, true};
     scene.name_player(FIRST_PLAYER, "红头发");

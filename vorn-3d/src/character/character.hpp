@@ -89,7 +89,6 @@ struct Character {
     std::uint8_t fade = 0;
     float fade_value = 1.0f;
     std::uint8_t attack_kind = 0;
-    std::uint8_t scene_byte = 0;  // the list-gear flag (bit 0 of the list's gear byte 10)
     std::uint8_t dying = 0;
     std::uint8_t run_count = 0;
     std::uint8_t event_weapon = 0;

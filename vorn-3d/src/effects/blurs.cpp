@@ -67,7 +67,8 @@ void Effects::render_blurs(gfx::Frame& frame) const {
         if (!bm)
             continue;
         const bool constant = t.dark != 0 || t.kind > 3;
-        const gfx::state::State state{true, true, false, false,
+        // No alpha test: a trail's faint texels still add their light.
+        const gfx::state::State state{false, true, false, false,
                                       constant ? gfx::state::BLEND_DARKEN : gfx::state::BLEND_ADD};
         const float cf = static_cast<float>(c);
         const auto colour = [&](std::int32_t i) {

@@ -78,7 +78,7 @@ void base_passes(const model::Model& model, std::uint32_t id, gfx::Frame& frame,
             s.B(s.spec(TEXTURED, A));
             if (F & SHEEN) {
                 s.light({0.75f, 0.55f, 0.5f});
-                s.M(0, s.spec(GLOW | SHEEN_LIT, A));
+                s.M(0, s.spec(GLOW | SHEEN_ORBIT, A));
                 s.light(white);
                 s.M(0, s.spec(TEXTURED | SHEEN | GLOW, A));
             }
@@ -246,7 +246,7 @@ void base_passes(const model::Model& model, std::uint32_t id, gfx::Frame& frame,
             s.M(1, s.spec(SHEEN | GLOW, A).bm(1).bl(0.2f));
             s.colour(glm::vec4(1.0f));
             s.M(0, s.spec(TEXTURED | GLOW, A).bm(0).bl(wave(t, 0.005)));
-            s.M(0, s.spec(GLOW | SHEEN_LIT, A).bm(0));
+            s.M(0, s.spec(GLOW | SHEEN_ORBIT, A).bm(0));
             break;
         case 3207:
             copy.hidden_mesh = 1;

@@ -235,13 +235,9 @@ Converted convert(const ItemTable& table, std::uint8_t group, std::uint8_t index
     }
 
     out.two_handed = r[30] != 0;
-    out.speed_43 = r[43];
-    out.speed_44 = r[44];
     std::copy_n(r.begin() + 69, 4, out.bytes_69.begin());
     out.byte_73 = r[73];
     std::copy_n(r.begin() + 74, 4, out.bytes_74.begin());
-    out.value_78 = static_cast<std::uint16_t>(u16_at(r, 78));
-    out.byte_80 = r[80];
     out.durability = group == 5 ? r[46] : r[45];
     return out;
 }

@@ -30,13 +30,9 @@ struct Converted {
     bool two_handed = false;
     std::uint8_t rate = 0;
     std::uint8_t magic = 0;
-    std::uint8_t speed_43 = 0;
-    std::uint8_t speed_44 = 0;
     std::array<std::uint8_t, 4> bytes_69{};
     std::uint8_t byte_73 = 0;
     std::array<std::uint8_t, 4> bytes_74{};
-    std::uint16_t value_78 = 0;
-    std::uint8_t byte_80 = 0;
     std::uint8_t durability = 0;
 
     friend bool operator==(const Converted&, const Converted&) = default;

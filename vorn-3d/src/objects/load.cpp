@@ -288,8 +288,6 @@ void Objects::set_up(Object& o, std::uint32_t& map31_rng) {
             else if (k == 19)
                 o.scale = 1.0f;
             castle_visibility(o, false);
-            if (k == 79)
-                banners.push_back({o.position, o.angles, o.extra_light});
             break;
         case 31:
             if (k == 27 || k == 54)
@@ -379,10 +377,6 @@ Objects Objects::read(const data::DataDir& data, model::TextureSource& textures,
         s.chrome_texture = texture(textures, "Effect\\Chrome01.jpg");
     if (map == 30)
         s.flag_texture = texture(textures, "Object31\\Flag.tga");
-    if (map == 34) {
-        s.smoke_textures[0] = texture(textures, "Effect\\Map_Smoke1.jpg");
-        s.smoke_textures[1] = texture(textures, "Effect\\Map_Smoke2.tga");
-    }
     if (map >= 37 && map <= 39)
         s.variant = load_variant(data, textures, sound, map);
 

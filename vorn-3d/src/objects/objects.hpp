@@ -67,13 +67,6 @@ struct Record {
 // a negative one counting as none). Fewer than 4 bytes give none.
 std::vector<Record> parse_records(std::span<const std::uint8_t> plain);
 
-// Map 30's banners: one per object of kind 79.
-struct Banner {
-    glm::vec3 position{0.0f};
-    glm::vec3 angles{0.0f};
-    glm::vec3 extra_light{0.0f};
-};
-
 // The textures maps 37 to 39 draw with (filled by `load_variant`): the four sheen textures
 // (Chrome01, Chrome02, Chrome06, Shiny01), Chrome01 and Chrome02 with their alpha flags, and
 // map 39's tower texture.
@@ -150,14 +143,12 @@ public:
     // Per slot, the actions that play once and stay on their last frame (none at load; per-map
     // behaviour may set them).
     std::vector<std::vector<bool>> hold_actions;
-    std::vector<Banner> banners;
     std::vector<Object> objects;
     model::Posed posed;
     std::vector<ostreva::Stone> stones;
     std::optional<water::Water> water;
     bool ambient_played = false;
     float ambient_time = 0.0f;
-    std::array<std::optional<std::pair<gfx::TexId, bool>>, 2> smoke_textures{};
     std::optional<Variant> variant;
     std::optional<std::pair<gfx::TexId, bool>> chrome_texture;
     std::optional<std::pair<gfx::TexId, bool>> flag_texture;
@@ -177,11 +168,8 @@ public:
     std::uint16_t hero_level = 0;
     std::uint8_t hero_class = 0;
     std::array<float, 4> hero_spot{};
-    std::uint32_t hero_spot_word = 0;
     bool castle_open = false;
     bool hold_frames = false;
-    std::uint16_t smoke_step = 0;
-    bool storm_active = false;
     // Map 34: the weather clock (a count per object in view per tick) and the ring sprite's turn.
     struct SmokeState {
         std::uint32_t count = 0;

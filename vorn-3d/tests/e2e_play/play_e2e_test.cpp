@@ -94,6 +94,20 @@ protected:
                                   .u8(44, 5));
         write(root / "Local" / "skill.bmd",
               testkit::numbered_file(skills, LEN, data::default_table_key()));
+
+        // The library's own tables in the data folder: the program carries none, so the
+        // session names the monster and the sword from these.
+        const auto text = [&](const char* name, std::string_view body) {
+            std::ofstream(root / name, std::ios::binary) << body;
+        };
+        text("Monster.txt",
+             "// number name level life ...\n"
+             "0\tCaveSpider\t2\t30 0 0 4 7 1 0 0 0 0 0 0 0\n"
+             "226\tTrainer\t999\t0 0 0 0 0 0 0 0 0 0 0 0 0\n");
+        text("ItemAttrs.txt",
+             "// id w h DmgMin DmgMax Speed Def DefE DefR DmgMinE DmgMaxE MLv. Skill DropLv DLE "
+             "name\n"
+             "0-01 1 3 6 11 50 0 0 0 0 0 0 0 1 0 Kris\r\n");
     }
 
     std::unique_ptr<app::Game> make_game() { return front_test::start_game(ctx, server.address()); }
@@ -360,6 +374,10 @@ TEST_F(PlayTest, LogInWalkTalkPickUpFightSitAndLeave) {
         const auto item = s ? s->inventory().get(BAG_SLOT) : std::nullopt;
         return item && item->group == 0 && item->index == 1;
     }));
+    // The session names the sword from the data folder's item table.
+    EXPECT_TRUE(std::ranges::any_of(log.log.lines(), [](const auto& l) {
+        return l.message == "picked up Kris (0-01) into slot 12";
+    }));
     ASSERT_TRUE(until([&] {
         return hero_stands_on(ITEM_X, ITEM_Y) && !world().ground_items.items.contains(ITEM);
     }));
@@ -485,6 +503,9 @@ TEST_F(PlayTest, TheServersFightMessagesShowInTheWorld) {
                world().hero && hero_stands_on(130, 120);
     })) << peer->error();
     const std::uint16_t hero_id = snapshot()->me->id;
+    // The monster carries the name of the data folder's monster table into the world.
+    EXPECT_EQ(world().monsters.at(MONSTER).name, "CaveSpider");
+    EXPECT_EQ(world().characters.at(BOB).name, "Bob");
     const auto before = picture("e2e_fight_before.png");
     ASSERT_TRUE(before) << before.error();
 
@@ -542,6 +563,65 @@ TEST_F(PlayTest, TheServersFightMessagesShowInTheWorld) {
     ASSERT_TRUE(up) << up.error();
     const glm::vec3 bob = world().characters.at(BOB).walker.position + glm::vec3(0, 0, 100);
     EXPECT_GT(changed(*before, *up, screen_of(bob), 50), 200) << "the effects around Bob";
+}
+
+// The server's half of the harmony window: a harmony NPC beside the hero, and the window's
+// opening as the answer to the talk, with nothing after it.
+constexpr std::uint16_t HARMONY_NPC = 0x0505;
+constexpr std::uint16_t HARMONY_KIND = 368;  // the first house
+
+std::unique_ptr<play::Peer> serve_harmony(testkit::FakeServer& server) {
+    auto opening = [](testkit::FakeConn& conn) -> std::expected<void, std::string> {
+        if (auto in = enter_hero(conn); !in)
+            return in;
+        conn.send_c2(testkit::sight::list(
+            0x13, {testkit::sight::monster(HARMONY_NPC, HARMONY_KIND, 131, 121)}));
+        return {};
+    };
+    auto answer = [](const testkit::frame::Frame& f) -> std::vector<Send> {
+        const Bytes& p = f.payload;
+        if (f.kind == FrameKind::C3 && p.size() >= 4 && p[1] == 0x30)
+            return {{FrameKind::C3, {0x00, 0x30, 0x11, 60, 40, 3, 4, 5, 6}}};
+        return {};
+    };
+    return std::make_unique<play::Peer>(server, opening, answer);
+}
+
+TEST_F(PlayTest, TheHarmonyWindowStaysOpenOnceTheServerOpensIt) {
+    const LogOnFailure log;
+    peer = serve_harmony(server);
+    enter_world();
+    ASSERT_TRUE(until([&] {
+        const auto s = snapshot();
+        return s && s->monsters().size() == 1 && world().hero && hero_stands_on(130, 120);
+    })) << peer->error();
+
+    // The talk the pointer hands on for a harmony NPC (its models are not in the sample world,
+    // so it cannot be clicked here).
+    game->session.open_harmony(HARMONY_NPC);
+    ASSERT_TRUE(until([&] {
+        return peer->seen(FrameKind::C3, {0x00, 0x30, 0x05, 0x05});
+    })) << peer->error();
+    namespace iface = ui::interface;
+    ASSERT_TRUE(until([&] { return world().interface.npc_is(iface::NpcKind::Harmony); }, 100))
+        << peer->error();
+    const auto* h = world().interface.npc<iface::harmony::Harmony>();
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->house, 0);
+    EXPECT_EQ(h->normal_rate, 60);
+    EXPECT_EQ(h->excellent_rate, 40);
+
+    // With nothing else arriving, the window stays open and the server hears no closing.
+    for (int i = 0; i < 120; ++i) {
+        step(at(mouse));
+        ASSERT_TRUE(world().interface.npc_is(iface::NpcKind::Harmony)) << "closed after " << i;
+    }
+    EXPECT_FALSE(peer->seen(FrameKind::C1, {0x87}));
+    EXPECT_FALSE(peer->seen(FrameKind::C3, {0x00, 0x87}));
+    const auto open = picture("e2e_play_harmony.png");
+    ASSERT_TRUE(open) << open.error();
+    // The window's dark page stands between the view and the bag, where the ground was.
+    EXPECT_LT(mean_brightness(*open, 300, 350, 440, 425), 60.0);
 }
 
 }  // namespace

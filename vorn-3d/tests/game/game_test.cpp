@@ -13,6 +13,7 @@
 #include <testkit/audio.hpp>
 #include <testkit/eventually.hpp>
 #include <testkit/fake_server.hpp>
+#include <testkit/frame_listing.hpp>
 #include <testkit/log_capture.hpp>
 #include <testkit/pictures.hpp>
 #include <testkit/render.hpp>
@@ -688,6 +689,89 @@ TEST_F(GameTest, DemoSwitchesFillTheOfflineWorld) {
     for (const Area& a : areas) {
         EXPECT_GT(lit(*demo, a.x0, a.y0, a.x1, a.y1), 20) << a.what;
         EXPECT_EQ(lit(*bare, a.x0, a.y0, a.x1, a.y1), 0) << a.what;
+    }
+}
+
+// The demo's guild gives the first player, who is in it, the guild's mark over its head; the
+// second player's guild is not known, so it shows none. The demo's party gives each member in
+// sight a head bar.
+TEST_F(GameTest, DemoGuildMarksAndPartyHeadBarsShow) {
+    // The sample world's figures, whose skeletons carry the mark above their heads.
+    const auto world = testkit::write_sample_world(dir.path());
+    ASSERT_TRUE(world) << world.error();
+    run_options::RunOptions o;
+    o.offline = scenario::MapPoint{0, 120.0f, 130.0f};
+    // Two figures in front of the camera, beside the cell it looks at.
+    app::Dressed first, second;
+    first.x = 119, first.y = 129;
+    second.x = 121, second.y = 129;
+    o.dress = {first, second};
+    auto plain = make(o);
+    o.demo_guild = true;
+    auto guild = make(o);
+    o.demo_guild = false;
+    o.demo_party = true;
+    auto party = make(o);
+    for (int i = 0; i < 3; ++i) {
+        step(*plain);
+        step(*guild);
+        step(*party);
+    }
+
+    auto* w = guild->world();
+    ASSERT_TRUE(w);
+    const auto mark = w->mark_textures.texture(1);
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(w->characters.at(0x4000).head_mark, mark);
+    EXPECT_FALSE(w->characters.at(0x4001).head_mark);
+    EXPECT_FALSE(plain->world()->characters.at(0x4000).head_mark);
+    EXPECT_FALSE(party->world()->characters.at(0x4000).head_mark);
+
+    // The party list's members in sight: "红头发" (the first player) alone; the hero's own
+    // name has no figure offline and "远方客" is no one in the scene.
+    auto* p = party->world();
+    ASSERT_EQ(p->interface.party_members.size(), 3u);
+    ASSERT_EQ(p->interface.head_bars.size(), 1u);
+    EXPECT_TRUE(plain->world()->interface.head_bars.empty());
+    EXPECT_TRUE(w->interface.head_bars.empty());
+
+    step(*plain);
+    const auto bare =
+        testkit::render_png(plain->ctx.gfx, frame, testkit::pictures_dir() / "game_demo_plain.png");
+    ASSERT_TRUE(bare) << bare.error();
+    step(*guild);
+    const auto marked =
+        testkit::render_png(guild->ctx.gfx, frame, testkit::pictures_dir() / "game_demo_guild.png");
+    ASSERT_TRUE(marked) << marked.error();
+    // The guild frame draws the mark on the first player's figure: one quad of its texture.
+    // (What the texture holds is checked enlarged where the mark pass is tested.)
+    const auto cmds = testkit::commands(frame);
+    EXPECT_EQ(
+        std::count_if(cmds.begin(), cmds.end(),
+                      [&](const testkit::Command& c) { return c.tex == *mark && c.vertices == 6; }),
+        1);
+    step(*party);
+    const auto bars =
+        testkit::render_png(party->ctx.gfx, frame, testkit::pictures_dir() / "game_demo_party.png");
+    ASSERT_TRUE(bars) << bars.error();
+
+    // Each head bar: its red frame and segments at its point (the 640 x 480 layout scaled to
+    // the 800 x 600 frame), where the plain world shows no red.
+    const auto red = [](const testkit::Picture& pic, const ui::interface::HeadBar& b) {
+        int n = 0;
+        const float sx = 800.0f / 640.0f, sy = 600.0f / 480.0f;
+        const auto x0 = static_cast<std::uint32_t>(std::max(0.0f, (b.x - 19.0f) * sx));
+        const auto y0 = static_cast<std::uint32_t>(std::max(0.0f, b.y * sy));
+        for (std::uint32_t y = y0; y < std::min(pic.height, y0 + 7); ++y)
+            for (std::uint32_t x = x0; x < std::min(pic.width, x0 + 52); ++x) {
+                const auto c = pic.at(x, y);
+                n += c[0] > c[1] + 60 && c[0] > c[2] + 60;
+            }
+        return n;
+    };
+    for (const auto& b : p->interface.head_bars) {
+        EXPECT_GT(red(*bars, b), 20) << b.x << ", " << b.y;
+        EXPECT_LT(red(*bare, b), 5) << b.x << ", " << b.y;
     }
 }
 

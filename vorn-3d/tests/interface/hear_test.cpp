@@ -125,7 +125,8 @@ TEST_F(Hear, NextLevelExperience) {
     EXPECT_EQ(s.stage, 2);
     EXPECT_EQ(s.strength, 30);
     EXPECT_EQ(s.next_exp, 100u * 190);
-    EXPECT_EQ(s.caller, (std::array<std::uint8_t, 2>{4, 5}));
+    EXPECT_EQ(s.x, 4);
+    EXPECT_EQ(s.y, 5);
     me.class_ = 0xE8;
     EXPECT_EQ(ib::Status::of(me, 0, 0).class_, 4);
     EXPECT_EQ(ib::Status::of(me, 0, 0).stage, 3);

@@ -260,7 +260,8 @@ TEST(BasePasses, EdgeRows) {
          glm::vec3(0.1f)},
         {"(4, 3) without: the default pass", item_id(4, 3), TEXTURED, L, -1, 1, L},
         {"588 without sheen: the plain pass", 588, TEXTURED, L, -1, 1, L},
-        {"588 with sheen: plain, lit and textured sheens", 588, TEXTURED | SHEEN, L, -1, 3, white},
+        {"588 with sheen: plain, orbiting and textured sheens", 588, TEXTURED | SHEEN, L, -1, 3,
+         white},
         {"(13, 7) hiding mesh 0 draws mesh 1", item_id(13, 7), TEXTURED, L, 0, 1, white},
         {"(13, 7) without a hidden mesh draws nothing", item_id(13, 7), TEXTURED, L, -1, 0, L},
         {"(14, 7) hiding mesh 1 draws mesh 0 three times",
@@ -294,7 +295,21 @@ TEST(BasePasses, EdgeRows) {
             EXPECT_EQ(trace[0].mesh, 0u);
             EXPECT_EQ(trace[1].spec.flags, SHEEN_STILL | GLOW);
         }
+        // The lit sheen pass of 588 is flag word 0x1040.
+        if (r.id == 588 && r.passes == 3) {
+            EXPECT_EQ(trace[1].spec.flags, 0x1040u) << r.what;
+        }
     }
+}
+
+TEST(BasePasses, Staff3205EndsWithTheOrbitingSheen) {
+    Fixture f;
+    items::look::Trace trace;
+    auto ctx = f.ctx(trace);
+    items::look::base_passes(f.m, 3205, f.frame, f.posed, ctx, TEXTURED, 1.0f);
+    ASSERT_EQ(trace.size(), 4u);
+    EXPECT_EQ(trace[3].spec.flags, 0x1040u);
+    EXPECT_EQ(trace[3].spec.flags, GLOW | SHEEN_ORBIT);
 }
 
 TEST(BasePasses, Index36StepsItsOffsetEveryFourCalls) {

@@ -170,8 +170,7 @@ TEST_F(ObjectsLoad, PerMapSetUp) {
     ASSERT_EQ(s.objects.size(), 8u);
     EXPECT_EQ(s.objects[5].hidden_mesh, -1);  // kind 83 shows while closed
     EXPECT_EQ(s.objects[6].hidden_mesh, -2);  // kind 4 shows only when open
-    ASSERT_EQ(s.banners.size(), 1u);
-    EXPECT_EQ(s.banners[0].position, glm::vec3(7, 8, 9));
+    EXPECT_EQ(s.objects[7].position, glm::vec3(7, 8, 9));  // the banner stands as listed
 }
 
 TEST_F(ObjectsLoad, SetUpOfMaps3To72ByKind) {
@@ -261,7 +260,7 @@ TEST_F(ObjectsLoad, Map31PhasesFromAGeneratorStartedAtOneEachLoad) {
     }
 }
 
-TEST_F(ObjectsLoad, ChromeFlagAndSmokeTexturesByMap) {
+TEST_F(ObjectsLoad, ChromeAndFlagTexturesByMap) {
     using Tex = std::optional<std::pair<gfx::TexId, bool>>;
     const auto id = [&](std::string_view path, bool alpha) -> Tex {
         const auto t = slots.id_of(path);
@@ -275,10 +274,6 @@ TEST_F(ObjectsLoad, ChromeFlagAndSmokeTexturesByMap) {
         EXPECT_EQ(s.chrome_texture, chrome ? id("Effect\\Chrome01.jpg", false) : Tex{}) << int(map);
         EXPECT_EQ(s.flag_texture.has_value(), map == 30) << int(map);
         EXPECT_EQ(s.flag_texture, map == 30 ? id("Object31\\Flag.tga", true) : Tex{}) << int(map);
-        EXPECT_EQ(s.smoke_textures[0].has_value(), map == 34) << int(map);
-        EXPECT_EQ(s.smoke_textures[1].has_value(), map == 34) << int(map);
-        EXPECT_EQ(s.smoke_textures[0], map == 34 ? id("Effect\\Map_Smoke1.jpg", false) : Tex{});
-        EXPECT_EQ(s.smoke_textures[1], map == 34 ? id("Effect\\Map_Smoke2.tga", true) : Tex{});
     }
     // A texture that does not load leaves its field absent and the others as they are.
     slots = {};
@@ -286,11 +281,6 @@ TEST_F(ObjectsLoad, ChromeFlagAndSmokeTexturesByMap) {
     const Objects castle = read(30);
     EXPECT_FALSE(castle.chrome_texture);
     EXPECT_TRUE(castle.flag_texture);
-    slots = {};
-    slots.missing = {"Effect\\Map_Smoke1.jpg"};
-    const Objects smoke = read(34);
-    EXPECT_FALSE(smoke.smoke_textures[0]);
-    EXPECT_TRUE(smoke.smoke_textures[1]);
 }
 
 TEST_F(ObjectsLoad, MapClipsAreRegisteredByMap) {

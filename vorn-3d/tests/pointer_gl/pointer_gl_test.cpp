@@ -149,12 +149,13 @@ TEST_F(PointerGl, HeadBarsForThePartyInSight) {
     s->name_player(0x4000, "Ash");
     gfx::Frame f = testkit::blank_frame(640, 480);
     s->draw_pass(f, 1000.0f);
-    s->last_snapshot.emplace();
-    s->last_snapshot->me.emplace();
-    s->last_snapshot->me->name = "Me";
-    s->last_snapshot->party = {{"Me", 10, 10, 0, 136, 136, 10},
-                               {"Nobody", 1, 9, 0, 1, 1, 3},
-                               {"Ash", 5, 10, 0, 133, 138, 5}};
+    // The party list as the interface pass hands it on: the session's members, the hero's
+    // own name.
+    s->own_name = "Me";
+    s->interface.follow_party({{"Me", 10, 10, true, 0, 136, 136, 10},
+                               {"Nobody", 1, 9, false, 0, 1, 1, 3},
+                               {"Ash", 5, 10, true, 0, 133, 138, 5}},
+                              std::nullopt, "Me");
     s->overlay_pass(f, *text, texts);
     ASSERT_EQ(s->pointer_ui.head_bars.size(), 2u);
     const auto over = [&](glm::vec3 p) {

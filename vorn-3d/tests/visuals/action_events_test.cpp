@@ -208,17 +208,18 @@ TEST(ActionEvents, EffectEndedSkill16OnCharacterAndMonster) {
     EXPECT_EQ(live(8), 5);
 }
 
-TEST(ActionEvents, EffectEndMarkersOfMonsters) {
+TEST(ActionEvents, EffectEndsOfMonstersClearTheirBits) {
     Fixture f;
     auto& m = f.add_monster(8, 10, 20, 20);
     m.effects = 256u;
     run(f, {act::EffectEnded{8, 201}});
-    EXPECT_EQ(f.vis.effect_end[8], 33);
     EXPECT_EQ(m.effects, 0u);
     m.effects = 8u;
     run(f, {act::EffectEnded{8, 202}});
-    EXPECT_EQ(f.vis.effect_end[8], 34);
     EXPECT_EQ(m.effects, 0u);
+    m.effects = 8u | 4u;
+    run(f, {act::EffectEnded{8, 202}});
+    EXPECT_EQ(m.effects, 4u);
 }
 
 TEST(ActionEvents, LevelUpDeathMarksAndRepeats) {
@@ -229,7 +230,8 @@ TEST(ActionEvents, LevelUpDeathMarksAndRepeats) {
     EventHooks hooks;
     hooks.clear_attack_target = [&] { cleared = true; };
     hero.walker.walking = true;
-    run(f, {act::LevelUp{5}, act::Died{}, act::SkillRepeat{3, 4}, act::CastMark{5}}, 0.0f, hooks);
+    run(f, {act::LevelUp{5}, act::Died{}, act::SkillRepeat{3, 4}, act::SkillRepeat{5, 1}}, 0.0f,
+        hooks);
     EXPECT_EQ(f.joints().size(), 15u);
     EXPECT_EQ(f.kinds(), (std::vector<std::uint16_t>{2071}));
     EXPECT_EQ(f.sounds, (std::vector<std::uint16_t>{152}));
@@ -237,7 +239,7 @@ TEST(ActionEvents, LevelUpDeathMarksAndRepeats) {
     EXPECT_EQ(hero.dying, 1);
     EXPECT_FALSE(hero.walker.walking);
     EXPECT_EQ(f.vis.marks[HERO_KEY].repeat, 4);
-    EXPECT_EQ(f.vis.marks[PLAYER_5].cast_mark, 1);
+    EXPECT_EQ(f.vis.marks[PLAYER_5].repeat, 1);
 }
 
 TEST(ActionEvents, RavenAttackStartsTheOwnersDiveOrStrike) {

@@ -41,8 +41,8 @@ TEST(ActionVisuals, SkillMotion43ByPhase) {
         auto& c = f.add_character(5, 20, 20);
         c.anim = {};
         auto& marks = f.vis.marks[P5];
-        marks.skill_motion = 43;
-        marks.motion_phase = r.phase;
+        c.attack_kind = 43;
+        c.hit_timer = r.phase;
         visuals_tick(f);
         SCOPED_TRACE(int(r.phase));
         EXPECT_EQ(f.joints().size(), r.joints);
@@ -65,8 +65,8 @@ TEST(ActionVisuals, SkillMotion43ByPhase) {
 TEST(ActionVisuals, SkillMotion56OnlyInAction141) {
     Fixture f;
     auto& c = f.add_character(5, 20, 20);
-    f.vis.marks[P5].skill_motion = 56;
-    f.vis.marks[P5].motion_phase = 1;
+    c.attack_kind = 56;
+    c.hit_timer = 1;
     c.anim.action = 140;
     visuals_tick(f);
     EXPECT_TRUE(f.creates().empty());

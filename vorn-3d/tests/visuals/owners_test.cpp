@@ -220,31 +220,3 @@ TEST(Stones, SplashOnceBelow350AndLeaveAfterTheirLife) {
 }
 
 }  // namespace
-
-namespace {
-
-TEST(OwnerLists, RavenAndCompanionOwnersWithoutTheHeroId) {
-    Fixture f;
-    auto& hero = f.add_hero(3, 10, 10);
-    f.vis.hero_id.reset();
-    f.vis.raven_level = 2;
-    hero.gear[vorn_3d::character::gear::LEFT] = vorn_3d::character::gear::Worn{13, 5};
-    hero.gear[vorn_3d::character::gear::PET] = vorn_3d::character::gear::Worn{13, 0};
-    auto& c = f.add_character(5, 20, 20);
-    c.alpha_target = 0.0f;
-    auto s = f.stage();
-    const auto ravens = raven_owners(s);
-    ASSERT_EQ(ravens.size(), 1u);
-    EXPECT_EQ(ravens[0].owner, (select::Target{0, 0}));
-    EXPECT_EQ(ravens[0].raven_level, 2);
-    EXPECT_FALSE(ravens[0].hand_points);  // no skeleton
-    const auto pets = companion_owners(s);
-    ASSERT_EQ(pets.size(), 2u);
-    EXPECT_EQ(pets[0].pet_code, 13 * 512 + 634);
-    EXPECT_EQ(pets[1].owner, (select::Target{1, 5}));
-    EXPECT_EQ(pets[1].pet_code, -1);
-    EXPECT_TRUE(pets[1].hidden);
-    EXPECT_FALSE(pets[1].safe_zone);  // no terrain
-}
-
-}  // namespace

@@ -65,6 +65,24 @@ TEST(SkillVisuals, RingOfSkill48HasTwoModelEffectsAtJointsOneAndTwentyOne) {
     EXPECT_EQ(c[1].made.actor, std::optional<std::uint16_t>(7));
 }
 
+TEST(SkillVisuals, OwnedEffectsOfACasterWithoutAnIdHaveNoOwner) {
+    for (std::uint8_t skill : {33, 40, 41, 48, 65}) {
+        SCOPED_TRACE(int(skill));
+        Fixture unnamed;
+        auto u = unnamed.stage();
+        visuals::skill_visuals(u, skill, 0, 0, SRC, 0, 0, 0.0f);
+        ASSERT_FALSE(unnamed.creates().empty());
+        for (const auto& c : unnamed.creates())
+            EXPECT_EQ(c.made.actor, std::nullopt);
+        Fixture named;
+        auto n = named.stage();
+        visuals::skill_visuals(n, skill, 1, 7, SRC, 0, 0, 0.0f);
+        ASSERT_FALSE(named.creates().empty());
+        for (const auto& c : named.creates())
+            EXPECT_EQ(c.made.actor, std::optional<std::uint16_t>(7));
+    }
+}
+
 TEST(SkillVisuals, Skill9JointsRiseAboveAndAimAtTheCaster) {
     Fixture f;
     auto s = f.stage();

@@ -158,7 +158,7 @@ TEST(Blurs, RibbonOfScriptedPointsOnACpuFrame) {
     ASSERT_EQ(frame.vertices.size(), 12u);
     const auto& cmd = std::get<gfx::Draw>(frame.cmds[0]);
     EXPECT_EQ(cmd.tex, t.fx.bitmap(1973)->tex);
-    EXPECT_EQ(cmd.state, (st::State{true, true, false, false, st::BLEND_ADD}));
+    EXPECT_EQ(cmd.state, (st::State{false, true, false, false, st::BLEND_ADD}));  // no alpha test
     // Segment 1: a[1], b[1], b[2], a[1], b[2], a[2].
     const gfx::Vertex* v = &frame.vertices[6];
     EXPECT_EQ(v[0].pos, b.a[1]);

@@ -138,6 +138,31 @@ TEST(WorldFrustum, YawTurnsTheCornersAboutTheFocus) {
     }
 }
 
+TEST(WorldFrustum, TheTurnedFreeCameraSeesABandAboveTheHeroWithAMargin) {
+    view::CameraState s;
+    s.focus = {10000.0f, 10000.0f, 200.0f};
+    s.free_camera = true;
+    s.yaw = 90.0f;
+    const auto cam = view::scene_camera(s);
+    const auto f = view::scene_frustum(s, cam, 640.0f, {640.0f, 480.0f});
+    ASSERT_TRUE(f.clip);
+    // The ground alone, from the hero's height down, without a margin.
+    const auto ground = vorn_3d::terrain::Frustum2D::seen_by(
+        cam, view::view_aspect(640.0f, {640.0f, 480.0f}), 200.0f, -300.0f, 200.0f, 0.0f);
+    const auto far_width = [](const vorn_3d::terrain::Frustum2D& q) {
+        return glm::distance(glm::vec2(q.quad_x[0], q.quad_y[0]),
+                             glm::vec2(q.quad_x[1], q.quad_y[1]));
+    };
+    EXPECT_GE(far_width(f), far_width(ground) + 6.0f - 1e-3f);
+    EXPECT_TRUE(view::actor_inside(f, s.focus.x, s.focus.y));
+    // A point 150 units past the ground quad's far-left corner, outward, is still in view.
+    const glm::vec2 corner(ground.quad_x[0], ground.quad_y[0]);
+    const glm::vec2 centre(s.focus.x / 100.0f, s.focus.y / 100.0f);
+    const glm::vec2 out = corner + glm::normalize(corner - centre) * 1.5f;
+    EXPECT_FALSE(ground.inside(out.x, out.y, 0.0f));
+    EXPECT_TRUE(f.inside(out.x, out.y, 0.0f));
+}
+
 TEST(WorldFrustum, PickBoxesByModel) {
     const auto b463 = view::monster_box(463);
     EXPECT_EQ(b463.high.x - b463.low.x, 180.0f);

@@ -140,7 +140,7 @@ TEST_F(Departures, ListedIdsStayLeaveAndComeBack) {
             events.push_back(evt::PlayerAction{id, 3, 128});
         for (auto& [id, c] : scene.characters) {
             c.aura = MARK;
-            scene.vis.marks_of({scenes::world::select::PLAYER, id}).cast_mark = 7;
+            scene.vis.marks_of({scenes::world::select::PLAYER, id}).repeat = 7;
         }
         for (auto& [id, g] : scene.ground_items.items)
             g.mark = 9;
@@ -164,8 +164,7 @@ TEST_F(Departures, ListedIdsStayLeaveAndComeBack) {
             // Fight marks stay with a staying player and leave with a departed one, so one who
             // comes back starts without them.
             const auto m = scene.vis.marks.find({scenes::world::select::PLAYER, h.id});
-            EXPECT_EQ(m != scene.vis.marks.end() && m->second.cast_mark == 7,
-                      h.character && !h.fresh);
+            EXPECT_EQ(m != scene.vis.marks.end() && m->second.repeat == 7, h.character && !h.fresh);
             EXPECT_EQ(scene.guild_marks.contains(h.id), h.guild);
             EXPECT_EQ(scene.held_cells.contains(h.id), h.hold);
             marks += h.guild;
@@ -219,7 +218,7 @@ TEST_F(Departures, AnUnchangedListStillMovesAndAChangedOneGetsThrough) {
     // Stopped two cells away: the same list sends it back.
     const terrain::Terrain* ground = scene.terrain ? &*scene.terrain : nullptr;
     one.place(static_cast<std::uint8_t>(at.first + 2), at.second, ground, scene.player_models);
-    scene.vis.marks_of({select::PLAYER, 9}).cast_mark = 1;
+    scene.vis.marks_of({select::PLAYER, 9}).repeat = 1;
     scene.intake(*ctx, snap, none, clock += 40.0f);
     ASSERT_TRUE(one.walker.walking);
     ASSERT_FALSE(one.walker.path.empty());

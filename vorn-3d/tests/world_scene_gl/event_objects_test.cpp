@@ -332,4 +332,40 @@ TEST_F(EventObjects, TheHerosBlowPushesAFloatingObjectOnTheWater) {
     ctx->end_scene();
 }
 
+// The ostreva boss calls need the hero's level: offline none was reported, so a hero
+// standing in the boss's area hears none, while a hero whose level the session gave does.
+TEST_F(EventObjects, BossCallsWaitForTheHerosReportedLevel) {
+    auto data = data::DataDir::open(folder());
+    ASSERT_TRUE(data) << data.error();
+    auto ctx = gfx::headless_ctx(*data);
+    ASSERT_TRUE(ctx) << "no windowless GL context: " << ctx.error();
+    const auto calls = [&](bool reported) {
+        scenes::world::WorldScene s(*ctx, WATER_MAP);
+        s.hero.emplace(0, 30, 50, 4, WATER_MAP, s.terrain ? &*s.terrain : nullptr);
+        s.focus = s.hero->walker.position;
+        if (reported) {
+            auto snap =
+                vorn_client::client::Snapshot::empty(vorn_client::client::ClientState::InWorld{});
+            snap.me.emplace();
+            s.last_snapshot = std::move(snap);  // level 0: below the entry ranges
+        }
+        int heard = 0;
+        for (int t = 0; t < 120; ++t) {
+            gfx::Frame f = testkit::blank_frame(640, 480);
+            s.frame_ticks = 1;
+            s.draw_pass(f, 40.0f * static_cast<float>(t));
+            s.tick(40.0f * static_cast<float>(t));
+            s.gather_sounds(false);
+            heard +=
+                static_cast<int>(std::count_if(s.pending_sounds.begin(), s.pending_sounds.end(),
+                                               [](auto id) { return id == 473 || id == 474; }));
+            s.pending_sounds.clear();
+        }
+        return heard;
+    };
+    EXPECT_EQ(calls(false), 0);
+    EXPECT_GT(calls(true), 0);
+    ctx->end_scene();
+}
+
 }  // namespace

@@ -46,6 +46,14 @@ TEST_F(WorldWiring, OwnerListsPutTheHeroFirstThenThePlayers) {
     const auto moved = s->companion_owners();
     EXPECT_FALSE(moved[1].safe);
     EXPECT_FALSE(moved[2].safe);  // off the grid
+
+    // Before the session names the hero it still comes first in both lists.
+    s->vis.hero_id.reset();
+    const auto unnamed = s->raven_owners(2);
+    ASSERT_EQ(unnamed.size(), 2u);
+    EXPECT_EQ(unnamed[0].tag, 0);
+    EXPECT_EQ(unnamed[0].grade, 2);
+    EXPECT_EQ(s->companion_owners().front().tag, 0);
 }
 
 TEST_F(WorldWiring, TheTickGivesPetsToTheirOwnersAndTakesThemBack) {
@@ -241,3 +249,23 @@ TEST_F(WorldWiring, FrameSpecialsRunPerMonsterAndTheDunmereLightIsKept) {
 }
 
 }  // namespace
+
+// A figure's cast of skill 43 is the skill motion the tick shows: once its timer has counted a
+// few ticks, the motion's joints gather in front of it and its aim point is set.
+TEST_F(WorldWiring, ACastOfSkill43RunsItsSkillMotionInTheTick) {
+    auto s = town();
+    auto& c = s->characters.at(WALKER);
+    const auto joints = [&] {
+        return std::count_if(s->effects.joints.begin(), s->effects.joints.end(),
+                             [](const auto& j) { return j.alive && j.bitmap == 300; });
+    };
+    s->tick(40.0f);
+    EXPECT_EQ(joints(), 0);
+    std::uint32_t rng = 1;
+    c.cast(43, false, s->player_models, rng);
+    ASSERT_EQ(c.attack_kind, 43);
+    for (int t = 0; t < 4; ++t)
+        s->tick(80.0f + 40.0f * static_cast<float>(t));
+    EXPECT_GT(joints(), 0);
+    EXPECT_NE(s->vis.marks_of({scenes::world::select::PLAYER, WALKER}).aim_point, glm::vec3(0.0f));
+}

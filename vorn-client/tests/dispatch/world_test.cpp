@@ -1,5 +1,5 @@
 // The world's messages injected by the fake server after entering: each shows in the snapshot
-// before its event arrives.
+// before its event arrives, but for a death, which comes while the creature is still shown.
 
 #include "../session/net_fixture.hpp"
 
@@ -43,7 +43,8 @@ TEST_F(Net, WorldMessagesChangeTheSnapshotBeforeTheirEvents) {
     auto died = event_of<events::MonsterDied>();
     ASSERT_TRUE(died);
     EXPECT_EQ(*died, (events::MonsterDied{0x0101, 3}));
-    EXPECT_EQ(client->snapshot().monsters().size(), 1u);
+    // The death is announced first; the snapshot loses the monster right after.
+    EXPECT_TRUE(eventually([&] { return client->snapshot().monsters().size() == 1u; }));
 
     // A level up refills life and is announced after the snapshot shows it.
     conn->send_c1(Bytes{0xF3, 0x05, 13, 0, 5, 0, 80, 0, 40, 0});

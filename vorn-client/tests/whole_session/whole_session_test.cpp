@@ -99,7 +99,7 @@ TEST_F(Whole, ASessionFromLoginToQuit) {
     EXPECT_EQ(event_of<events::DamageDealt>(), (events::DamageDealt{0, 0, wolf, 25}));
     conn->send_c1(fight_test::died(wolf));
     EXPECT_EQ(event_of<events::MonsterDied>(), (events::MonsterDied{wolf, 3}));
-    EXPECT_TRUE(snap().monsters().empty());
+    EXPECT_TRUE(eventually([&] { return snap().monsters().empty(); }));
 
     // ---- the wolf's drop on the ground next to us; picked up into slot 20.
     const auto jewel = items_test::item(14, 15);

@@ -250,7 +250,6 @@ void CharacterScene::take_list(Ctx& ctx, std::span<const CharEntry> list) {
                 player_models.load_item(ctx, w->group, w->index);
         auto& f = made.figure;
         f.set_gear(gear, player_models);
-        f.scene_byte = e.wear ? static_cast<std::uint8_t>((*e.wear)[10] & 1) : 0;
         f.walker.position = {at.x, at.y, FIGURE_HEIGHT};
         f.walker.facing = at.facing;
         f.display = true;

@@ -202,13 +202,10 @@ void effect_ended(Stage& s, const act::EffectEnded& e) {
             return;
         auto& m = it->second;
         if (m.row().kind == 0) {
-            if (m.effects & 256u) {
-                s.vis.effect_end[e.id] = 33;
+            if (m.effects & 256u)
                 m.effects &= ~256u;
-            } else if (m.effects & 8u) {
-                s.vis.effect_end[e.id] = 34;
+            else if (m.effects & 8u)
                 m.effects &= ~(8u | 256u);
-            }
         }
         m.effects &= ~(e.skill == 201 ? 8u : 256u);
         return;
@@ -287,7 +284,6 @@ void skill_used(Stage& s, std::uint16_t caster, std::uint8_t skill, std::uint32_
     if (!c)
         return;
     Marks& marks = s.vis.marks_of(key);
-    marks.cast_mark = 0;
     if (by_direction)
         c->walker.facing = direction_angle(aim);
     if (key.kind == select::HERO) {
@@ -464,9 +460,6 @@ void action_events(Stage& s, std::span<const ActionEvent> events, float clock,
                 } else if constexpr (std::is_same_v<T, act::SkillRepeat>) {
                     if (auto [c, key] = figure(s, e.id); c)
                         s.vis.marks_of(key).repeat = e.count;
-                } else if constexpr (std::is_same_v<T, act::CastMark>) {
-                    if (auto [c, key] = figure(s, e.id); c)
-                        s.vis.marks_of(key).cast_mark = 1;
                 } else if constexpr (std::is_same_v<T, act::RavenAttack>) {
                     // Tag 0 names the hero's own raven, any other tag the raven of that id.
                     if (s.ravens)

@@ -59,9 +59,6 @@ struct SkillRepeat {
     std::uint16_t id = 0;
     std::uint8_t count = 0;
 };
-struct CastMark {
-    std::uint16_t id = 0;
-};
 struct RavenAttack {
     std::uint16_t owner = 0;
     std::uint16_t target = 0;
@@ -76,7 +73,7 @@ struct EffectEnded {
 using ActionEvent =
     std::variant<act::HeroPlaced, act::Relocated, act::Damage, act::HeroDamage, act::HeroLevelUp,
                  act::LevelUp, act::Died, act::MonsterAttack, act::PlayerAttack, act::SkillUsed,
-                 act::SkillRepeat, act::CastMark, act::RavenAttack, act::EffectEnded>;
+                 act::SkillRepeat, act::RavenAttack, act::EffectEnded>;
 
 // The action event a session event carries, if any. No session event carries a cast mark:
 // only the offline scenario sets one.

@@ -81,8 +81,10 @@ void action_visuals(Stage& s, std::span<const select::Target> who, float clock) 
         next_marks = std::next(marked);
         Marks& marks = marked->second;
         const float f = c.walker.facing;
-        const std::uint8_t motion = marks.skill_motion;
-        const std::uint8_t p = marks.motion_phase;
+        // A running skill motion is the figure's pending attack: its kind and the ticks its
+        // timer has counted since the motion began.
+        const std::uint8_t motion = c.attack_kind;
+        const std::uint8_t p = c.hit_timer;
         if (motion == 43 && p != 0 && s.player_models.player) {
             if (const auto h = hand_point(s, c)) {
                 if (p >= 2 && p <= 8) {

@@ -43,8 +43,6 @@ void WorldScene::hero_facts(const vorn_client::client::Snapshot* snapshot) {
     const std::uint8_t x = cell_of(at.x), y = cell_of(at.y);
     if (me) {
         ui_status = iface::Status::of(*me, x, y);
-        ui_status.x = x;
-        ui_status.y = y;
         own_name = me->name;
         for (const auto& [slot, item] : snapshot->inventory())
             belongings.items.push_back({slot, item});
@@ -276,6 +274,16 @@ void WorldScene::interface_input(const gfx::Frame& frame, const texts::Texts& te
     }
 }
 
+namespace {
+
+requests::MarkTextures::Make make_mark(Ctx& ctx) {
+    return [&ctx](const std::string& name, const texture::Image& image) {
+        return ctx.textures.made(ctx.gfx, name, image, gfx::Filter::Nearest, gfx::Wrap::Clamp);
+    };
+}
+
+}  // namespace
+
 void WorldScene::update_marks(Ctx& ctx, const vorn_client::client::Snapshot* snapshot) {
     // The book is looked at only when it changed: a snapshot shares it with the last one.
     if (snapshot && !(seen_guilds && *seen_guilds == snapshot->guilds())) {
@@ -284,10 +292,10 @@ void WorldScene::update_marks(Ctx& ctx, const vorn_client::client::Snapshot* sna
         seen_guilds->for_each([&](std::uint32_t number, const vorn_client::guild::GuildInfo& info) {
             marks.emplace(number, info.mark);
         });
-        mark_textures.update(marks, [&](const std::string& name, const texture::Image& image) {
-            return ctx.textures.made(ctx.gfx, name, image, gfx::Filter::Nearest,
-                                     gfx::Wrap::Clamp);
-        });
+        mark_textures.update(marks, make_mark(ctx));
+    } else if (!snapshot && offline_guild) {
+        // Offline the one known guild is the demo's own; an unchanged mark makes nothing.
+        mark_textures.update({{offline_guild_number, offline_guild->mark}}, make_mark(ctx));
     }
     assign_marks(snapshot);
 }
@@ -303,6 +311,8 @@ void WorldScene::assign_marks(const vorn_client::client::Snapshot* snapshot) {
         std::optional<std::uint32_t> own;
         if (snapshot && snapshot->our_guild)
             own = snapshot->our_guild->number;
+        else if (!snapshot && offline_guild)
+            own = offline_guild_number;
         hero->head_mark = mark_of(own);
     }
     for (auto& [id, c] : characters) {

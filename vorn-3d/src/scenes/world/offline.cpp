@@ -159,9 +159,7 @@ void WorldScene::offline(Ctx& ctx, float clock) {
             // The marks belong to the hero when the caster's id is the hero's.
             const select::Target marked =
                 hero && vis.hero_id == id ? select::Target{select::HERO, 0} : caster;
-            if (s == 26 || s == 27 || s == 28)
-                vis.marks_of(marked).cast_mark = 1;
-            else if (s == 40)
+            if (s == 40)
                 vis.marks_of(marked).repeat = 6;
         }
     }

@@ -32,68 +32,6 @@ std::vector<select::Target> who_list(const Stage& s) {
 
 namespace {
 
-// Figures in owner order: the hero (kind 0) when present, then the players (kind 1, key).
-template <class F>
-void each_owner(const Stage& s, F f) {
-    if (s.hero)
-        f(*s.hero, select::Target{0, 0});
-    for (const auto& [id, c] : s.characters)
-        f(c, select::Target{1, id});
-}
-
-bool safe_cell(const Stage& s, glm::vec3 p) {
-    if (!s.terrain)
-        return false;
-    const auto cx = static_cast<std::int32_t>(p.x / 100.0f);
-    const auto cy = static_cast<std::int32_t>(p.y / 100.0f);
-    if (cx < 0 || cy < 0 || cx > 255 || cy > 255)
-        return false;
-    const auto index = static_cast<std::size_t>(cy * 256 + cx);
-    return index < s.terrain->attributes.size() && (s.terrain->attributes[index] & 0x01) != 0;
-}
-
-}  // namespace
-
-std::vector<RavenOwner> raven_owners(Stage& s) {
-    std::vector<RavenOwner> out;
-    each_owner(s, [&](const Character& c, select::Target owner) {
-        const auto& left = c.gear[vorn_3d::character::gear::LEFT];
-        if (!left || !left->is(13, 5))
-            return;
-        RavenOwner r;
-        const auto [a, b] = vorn_3d::character::hand_points(c, s.player_models, s.bones);
-        if (a && b)
-            r.hand_points = std::pair{*a, *b};
-        r.owner = owner;
-        r.position = c.walker.position;
-        r.facing = c.walker.facing;
-        r.safe_zone = c.safe ? 1 : 0;
-        r.raven_level = owner.kind == 0 ? s.vis.raven_level : 0;
-        out.push_back(r);
-    });
-    return out;
-}
-
-std::vector<CompanionOwner> companion_owners(const Stage& s) {
-    std::vector<CompanionOwner> out;
-    out.reserve(s.characters.size() + 1);
-    each_owner(s, [&](const Character& c, select::Target owner) {
-        CompanionOwner o;
-        o.action = c.anim.action;
-        o.position = c.walker.position;
-        o.facing = c.walker.facing;
-        if (const auto& pet = c.gear[vorn_3d::character::gear::PET])
-            o.pet_code = static_cast<std::int32_t>(pet->code()) + 634;
-        o.owner = owner;
-        o.hidden = c.alpha_target == 0.0f;
-        o.safe_zone = safe_cell(s, c.walker.position);
-        out.push_back(o);
-    });
-    return out;
-}
-
-namespace {
-
 Known figure_known(std::uint16_t id, const Character& c, const Marks* marks) {
     Known k;
     k.id = id;

@@ -47,30 +47,6 @@ struct Lookups {
 // The figures of the tick: the hero (kind 2) first, then each player by key.
 std::vector<select::Target> who_list(const Stage& s);
 
-// The owner a raven follows: every figure carrying item (13, 5) in its left hand.
-struct RavenOwner {
-    std::optional<std::pair<glm::vec3, glm::vec3>> hand_points;
-    select::Target owner;  // (0, _) the hero, (1, id) a player
-    glm::vec3 position{0.0f};
-    float facing = 0.0f;
-    std::uint8_t safe_zone = 0;
-    std::uint8_t raven_level = 0;
-};
-// The owner a companion follows: every figure.
-struct CompanionOwner {
-    std::uint64_t action = 0;
-    std::uint64_t pose = 0;
-    glm::vec3 position{0.0f};
-    float facing = 0.0f;
-    std::int32_t pet_code = -1;  // group·512 + index + 634
-    select::Target owner;
-    bool hidden = false;
-    bool safe_zone = false;
-};
-// The hero first when present (with or without its id), then the players in map order.
-std::vector<RavenOwner> raven_owners(Stage& s);
-std::vector<CompanionOwner> companion_owners(const Stage& s);
-
 // Builds every lookup from the stage's actors; the hero enters only while its id is known.
 Lookups build_lookups(Stage& s);
 

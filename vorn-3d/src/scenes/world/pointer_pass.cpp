@@ -270,16 +270,15 @@ void WorldScene::overlay_pass(gfx::Frame& frame, text::Text& text, const texts::
             draw_item_label(writer, frame, texts, id, at);
     draw_balloons(writer, frame);
     // The party's head bars for the interface, replaced every frame.
-    pointer_ui.head_bars.clear();
-    if (last_snapshot && last_snapshot->me) {
-        std::vector<overlays::Member> members;
-        for (const auto& m : last_snapshot->party)
-            members.push_back({m.name, m.tenths});
-        pointer_ui.head_bars = overlays::head_bar_points(
-            members, last_snapshot->me->name,
-            [this](std::string_view name, std::string_view own) { return find_by_name(name, own); },
-            drawn, camera(), {0.0f, 0.0f, view_width(), 432.0f}, frame.base);
-    }
+    // The members are the interface's party list, which holds the session's party online and
+    // the demo's offline.
+    std::vector<overlays::Member> members;
+    for (const auto& m : interface.party_members)
+        members.push_back({m.name, m.tenths});
+    pointer_ui.head_bars = overlays::head_bar_points(
+        members, own_name,
+        [this](std::string_view name, std::string_view own) { return find_by_name(name, own); },
+        drawn, camera(), {0.0f, 0.0f, view_width(), 432.0f}, frame.base);
     const auto outline = overlays::minimap_outline(camera(), view_width(), frame.base, focus.z);
     interface.minimap.render(frame, outline, view_width(), focus.x / 100.0f, focus.y / 100.0f);
 }

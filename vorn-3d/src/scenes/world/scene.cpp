@@ -84,10 +84,7 @@ WorldScene::WorldScene(Ctx& ctx, std::uint32_t given)
         made.position = p.position;
         made.angles = p.angles;
         made.light = p.third;
-        const auto created =
-            model_effects.create(rng, terrain ? &*terrain : nullptr, nullptr, made);
-        if (created.created)
-            placed_effects.push_back(created.slot);
+        model_effects.create(rng, terrain ? &*terrain : nullptr, nullptr, made);
     }
     // 7.
     font_texture = ctx.textures.load(ctx.gfx, ctx.data, "Interface\\FontTest.tga",

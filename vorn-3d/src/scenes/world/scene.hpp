@@ -313,8 +313,6 @@ public:
     // Effects.
     effects::Effects effects;
     model_effects::ModelEffects model_effects;
-    // Slots of the model effects the map placed; they stay for the scene's life.
-    std::vector<std::size_t> placed_effects;
     points::Points points;
     model::Posed pose_scratch;
     // The fight visuals' own state: hero id, casts to show, figure marks, point rises.
@@ -335,6 +333,7 @@ public:
     std::vector<vorn_client::proto::msg::PartyMember> offline_party;
     std::optional<vorn_client::trade::Trade> offline_trade;
     std::optional<ui::interface::guild::GuildRecord> offline_guild;
+    std::uint32_t offline_guild_number = 0;  // the offline guild's number among the known guilds
     // The speech balloons over the actors, the event maps' state, the party size watch, the
     // guild mark textures and whether whispers are refused.
     std::vector<ui::names::Balloon> balloons =

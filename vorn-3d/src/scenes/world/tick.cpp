@@ -71,7 +71,8 @@ void WorldScene::tick(float clock) {
         objects::ostreva::HeroView view;
         view.position = focus;
         view.angles = {0.0f, 0.0f, hero ? hero->walker.facing : 0.0f};
-        if (objects.hero_known != 0)
+        // The level counts only once the session has reported it: offline there is none.
+        if (objects.hero_known != 0 && last_snapshot && last_snapshot->me)
             view.level = objects.hero_level;
         view.class_byte = objects.hero_class;
         objects::ostreva::ambient(ticks, view, rng, effects, objects.stones, clock);

@@ -99,8 +99,10 @@ terrain::Frustum2D scene_frustum(const CameraState& s, const camera::Camera& cam
     const float aspect = view_aspect(width, size);
     const glm::mat4 mvp = camera.mvp(aspect);
     if (camera_turned(s)) {
+        // The band reaches from 500 below the hero to 1500 above, so tall things standing
+        // beyond the ground's edge of the view stay in, and the quad is widened by 3 cells.
         auto f = terrain::Frustum2D::seen_by(camera, aspect, s.focus.z, s.focus.z - 500.0f,
-                                             s.focus.z, 0.0f);
+                                             s.focus.z + 1500.0f, 300.0f);
         f.clip = mvp;
         return f;
     }

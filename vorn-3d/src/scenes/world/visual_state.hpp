@@ -1,8 +1,8 @@
 #pragma once
 // What the world scene keeps for the visuals of fights beside its actors: the hero's id, the
 // casts the tick is still to show, the marks of each figure that the figure record does not
-// carry (cast mark, repeat count, skill motion, aim point), the hero's speeds and the
-// instants the teleport visual is timed from, and the rise of each damage number.
+// carry (repeat count, skill, aim point), the hero's speeds and the instants the teleport
+// visual is timed from, and the rise of each damage number.
 
 #include "scenes/world/select.hpp"
 
@@ -18,12 +18,9 @@ namespace vorn_3d::scenes::world::visuals {
 
 // The marks of one figure (the hero under (HERO, 0), another player under (PLAYER, id)).
 struct Marks {
-    std::uint8_t cast_mark = 0;
     std::uint8_t repeat = 0;
     std::uint8_t skill = 0;        // the current skill byte
     std::uint8_t effect_level = 0;
-    std::uint8_t skill_motion = 0;
-    std::uint8_t motion_phase = 0;
     glm::vec3 aim_point{0.0f};
     std::uint8_t status = 0;       // 1 when the last skill put its state on the target
 };
@@ -48,7 +45,6 @@ struct VisualState {
     std::optional<float> teleport_at;
     std::uint8_t raven_level = 0;
     std::map<select::Target, Marks> marks;
-    std::map<std::uint16_t, std::uint8_t> effect_end;  // monsters' effect-end markers
     std::array<PointRise, POINT_SLOTS> rises{};
 
     Marks& marks_of(select::Target t) { return marks[t]; }

@@ -114,8 +114,10 @@ glm::vec3 cell_centre(const Stage& s, std::uint32_t cell) {
     return {x, y, ground_at(s, x, y)};
 }
 
-// An owned model effect at the caster: the owner's id goes with the effect.
-Made owned(std::uint16_t kind, std::int32_t sub, const Source& src, std::uint16_t owner) {
+// An owned model effect at the caster: the owner's id goes with the effect; a caster without
+// an id (the hero before the session named it) owns nothing.
+Made owned(std::uint16_t kind, std::int32_t sub, const Source& src,
+           std::optional<std::uint16_t> owner) {
     Made m = made(kind, sub, src.position, {0.0f, 0.0f, src.facing}, src.light);
     m.actor = owner;
     return m;
@@ -162,6 +164,8 @@ void skill_visuals(Stage& s, std::uint8_t skill, std::uint16_t caster_kind, std:
     const glm::vec3 turn{0.0f, 0.0f, src.facing};
     const bool has_cell = (target_cell & 1u) != 0;
     const Owner joint_owner = Owner{static_cast<std::uint16_t>(caster_kind % 2 ? 0 : 2), caster_id, 0};
+    // Caster kind 0 is the hero whose id is not known yet.
+    const auto owner = caster_kind != 0 ? std::optional(caster_id) : std::nullopt;
     switch (skill) {
     case 5:
         if (has_cell)
@@ -208,15 +212,15 @@ void skill_visuals(Stage& s, std::uint8_t skill, std::uint16_t caster_kind, std:
         create(s, made(274, 0, at, turn, src.light), false);
         break;
     case 30: case 31: case 32: case 33: case 34: case 35: case 36:
-        create(s, owned(2071, 3, src, caster_id), false);
+        create(s, owned(2071, 3, src, owner), false);
         break;
     case 40:
-        create(s, owned(221, 1, src, caster_id), false);
+        create(s, owned(221, 1, src, owner), false);
         s.sounds_to_stop.push_back(146);
         break;
     case 41:
     case 42: {
-        Made m = owned(skill == 41 ? 271 : 279, 0, src, caster_id);
+        Made m = owned(skill == 41 ? 271 : 279, 0, src, owner);
         if (parameter & 1u)
             m.item = model_effects::Item{static_cast<std::uint8_t>(parameter >> 8),
                                          static_cast<std::uint8_t>(parameter >> 16)};
@@ -229,7 +233,7 @@ void skill_visuals(Stage& s, std::uint8_t skill, std::uint16_t caster_kind, std:
             const glm::vec3 angles{-10.0f, 0.0f, 10.0f * static_cast<float>(i)};
             s.effects.create_joint(s.rng, 2060, p, p, angles, 2, joint_owner, 60.0f);
             if (i == 0 || i == 20) {
-                Made m = owned(2071, 4, src, caster_id);
+                Made m = owned(2071, 4, src, owner);
                 m.angles = angles;
                 create(s, m, false);
             }
@@ -237,7 +241,7 @@ void skill_visuals(Stage& s, std::uint8_t skill, std::uint16_t caster_kind, std:
         break;
     }
     case 65: {
-        Made m = owned(2085, 0, src, caster_id);
+        Made m = owned(2085, 0, src, owner);
         m.position = local_point(at, src.facing, {0.0f, -90.0f, -50.0f});
         create(s, m, false);
         break;

@@ -34,7 +34,7 @@ std::uint64_t next_level_exp(std::uint16_t level) {
     return bar::exp_at_level(static_cast<std::uint16_t>(l + 1));
 }
 
-Status Status::of(const vorn_client::client::Me& me, std::uint8_t first, std::uint8_t second) {
+Status Status::of(const vorn_client::client::Me& me, std::uint8_t x, std::uint8_t y) {
     Status s;
     s.next_exp = next_level_exp(me.level);
     s.exp = me.exp;
@@ -43,7 +43,8 @@ Status Status::of(const vorn_client::client::Me& me, std::uint8_t first, std::ui
     s.max_life = me.max_life;
     s.mana = me.mana;
     s.max_mana = me.max_mana;
-    s.caller = {first, second};
+    s.x = x;
+    s.y = y;
     s.strength = me.strength;
     s.agility = me.agility;
     s.vitality = me.vitality;

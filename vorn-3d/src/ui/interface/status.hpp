@@ -29,10 +29,10 @@ struct Status {
     std::uint8_t class_ = 0;   // 0..4
     std::uint8_t stage = 1;    // 1..3
     std::uint16_t look = 0;    // the life orb's other look when not 0
-    std::array<std::uint8_t, 2> caller{};  // passed through from the world scene
 
-    // The gauges of the own character record; SD and AG are not in it and stay 0.
-    static Status of(const vorn_client::client::Me& me, std::uint8_t first, std::uint8_t second);
+    // The gauges of the own character record at the cell (x, y); SD and AG are not in it and
+    // stay 0.
+    static Status of(const vorn_client::client::Me& me, std::uint8_t x, std::uint8_t y);
 };
 
 // The experience at which the level after `level` begins: L² × (10 L + 90) up to 255, plus

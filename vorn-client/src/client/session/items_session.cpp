@@ -320,6 +320,9 @@ asio::awaitable<Flow> Session::on_msg(in::HarmonyOpened& m) {
                debug::form(m.bytes));
     w->chaos_box.emplace();
     w->mix_kind = m.kind;
+    // The snapshot shows the open box before the opener hears of it, as for the kiln: a frame
+    // that follows the snapshot's box would otherwise close the window it just opened.
+    publish();
     w->replies.open_harmony.complete(harmony::Window{m.kind, m.bytes});
     co_return std::nullopt;
 }

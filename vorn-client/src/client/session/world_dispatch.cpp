@@ -117,15 +117,14 @@ asio::awaitable<Flow> Session::on_msg(in::Died& m) {
     auto* w = world();
     if (!w)
         return done();
-    std::optional<Event> event;
+    // The death goes out while the snapshot still shows the creature, so a reader that finds
+    // it gone has its death already and can play it instead of dropping the creature.
     if (const auto* monster = w->view.monster(m.id))
-        event = events::MonsterDied{m.id, monster->kind};
+        shared_.emit(events::MonsterDied{m.id, monster->kind});
     else if (const auto* player = w->view.player(m.id))
-        event = events::PlayerDied{player->name, m.id};
+        shared_.emit(events::PlayerDied{player->name, m.id});
     if (w->view.died(m.id))
         publish();
-    if (event)
-        shared_.emit(std::move(*event));
     return done();
 }
 asio::awaitable<Flow> Session::on_msg(in::Gone& m) {
