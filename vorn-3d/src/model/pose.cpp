@@ -25,10 +25,7 @@ bool step_frames(Anim& a, float keys, float speed, std::int32_t trim, bool hold,
         if (loop < 1.0f)
             loop = keys;
         if (f + early >= loop) {
-            // An early wrap goes back to the start `early` frames before the loop's end, so
-            // the loop it plays is that much shorter (never below one frame).
-            const float span = loop - early >= 1.0f ? loop - early : loop;
-            f = (f - std::trunc(f)) + std::fmod(std::trunc(f), span);
+            f = (f - std::trunc(f)) + std::fmod(std::trunc(f), loop);
             ended = true;
         }
     }

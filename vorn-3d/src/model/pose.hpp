@@ -25,9 +25,9 @@ struct Anim {
 // One tick of an action's frames, the one rule every animated owner plays by. The frame moves
 // by `speed`; when its whole part changes, the old whole frame becomes the prior frame the pose
 // blends from; a frame at or below 0 goes forward by the key count less one. A hold action stops
-// just before its last key; a loop wraps back `early` frames before `keys - trim` (one too short
-// for that runs on to its end), and a trim that leaves less than one frame to loop over loops the
-// whole action. True when the cycle ended (a hold action at its last frame, a loop wrapping).
+// just before its last key; a loop wraps `early` frames before `keys - trim`, and a trim that
+// leaves less than one frame to loop over loops the whole action. True when the cycle ended (a
+// hold action at its last frame, a loop wrapping).
 bool step_frames(Anim& a, float keys, float speed, std::int32_t trim, bool hold,
                  float early = 0.0f);
 
