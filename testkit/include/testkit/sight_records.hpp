@@ -15,7 +15,15 @@ using Bytes = std::vector<std::uint8_t>;
 
 // A list message: the head byte, the count and the records one after another.
 inline Bytes list(std::uint8_t head, const std::vector<Bytes>& records) {
-    Bytes out{head, static_cast<std::uint8_t>(records.size())};
+    std::size_t size = 2;
+    for (const auto& r : records)
+        size += r.size();
+    // Reserved whole first: growing from the two head bytes draws g++ 12's false
+    // -Warray-bounds once the call is inlined.
+    Bytes out;
+    out.reserve(size);
+    out.push_back(head);
+    out.push_back(static_cast<std::uint8_t>(records.size()));
     for (const auto& r : records)
         out.insert(out.end(), r.begin(), r.end());
     return out;

@@ -31,9 +31,13 @@ TEST(LivingPoses, ElvesHaveTheirOwnStandingActions) {
 }
 
 TEST(LivingGroundWords, ItemsAndGoldPackTheirFields) {
-    // The item's option byte as it stands: +3 with luck (bit 2) and the skill (bit 7).
+    // The item's option byte as it stands: +3 with luck (bit 2) and the skill (bit 7), and the
+    // excellent option bits beside it.
     EXPECT_EQ(living::item_word(14, 13, 3 << 3 | 0x84, 0x22, 0x05),
-              0x05'22'1C0DULL << 32 | 0x9C);  // code 7181 = 0x1C0D
+              0x05'22'1C0DULL << 32 | 0x22'9C);  // code 7181 = 0x1C0D
+    // Only the six option bits of the excellent byte go beside it; the byte stays whole above.
+    EXPECT_EQ(living::item_word(0, 1, 0, 0xFF, 0), 0xFF'0001ULL << 32 | 0x3F'00);
+    EXPECT_EQ(living::item_word(0, 1, 0, 0x40, 0), 0x40'0001ULL << 32);
     EXPECT_EQ(living::item_word(0, 1, 15 << 3, 0, 0), std::uint64_t{1} << 32 | 0x78);
     EXPECT_EQ(living::gold_word(5000), std::uint64_t{7183} << 32 | 5000);
     EXPECT_EQ(living::gold_word(0xFFFFFFFF), std::uint64_t{7183} << 32 | 0xFFFFFFFFULL);

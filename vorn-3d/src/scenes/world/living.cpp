@@ -18,8 +18,11 @@ std::optional<std::uint32_t> pose_action(std::uint8_t pose, std::uint8_t class_b
 std::uint64_t item_word(std::uint8_t group, std::uint8_t index, std::uint8_t option,
                         std::uint8_t excellent, std::uint8_t set) {
     const std::uint64_t code = static_cast<std::uint64_t>(group) * 512u + index;
-    return std::uint64_t{option} | (code & 0xFFFFu) << 32 | std::uint64_t{excellent} << 48 |
-           std::uint64_t{set} << 56;
+    // The excellent option bits go beside the option byte too: the ground drawing takes the
+    // look from the low bits, as a slot item's look carries them in bits 8..13.
+    const std::uint64_t options = std::uint64_t{excellent & 0x3Fu} << 8;
+    return std::uint64_t{option} | options | (code & 0xFFFFu) << 32 |
+           std::uint64_t{excellent} << 48 | std::uint64_t{set} << 56;
 }
 
 std::uint64_t gold_word(std::uint32_t amount) {

@@ -23,10 +23,11 @@ inline constexpr int PLACE_DISTANCE = 15;
 // has its own three. None for any other pose byte.
 std::optional<std::uint32_t> pose_action(std::uint8_t pose, std::uint8_t class_byte);
 
-// The ground item word: an item's own option byte in bits 0..31 (the level in its bits 3..6,
+// The ground item word: an item's own option byte in bits 0..7 (the level in its bits 3..6,
 // beside the skill, luck and option bits, as the label, the ground drawing and the offline
-// pick-up read it), group·512 + index in 32..47, the excellent byte in 48..55 and the set byte
-// in 56..63; gold's amount and code 7183.
+// pick-up read it), the excellent byte's six option bits in 8..13 (the ground drawing's
+// excellent look), group·512 + index in 32..47, the excellent byte in 48..55 (the label's) and
+// the set byte in 56..63; gold's amount and code 7183.
 std::uint64_t item_word(std::uint8_t group, std::uint8_t index, std::uint8_t option,
                         std::uint8_t excellent, std::uint8_t set);
 std::uint64_t gold_word(std::uint32_t amount);
