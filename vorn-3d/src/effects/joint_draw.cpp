@@ -1,5 +1,7 @@
 // Joints drawn as textured ribbons through their trail sections: strip A through corners 2 and
-// 3, strip B through corners 0 and 1, each segment one quad (two triangles).
+// 3, strip B through corners 0 and 1, each segment one quad (two triangles). A segment takes the
+// far corners of the strip's previous one as its near corners where they are the same corner
+// (place, texture coordinate and colour), so a ribbon of n segments writes 2n + 2 corners.
 
 #include "effects/joint_tick.hpp"
 
@@ -46,17 +48,51 @@ bool aura_faded(const joints::Joint& j) {
     }
 }
 
+// The far corners of a strip's last segment, by their place in the frame's vertices.
+struct Strip {
+    std::uint32_t c = 0, d = 0;
+    bool open = false;
+};
+
+bool same_corner(const gfx::Vertex& v, const glm::vec3& pos, const glm::vec2& uv,
+                 const glm::vec4& rgba) {
+    return v.pos == pos && v.uv == uv && v.color == rgba;
+}
+
 // One quad from the near pair (a, b) to the far pair (c, d), drawn as the triangles a b c and
 // a c d; v runs from `va` at a and d to `vb` at b and c. Each corner is made in its place on
 // the frame's list: built whole elsewhere and copied, or first cleared and then filled, they
 // cost more than the geometry.
-void segment(std::vector<gfx::Vertex>& out, const glm::vec3& a, const glm::vec3& b,
+void segment(gfx::Frame& frame, Strip& strip, const glm::vec3& a, const glm::vec3& b,
              const glm::vec3& c, const glm::vec3& d, float u0, float u1, float va, float vb,
              const glm::vec4& rgba) {
-    out.emplace_back(a, glm::vec2(u0, va), rgba);
-    out.emplace_back(b, glm::vec2(u0, vb), rgba);
+    auto& out = frame.vertices;
+    std::uint32_t ia, ib;
+    if (strip.open && same_corner(out[strip.d], a, {u0, va}, rgba) &&
+        same_corner(out[strip.c], b, {u0, vb}, rgba)) {
+        ia = strip.d;
+        ib = strip.c;
+    } else {
+        ia = static_cast<std::uint32_t>(out.size());
+        ib = ia + 1;
+        out.emplace_back(a, glm::vec2(u0, va), rgba);
+        out.emplace_back(b, glm::vec2(u0, vb), rgba);
+    }
+    const auto ic = static_cast<std::uint32_t>(out.size());
+    const std::uint32_t id = ic + 1;
     out.emplace_back(c, glm::vec2(u1, vb), rgba);
     out.emplace_back(d, glm::vec2(u1, va), rgba);
+    auto& indices = frame.indices;
+    const std::size_t at = indices.size();
+    indices.resize(at + 6);
+    std::uint32_t* i = indices.data() + at;
+    i[0] = ia;
+    i[1] = ib;
+    i[2] = ic;
+    i[3] = ia;
+    i[4] = ic;
+    i[5] = id;
+    strip = {ic, id, true};
 }
 
 }  // namespace
@@ -85,13 +121,18 @@ void Effects::render_joints(gfx::Frame& frame, float clock) const {
         const std::int32_t segments =
             j.bitmap == 2066 && (j.sub_kind == 9 || j.sub_kind == 10) ? b - 1 : b;
         const std::size_t strips = std::size_t{strip_a} + std::size_t{strip_b};
-        // A joint's segments all share one texture and state: the joint is one run of quads,
-        // its corners written in place on the frame's list.
+        // A joint's segments all share one texture and state: the joint is one indexed run, its
+        // corners written in place on the frame's list.
         auto& out = frame.vertices;
-        const std::size_t first = out.size();
-        const std::size_t need = first + 4 * strips * static_cast<std::size_t>(segments);
+        const std::size_t need = out.size() + 4 * strips * static_cast<std::size_t>(segments);
         if (need > out.capacity())
             out.reserve(std::max(need, 2 * out.capacity()));
+        auto& indices = frame.indices;
+        const std::size_t first = indices.size();
+        const std::size_t need_indices = first + 6 * strips * static_cast<std::size_t>(segments);
+        if (need_indices > indices.capacity())
+            indices.reserve(std::max(need_indices, 2 * indices.capacity()));
+        Strip along_a, along_b;
         for (std::int32_t i = 0; i < segments; ++i) {
             const auto d0 = static_cast<float>(b - i);
             const auto d1 = static_cast<float>(b - i - 1);
@@ -127,15 +168,15 @@ void Effects::render_joints(gfx::Frame& frame, float clock) const {
             const auto& c1 = j.trail[static_cast<std::size_t>(i) + 1].corners;
             const glm::vec4 rgba{colour, 1.0f};
             if (strip_a) {
-                segment(out, c0[2], c0[3], c1[3], c1[2], u0, u1, 1.0f, 0.0f, rgba);
+                segment(frame, along_a, c0[2], c0[3], c1[3], c1[2], u0, u1, 1.0f, 0.0f, rgba);
             }
             if (strip_b) {
                 const float shift = thunder ? 2.0f * V : 0.0f;
-                segment(out, c0[0], c0[1], c1[1], c1[0], u0 + shift, u1 + shift, 0.0f, 1.0f,
-                        rgba);
+                segment(frame, along_b, c0[0], c0[1], c1[1], c1[0], u0 + shift, u1 + shift, 0.0f,
+                        1.0f, rgba);
             }
         }
-        frame.draw_appended_quads(tex->tex, state, first);
+        frame.draw_appended_indexed(tex->tex, state, first);
     }
 }
 
