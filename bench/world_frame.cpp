@@ -20,6 +20,7 @@
 
 #include "assets/text.hpp"
 #include "headless/run.hpp"
+#include "start/heap.hpp"
 #include "tables/texts.hpp"
 
 #include <testkit/render.hpp>
@@ -47,6 +48,9 @@ using namespace vorn_3d;
 using scenes::world::WorldScene;
 
 namespace {
+
+// The heap kept as the program keeps it, set before the benchmarks allocate.
+const bool heap_kept = startup::keep_heap();
 
 using sample_world::Clock;
 using sample_world::ms_since;
