@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <vector>
 
 namespace vorn_3d::effects {
@@ -82,16 +83,8 @@ void segment(gfx::Frame& frame, Strip& strip, const glm::vec3& a, const glm::vec
     const std::uint32_t id = ic + 1;
     out.emplace_back(c, glm::vec2(u1, vb), rgba);
     out.emplace_back(d, glm::vec2(u1, va), rgba);
-    auto& indices = frame.indices;
-    const std::size_t at = indices.size();
-    indices.resize(at + 6);
-    std::uint32_t* i = indices.data() + at;
-    i[0] = ia;
-    i[1] = ib;
-    i[2] = ic;
-    i[3] = ia;
-    i[4] = ic;
-    i[5] = id;
+    const std::uint32_t triangles[6] = {ia, ib, ic, ia, ic, id};
+    frame.indices.insert(frame.indices.end(), std::begin(triangles), std::end(triangles));
     strip = {ic, id, true};
 }
 
