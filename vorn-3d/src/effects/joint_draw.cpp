@@ -49,28 +49,27 @@ bool aura_faded(const joints::Joint& j) {
     }
 }
 
-// The far corners of a strip's last segment, by their place in the frame's vertices.
+// The far corners of a strip's last segment, by their place in the frame's vertices, with the
+// texture coordinate u and the colour they were written with. The next segment's near corners
+// are the same trail section, so they are the same corners where u and the colour agree.
 struct Strip {
     std::uint32_t c = 0, d = 0;
+    float u = 0.0f;
+    glm::vec4 rgba{0.0f};
     bool open = false;
 };
 
-bool same_corner(const gfx::Vertex& v, const glm::vec3& pos, const glm::vec2& uv,
-                 const glm::vec4& rgba) {
-    return v.pos == pos && v.uv == uv && v.color == rgba;
-}
-
 // One quad from the near pair (a, b) to the far pair (c, d), drawn as the triangles a b c and
-// a c d; v runs from `va` at a and d to `vb` at b and c. Each corner is made in its place on
-// the frame's list: built whole elsewhere and copied, or first cleared and then filled, they
-// cost more than the geometry.
+// a c d; v runs from `va` at a and d to `vb` at b and c. (a, b) must be the trail section the
+// strip's previous segment ended on. Each corner is made in its place on the frame's list:
+// built whole elsewhere and copied, or first cleared and then filled, they cost more than the
+// geometry.
 void segment(gfx::Frame& frame, Strip& strip, const glm::vec3& a, const glm::vec3& b,
              const glm::vec3& c, const glm::vec3& d, float u0, float u1, float va, float vb,
              const glm::vec4& rgba) {
     auto& out = frame.vertices;
     std::uint32_t ia, ib;
-    if (strip.open && same_corner(out[strip.d], a, {u0, va}, rgba) &&
-        same_corner(out[strip.c], b, {u0, vb}, rgba)) {
+    if (strip.open && strip.u == u0 && strip.rgba == rgba) {
         ia = strip.d;
         ib = strip.c;
     } else {
@@ -85,7 +84,7 @@ void segment(gfx::Frame& frame, Strip& strip, const glm::vec3& a, const glm::vec
     out.emplace_back(d, glm::vec2(u1, va), rgba);
     const std::uint32_t triangles[6] = {ia, ib, ic, ia, ic, id};
     frame.indices.insert(frame.indices.end(), std::begin(triangles), std::end(triangles));
-    strip = {ic, id, true};
+    strip = {ic, id, u1, rgba, true};
 }
 
 }  // namespace
