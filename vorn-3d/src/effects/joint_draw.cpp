@@ -4,6 +4,7 @@
 // (place, texture coordinate and colour), so a ribbon of n segments writes 2n + 2 corners.
 
 #include "effects/joint_tick.hpp"
+#include "gfx/vertex_writer.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -59,53 +60,22 @@ struct Strip {
     bool open = false;
 };
 
-// Where a joint's corners go: the frame's vertex list grown by as many as the joint can take, so
-// each corner is written field by field in its place (a vertex built whole elsewhere and copied,
-// or appended one call at a time, costs more than the geometry); `done` trims the list to the
-// corners written.
-class Corners {
-public:
-    Corners(std::vector<gfx::Vertex>& list, std::size_t most)
-        : list_(list), first_(list.size()) {
-        if (first_ + most > list_.capacity())
-            list_.reserve(std::max(first_ + most, 2 * list_.capacity()));
-        list_.resize(first_ + most);
-        at_ = list_.data() + first_;
-    }
-    Corners(const Corners&) = delete;
-    Corners& operator=(const Corners&) = delete;
-
-    // Writes one corner and returns its place in the frame's vertices.
-    std::uint32_t put(const glm::vec3& pos, float u, float v, const glm::vec4& rgba) {
-        at_->pos = pos;
-        at_->uv = {u, v};
-        at_->color = rgba;
-        return static_cast<std::uint32_t>(at_++ - list_.data());
-    }
-    void done() { list_.resize(static_cast<std::size_t>(at_ - list_.data())); }
-
-private:
-    std::vector<gfx::Vertex>& list_;
-    std::size_t first_;
-    gfx::Vertex* at_;
-};
-
 // One quad from the near pair (a, b) to the far pair (c, d), drawn as the triangles a b c and
 // a c d; v runs from `va` at a and d to `vb` at b and c. (a, b) must be the trail section the
 // strip's previous segment ended on.
-void segment(Corners& out, std::vector<std::uint32_t>& indices, Strip& strip, const glm::vec3& a,
-             const glm::vec3& b, const glm::vec3& c, const glm::vec3& d, float u0, float u1,
-             float va, float vb, const glm::vec4& rgba) {
+void segment(gfx::VertexWriter& out, std::vector<std::uint32_t>& indices, Strip& strip,
+             const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d,
+             float u0, float u1, float va, float vb, const glm::vec4& rgba) {
     std::uint32_t ia, ib;
     if (strip.open && strip.u == u0 && strip.rgba == rgba) {
         ia = strip.d;
         ib = strip.c;
     } else {
-        ia = out.put(a, u0, va, rgba);
-        ib = out.put(b, u0, vb, rgba);
+        ia = out.put(a, {u0, va}, rgba);
+        ib = out.put(b, {u0, vb}, rgba);
     }
-    const std::uint32_t ic = out.put(c, u1, vb, rgba);
-    const std::uint32_t id = out.put(d, u1, va, rgba);
+    const std::uint32_t ic = out.put(c, {u1, vb}, rgba);
+    const std::uint32_t id = out.put(d, {u1, va}, rgba);
     const std::uint32_t triangles[6] = {ia, ib, ic, ia, ic, id};
     indices.insert(indices.end(), std::begin(triangles), std::end(triangles));
     strip = {ic, id, u1, rgba, true};
@@ -139,7 +109,8 @@ void Effects::render_joints(gfx::Frame& frame, float clock) const {
         const std::size_t strips = std::size_t{strip_a} + std::size_t{strip_b};
         // A joint's segments all share one texture and state: the joint is one indexed run, its
         // corners written in place on the frame's list.
-        Corners out(frame.vertices, 4 * strips * static_cast<std::size_t>(segments));
+        // A joint's corners are written in place on the frame's list.
+        gfx::VertexWriter out(frame.vertices, 4 * strips * static_cast<std::size_t>(segments));
         auto& indices = frame.indices;
         const std::size_t first = indices.size();
         const std::size_t need_indices = first + 6 * strips * static_cast<std::size_t>(segments);
@@ -181,12 +152,13 @@ void Effects::render_joints(gfx::Frame& frame, float clock) const {
             const auto& c1 = j.trail[static_cast<std::size_t>(i) + 1].corners;
             const glm::vec4 rgba{colour, 1.0f};
             if (strip_a) {
-                segment(out, indices, along_a, c0[2], c0[3], c1[3], c1[2], u0, u1, 1.0f, 0.0f, rgba);
+                segment(out, indices, along_a, c0[2], c0[3], c1[3], c1[2], u0, u1, 1.0f, 0.0f,
+                        rgba);
             }
             if (strip_b) {
                 const float shift = thunder ? 2.0f * V : 0.0f;
-                segment(out, indices, along_b, c0[0], c0[1], c1[1], c1[0], u0 + shift,
-                        u1 + shift, 0.0f, 1.0f, rgba);
+                segment(out, indices, along_b, c0[0], c0[1], c1[1], c1[0], u0 + shift, u1 + shift,
+                        0.0f, 1.0f, rgba);
             }
         }
         out.done();

@@ -413,14 +413,12 @@ void Gfx::Impl::upload(const Frame& frame, std::uint32_t view_count) {
 
     const std::uint64_t bytes = std::uint64_t{frame.vertices.size()} * sizeof(Vertex);
     glBindBuffer(GL_ARRAY_BUFFER, vertices);
-    write_buffer(GL_ARRAY_BUFFER, vertex_capacity, bytes, [&](void* out) {
-        std::memcpy(out, frame.vertices.data(), bytes);
-    });
+    write_buffer(GL_ARRAY_BUFFER, vertex_capacity, bytes,
+                 [&](void* out) { std::memcpy(out, frame.vertices.data(), bytes); });
     const std::uint64_t index_bytes = std::uint64_t{frame.indices.size()} * sizeof(std::uint32_t);
     glBindVertexArray(vao);  // the element buffer binding is the vertex array's
-    write_buffer(GL_ELEMENT_ARRAY_BUFFER, index_capacity, index_bytes, [&](void* out) {
-        std::memcpy(out, frame.indices.data(), index_bytes);
-    });
+    write_buffer(GL_ELEMENT_ARRAY_BUFFER, index_capacity, index_bytes,
+                 [&](void* out) { std::memcpy(out, frame.indices.data(), index_bytes); });
 }
 
 Gfx::Gfx(std::shared_ptr<Device> device, Format format)

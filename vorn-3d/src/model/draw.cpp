@@ -1,6 +1,7 @@
 #include "model/model.hpp"
 
 #include "base/math.hpp"
+#include "gfx/vertex_writer.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -53,14 +54,11 @@ std::size_t corner_count(const bmd::Triangle& t) {
 }
 
 // Where one mesh's corners and triangles are written: made in place on the frame's lists (room
-// for all of them is made first). A vertex built whole elsewhere and copied costs more than its
-// arithmetic.
+// for all of them is made first).
 class Place {
 public:
     Place(gfx::Frame& frame, std::size_t corners, std::size_t triangles)
-        : list_(frame.vertices), frame_(frame), first_(frame.vertices.size()) {
-        if (first_ + corners > list_.capacity())
-            list_.reserve(std::max(first_ + corners, 2 * list_.capacity()));
+        : out_(frame.vertices, corners), frame_(frame) {
         auto& indices = frame.indices;
         if (indices.size() + triangles > indices.capacity())
             indices.reserve(std::max(indices.size() + triangles, 2 * indices.capacity()));
@@ -69,18 +67,18 @@ public:
     Place& operator=(const Place&) = delete;
 
     void put(const glm::vec3& pos, const glm::vec2& uv, const glm::vec4& colour) {
-        list_.emplace_back(pos, uv, colour);
+        out_.put(pos, uv, colour);
     }
     // A corner whose vertex the pose lacks: it keeps the numbering, and no triangle names it.
-    void put_unused() { list_.emplace_back(); }
+    void put_unused() { out_.put(glm::vec3(0.0f), glm::vec2(0.0f), glm::vec4(1.0f)); }
     // The triangles over the corners written become one run. A polygon naming a vertex at or
     // beyond `skinned` is left out whole; when none is left, the corners are taken back too.
     template <class VertexOf>
-    void finish(const bmd::Mesh& mesh, VertexOf vertex_of, std::span<const std::uint32_t> triangles, std::size_t reach, std::size_t skinned,
-                gfx::TexId tex, State state) {
+    void finish(const bmd::Mesh& mesh, VertexOf vertex_of, std::span<const std::uint32_t> triangles,
+                std::size_t reach, std::size_t skinned, gfx::TexId tex, State state) {
         auto& indices = frame_.indices;
         const std::size_t from = indices.size();
-        const auto base = static_cast<std::uint32_t>(first_);
+        const auto base = static_cast<std::uint32_t>(out_.first());
         if (skinned >= reach) {
             indices.resize(from + triangles.size());
             std::uint32_t* out = indices.data() + from;
@@ -98,17 +96,13 @@ public:
                         indices.push_back(base + c);
             }
         }
-        if (indices.size() == from) {
-            list_.resize(first_);
-            return;
-        }
+        out_.done(indices.size() != from);
         frame_.draw_appended_indexed(tex, state, from);
     }
 
 private:
-    std::vector<gfx::Vertex>& list_;
+    gfx::VertexWriter out_;
     gfx::Frame& frame_;
-    std::size_t first_;
 };
 
 // Which sheen coordinate a pass takes: the first sheen bit set in its flags decides. A mesh's
@@ -183,8 +177,8 @@ MeshCorners MeshCorners::of(const bmd::Mesh& mesh) {
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t k = CORNERS[i];
             const Corner c{poly.vertices[k], poly.normals[k], poly.tex_coords[k]};
-            const std::uint64_t key = std::uint64_t{c.vertex} << 32 |
-                                      std::uint64_t{c.normal} << 16 | c.tex_coord;
+            const std::uint64_t key =
+                std::uint64_t{c.vertex} << 32 | std::uint64_t{c.normal} << 16 | c.tex_coord;
             const auto [corner, new_corner] =
                 corner_at.try_emplace(key, static_cast<std::uint32_t>(t.corners.size()));
             if (new_corner)
@@ -289,9 +283,8 @@ ChromeTime chrome_of(const Draw& draw) {
 }
 
 // One mesh of a pass whose time values are worked out once for all its meshes.
-void mesh_pass(const Model& model, gfx::Frame& frame, Posed& posed, std::size_t m,
-               const Draw& draw, std::int32_t blend, glm::vec3& light, Carry& carry,
-               const ChromeTime& chrome) {
+void mesh_pass(const Model& model, gfx::Frame& frame, Posed& posed, std::size_t m, const Draw& draw,
+               std::int32_t blend, glm::vec3& light, Carry& carry, const ChromeTime& chrome) {
     const bmd::Bmd& bmd = model.bmd;
     const auto& textures = model.textures;
     const auto& alpha = model.alpha;
@@ -479,7 +472,8 @@ void mesh_pass(const Model& model, gfx::Frame& frame, Posed& posed, std::size_t 
             const glm::vec2 shift(draw.blend_u, draw.blend_v);
             corners(
                 [&](const Corner& c) {
-                    return shift + sheen_uv(chrome, kind, at_or(normals, c.normal, glm::vec3(0.0f)));
+                    return shift +
+                           sheen_uv(chrome, kind, at_or(normals, c.normal, glm::vec3(0.0f)));
                 },
                 carried_colour);
         } else {
@@ -586,8 +580,8 @@ void Model::shadow_vertices(gfx::Frame& frame, Posed& posed, std::size_t m, std:
                 {0.0f, 0.0f}, colour);
     }
     out.finish(
-        mesh, [&](std::uint32_t c) { return std::size_t{table.points[c]}; },
-        table.point_triangles, table.reach, positions.size(), gfx::WHITE, state);
+        mesh, [&](std::uint32_t c) { return std::size_t{table.points[c]}; }, table.point_triangles,
+        table.reach, positions.size(), gfx::WHITE, state);
 }
 
 void Model::render_body_shadow(gfx::Frame& frame, Posed& posed, std::int32_t blend,
