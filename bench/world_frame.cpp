@@ -9,12 +9,18 @@
 // 2D layer (the pointing, the overlays and the interface with every window open and an item's
 // tooltip shown), which reports the interface's share of the frame's CPU time, and the heavy
 // frame's CPU side without the GPU submit.
+//
+// The light and heavy frames also report the page faults a frame and, as their label, a hash of
+// every frame's pixels: the frames are the same from run to run, so a change to how the frame's
+// geometry reaches the GPU must leave the hash as it was. With VORN_BENCH_PIXELS set to a
+// folder, every 25th frame's pixels are written there as raw RGBA too, to find what differs.
 
 #include "sample_world.hpp"
 #include "scenes/world/scene.hpp"
 
 #include "assets/text.hpp"
 #include "headless/run.hpp"
+#include "start/heap.hpp"
 #include "tables/texts.hpp"
 
 #include <testkit/render.hpp>
@@ -25,8 +31,14 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -36,6 +48,9 @@ using namespace vorn_3d;
 using scenes::world::WorldScene;
 
 namespace {
+
+// The heap kept as the program keeps it, set before the benchmarks allocate.
+const bool heap_kept = startup::keep_heap();
 
 using sample_world::Clock;
 using sample_world::ms_since;
@@ -125,6 +140,48 @@ std::size_t state_changes(const gfx::Frame& f) {
     return n;
 }
 
+// The minor page faults of the process so far.
+std::uint64_t page_faults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<std::uint64_t>(u.ru_minflt);
+}
+
+// A hash of a run's pixels, eight bytes at a step so it costs little beside the frame.
+struct PixelHash {
+    std::uint64_t value = 0x9e3779b97f4a7c15u;
+
+    void add(const std::vector<std::uint8_t>& pixels) {
+        std::size_t i = 0;
+        for (; i + 8 <= pixels.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, pixels.data() + i, 8);
+            mix(word);
+        }
+        for (; i < pixels.size(); ++i)
+            mix(pixels[i]);
+        mix(pixels.size());
+    }
+
+private:
+    void mix(std::uint64_t word) {
+        value = (value ^ word) * 0xff51afd7ed558ccdu;
+        value ^= value >> 29;
+    }
+};
+
+// Writes a frame's pixels to the folder VORN_BENCH_PIXELS names, when it is set.
+void keep_pixels(const char* load, std::uint32_t w, std::uint32_t h, std::uint64_t n,
+                 const std::vector<std::uint8_t>& pixels) {
+    const char* folder = std::getenv("VORN_BENCH_PIXELS");
+    if (folder == nullptr || n % 25 != 0)
+        return;
+    std::ofstream out(fmt::format("{}/{}-{}x{}-{:03}.rgba", folder, load, w, h, n),
+                      std::ios::binary);
+    out.write(reinterpret_cast<const char*>(pixels.data()),
+              static_cast<std::streamsize>(pixels.size()));
+}
+
 double percentile(std::vector<double> v, double p) {
     if (v.empty())
         return 0.0;
@@ -145,9 +202,12 @@ void run_frames(benchmark::State& state, Make make, const char* load, bool submi
     Split sum;
     float clock = 0.0f;
     std::uint64_t n = 0;
+    PixelHash hash;
+    std::uint64_t faults = 0;
     const auto start = Clock::now();
     gfx::Frame f;  // kept from frame to frame, as the program keeps its own
     for (auto _ : state) {
+        const std::uint64_t faults0 = page_faults();
         const auto t0 = Clock::now();
         if (n % 2 == 0) {
             scene->tick(clock);
@@ -169,10 +229,15 @@ void run_frames(benchmark::State& state, Make make, const char* load, bool submi
             auto pixels = ctx.gfx.render_to_pixels(f);
             benchmark::DoNotOptimize(pixels);
             sum.submit += ms_since(t);
+            frame_ms.push_back(ms_since(t0));
+            faults += page_faults() - faults0;
+            hash.add(pixels);
+            keep_pixels(load, w, h, n, pixels);
         } else {
             benchmark::DoNotOptimize(f.vertices.data());
+            frame_ms.push_back(ms_since(t0));
+            faults += page_faults() - faults0;
         }
-        frame_ms.push_back(ms_since(t0));
         clock += 20.0f;
         ++n;
     }
@@ -190,6 +255,9 @@ void run_frames(benchmark::State& state, Make make, const char* load, bool submi
     state.counters["commands"] = sum.commands * k;
     state.counters["states"] = sum.states * k;
     state.counters["cpu_ms"] = (sum.intake + sum.tick + sum.draw) * k;
+    state.counters["faults"] = static_cast<double>(faults) * k;
+    if (submit)
+        state.SetLabel(fmt::format("pixels {:016x}", hash.value));
 }
 
 void LightFrame(benchmark::State& state) {

@@ -14,18 +14,17 @@ state::State st(bool alpha_test, bool depth_test, bool depth_write, bool cull, s
 
 namespace {
 
-// The triangle-list vertices a draw command stands for: a quad run's four corners a quad become
-// the six corners of its two triangles, as the GPU draws them.
+// The triangle-list vertices a draw command stands for: an indexed run's vertices in the order
+// its indices name them, as the GPU draws them.
 std::vector<Vertex> triangles(const Frame& frame, const Draw& d) {
-    if (d.end > frame.vertices.size() || d.first > d.end)
+    if (d.end > (d.indexed ? frame.indices.size() : frame.vertices.size()) || d.first > d.end)
         return {};
-    const auto from = frame.vertices.begin() + d.first;
-    if (!d.quads)
-        return {from, frame.vertices.begin() + d.end};
+    if (!d.indexed)
+        return {frame.vertices.begin() + d.first, frame.vertices.begin() + d.end};
     std::vector<Vertex> out;
-    for (std::uint32_t q = 0; q + 4 <= d.end - d.first; q += 4)
-        for (const std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
-            out.push_back(from[q + k]);
+    for (std::uint32_t i = d.first; i < d.end; ++i)
+        if (frame.indices[i] < frame.vertices.size())
+            out.push_back(frame.vertices[frame.indices[i]]);
     return out;
 }
 
@@ -35,8 +34,7 @@ std::vector<Command> commands(const Frame& frame) {
     std::vector<Command> out;
     for (const Cmd& c : frame.cmds)
         if (const auto* d = std::get_if<Draw>(&c))
-            out.push_back({d->tex, d->state,
-                           d->quads ? (d->end - d->first) / 4 * 6 : d->end - d->first});
+            out.push_back({d->tex, d->state, d->end - d->first});
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The draw commands of a frame as (texture, state, vertex count of the triangle list drawn, six
-// a quad for a quad run), for checks of what drawing code asked for without rendering it.
+// The draw commands of a frame as (texture, state, vertex count of the triangle list drawn: an
+// indexed run counts its indices), for checks of what drawing code asked for without rendering
+// it.
 
 #include "gfx/frame.hpp"
 

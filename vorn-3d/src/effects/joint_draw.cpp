@@ -1,10 +1,14 @@
 // Joints drawn as textured ribbons through their trail sections: strip A through corners 2 and
-// 3, strip B through corners 0 and 1, each segment one quad (two triangles).
+// 3, strip B through corners 0 and 1, each segment one quad (two triangles). A segment takes the
+// far corners of the strip's previous one as its near corners where they are the same corner
+// (place, texture coordinate and colour), so a ribbon of n segments writes 2n + 2 corners.
 
 #include "effects/joint_tick.hpp"
+#include "gfx/vertex_writer.hpp"
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <vector>
 
 namespace vorn_3d::effects {
@@ -46,17 +50,35 @@ bool aura_faded(const joints::Joint& j) {
     }
 }
 
+// The far corners of a strip's last segment, by their place in the frame's vertices, with the
+// texture coordinate u and the colour they were written with. The next segment's near corners
+// are the same trail section, so they are the same corners where u and the colour agree.
+struct Strip {
+    std::uint32_t c = 0, d = 0;
+    float u = 0.0f;
+    glm::vec4 rgba{0.0f};
+    bool open = false;
+};
+
 // One quad from the near pair (a, b) to the far pair (c, d), drawn as the triangles a b c and
-// a c d; v runs from `va` at a and d to `vb` at b and c. Each corner is made in its place on
-// the frame's list: built whole elsewhere and copied, or first cleared and then filled, they
-// cost more than the geometry.
-void segment(std::vector<gfx::Vertex>& out, const glm::vec3& a, const glm::vec3& b,
-             const glm::vec3& c, const glm::vec3& d, float u0, float u1, float va, float vb,
-             const glm::vec4& rgba) {
-    out.emplace_back(a, glm::vec2(u0, va), rgba);
-    out.emplace_back(b, glm::vec2(u0, vb), rgba);
-    out.emplace_back(c, glm::vec2(u1, vb), rgba);
-    out.emplace_back(d, glm::vec2(u1, va), rgba);
+// a c d; v runs from `va` at a and d to `vb` at b and c. (a, b) must be the trail section the
+// strip's previous segment ended on.
+void segment(gfx::VertexWriter& out, std::vector<std::uint32_t>& indices, Strip& strip,
+             const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d,
+             float u0, float u1, float va, float vb, const glm::vec4& rgba) {
+    std::uint32_t ia, ib;
+    if (strip.open && strip.u == u0 && strip.rgba == rgba) {
+        ia = strip.d;
+        ib = strip.c;
+    } else {
+        ia = out.put(a, {u0, va}, rgba);
+        ib = out.put(b, {u0, vb}, rgba);
+    }
+    const std::uint32_t ic = out.put(c, {u1, vb}, rgba);
+    const std::uint32_t id = out.put(d, {u1, va}, rgba);
+    const std::uint32_t triangles[6] = {ia, ib, ic, ia, ic, id};
+    indices.insert(indices.end(), std::begin(triangles), std::end(triangles));
+    strip = {ic, id, u1, rgba, true};
 }
 
 }  // namespace
@@ -85,13 +107,16 @@ void Effects::render_joints(gfx::Frame& frame, float clock) const {
         const std::int32_t segments =
             j.bitmap == 2066 && (j.sub_kind == 9 || j.sub_kind == 10) ? b - 1 : b;
         const std::size_t strips = std::size_t{strip_a} + std::size_t{strip_b};
-        // A joint's segments all share one texture and state: the joint is one run of quads,
-        // its corners written in place on the frame's list.
-        auto& out = frame.vertices;
-        const std::size_t first = out.size();
-        const std::size_t need = first + 4 * strips * static_cast<std::size_t>(segments);
-        if (need > out.capacity())
-            out.reserve(std::max(need, 2 * out.capacity()));
+        // A joint's segments all share one texture and state: the joint is one indexed run, its
+        // corners written in place on the frame's list.
+        // A joint's corners are written in place on the frame's list.
+        gfx::VertexWriter out(frame.vertices, 4 * strips * static_cast<std::size_t>(segments));
+        auto& indices = frame.indices;
+        const std::size_t first = indices.size();
+        const std::size_t need_indices = first + 6 * strips * static_cast<std::size_t>(segments);
+        if (need_indices > indices.capacity())
+            indices.reserve(std::max(need_indices, 2 * indices.capacity()));
+        Strip along_a, along_b;
         for (std::int32_t i = 0; i < segments; ++i) {
             const auto d0 = static_cast<float>(b - i);
             const auto d1 = static_cast<float>(b - i - 1);
@@ -127,15 +152,17 @@ void Effects::render_joints(gfx::Frame& frame, float clock) const {
             const auto& c1 = j.trail[static_cast<std::size_t>(i) + 1].corners;
             const glm::vec4 rgba{colour, 1.0f};
             if (strip_a) {
-                segment(out, c0[2], c0[3], c1[3], c1[2], u0, u1, 1.0f, 0.0f, rgba);
+                segment(out, indices, along_a, c0[2], c0[3], c1[3], c1[2], u0, u1, 1.0f, 0.0f,
+                        rgba);
             }
             if (strip_b) {
                 const float shift = thunder ? 2.0f * V : 0.0f;
-                segment(out, c0[0], c0[1], c1[1], c1[0], u0 + shift, u1 + shift, 0.0f, 1.0f,
-                        rgba);
+                segment(out, indices, along_b, c0[0], c0[1], c1[1], c1[0], u0 + shift, u1 + shift,
+                        0.0f, 1.0f, rgba);
             }
         }
-        frame.draw_appended_quads(tex->tex, state, first);
+        out.done();
+        frame.draw_appended_indexed(tex->tex, state, first);
     }
 }
 

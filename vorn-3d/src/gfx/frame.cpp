@@ -42,21 +42,24 @@ void Frame::draw(TexId tex, state::State state, std::span<const Vertex> run) {
 
 namespace {
 
-// Records vertices from..end of the frame as one run of the kind `quads` says, extending the
-// last draw command when it is of the same kind, texture and state.
-void record(Frame& f, TexId tex, state::State state, std::size_t from, bool quads) {
-    if (from >= f.vertices.size())
+// Records from..end of the frame's vertices, or of its indices when `indexed`, as one run,
+// extending the last draw command when it is of the same kind, texture and state and ends where
+// the run begins.
+void record(Frame& f, TexId tex, state::State state, std::size_t from, bool indexed) {
+    const std::size_t size = indexed ? f.indices.size() : f.vertices.size();
+    if (from >= size)
         return;
     const auto first = static_cast<std::uint32_t>(from);
-    const auto end = static_cast<std::uint32_t>(f.vertices.size());
+    const auto end = static_cast<std::uint32_t>(size);
     if (!f.cmds.empty()) {
         if (auto* last = std::get_if<Draw>(&f.cmds.back());
-            last && last->tex == tex && last->state == state && last->quads == quads) {
+            last && last->tex == tex && last->state == state && last->indexed == indexed &&
+            last->end == first) {
             last->end = end;
             return;
         }
     }
-    f.cmds.emplace_back(Draw{state, tex, first, end, quads});
+    f.cmds.emplace_back(Draw{state, tex, first, end, indexed});
 }
 
 }  // namespace
@@ -65,10 +68,27 @@ void Frame::draw_appended(TexId tex, state::State state, std::size_t from) {
     record(*this, tex, state, from, false);
 }
 
-void Frame::draw_appended_quads(TexId tex, state::State state, std::size_t from) {
-    if (from < vertices.size())
-        vertices.resize(from + (vertices.size() - from) / 4 * 4);
+void Frame::draw_appended_indexed(TexId tex, state::State state, std::size_t from) {
     record(*this, tex, state, from, true);
+}
+
+void Frame::draw_appended_quads(TexId tex, state::State state, std::size_t from) {
+    if (from >= vertices.size())
+        return;
+    const std::size_t quads = (vertices.size() - from) / 4;
+    vertices.resize(from + 4 * quads);
+    const std::size_t start = indices.size();
+    indices.resize(start + 6 * quads);
+    std::uint32_t* out = indices.data() + start;
+    for (auto a = static_cast<std::uint32_t>(from); a < vertices.size(); a += 4, out += 6) {
+        out[0] = a;
+        out[1] = a + 1;
+        out[2] = a + 2;
+        out[3] = a;
+        out[4] = a + 2;
+        out[5] = a + 3;
+    }
+    draw_appended_indexed(tex, state, start);
 }
 
 void Frame::bitmap(TexId tex, state::State state, glm::vec4 rect, glm::vec4 uv, glm::vec4 color) {
@@ -99,11 +119,14 @@ void Frame::text_view() {
 
 void Frame::reset() {
     auto kept_vertices = std::move(vertices);
+    auto kept_indices = std::move(indices);
     auto kept_cmds = std::move(cmds);
     kept_vertices.clear();
+    kept_indices.clear();
     kept_cmds.clear();
     *this = Frame{};
     vertices = std::move(kept_vertices);
+    indices = std::move(kept_indices);
     cmds = std::move(kept_cmds);
 }
 

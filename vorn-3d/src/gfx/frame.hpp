@@ -41,14 +41,14 @@ struct View {
     glm::mat4 matrix{1.0f};
 };
 
-// Draws vertices first..end of the frame as a triangle list or, with `quads`, as quads of four
-// corners each (a, b, c, d drawn as the triangles a b c and a c d).
+// Draws a triangle list: vertices first..end of the frame or, when `indexed`, the vertices that
+// the frame's indices first..end name, three a triangle in the order the indices give.
 struct Draw {
     state::State state;
     TexId tex = WHITE;
     std::uint32_t first = 0;
     std::uint32_t end = 0;
-    bool quads = false;
+    bool indexed = false;
 };
 
 using Cmd = std::variant<View, Draw>;
@@ -63,6 +63,9 @@ glm::mat4 text_matrix(glm::vec2 base);
 
 struct Frame {
     std::vector<Vertex> vertices;
+    // Positions in `vertices` (not relative to a run), read by indexed draws only; each names a
+    // vertex of the frame.
+    std::vector<std::uint32_t> indices;
     std::vector<Cmd> cmds;
     glm::uvec2 origin{0};  // pixel offset of the frame's area inside the render target
     glm::uvec2 target{0};  // pixel size of the whole render target
@@ -78,9 +81,14 @@ struct Frame {
     // caller, as one run under the same rule: builders of many vertices write them in place
     // instead of copying a list of their own.
     void draw_appended(TexId tex, state::State state, std::size_t from);
-    // The same for quads of four corners written in place (strips of quads such as ribbons):
-    // four vertices a quad where a triangle list needs six. A run that is not a whole number of
-    // quads drops its last corners.
+    // Records the indices from position `from` to the end of `indices`, written there by the
+    // caller together with the vertices they name, as one indexed run under the same rule: a
+    // corner shared by several triangles is written, uploaded and transformed once.
+    void draw_appended_indexed(TexId tex, state::State state, std::size_t from);
+    // Records the vertices from index `from` on, written in place as quads of four corners (a,
+    // b, c, d drawn as the triangles a b c and a c d), as an indexed run: four vertices a quad
+    // where a triangle list needs six. A run that is not a whole number of quads drops its last
+    // corners.
     void draw_appended_quads(TexId tex, state::State state, std::size_t from);
     // Records one axis-aligned rectangle: rect = (x, y, width, height), uv = (u, v, du, dv).
     void bitmap(TexId tex, state::State state, glm::vec4 rect, glm::vec4 uv, glm::vec4 color);
@@ -92,7 +100,7 @@ struct Frame {
     // Appends the view of the text space (`base` points) over the whole area.
     void text_view();
     // Empties the frame for the next picture and sets every field back to its default, keeping
-    // the storage of the vertex and command lists: a frame recorded anew every picture would
+    // the storage of the vertex, index and command lists: a frame recorded anew every picture would
     // otherwise allocate (and fault in) its lists every time.
     void reset();
 };

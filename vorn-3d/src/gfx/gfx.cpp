@@ -119,6 +119,32 @@ GLuint link(GLuint vertex, GLuint fragment) {
     return program;
 }
 
+// Writes `bytes` through `fill` into the buffer bound at `target`, grown to a power of two when
+// it is too small. The buffer's storage stays from frame to frame: mapping it with its contents
+// invalidated lets the driver hand fresh memory while the GPU may still read the last frame's,
+// and the frame's list is written into it once, with no copy of its own to upload.
+template <class Fill>
+void write_buffer(GLenum target, std::uint64_t& capacity, std::uint64_t bytes, Fill fill) {
+    if (bytes > capacity) {
+        capacity = std::bit_ceil(bytes);
+        glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    if (bytes == 0)
+        return;
+    // Unmapping fails only when the storage was lost meanwhile (a mode switch): write again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        void* out = glMapBufferRange(target, 0, static_cast<GLsizeiptr>(bytes),
+                                     GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
+        if (out == nullptr)
+            stop(fmt::format("a buffer of {} bytes cannot be mapped (0x{:04x})", bytes,
+                             glGetError()));
+        fill(out);
+        if (glUnmapBuffer(target) == GL_TRUE)
+            return;
+    }
+    log().warn("a buffer's storage was lost twice while it was written");
+}
+
 // Clamps a view rectangle to the frame's area; NaN counts as 0.
 glm::vec4 clamp_rect(glm::vec4 r, glm::uvec2 size) {
     const float sw = static_cast<float>(size.x), sh = static_cast<float>(size.y);
@@ -162,10 +188,8 @@ struct Gfx::Impl {
 
     GLuint vertices = 0;
     std::uint64_t vertex_capacity = 0;
-    // The corners of quads as two triangles each (0 1 2, 0 2 3, 4 5 6, ...), shared by every
-    // quad run, which draws them from its first vertex on; grown to the longest run seen.
-    GLuint quad_indices = 0;
-    std::uint32_t quad_capacity = 0;
+    GLuint indices = 0;  // the frame's index list, read by indexed draws
+    std::uint64_t index_capacity = 0;
 
     std::unordered_map<state::State, Pipeline> pipelines;
     std::unordered_map<std::uint16_t, GLuint> samplers;
@@ -187,7 +211,6 @@ struct Gfx::Impl {
     void apply(const Pipeline& p);
     void ensure_targets(std::uint32_t w, std::uint32_t h);
     void upload(const Frame& frame, std::uint32_t view_count);
-    void ensure_quads(std::uint32_t quads);
 };
 
 void Gfx::Impl::init() {
@@ -217,8 +240,11 @@ void Gfx::Impl::init() {
 
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
-    glGenBuffers(1, &quad_indices);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quad_indices);  // kept by the vertex array
+    glGenBuffers(1, &indices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);  // kept by the vertex array
+    index_capacity = FIRST_VERTEX_CAPACITY / 4;
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(index_capacity), nullptr,
+                 GL_DYNAMIC_DRAW);
     glGenBuffers(1, &vertices);
     vertex_capacity = FIRST_VERTEX_CAPACITY;
     glBindBuffer(GL_ARRAY_BUFFER, vertices);
@@ -269,7 +295,7 @@ Gfx::Impl::~Impl() {
         glDeleteProgram(p);
     glDeleteBuffers(1, &views);
     glDeleteBuffers(1, &vertices);
-    glDeleteBuffers(1, &quad_indices);
+    glDeleteBuffers(1, &indices);
     glDeleteVertexArrays(1, &vao);
     glDeleteRenderbuffers(1, &color_rb);
     glDeleteRenderbuffers(1, &depth_rb);
@@ -366,22 +392,6 @@ void Gfx::Impl::ensure_targets(std::uint32_t w, std::uint32_t h) {
     ++targets_made;
 }
 
-void Gfx::Impl::ensure_quads(std::uint32_t quads) {
-    if (quads <= quad_capacity)
-        return;
-    quad_capacity = std::bit_ceil(quads);
-    std::vector<std::uint32_t> list(std::size_t{quad_capacity} * 6);
-    for (std::uint32_t q = 0; q < quad_capacity; ++q) {
-        const std::uint32_t a = 4 * q;
-        const std::uint32_t corners[6] = {a, a + 1, a + 2, a, a + 2, a + 3};
-        std::copy(std::begin(corners), std::end(corners), list.begin() + 6 * std::size_t{q});
-    }
-    glBindVertexArray(vao);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(list.size() * sizeof(std::uint32_t)), list.data(),
-                 GL_STATIC_DRAW);
-}
-
 void Gfx::Impl::upload(const Frame& frame, std::uint32_t view_count) {
     if (view_count > view_capacity) {
         view_capacity = std::bit_ceil(view_count);
@@ -403,13 +413,12 @@ void Gfx::Impl::upload(const Frame& frame, std::uint32_t view_count) {
 
     const std::uint64_t bytes = std::uint64_t{frame.vertices.size()} * sizeof(Vertex);
     glBindBuffer(GL_ARRAY_BUFFER, vertices);
-    if (bytes > vertex_capacity) {
-        vertex_capacity = std::bit_ceil(bytes);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertex_capacity), nullptr,
-                     GL_DYNAMIC_DRAW);
-    }
-    if (bytes > 0)
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), frame.vertices.data());
+    write_buffer(GL_ARRAY_BUFFER, vertex_capacity, bytes,
+                 [&](void* out) { std::memcpy(out, frame.vertices.data(), bytes); });
+    const std::uint64_t index_bytes = std::uint64_t{frame.indices.size()} * sizeof(std::uint32_t);
+    glBindVertexArray(vao);  // the element buffer binding is the vertex array's
+    write_buffer(GL_ELEMENT_ARRAY_BUFFER, index_capacity, index_bytes,
+                 [&](void* out) { std::memcpy(out, frame.indices.data(), index_bytes); });
 }
 
 Gfx::Gfx(std::shared_ptr<Device> device, Format format)
@@ -509,14 +518,9 @@ void Gfx::submit(const Frame& frame, Target target, std::uint32_t origin_x, std:
     for (const Cmd& cmd : frame.cmds)
         view_count += std::holds_alternative<View>(cmd) ? 1 : 0;
     im.upload(frame, view_count);
-    std::uint32_t longest_quads = 0;
     for (const Cmd& cmd : frame.cmds)
-        if (const auto* d = std::get_if<Draw>(&cmd)) {
+        if (const auto* d = std::get_if<Draw>(&cmd))
             im.pipeline(d->state);
-            if (d->quads && d->end > d->first)
-                longest_quads = std::max(longest_quads, (d->end - d->first) / 4);
-        }
-    im.ensure_quads(longest_quads);
     im.ensure_targets(target_width, target_height);
 
     glBindFramebuffer(GL_FRAMEBUFFER, im.fbo);
@@ -530,6 +534,7 @@ void Gfx::submit(const Frame& frame, Target target, std::uint32_t origin_x, std:
     glBindVertexArray(im.vao);
 
     const auto vertex_count = static_cast<std::uint32_t>(frame.vertices.size());
+    const auto index_count = static_cast<std::uint32_t>(frame.indices.size());
     std::uint32_t view_index = 0;
     const state::State* bound_state = nullptr;
     std::optional<TexId> bound_tex;
@@ -563,14 +568,14 @@ void Gfx::submit(const Frame& frame, Target target, std::uint32_t origin_x, std:
             glBindSampler(0, t.gl_sampler);
             bound_tex = d.tex;
         }
-        const std::uint32_t end = std::min(d.end, vertex_count);
+        const std::uint32_t end = std::min(d.end, d.indexed ? index_count : vertex_count);
         if (d.first >= end)
             continue;
-        if (d.quads) {
-            const std::uint32_t quads = (end - d.first) / 4;
-            if (quads > 0)
-                glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(6 * quads),
-                                         GL_UNSIGNED_INT, nullptr, static_cast<GLint>(d.first));
+        if (d.indexed) {
+            const std::uint32_t count = (end - d.first) / 3 * 3;
+            if (count > 0)
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                               reinterpret_cast<const void*>(std::uintptr_t{d.first} * 4));
         } else {
             glDrawArrays(GL_TRIANGLES, static_cast<GLint>(d.first),
                          static_cast<GLsizei>(end - d.first));

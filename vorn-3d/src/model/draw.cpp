@@ -1,10 +1,13 @@
 #include "model/model.hpp"
 
 #include "base/math.hpp"
+#include "gfx/vertex_writer.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
+#include <unordered_map>
 
 namespace vorn_3d::model {
 
@@ -50,36 +53,56 @@ std::size_t corner_count(const bmd::Triangle& t) {
     return t.corners == 4 ? 6 : 3;
 }
 
-// Where one mesh's vertices are written: made in place on the frame's list (room for every
-// corner is made first), and what a polygon with a corner out of range wrote is taken back. A
-// vertex built whole elsewhere and copied costs more than its arithmetic.
+// Where one mesh's corners and triangles are written: made in place on the frame's lists (room
+// for all of them is made first).
 class Place {
 public:
-    Place(gfx::Frame& frame, const bmd::Mesh& mesh)
-        : list_(frame.vertices), frame_(frame), first_(frame.vertices.size()) {
-        // Six corners a polygon at most: counting them would be one more pass over the mesh.
-        const std::size_t most = 6 * mesh.triangles.size();
-        if (first_ + most > list_.capacity())
-            list_.reserve(std::max(first_ + most, 2 * list_.capacity()));
+    Place(gfx::Frame& frame, std::size_t corners, std::size_t triangles)
+        : out_(frame.vertices, corners), frame_(frame) {
+        auto& indices = frame.indices;
+        if (indices.size() + triangles > indices.capacity())
+            indices.reserve(std::max(indices.size() + triangles, 2 * indices.capacity()));
     }
     Place(const Place&) = delete;
     Place& operator=(const Place&) = delete;
 
-    // A polygon begins.
-    void start() { start_ = list_.size(); }
-    // The polygon so far is dropped.
-    void take_back() { list_.resize(start_); }
     void put(const glm::vec3& pos, const glm::vec2& uv, const glm::vec4& colour) {
-        list_.emplace_back(pos, uv, colour);
+        out_.put(pos, uv, colour);
     }
-    // What was written becomes one run.
-    void finish(gfx::TexId tex, State state) { frame_.draw_appended(tex, state, first_); }
+    // A corner whose vertex the pose lacks: it keeps the numbering, and no triangle names it.
+    void put_unused() { out_.put(glm::vec3(0.0f), glm::vec2(0.0f), glm::vec4(1.0f)); }
+    // The triangles over the corners written become one run. A polygon naming a vertex at or
+    // beyond `skinned` is left out whole; when none is left, the corners are taken back too.
+    template <class VertexOf>
+    void finish(const bmd::Mesh& mesh, VertexOf vertex_of, std::span<const std::uint32_t> triangles,
+                std::size_t reach, std::size_t skinned, gfx::TexId tex, State state) {
+        auto& indices = frame_.indices;
+        const std::size_t from = indices.size();
+        const auto base = static_cast<std::uint32_t>(out_.first());
+        if (skinned >= reach) {
+            indices.resize(from + triangles.size());
+            std::uint32_t* out = indices.data() + from;
+            for (const std::uint32_t c : triangles)
+                *out++ = base + c;
+        } else {
+            std::size_t at = 0;
+            for (const bmd::Triangle& poly : mesh.triangles) {
+                const std::size_t n = corner_count(poly);
+                const auto corners = triangles.subspan(at, n);
+                at += n;
+                if (std::all_of(corners.begin(), corners.end(),
+                                [&](std::uint32_t c) { return vertex_of(c) < skinned; }))
+                    for (const std::uint32_t c : corners)
+                        indices.push_back(base + c);
+            }
+        }
+        out_.done(indices.size() != from);
+        frame_.draw_appended_indexed(tex, state, from);
+    }
 
 private:
-    std::vector<gfx::Vertex>& list_;
+    gfx::VertexWriter out_;
     gfx::Frame& frame_;
-    std::size_t first_;
-    std::size_t start_ = 0;
 };
 
 // Which sheen coordinate a pass takes: the first sheen bit set in its flags decides. A mesh's
@@ -141,26 +164,46 @@ inline glm::vec2 sheen_uv(const ChromeTime& c, SheenUv kind, const glm::vec3& n)
     return {0.5f * n.z + 0.2f, 0.5f * n.y + 0.5f};
 }
 
-// Hands `put` every corner of the mesh's polygons in order (the polygon, the corner's slot in
-// it, its vertex); a polygon with a vertex beyond the `skinned` ones is taken back whole.
-template <class Put>
-void each_corner(Place& out, const bmd::Mesh& mesh, std::size_t skinned, Put&& put) {
+}  // namespace
+
+MeshCorners MeshCorners::of(const bmd::Mesh& mesh) {
+    MeshCorners t;
+    t.source = mesh.triangles.data();
+    t.polygons = mesh.triangles.size();
+    std::unordered_map<std::uint64_t, std::uint32_t> corner_at;
+    std::unordered_map<std::uint16_t, std::uint32_t> point_at;
     for (const bmd::Triangle& poly : mesh.triangles) {
-        out.start();
-        const std::size_t corners = corner_count(poly);
-        for (std::size_t c = 0; c < corners; ++c) {
-            const std::size_t k = CORNERS[c];
-            const std::size_t vi = poly.vertices[k];
-            if (vi >= skinned) {
-                out.take_back();
-                break;
-            }
-            put(poly, k, vi);
+        const std::size_t n = corner_count(poly);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t k = CORNERS[i];
+            const Corner c{poly.vertices[k], poly.normals[k], poly.tex_coords[k]};
+            const std::uint64_t key =
+                std::uint64_t{c.vertex} << 32 | std::uint64_t{c.normal} << 16 | c.tex_coord;
+            const auto [corner, new_corner] =
+                corner_at.try_emplace(key, static_cast<std::uint32_t>(t.corners.size()));
+            if (new_corner)
+                t.corners.push_back(c);
+            t.triangles.push_back(corner->second);
+            const auto [point, new_point] =
+                point_at.try_emplace(c.vertex, static_cast<std::uint32_t>(t.points.size()));
+            if (new_point)
+                t.points.push_back(c.vertex);
+            t.point_triangles.push_back(point->second);
+            t.reach = std::max(t.reach, std::size_t{c.vertex} + 1);
         }
     }
+    return t;
 }
 
-}  // namespace
+const MeshCorners& Model::corners_of(std::size_t m) const {
+    if (corner_tables_.size() != bmd.meshes.size())
+        corner_tables_.resize(bmd.meshes.size());
+    const bmd::Mesh& mesh = bmd.meshes[m];
+    MeshCorners& table = corner_tables_[m];
+    if (table.source != mesh.triangles.data() || table.polygons != mesh.triangles.size())
+        table = MeshCorners::of(mesh);
+    return table;
+}
 
 ChromeTime ChromeTime::at(float time) {
     const std::int32_t whole = trunc_i32(time);
@@ -240,9 +283,8 @@ ChromeTime chrome_of(const Draw& draw) {
 }
 
 // One mesh of a pass whose time values are worked out once for all its meshes.
-void mesh_pass(const Model& model, gfx::Frame& frame, Posed& posed, std::size_t m,
-               const Draw& draw, std::int32_t blend, glm::vec3& light, Carry& carry,
-               const ChromeTime& chrome) {
+void mesh_pass(const Model& model, gfx::Frame& frame, Posed& posed, std::size_t m, const Draw& draw,
+               std::int32_t blend, glm::vec3& light, Carry& carry, const ChromeTime& chrome) {
     const bmd::Bmd& bmd = model.bmd;
     const auto& textures = model.textures;
     const auto& alpha = model.alpha;
@@ -389,58 +431,60 @@ void mesh_pass(const Model& model, gfx::Frame& frame, Posed& posed, std::size_t 
     const glm::vec2 offset = scroll ? glm::vec2(draw.blend_u, draw.blend_v) : glm::vec2(0.0f);
 
     // Each kind of pass gets its own corner loop: the choices above are made once per mesh,
-    // not for every corner.
-    Place out(frame, mesh);
+    // not for every corner. Each distinct corner is written once; the triangles name them.
+    const MeshCorners& table = model.corners_of(m);
+    Place out(frame, table.corners.size(), table.triangles.size());
     const auto corners = [&](auto uv_of, auto colour_of) {
-        each_corner(
-            out, mesh, skinned, [&](const bmd::Triangle& poly, std::size_t k, std::size_t vi) {
-                const std::size_t ni = poly.normals[k];
-                glm::vec3 pos = positions[vi];
-                if (ripple) {
-                    const glm::vec3 normal = at_or(normals, ni, glm::vec3(0.0f));
-                    const auto phase =
-                        static_cast<float>(ripple_time + static_cast<std::int64_t>(vi) * 931);
-                    pos += normal * 28.0f * std::sin(phase * 0.007f);
-                }
-                out.put(pos, uv_of(poly, k, vi, ni), colour_of(ni));
-            });
+        for (const Corner& c : table.corners) {
+            if (c.vertex >= skinned) {
+                out.put_unused();
+                continue;
+            }
+            glm::vec3 pos = positions[c.vertex];
+            if (ripple) {
+                const glm::vec3 normal = at_or(normals, c.normal, glm::vec3(0.0f));
+                const auto phase =
+                    static_cast<float>(ripple_time + static_cast<std::int64_t>(c.vertex) * 931);
+                pos += normal * 28.0f * std::sin(phase * 0.007f);
+            }
+            out.put(pos, uv_of(c), colour_of(c.normal));
+        }
     };
     const glm::vec4 carried = carry.colour;
     const auto carried_colour = [carried](std::size_t) { return carried; };
-    const auto tex_coord = [&](const bmd::Triangle& poly, std::size_t k) {
-        return at_or(mesh.tex_coords, poly.tex_coords[k], glm::vec2(0.0f));
+    const auto tex_coord = [&](const Corner& c) {
+        return at_or(mesh.tex_coords, c.tex_coord, glm::vec2(0.0f));
     };
     if (zero_uv) {
-        corners([](const bmd::Triangle&, std::size_t, std::size_t,
-                   std::size_t) { return glm::vec2(0.0f, 0.0f); },
-                carried_colour);
+        corners([](const Corner&) { return glm::vec2(0.0f, 0.0f); }, carried_colour);
     } else if (sheen_pass) {
         const SheenUv kind = sheen_kind(f);
         if (f & SHEEN_MAPPED) {
             corners(
-                [&](const bmd::Triangle& poly, std::size_t k, std::size_t vi, std::size_t) {
-                    const glm::vec2 tc = tex_coord(poly, k);
-                    const glm::vec2 u = sheen_uv(chrome, kind, at_or(normals, vi, glm::vec3(0.0f)));
+                [&](const Corner& c) {
+                    const glm::vec2 tc = tex_coord(c);
+                    const glm::vec2 u =
+                        sheen_uv(chrome, kind, at_or(normals, c.vertex, glm::vec3(0.0f)));
                     return glm::vec2(draw.blend_u + u.x * tc.x, draw.blend_v + u.y * tc.y);
                 },
                 carried_colour);
         } else if (f & SHEEN_ORBIT) {
             const glm::vec2 shift(draw.blend_u, draw.blend_v);
             corners(
-                [&](const bmd::Triangle&, std::size_t, std::size_t, std::size_t ni) {
-                    return shift + sheen_uv(chrome, kind, at_or(normals, ni, glm::vec3(0.0f)));
+                [&](const Corner& c) {
+                    return shift +
+                           sheen_uv(chrome, kind, at_or(normals, c.normal, glm::vec3(0.0f)));
                 },
                 carried_colour);
         } else {
             corners(
-                [&](const bmd::Triangle&, std::size_t, std::size_t, std::size_t ni) {
-                    return sheen_uv(chrome, kind, at_or(normals, ni, glm::vec3(0.0f)));
+                [&](const Corner& c) {
+                    return sheen_uv(chrome, kind, at_or(normals, c.normal, glm::vec3(0.0f)));
                 },
                 carried_colour);
         }
     } else {
-        const auto shifted = [&](const bmd::Triangle& poly, std::size_t k, std::size_t,
-                                 std::size_t) { return tex_coord(poly, k) + offset; };
+        const auto shifted = [&](const Corner& c) { return tex_coord(c) + offset; };
         if (lighting) {
             const glm::vec3 lit = light;
             corners(shifted, [&](std::size_t ni) {
@@ -451,7 +495,9 @@ void mesh_pass(const Model& model, gfx::Frame& frame, Posed& posed, std::size_t 
             corners(shifted, carried_colour);
         }
     }
-    out.finish(draw_tex, carry.state);
+    out.finish(
+        mesh, [&](std::uint32_t c) { return std::size_t{table.corners[c].vertex}; },
+        table.triangles, table.reach, skinned, draw_tex, carry.state);
 }
 
 }  // namespace
@@ -521,15 +567,21 @@ void Model::shadow_vertices(gfx::Frame& frame, Posed& posed, std::size_t m, std:
                                     : State{false, true, false, true, st::BLEND_NONE};
     const auto& positions = posed.positions[m];
 
-    Place out(frame, mesh);
-    each_corner(
-        out, mesh, positions.size(), [&](const bmd::Triangle&, std::size_t, std::size_t vi) {
-            const glm::vec3 p = positions[vi];
-            const float px = p.x - origin.x, pz = p.z - origin.z;
-            out.put({origin.x + px + (reach + px) * pz / (pz - 4000.0f), p.y, origin.z + 5.0f},
-                    {0.0f, 0.0f}, colour);
-        });
-    out.finish(gfx::WHITE, state);
+    const MeshCorners& table = corners_of(m);
+    Place out(frame, table.points.size(), table.point_triangles.size());
+    for (const std::uint16_t vi : table.points) {
+        if (vi >= positions.size()) {
+            out.put_unused();
+            continue;
+        }
+        const glm::vec3 p = positions[vi];
+        const float px = p.x - origin.x, pz = p.z - origin.z;
+        out.put({origin.x + px + (reach + px) * pz / (pz - 4000.0f), p.y, origin.z + 5.0f},
+                {0.0f, 0.0f}, colour);
+    }
+    out.finish(
+        mesh, [&](std::uint32_t c) { return std::size_t{table.points[c]}; }, table.point_triangles,
+        table.reach, positions.size(), gfx::WHITE, state);
 }
 
 void Model::render_body_shadow(gfx::Frame& frame, Posed& posed, std::int32_t blend,

@@ -70,6 +70,32 @@ private:
     Ctx& ctx_;
 };
 
+// One corner of a mesh's polygons: its vertex with the normal (its light) and the texture
+// coordinate the polygon gives it there. Everything a pass writes for a corner follows from them.
+struct Corner {
+    std::uint16_t vertex = 0;
+    std::uint16_t normal = 0;
+    std::uint16_t tex_coord = 0;
+    friend bool operator==(const Corner&, const Corner&) = default;
+};
+
+// A mesh's polygons over their distinct corners: a pass writes each corner once and draws the
+// triangles through their corner numbers, so a vertex shared by several polygons reaches the GPU
+// once where its texture coordinate and normal agree. Shadows read positions alone and go
+// through the distinct vertices (`points`) instead.
+struct MeshCorners {
+    std::vector<Corner> corners;            // in the order the polygons first name them
+    std::vector<std::uint32_t> triangles;   // three corner numbers a triangle, polygon order
+    std::vector<std::uint16_t> points;      // the distinct vertices, in the same order
+    std::vector<std::uint32_t> point_triangles;  // the triangles over `points`
+    std::size_t reach = 0;                  // one past the largest vertex a polygon names
+    // What the table was made from: a mesh whose polygons were replaced is indexed again.
+    const bmd::Triangle* source = nullptr;
+    std::size_t polygons = 0;
+
+    static MeshCorners of(const bmd::Mesh& mesh);
+};
+
 struct Model {
     bmd::Bmd bmd;
     std::vector<std::optional<gfx::TexId>> textures;  // per mesh; absent: hidden, unnamed, failed
@@ -138,6 +164,14 @@ struct Model {
     // Builds and submits the shadow of one mesh.
     void shadow_vertices(gfx::Frame& frame, Posed& posed, std::size_t mesh, std::int32_t blend,
                          const glm::vec3& origin, std::uint8_t map) const;
+
+    // The corner table of mesh `mesh` (below the mesh count), made on its first draw and kept
+    // with the model: drawing happens on one thread, and the table follows from the polygons
+    // alone.
+    const MeshCorners& corners_of(std::size_t mesh) const;
+
+private:
+    mutable std::vector<MeshCorners> corner_tables_;
 };
 
 }  // namespace vorn_3d::model

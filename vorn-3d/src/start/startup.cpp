@@ -1,4 +1,5 @@
 #include "start/startup.hpp"
+#include "start/heap.hpp"
 
 #include "config/key_families.hpp"
 #include "headless/game_run.hpp"
@@ -169,6 +170,7 @@ std::expected<StartKeys, std::string> read_keys(const paths::Places& places) {
 }
 
 int main(std::span<const std::string> argv) {
+    keep_heap();
     const std::optional<fs::path> contents = paths::bundle_contents();
     cli::Args args;
     if (contents) {

@@ -345,7 +345,7 @@ TEST_F(GfxTest, QuadRunsDrawTwoTrianglesAQuadFromTheirFirstCorner) {
         for (const glm::vec2 p : {glm::vec2{x0, 0}, {x0, 480}, {x1, 480}, {x1, 0}})
             f.vertices.push_back({{p, 0}, {}, colour});
     };
-    for (const std::size_t quads : {2u, 300u}) {  // the second grows the shared corner list
+    for (const std::size_t quads : {2u, 300u}) {  // the second grows the index buffer
         Frame f = frame();
         f.screen_view();
         quad(f, WHITE, {}, {0, 0, 640, 240}, GREEN_F);  // a triangle run before: first > 0
@@ -359,9 +359,10 @@ TEST_F(GfxTest, QuadRunsDrawTwoTrianglesAQuadFromTheirFirstCorner) {
         f.vertices.push_back({{640, 480, 0}, {}, BLUE_F});
         f.draw_appended_quads(WHITE, {}, first);
         EXPECT_EQ(f.vertices.size(), first + 4 * quads);
+        EXPECT_EQ(f.indices.size(), 6 * quads);
         // Same texture and state, but another kind of run: a command of its own.
         ASSERT_EQ(f.cmds.size(), 3u);
-        EXPECT_TRUE(std::get<Draw>(f.cmds[2]).quads);
+        EXPECT_TRUE(std::get<Draw>(f.cmds[2]).indexed);
         const auto pic = render(f);
         for (const std::uint32_t y : {4u, 24u, 44u}) {
             EXPECT_TRUE(pixel_near(pic, 2, y, RED)) << quads << " quads, y " << y;

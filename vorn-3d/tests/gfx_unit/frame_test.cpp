@@ -99,6 +99,48 @@ TEST(FrameDraw, OnlyTheVeryLastCommandIsConsidered) {
     EXPECT_EQ(draw_at(f, 4).end, 12u);
 }
 
+TEST(FrameDraw, IndexedRunsMergeOnlyWithIndexedRunsTheyContinue) {
+    Frame f;
+    const auto indexed = [&](TexId tex, std::initializer_list<std::uint32_t> corners) {
+        const std::size_t from = f.indices.size();
+        const auto base = static_cast<std::uint32_t>(f.vertices.size());
+        for (const Vertex& v : tri(0))
+            f.vertices.push_back(v);
+        for (const std::uint32_t c : corners)
+            f.indices.push_back(base + c);
+        f.draw_appended_indexed(tex, {}, from);
+    };
+    indexed(1, {0, 1, 2});
+    indexed(1, {2, 1, 0, 0, 1, 2});  // same texture and state: one command over both
+    ASSERT_EQ(f.cmds.size(), 1u);
+    EXPECT_TRUE(draw_at(f, 0).indexed);
+    EXPECT_EQ(draw_at(f, 0).first, 0u);
+    EXPECT_EQ(draw_at(f, 0).end, 9u);
+    EXPECT_EQ(f.indices[3], 5u);  // the indices name vertices of the frame, not of the run
+
+    f.draw(1, {}, tri(1));  // a list run of the same texture and state is a command of its own
+    indexed(1, {0, 1, 2});
+    ASSERT_EQ(f.cmds.size(), 3u);
+    EXPECT_FALSE(draw_at(f, 1).indexed);
+    EXPECT_EQ(draw_at(f, 1).first, 6u);
+    EXPECT_EQ(draw_at(f, 2).first, 9u);
+
+    const std::size_t before = f.cmds.size();
+    f.draw_appended_indexed(1, {}, f.indices.size());  // no indices: nothing recorded
+    EXPECT_EQ(f.cmds.size(), before);
+
+    // Quads: two triangles a quad through the frame's indices, a partial quad dropped.
+    Frame q;
+    for (int i = 0; i < 10; ++i)
+        q.vertices.push_back({});
+    q.draw_appended_quads(4, {}, 1);
+    EXPECT_EQ(q.vertices.size(), 9u);
+    EXPECT_EQ(q.indices, (std::vector<std::uint32_t>{1, 2, 3, 1, 3, 4, 5, 6, 7, 5, 7, 8}));
+    ASSERT_EQ(q.cmds.size(), 1u);
+    EXPECT_TRUE(draw_at(q, 0).indexed);
+    EXPECT_EQ(draw_at(q, 0).end, 12u);
+}
+
 TEST(FrameBitmap, SixVerticesAsTwoCounterClockwiseTriangles) {
     Frame f;
     const glm::vec4 color{0.1f, 0.2f, 0.3f, 0.4f};
@@ -176,8 +218,10 @@ TEST(Frame, ResetStartsAnewAndKeepsTheStorage) {
     f.scale = 2.0f;
     f.screen_view();
     f.bitmap(1, {}, {0, 0, 10, 10}, {0, 0, 1, 1}, {1, 1, 1, 1});
+    f.indices.assign({0, 1, 2});
     ASSERT_FALSE(f.vertices.empty());
     ASSERT_FALSE(f.cmds.empty());
+    const auto index_room = f.indices.capacity();
     const auto vertex_room = f.vertices.capacity();
     const auto cmd_room = f.cmds.capacity();
     const Vertex* storage = f.vertices.data();
@@ -185,7 +229,9 @@ TEST(Frame, ResetStartsAnewAndKeepsTheStorage) {
     f.reset();
     const Frame fresh;
     EXPECT_TRUE(f.vertices.empty());
+    EXPECT_TRUE(f.indices.empty());
     EXPECT_TRUE(f.cmds.empty());
+    EXPECT_EQ(f.indices.capacity(), index_room);
     EXPECT_EQ(f.origin, fresh.origin);
     EXPECT_EQ(f.target, fresh.target);
     EXPECT_EQ(f.base, fresh.base);

@@ -89,9 +89,11 @@ TEST(JointDraw, StripsCornersAndCoordinates) {
     // All four runs share texture and state: one command.
     ASSERT_EQ(d.frame.cmds.size(), 1u);
     const auto& cmd = std::get<gfx::Draw>(d.frame.cmds[0]);
-    // Written as quads: four corners a segment, where the triangles take six.
-    EXPECT_TRUE(cmd.quads);
-    EXPECT_EQ(d.frame.vertices.size(), 16u);
+    // Written indexed: a segment takes the far corners of the one before it on its strip, so
+    // two segments of two strips write six corners each, where quads take eight.
+    EXPECT_TRUE(cmd.indexed);
+    EXPECT_EQ(d.frame.vertices.size(), 12u);
+    EXPECT_EQ(d.frame.indices.size(), 24u);
     EXPECT_EQ(cmd.state, (st::State{false, true, false, false, st::BLEND_DARKEN}));
     EXPECT_EQ(cmd.tex, d.s.fx.bitmap(2060)->tex);
 }
@@ -173,6 +175,8 @@ TEST(JointDraw, KindColours) {
         EXPECT_EQ(d.v(0, 0).pos, glm::vec3(0, -1, 0));
         EXPECT_FLOAT_EQ(d.v(0, 0).color.r, 18.0f / 18.0f * 2 * 0.3f);
         EXPECT_FLOAT_EQ(d.v(1, 0).color.r, 17.0f / 18.0f * 2 * 0.3f);
+        // Each segment has a colour of its own: none shares its corners with the one before.
+        EXPECT_EQ(d.frame.vertices.size(), 8u);
     }
     {  // The spiral brightens toward its head.
         Drawn d;

@@ -74,7 +74,7 @@ TEST_F(JointsGl, BoltsPicture) {
                                  glm::perspectiveRH_ZO(glm::radians(60.0f), 1.0f, 20.0f, 5000.0f));
     gfx::Frame frame = look.frame({0.0f, 0.0f, 0.0f, 1.0f});
     fx.render_joints(frame, 120.0f);
-    ASSERT_GE(frame.vertices.size(), 6u * 40);
+    ASSERT_GE(frame.indices.size(), 6u * 40);  // 40 segments at least, two triangles each
 
     const auto pic = snap(frame, "joints_bolts.png");
     ASSERT_TRUE(pic) << pic.error();

@@ -313,22 +313,64 @@ TEST(Passes, PolygonsPastTheSkinnedVerticesAreSkipped) {
     EXPECT_EQ(v[6].pos, f.posed.positions[0][2]);  // a missing normal does not move it
 }
 
+TEST(Passes, EachDistinctCornerIsWrittenOnceAndTheTrianglesNameThem) {
+    Fixture f{"a.jpg"};
+    auto& mesh = f.m.bmd.meshes[0];
+    // After the quad 0 1 2 3: a triangle over three of its corners, and one where vertex 0 takes
+    // another texture coordinate (a seam), which makes that one corner new.
+    mesh.tex_coords.push_back({0.25f, 0.75f});
+    const auto seam = static_cast<std::uint16_t>(mesh.tex_coords.size() - 1);
+    mesh.triangles.push_back({3, {0, 1, 2, 0}, {0, 1, 2, 0}, {0, 1, 2, 0}});
+    mesh.triangles.push_back({3, {0, 2, 3, 0}, {0, 2, 3, 0}, {seam, 2, 3, 0}});
+    const auto a = f.tex("a.jpg");
+    EXPECT_EQ(f.body(pass(TEXTURED)),
+              (std::vector<Command>{{a, st(false, true, true, true, OPAQUE), 12}}));
+    EXPECT_EQ(f.frame.vertices.size(), 5u);
+    EXPECT_EQ(f.frame.indices.size(), 12u);
+    // The triangles as drawn: the quad's two, then the two added, corner for corner.
+    const auto v = f.vertices(0);
+    ASSERT_EQ(v.size(), 12u);
+    const auto& pos = f.posed.positions[0];
+    const std::size_t drawn[] = {0, 1, 2, 0, 2, 3, 0, 1, 2, 0, 2, 3};
+    for (std::size_t i = 0; i < 12; ++i)
+        EXPECT_EQ(v[i].pos, pos[drawn[i]]) << i;
+    EXPECT_EQ(v[6].uv, v[0].uv);
+    EXPECT_EQ(v[9].uv, glm::vec2(0.25f, 0.75f));
+    EXPECT_EQ(v[10].uv, v[4].uv);
+
+    // A shadow reads positions alone: the seam's corner is vertex 0 again.
+    f.frame = {};
+    f.m.render_body_shadow(f.frame, f.posed, -1, -1, {0, 0, 0}, 0);
+    EXPECT_EQ(f.frame.vertices.size(), 4u);
+    EXPECT_EQ(commands(f.frame).at(0).vertices, 12u);
+
+    // Polygons replaced after a draw are indexed anew.
+    mesh.triangles.resize(1);
+    f.body(pass(TEXTURED));
+    EXPECT_EQ(f.frame.vertices.size(), 4u);
+    EXPECT_EQ(f.frame.indices.size(), 6u);
+}
+
 TEST(Passes, NothingIsAllocatedOnceWarm) {
     Fixture f{"a.jpg", "b.jpg"};
     f.frame.vertices.reserve(64);
+    f.frame.indices.reserve(96);
     f.frame.cmds.reserve(8);
     glm::vec3 light(1.0f);
     f.m.render_body_lit(f.frame, f.posed, pass(TEXTURED), light);
     const auto* vertices = f.frame.vertices.data();
+    const auto* indices = f.frame.indices.data();
     const auto* positions = f.posed.positions[0].data();
     for (int round = 0; round < 3; ++round) {
         f.frame.vertices.clear();
+        f.frame.indices.clear();
         f.frame.cmds.clear();
         f.skin();
         f.m.render_body_lit(f.frame, f.posed, pass(TEXTURED), light);
         f.m.render_body_shadow(f.frame, f.posed, -1, -1, {0, 0, 0}, 0);
     }
     EXPECT_EQ(f.frame.vertices.data(), vertices);
+    EXPECT_EQ(f.frame.indices.data(), indices);
     EXPECT_EQ(f.posed.positions[0].data(), positions);
 }
 
