@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <numbers>
 #include <set>
 #include <fstream>
@@ -1131,6 +1132,30 @@ TEST_F(GameTest, BackToTheServerListOpensTheList) {
     EXPECT_EQ(ui->list.names, (std::vector<std::string>{"凯尔沃", "u1", "u2"}));
     EXPECT_FALSE(ui->shown);
     EXPECT_FALSE(ui->status);
+}
+
+// A repeating rule's clock is reduced by its period before it is narrowed to single precision:
+// exact 200 hours into play, and nothing from a clock or period that is no number.
+TEST(GameClock, PhaseReducesByThePeriodBeforeNarrowing) {
+    const double days = 200.0 * 3'600'000.0;
+    const struct {
+        double ms, period;
+        float phase;
+    } cases[] = {
+        {490.0, 1000.0, 490.0f},
+        {days + 490.0, 1000.0, 490.0f},
+        {-250.0, 1000.0, 750.0f},
+        {1000.0, 1000.0, 0.0f},
+        {std::nan(""), 1000.0, 0.0f},
+        {std::numeric_limits<double>::infinity(), 1000.0, 0.0f},
+        {490.0, 0.0, 0.0f},
+        {490.0, -5.0, 0.0f},
+        {490.0, std::nan(""), 0.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(game_clock::phase(c.ms, c.period), c.phase) << c.ms << " by " << c.period;
+    // Single precision there has steps of 64 ms: the narrowed clock cannot hold 490.
+    EXPECT_NE(std::fmod(static_cast<double>(game_clock::narrow(days + 490.0)), 1000.0), 490.0);
 }
 
 TEST(GameTables, ItemSpeedsKeyAndServerLine) {
