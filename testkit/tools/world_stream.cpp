@@ -42,18 +42,34 @@ constexpr std::size_t ID_RANGE = 200;  // ids of each kind before they come roun
 constexpr std::size_t ITEMS = 16;      // items on the ground at once
 constexpr auto ROUND = 100ms;
 
-std::uint8_t hi(std::uint16_t v) { return static_cast<std::uint8_t>(v >> 8); }
-std::uint8_t lo(std::uint16_t v) { return static_cast<std::uint8_t>(v); }
+std::uint8_t hi(std::uint16_t v) {
+    return static_cast<std::uint8_t>(v >> 8);
+}
+std::uint8_t lo(std::uint16_t v) {
+    return static_cast<std::uint8_t>(v);
+}
 
 // A spot near the hero for the `n`th thing, spread over a 17 x 17 tile square.
-std::uint8_t near_x(std::size_t n) { return static_cast<std::uint8_t>(HERO_X - 8 + n * 7 % 17); }
-std::uint8_t near_y(std::size_t n) { return static_cast<std::uint8_t>(HERO_Y - 8 + n * 11 % 17); }
+std::uint8_t near_x(std::size_t n) {
+    return static_cast<std::uint8_t>(HERO_X - 8 + n * 7 % 17);
+}
+std::uint8_t near_y(std::size_t n) {
+    return static_cast<std::uint8_t>(HERO_Y - 8 + n * 11 % 17);
+}
 
-std::uint16_t player_id(std::size_t n) { return static_cast<std::uint16_t>(0x0100 + n % ID_RANGE); }
-std::uint16_t monster_id(std::size_t n) { return static_cast<std::uint16_t>(0x2000 + n % ID_RANGE); }
-std::uint16_t item_id(std::size_t n) { return static_cast<std::uint16_t>(0x0010 + n % ID_RANGE); }
+std::uint16_t player_id(std::size_t n) {
+    return static_cast<std::uint16_t>(0x0100 + n % ID_RANGE);
+}
+std::uint16_t monster_id(std::size_t n) {
+    return static_cast<std::uint16_t>(0x2000 + n % ID_RANGE);
+}
+std::uint16_t item_id(std::size_t n) {
+    return static_cast<std::uint16_t>(0x0010 + n % ID_RANGE);
+}
 
-Bytes gone(std::uint16_t id) { return {0x14, 1, hi(id), lo(id)}; }
+Bytes gone(std::uint16_t id) {
+    return {0x14, 1, hi(id), lo(id)};
+}
 Bytes moved(std::uint16_t id, std::uint8_t x, std::uint8_t y, std::uint8_t dir) {
     return {0xD7, hi(id), lo(id), x, y, static_cast<std::uint8_t>((dir & 7) << 4)};
 }
@@ -63,7 +79,9 @@ Bytes action(std::uint16_t id, std::uint8_t dir, std::uint8_t what, std::uint16_
 Bytes damage(std::uint16_t target, std::uint16_t amount, std::uint8_t kind) {
     return {0xD9, hi(target), lo(target), hi(amount), lo(amount), kind};
 }
-Bytes died(std::uint16_t id, std::uint16_t killer) { return {0x17, hi(id), lo(id), hi(killer), lo(killer)}; }
+Bytes died(std::uint16_t id, std::uint16_t killer) {
+    return {0x17, hi(id), lo(id), hi(killer), lo(killer)};
+}
 // C3 body: serial, head, skill, caster, target.
 Bytes cast(std::uint8_t skill, std::uint16_t caster, std::uint16_t target) {
     return {0x00, 0x19, skill, hi(caster), lo(caster), hi(target), lo(target)};
@@ -121,21 +139,23 @@ void serve(testkit::FakeConn& conn, Clock::time_point until) {
         while (players.size() < CROWD) {
             const std::size_t n = next_player++;
             players.push_back(n);
-            came_players.push_back(sight::player(player_id(n), fmt::format("Walker{}", n % ID_RANGE),
-                                                 near_x(n), near_y(n), static_cast<std::uint8_t>(n % 8)));
+            came_players.push_back(sight::player(player_id(n),
+                                                 fmt::format("Walker{}", n % ID_RANGE), near_x(n),
+                                                 near_y(n), static_cast<std::uint8_t>(n % 8)));
         }
         while (monsters.size() < CROWD) {
             const std::size_t n = next_monster++;
             monsters.push_back(n);
-            came_monsters.push_back(
-                sight::monster(monster_id(n), KINDS[n % KINDS.size()], near_x(n + 5), near_y(n + 3)));
+            came_monsters.push_back(sight::monster(monster_id(n), KINDS[n % KINDS.size()],
+                                                   near_x(n + 5), near_y(n + 3)));
         }
         while (items.size() < ITEMS) {
             const std::size_t n = next_item++;
             items.push_back(n);
-            fell.push_back(sight::ground_item(item_id(n), true, near_x(n + 2), near_y(n + 9),
-                                              {static_cast<std::uint8_t>(n % 4), static_cast<std::uint8_t>((n % 16) << 3),
-                                               20, 0, 0, 0, 0}));
+            fell.push_back(
+                sight::ground_item(item_id(n), true, near_x(n + 2), near_y(n + 9),
+                                   {static_cast<std::uint8_t>(n % 4),
+                                    static_cast<std::uint8_t>((n % 16) << 3), 20, 0, 0, 0, 0}));
         }
         if (!came_players.empty())
             conn.send_c2(sight::list(0x12, came_players));

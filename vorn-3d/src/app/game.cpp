@@ -677,8 +677,7 @@ void Game::login_screen(const input::Input& input, gfx::Frame& frame, std::uint3
     f.scene->render(ctx.sound, frame, game_clock::narrow(clock));
     ui::TextWriter writer(text);
     ui::SoundPlayer player(ctx.sound);
-    const auto answer =
-        f.ui->frame(writer, texts, input, frame, player, game_clock::narrow(clock));
+    const auto answer = f.ui->frame(writer, texts, input, frame, player, game_clock::narrow(clock));
     namespace w = ui::login_win;
     if (const auto* login = std::get_if<w::Login>(&answer))
         request_login(login->account, login->password);

@@ -25,10 +25,10 @@
 
 #include <cmath>
 #include <deque>
+#include <fstream>
 #include <limits>
 #include <numbers>
 #include <set>
-#include <fstream>
 
 namespace {
 
@@ -359,17 +359,31 @@ TEST_F(GameTest, BlinkingTextsKeepTheirMillisecondPeriodsAfterDaysOfPlay) {
     };
     struct Case {
         const char* what;
-        float x0, y0, x1, y1;    // where it shows, in the layout
-        double period;           // milliseconds
-        double lit, dark;        // a time it shows and one it is dark or dim
+        float x0, y0, x1, y1;      // where it shows, in the layout
+        double period;             // milliseconds
+        double lit, dark;          // a time it shows and one it is dark or dim
         std::vector<double> more;  // further times to compare after 200 hours
     };
     const std::vector<Case> cases{
         {"chat caret", 188.0f, 420.0f, 196.0f, 434.0f, 1000.0, 490.0, 510.0, {250.0, 990.0}},
-        {"text 370", 279.0f, 183.0f, 304.0f, 198.0f, 400.0 * std::numbers::pi, 100.0 * std::numbers::pi,
-         300.0 * std::numbers::pi, {200.0 * std::numbers::pi}},
-        {"class line", 470.0f, 20.0f, 624.0f, 36.0f, 2000.0 * std::numbers::pi,
-         1500.0 * std::numbers::pi, 500.0 * std::numbers::pi, {1000.0 * std::numbers::pi / 6.0}},
+        {"text 370",
+         279.0f,
+         183.0f,
+         304.0f,
+         198.0f,
+         400.0 * std::numbers::pi,
+         100.0 * std::numbers::pi,
+         300.0 * std::numbers::pi,
+         {200.0 * std::numbers::pi}},
+        {"class line",
+         470.0f,
+         20.0f,
+         624.0f,
+         36.0f,
+         2000.0 * std::numbers::pi,
+         1500.0 * std::numbers::pi,
+         500.0 * std::numbers::pi,
+         {1000.0 * std::numbers::pi / 6.0}},
     };
     const double days = 200.0 * 3'600'000.0;
     for (const Case& c : cases) {
@@ -386,7 +400,8 @@ TEST_F(GameTest, BlinkingTextsKeepTheirMillisecondPeriodsAfterDaysOfPlay) {
             EXPECT_NEAR(late, early, 0.002 * early + 30.0) << "at " << t << " ms";
         }
     }
-    const auto pic = testkit::render_png(g->ctx.gfx, frame, testkit::pictures_dir() / "game_blinks.png");
+    const auto pic =
+        testkit::render_png(g->ctx.gfx, frame, testkit::pictures_dir() / "game_blinks.png");
     ASSERT_TRUE(pic) << pic.error();
 }
 
@@ -1142,14 +1157,10 @@ TEST(GameClock, PhaseReducesByThePeriodBeforeNarrowing) {
         double ms, period;
         float phase;
     } cases[] = {
-        {490.0, 1000.0, 490.0f},
-        {days + 490.0, 1000.0, 490.0f},
-        {-250.0, 1000.0, 750.0f},
-        {1000.0, 1000.0, 0.0f},
-        {std::nan(""), 1000.0, 0.0f},
-        {std::numeric_limits<double>::infinity(), 1000.0, 0.0f},
-        {490.0, 0.0, 0.0f},
-        {490.0, -5.0, 0.0f},
+        {490.0, 1000.0, 490.0f},      {days + 490.0, 1000.0, 490.0f},
+        {-250.0, 1000.0, 750.0f},     {1000.0, 1000.0, 0.0f},
+        {std::nan(""), 1000.0, 0.0f}, {std::numeric_limits<double>::infinity(), 1000.0, 0.0f},
+        {490.0, 0.0, 0.0f},           {490.0, -5.0, 0.0f},
         {490.0, std::nan(""), 0.0f},
     };
     for (const auto& c : cases)

@@ -8,8 +8,6 @@
 
 #include <cmath>
 
-
-
 using namespace windows_test;
 namespace cur = vorn_3d::ui::cursors;
 namespace sb = vorn_3d::ui::interface::skill_bar;
@@ -73,7 +71,8 @@ TEST(Cursors, RepairCursorSwingsEveryHalfTurnOfTheSine) {
     EXPECT_TRUE(cur::repair_upright(315));
     EXPECT_FALSE(cur::repair_upright(0));  // sin 0 is not above 0
     // Whole turns of the sine later, 200 hours into play, the cursor swings the same.
-    const double days = std::round(200.0 * 3'600'000.0 / cur::REPAIR_PERIOD_MS) * cur::REPAIR_PERIOD_MS;
+    const double days =
+        std::round(200.0 * 3'600'000.0 / cur::REPAIR_PERIOD_MS) * cur::REPAIR_PERIOD_MS;
     for (const double t : {10.0, 157.0, 158.0, 314.0, 315.0}) {
         auto now = frame_of(640, 480), later = frame_of(640, 480);
         c.draw(now, cur::SWINGING_REPAIR, 100, 100, t);

@@ -263,8 +263,8 @@ void WorldScene::stop_ambience(sound::Sound& sound) {
 
 void WorldScene::frame(Ctx& ctx, const input::Input& input, gfx::Frame& frame, text::Text& text,
                        const texts::Texts& texts, const vorn_client::client::Snapshot* snapshot,
-                       const std::vector<vorn_client::client::Event>& events,
-                       double precise_clock, app::Game& game) {
+                       const std::vector<vorn_client::client::Event>& events, double precise_clock,
+                       app::Game& game) {
     const float clock = game_clock::narrow(precise_clock);
     ++frames;
     // The press filter comes first: everything after it reads its input.

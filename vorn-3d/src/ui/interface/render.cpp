@@ -126,11 +126,9 @@ void Interface::render(Writer& writer, const texts::Texts& texts, gfx::Frame& fr
         const character_window::Derived d{{v.attack_min, v.attack_max},
                                           {v.wizardry_min, v.wizardry_max},
                                           {v.defence, v.defence_rate}};
-        character_window.render(frame, writer, texts, frame_pics, held, s, args.name, 450.0f, p.x,
-                                p.y,
-                                game_clock::phase(args.clock_ms,
-                                                  character_window::CLASS_FADE_PERIOD_MS),
-                                d);
+        character_window.render(
+            frame, writer, texts, frame_pics, held, s, args.name, 450.0f, p.x, p.y,
+            game_clock::phase(args.clock_ms, character_window::CLASS_FADE_PERIOD_MS), d);
     }
     // 10. Inventory.
     const float inv_x = (windows.party || windows.character) ? 260.0f : 450.0f;
