@@ -1,6 +1,7 @@
 #include "app/game.hpp"
 
 #include "app/offline_demo.hpp"
+#include "base/game_clock.hpp"
 #include "config/keys.hpp"
 #include "config/paths.hpp"
 #include "config/settings.hpp"
@@ -377,7 +378,7 @@ void Game::frame(const input::Input& input, gfx::Frame& frame, float elapsed_ms)
     }
     // 2 to 4.
     login_flow();
-    ctx.sound.update(clock);
+    ctx.sound.update(game_clock::narrow(clock));
     std::optional<lib::Snapshot> snapshot = session.snapshot();
     std::vector<lib::Event> events = session.events();
     // 5.
@@ -525,7 +526,7 @@ void Game::character_front(const input::Input& input, gfx::Frame& frame,
     auto& front_ = std::get<front::Character>(front);
     auto* scene = front_.scene.get();
     for (std::uint32_t i = 0; i < ticks; ++i)
-        scene->tick(clock);
+        scene->tick(game_clock::narrow(clock));
     const auto answers = session.list_answers();
     static const std::vector<vorn_client::proto::msg::CharEntry> none;
     const auto* choosing =
@@ -547,7 +548,8 @@ void Game::character_front(const input::Input& input, gfx::Frame& frame,
     ui::TextWriter writer(text);
     ui::SoundPlayer player(ctx.sound);
     namespace c = scenes::character::choice;
-    auto request = scene->frame(ctx, writer, player, texts, input, frame, list, answers, clock);
+    auto request = scene->frame(ctx, writer, player, texts, input, frame, list, answers,
+                                game_clock::narrow(clock));
     if (choosing) {
         auto listed = [&](const std::string& name) {
             return std::any_of(list.begin(), list.end(),
@@ -596,7 +598,7 @@ void Game::world_front(const input::Input& input, gfx::Frame& frame,
     }
     // 2.
     for (std::uint32_t i = 0; i < ticks; ++i)
-        scene->tick(clock);
+        scene->tick(game_clock::narrow(clock));
     // 3. Screenshot keys.
     if (auto notice = std::exchange(deferred_notice, std::nullopt))
         events.push_back(notice_event(std::move(*notice)));
@@ -674,11 +676,11 @@ void Game::apply_sound_options(const scenes::world::SoundOptions& o) {
 void Game::login_screen(const input::Input& input, gfx::Frame& frame, std::uint32_t ticks) {
     auto& f = std::get<front::Login>(front);
     for (std::uint32_t i = 0; i < ticks; ++i)
-        f.scene->tick(clock);
-    f.scene->render(ctx.sound, frame, clock);
+        f.scene->tick(game_clock::narrow(clock));
+    f.scene->render(ctx.sound, frame, game_clock::narrow(clock));
     ui::TextWriter writer(text);
     ui::SoundPlayer player(ctx.sound);
-    const auto answer = f.ui->frame(writer, texts, input, frame, player, clock);
+    const auto answer = f.ui->frame(writer, texts, input, frame, player, game_clock::narrow(clock));
     namespace w = ui::login_win;
     if (const auto* login = std::get_if<w::Login>(&answer))
         request_login(login->account, login->password);
@@ -930,7 +932,9 @@ void Game::video_keys(const input::Input& input, const gfx::Frame& frame,
             std::optional<sound::output::Capture> tap;
             if (output)
                 tap.emplace(output->start_capture());
-            auto started = captures->start(path, frame.size.x, frame.size.y, std::move(tap), clock);
+            // The recorder counts from its own start, exactly however long the game has run.
+            recording_start = clock;
+            auto started = captures->start(path, frame.size.x, frame.size.y, std::move(tap), 0.0f);
             if (!started) {
                 if (output)
                     output->stop_capture();
@@ -965,13 +969,14 @@ void Game::stop_video() {
         return;
     if (auto* output = ctx.sound.output())
         output->stop_capture();
-    finishing.push_back(running->stop(clock));
+    finishing.push_back(running->stop(game_clock::narrow(clock - recording_start)));
 }
 
 void Game::capture(const gfx::Frame& frame) {
     if (!recorder)
         return;
-    auto grabbed = recorder->grab(ctx.gfx, frame, frame.size.x, frame.size.y, clock);
+    auto grabbed = recorder->grab(ctx.gfx, frame, frame.size.x, frame.size.y,
+                                  game_clock::narrow(clock - recording_start));
     if (!grabbed) {
         log().warn("video stopped: {}", grabbed.error());
         stop_video();

@@ -184,7 +184,12 @@ public:
         bool operator==(const WindowRequest&) const = default;
     };
     std::optional<WindowRequest> window_request;
-    float clock = 0.0f;
+    // Milliseconds since the game object was made, the sum of the elapsed times. Kept in double
+    // so a frame's step stays exact after days of play; each rule takes it in single precision
+    // (base/game_clock.hpp).
+    double clock = 0.0;
+    // The clock when the running recording started: the recorder counts from there.
+    double recording_start = 0.0;
     float tick_accumulator = 0.0f;
     bool auto_login = false;
     bool lookup_failed = false;

@@ -1,5 +1,7 @@
 #include "ui/cursors.hpp"
 
+#include "base/game_clock.hpp"
+
 #include <cmath>
 
 namespace vorn_3d::ui::cursors {
@@ -34,7 +36,7 @@ bool repair_upright(float time_ms) {
 }
 
 void Cursors::draw(gfx::Frame& frame, std::uint8_t kind, float mouse_x, float mouse_y,
-                   float time_ms) const {
+                   double time_ms) const {
     // A frame without an area has no layout mapping: nothing to point at.
     if (!(frame.base.x > 0.0f) || !(frame.base.y > 0.0f) || kind > SWINGING_REPAIR)
         return;
@@ -47,7 +49,7 @@ void Cursors::draw(gfx::Frame& frame, std::uint8_t kind, float mouse_x, float mo
         return;
     layout_view(frame);
     if (kind == TALK) {
-        const glm::vec2 c = talk_corner(time_ms);
+        const glm::vec2 c = talk_corner(game_clock::phase(time_ms, TALK_PERIOD_MS));
         frame.bitmap(*pic.tex, state::PICTURE_ALPHA, {x - 2.0f, y - 2.0f, SIZE, SIZE},
                      {c.x, c.y, 0.5f, 0.5f}, WHITE);
         return;
@@ -57,7 +59,7 @@ void Cursors::draw(gfx::Frame& frame, std::uint8_t kind, float mouse_x, float mo
                      {0.0f, 0.0f, 1.0f, 1.0f}, WHITE);
         return;
     }
-    const bool upright = repair_upright(time_ms);
+    const bool upright = repair_upright(game_clock::phase(time_ms, REPAIR_PERIOD_MS));
     const glm::vec2 centre = upright ? glm::vec2{x + 10.0f, y + 10.0f}
                                      : glm::vec2{x + 5.0f, y + 18.0f};
     const float turn = upright ? 0.0f : -45.0f * 3.14159265358979f / 180.0f;

@@ -28,16 +28,19 @@ struct Cursors {
 
     static Cursors load(Ctx& ctx);
 
-    // Draws cursor `kind` (0..9) for a mouse point in the frame's points at `time_ms`. Nothing
-    // is drawn for a kind past 9, a slot without a picture, or a frame without an area.
+    // Draws cursor `kind` (0..9) for a mouse point in the frame's points at game-clock time
+    // `time_ms`. Nothing is drawn for a kind past 9, a slot without a picture, or a frame
+    // without an area.
     void draw(gfx::Frame& frame, std::uint8_t kind, float mouse_x, float mouse_y,
-              float time_ms) const;
+              double time_ms) const;
 };
 
 // The corner (u, v) of the talk sheet's quarter shown at `time_ms`: a new frame every 100 ms,
 // six frames to a round.
 glm::vec2 talk_corner(float time_ms);
-// Whether the swinging repair cursor stands upright at `time_ms`.
+inline constexpr double TALK_PERIOD_MS = 600.0;
+// Whether the swinging repair cursor stands upright at `time_ms`: sin(0.02 t) > 0.
 bool repair_upright(float time_ms);
+inline constexpr double REPAIR_PERIOD_MS = 100.0 * 3.14159265358979323846;
 
 }  // namespace vorn_3d::ui::cursors

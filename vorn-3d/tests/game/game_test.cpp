@@ -2,6 +2,7 @@
 // from a scripted feed (or a real client for the login flow), lookups and capture are fakes.
 
 #include "app/game.hpp"
+#include "base/game_clock.hpp"
 
 #include "config/settings.hpp"
 #include "data/data.hpp"
@@ -23,9 +24,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
-#include <set>
 #include <fstream>
+#include <limits>
+#include <numbers>
+#include <set>
 
 namespace {
 
@@ -178,7 +182,11 @@ protected:
         t[461] = "服务器 %s 第%d区 %s";
         t[470] = "正在连接";
         t[471] = "请稍候";
-        // The table holds GBK bytes.
+        write_texts(std::move(t));
+    }
+
+    // Writes the data folder's text table, in GBK as the game keeps it.
+    void write_texts(std::vector<std::string> t) {
         for (auto& text : t) {
             auto bytes = vorn_client::text::gbk::encode(text).value();
             text.assign(bytes.begin(), bytes.end());
@@ -287,6 +295,124 @@ TEST_F(GameTest, TicksOf40MsFromACappedAccumulator) {
     step(*fresh, std::numeric_limits<float>::infinity());
     EXPECT_EQ(f->scene->ticks, 36u);
     EXPECT_FLOAT_EQ(fresh->clock, 970.0f);
+}
+
+// The clock keeps every frame's step after 200 hours of play, where single precision would
+// have stopped it (a 16.7 ms step is a quarter of its resolution there), and hands the world
+// scene the same clock.
+TEST_F(GameTest, TheClockKeepsEachStepAfter200Hours) {
+    run_options::RunOptions o;
+    o.offline = scenario::MapPoint{0, 120.0f, 130.0f};
+    auto g = make(o);
+    ASSERT_TRUE(g->world());
+    const double start = 200.0 * 3'600'000.0;
+    g->clock = start;
+    double last = start;
+    for (int i = 1; i <= 60; ++i) {
+        step(*g, 16.7f);
+        EXPECT_NEAR(g->clock - last, 16.7, 1e-6) << "frame " << i;
+        last = g->clock;
+        EXPECT_EQ(g->world()->frame_clock, g->clock);
+    }
+    EXPECT_NEAR(g->clock - start, 60 * 16.7, 1e-4);
+    // The rules that keep single-precision times of their own see the clock move on by as much,
+    // to their precision there (64 ms).
+    EXPECT_NEAR(static_cast<double>(game_clock::narrow(g->clock)) -
+                    static_cast<double>(game_clock::narrow(start)),
+                60 * 16.7, 64.0);
+}
+
+// The sum of the colour channels over a rectangle of the 640 × 480 layout of the test frame.
+double ink(const testkit::Picture& p, float x0, float y0, float x1, float y1) {
+    double sum = 0.0;
+    const auto px = [&](float v, float full, std::uint32_t size) {
+        return std::min(static_cast<std::uint32_t>(v * static_cast<float>(size) / full), size);
+    };
+    for (std::uint32_t y = px(y0, 480.0f, p.height); y < px(y1, 480.0f, p.height); ++y)
+        for (std::uint32_t x = px(x0, 640.0f, p.width); x < px(x1, 640.0f, p.width); ++x) {
+            const auto c = p.at(x, y);
+            sum += c[0] + c[1] + c[2];
+        }
+    return sum;
+}
+
+// The blinking and fading texts of the interface run on the interface clock in milliseconds:
+// the chat caret shows for 500 ms of every second, text 370 of the trade window swings between
+// full and 75/255 in 1.26 s, the character window's class line fades out and back in 6.28 s.
+// After 200 hours of play each shows what it shows in the first minute, phase for phase.
+TEST_F(GameTest, BlinkingTextsKeepTheirMillisecondPeriodsAfterDaysOfPlay) {
+    {
+        // The class name of a first-tier knight and text 370, wide enough to measure.
+        std::vector<std::string> t(472, "");
+        t[20] = "骑士骑士骑士骑士";
+        t[370] = "当心当心当心当心";
+        write_texts(std::move(t));
+    }
+    auto g = make();
+    auto s = script(*g);
+    auto snap = in_world(0);
+    snap.trade = vorn_client::trade::Trade{};
+    snap.trade->partner = "Bob";
+    s->now = snap;
+    step(*g);
+    auto* w = g->world();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->interface.npc<ui::interface::trade::TradeBox>());
+    w->interface.windows.character = true;
+    w->interface.chat_line.open = true;
+    // The picture of the frame whose clock is `ms`.
+    const auto at = [&](double ms) {
+        g->clock = ms - 16.0;
+        step(*g, 16.0f);
+        EXPECT_NEAR(w->frame_clock, ms, 1e-6);
+        return testkit::render(g->ctx.gfx, frame);
+    };
+    struct Case {
+        const char* what;
+        float x0, y0, x1, y1;      // where it shows, in the layout
+        double period;             // milliseconds
+        double lit, dark;          // a time it shows and one it is dark or dim
+        std::vector<double> more;  // further times to compare after 200 hours
+    };
+    const std::vector<Case> cases{
+        {"chat caret", 188.0f, 420.0f, 196.0f, 434.0f, 1000.0, 490.0, 510.0, {250.0, 990.0}},
+        {"text 370",
+         279.0f,
+         183.0f,
+         304.0f,
+         198.0f,
+         400.0 * std::numbers::pi,
+         100.0 * std::numbers::pi,
+         300.0 * std::numbers::pi,
+         {200.0 * std::numbers::pi}},
+        {"class line",
+         470.0f,
+         20.0f,
+         624.0f,
+         36.0f,
+         2000.0 * std::numbers::pi,
+         1500.0 * std::numbers::pi,
+         500.0 * std::numbers::pi,
+         {1000.0 * std::numbers::pi / 6.0}},
+    };
+    const double days = 200.0 * 3'600'000.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto measure = [&](double ms) { return ink(at(ms), c.x0, c.y0, c.x1, c.y1); };
+        const double lit = measure(c.lit), dark = measure(c.dark);
+        EXPECT_GT(lit - dark, 2000.0) << lit << " against " << dark;
+        // A whole number of periods later, about 200 hours into play.
+        const double later = std::round(days / c.period) * c.period;
+        std::vector<double> times{c.lit, c.dark};
+        times.insert(times.end(), c.more.begin(), c.more.end());
+        for (const double t : times) {
+            const double early = measure(t), late = measure(later + t);
+            EXPECT_NEAR(late, early, 0.002 * early + 30.0) << "at " << t << " ms";
+        }
+    }
+    const auto pic =
+        testkit::render_png(g->ctx.gfx, frame, testkit::pictures_dir() / "game_blinks.png");
+    ASSERT_TRUE(pic) << pic.error();
 }
 
 TEST_F(GameTest, FrontsFollowTheSessionState) {
@@ -1156,6 +1282,26 @@ TEST_F(GameTest, AfterADroppedConnectionCancelShowsTheServers) {
     EXPECT_GT(lit(1), 20);
     EXPECT_GT(lit(2), 20);
     EXPECT_EQ(lit(3), 0);
+}
+
+// A repeating rule's clock is reduced by its period before it is narrowed to single precision:
+// exact 200 hours into play, and nothing from a clock or period that is no number.
+TEST(GameClock, PhaseReducesByThePeriodBeforeNarrowing) {
+    const double days = 200.0 * 3'600'000.0;
+    const struct {
+        double ms, period;
+        float phase;
+    } cases[] = {
+        {490.0, 1000.0, 490.0f},      {days + 490.0, 1000.0, 490.0f},
+        {-250.0, 1000.0, 750.0f},     {1000.0, 1000.0, 0.0f},
+        {std::nan(""), 1000.0, 0.0f}, {std::numeric_limits<double>::infinity(), 1000.0, 0.0f},
+        {490.0, 0.0, 0.0f},           {490.0, -5.0, 0.0f},
+        {490.0, std::nan(""), 0.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(game_clock::phase(c.ms, c.period), c.phase) << c.ms << " by " << c.period;
+    // Single precision there has steps of 64 ms: the narrowed clock cannot hold 490.
+    EXPECT_NE(std::fmod(static_cast<double>(game_clock::narrow(days + 490.0)), 1000.0), 490.0);
 }
 
 TEST(GameTables, ItemSpeedsKeyAndServerLine) {

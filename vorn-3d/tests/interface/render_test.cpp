@@ -6,6 +6,7 @@
 #include "../hud/hud.hpp"
 
 #include "character/player_models.hpp"
+#include "ui/interface/harmony.hpp"
 #include "ui/interface/render_item.hpp"
 
 namespace iface_test {
@@ -20,9 +21,11 @@ struct Render : Fixture {
     ib::Status status;
     character::PlayerModels models;
     ib::item3d::SlotRenderer slots{models};
+    double clock_ms = 0.0;  // the interface clock handed to each draw
 
     void draw(const input::FrameInput& in = {}) {
         ib::Interface::RenderArgs a(slots);
+        a.clock_ms = clock_ms;
         a.status = &status;
         a.belongings = &bag;
         a.table = &table;
@@ -114,6 +117,36 @@ TEST_F(Render, TheMenuAndOptionsComeOverEveryBox) {
     // The options window's labels follow the menu's.
     const auto all = drawn();
     EXPECT_GT(all.size(), static_cast<std::size_t>(menu) + 5);
+}
+
+// The harmony window's refusal stays 3 s of the interface clock: the button's press and the
+// window's update both count it in milliseconds, an hour into play as at its start.
+TEST_F(Render, AHarmonyRefusalStaysThreeSecondsOfTheInterfaceClock) {
+    ib::harmony::Harmony h;
+    h.house = 1;
+    Item sword;
+    sword.index = 3;
+    sword.durability = 1;
+    sword.wire[6] = 20;  // a harmony already: house 1 refuses it
+    h.items = {{3, sword}};
+    ui.npc_window = h;
+    for (const double start : {0.0, 3'600'000.0}) {
+        SCOPED_TRACE(start);
+        clock_ms = start;
+        draw();
+        auto* on = ui.npc<ib::harmony::Harmony>();
+        ASSERT_TRUE(on);
+        on->state = ib::harmony::State::NORMAL;
+        (void)ui.item_update(press_at(350.0f, 328.0f), frame, bag, table, status, texts, sound);
+        const std::uint8_t refused = on->state;
+        EXPECT_NE(refused, ib::harmony::State::NORMAL);
+        clock_ms = start + 2'900.0;
+        draw();
+        EXPECT_EQ(on->state, refused);
+        clock_ms = start + 3'100.0;
+        draw();
+        EXPECT_EQ(on->state, ib::harmony::State::NORMAL);
+    }
 }
 
 TEST_F(Render, AFrameWithoutAreaDrawsNothing) {

@@ -6,7 +6,7 @@
 #include "ui/cursors.hpp"
 #include "ui/interface/skill_bar.hpp"
 
-
+#include <cmath>
 
 using namespace windows_test;
 namespace cur = vorn_3d::ui::cursors;
@@ -54,6 +54,10 @@ TEST(Cursors, TalkCursorCyclesSixQuartersIn600Ms) {
         c.draw(f, cur::TALK, 50, 60, t);
         EXPECT_EQ(uv_of(f, 14), (glm::vec4{corner.x, corner.y, 0.5f, 0.5f})) << t;
         EXPECT_EQ(quads_of(f, 14)[0], (glm::vec4{48, 58, 24, 24}));
+        // 200 hours into play (a whole number of rounds) the same quarter shows.
+        auto later = frame_of(640, 480);
+        c.draw(later, cur::TALK, 50, 60, 200.0 * 3'600'000.0 + t);
+        EXPECT_EQ(uv_of(later, 14), (glm::vec4{corner.x, corner.y, 0.5f, 0.5f})) << t;
     }
 }
 
@@ -66,6 +70,15 @@ TEST(Cursors, RepairCursorSwingsEveryHalfTurnOfTheSine) {
     EXPECT_FALSE(cur::repair_upright(314));
     EXPECT_TRUE(cur::repair_upright(315));
     EXPECT_FALSE(cur::repair_upright(0));  // sin 0 is not above 0
+    // Whole turns of the sine later, 200 hours into play, the cursor swings the same.
+    const double days =
+        std::round(200.0 * 3'600'000.0 / cur::REPAIR_PERIOD_MS) * cur::REPAIR_PERIOD_MS;
+    for (const double t : {10.0, 157.0, 158.0, 314.0, 315.0}) {
+        auto now = frame_of(640, 480), later = frame_of(640, 480);
+        c.draw(now, cur::SWINGING_REPAIR, 100, 100, t);
+        c.draw(later, cur::SWINGING_REPAIR, 100, 100, days + t);
+        EXPECT_EQ(corners(later), corners(now)) << t;
+    }
 
     auto up = frame_of(640, 480);
     c.draw(up, cur::SWINGING_REPAIR, 100, 100, 10);

@@ -96,7 +96,7 @@ void WorldScene::interface_hear(const gfx::Frame& frame, text::Text& text,
 void WorldScene::interface_input(const gfx::Frame& frame, const texts::Texts& texts,
                                  const vorn_client::client::Snapshot* snapshot,
                                  requests::SessionPort& port, const InterfaceAnswers& answers,
-                                 float clock) {
+                                 double clock) {
     frame_clock = clock;
     if (!iface::has_area(frame))
         return;
@@ -336,7 +336,7 @@ void WorldScene::interface_render(gfx::Frame& frame, text::Text& text, const tex
     args.table = &player_models.item_table;
     args.hero = &hero_summary;
     args.name = own_name;
-    args.time = frame_clock / 1000.0f;
+    args.clock_ms = frame_clock;
     interface.render(writer, texts, frame, effective_input, args);
 }
 

@@ -59,14 +59,16 @@ std::optional<std::pair<std::string, bool>> WorldScene::guild_line(
 void WorldScene::event_bars(ui::Writer& writer, gfx::Frame& frame, const texts::Texts& texts) {
     namespace run = ui::interface::castle_run;
     if (map == 9 || on_maps(map, 11, 23))
-        run::render_countdown(event_state.countdown, writer, frame, texts, frame_clock);
+        run::render_countdown(event_state.countdown, writer, frame, texts,
+                              game_clock::narrow(frame_clock));
+    const float bar_clock = game_clock::phase(frame_clock, ui::interface::TIME_TEXT_PERIOD_MS);
     if (on_maps(map, 11, 17) && event_state.castle_bar)
-        run::render_bar(*event_state.castle_bar, writer, frame, texts, frame_clock);
+        run::render_bar(*event_state.castle_bar, writer, frame, texts, bar_clock);
     // The riven bar's stage chooses the floor ring that cracks and moves the wall stage on to
     // that ring.
     if (on_maps(map, 18, 23) && event_state.riven_bar)
         if (const auto stage =
-                run::render_chaos_bar(*event_state.riven_bar, writer, frame, texts, frame_clock)) {
+                run::render_chaos_bar(*event_state.riven_bar, writer, frame, texts, bar_clock)) {
             objects.break_level = pointing::break_level(*stage, objects.break_level);
             event_maps::reach_ring(objects, *stage);
         }

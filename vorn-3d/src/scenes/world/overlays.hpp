@@ -45,7 +45,9 @@ std::vector<HeadBar> head_bar_points(
 
 // The objects' screen overlay over the 3D view (the 640 × 480 layout down to y 435), drifting
 // with the clock (milliseconds): the second texture three by two times over, darkened and
-// blended, then the first, a third of it each way, added over it.
+// blended, then the first, a third of it each way, added over it. The drift starts again every
+// OVERLAY_PERIOD_MS.
+inline constexpr double OVERLAY_PERIOD_MS = 100000.0;
 void draw_screen_overlay(const objects::Objects::ScreenOverlay& overlay, gfx::Frame& frame,
                          float time);
 

@@ -260,8 +260,9 @@ void WorldScene::stop_ambience(sound::Sound& sound) {
 
 void WorldScene::frame(Ctx& ctx, const input::Input& input, gfx::Frame& frame, text::Text& text,
                        const texts::Texts& texts, const vorn_client::client::Snapshot* snapshot,
-                       const std::vector<vorn_client::client::Event>& events, float clock,
+                       const std::vector<vorn_client::client::Event>& events, double precise_clock,
                        app::Game& game) {
+    const float clock = game_clock::narrow(precise_clock);
     ++frames;
     // The press filter comes first: everything after it reads its input.
     effective_input = input;
@@ -276,7 +277,7 @@ void WorldScene::frame(Ctx& ctx, const input::Input& input, gfx::Frame& frame, t
         last_snapshot = *snapshot;
     else
         last_snapshot.reset();
-    frame_clock = clock;
+    frame_clock = precise_clock;
     // The hero's facts and the interface's hearing come before the intake.
     hero_facts(snapshot);
     interface_hear(frame, text, texts, events);
@@ -295,7 +296,7 @@ void WorldScene::frame(Ctx& ctx, const input::Input& input, gfx::Frame& frame, t
         requests::SessionBridge port(game.session);
         const auto item_answers = game.session.answers();
         const auto npc_answers = game.session.npc_answers();
-        interface_input(frame, texts, snapshot, port, {item_answers, npc_answers}, clock);
+        interface_input(frame, texts, snapshot, port, {item_answers, npc_answers}, precise_clock);
     }
     update_marks(ctx, snapshot);
     actions::SessionRequests session_requests(game.session);

@@ -9,6 +9,7 @@
 #include "app/offline.hpp"
 #include "assets/ctx.hpp"
 #include "assets/text.hpp"
+#include "base/game_clock.hpp"
 #include "base/input.hpp"
 #include "character/character.hpp"
 #include "character/player_models.hpp"
@@ -147,10 +148,12 @@ public:
     // One 40 ms step.
     void tick(float clock);
     // One drawn frame: the press filter, the intake of what the game hands in, then the
-    // drawing, sound and music passes.
+    // drawing, sound and music passes. `clock`: the game clock in milliseconds; the interface
+    // takes it whole, the passes as their rules do, in single precision.
     void frame(Ctx& ctx, const input::Input& input, gfx::Frame& frame, text::Text& text,
                const texts::Texts& texts, const vorn_client::client::Snapshot* snapshot,
-               const std::vector<vorn_client::client::Event>& events, float clock, app::Game& game);
+               const std::vector<vorn_client::client::Event>& events, double clock,
+               app::Game& game);
     // The cursor kind (0 to 9) for what is under the mouse.
     std::uint8_t cursor(const input::Input& input) const;
 
@@ -232,7 +235,7 @@ public:
     };
     void interface_input(const gfx::Frame& frame, const texts::Texts& texts,
                          const vorn_client::client::Snapshot* snapshot, requests::SessionPort& port,
-                         const InterfaceAnswers& answers, float clock);
+                         const InterfaceAnswers& answers, double clock);
     actions::World action_world();
     // Moves the clip ids the actors and pools queued into `pending_sounds`; without
     // `from_characters` the other players are left out, for a gathering that knows none of them
@@ -343,7 +346,8 @@ public:
     requests::MarkTextures mark_textures;
     std::optional<vorn_client::client::Guilds> seen_guilds;  // the book the marks were made from
     bool whispers_blocked = false;
-    float frame_clock = 0.0f;  // the clock of the frame being made, in milliseconds
+    // The game clock of the frame being made, in milliseconds, as precise as the game keeps it.
+    double frame_clock = 0.0;
     std::vector<select::Drawn> drawn;
     std::optional<gfx::TexId> font_texture;
 

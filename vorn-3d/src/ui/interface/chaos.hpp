@@ -93,7 +93,9 @@ void render(const ChaosWindow& w, gfx::Frame& frame, Writer& writer, const texts
             const inventory::FramePics& back, const grid::CellPics& cells, const Chaos& state,
             bool pressed, float mx, float my, const items::ItemTable& table,
             const std::optional<grid::Held>& carried);
-// The box items, then the sparkles while a mix runs; `rng` is the interface's random state.
+// The box items, then the sparkles while a mix runs; `rng` is the interface's random state and
+// `clock` the interface clock in milliseconds, whose last two digits turn the sparkles.
+inline constexpr double SPARKLE_TURN_PERIOD_MS = 100.0;
 void render_items(const ChaosWindow& w, item3d::SlotRenderer& renderer, gfx::Frame& frame,
                   const Chaos& state, const items::ItemTable& table, std::uint32_t& rng,
                   float clock);

@@ -36,6 +36,10 @@ struct Derived {
 // The text number of the class name.
 std::size_t class_text(std::uint8_t class_, std::uint8_t tier);
 
+// The class line fades with sin(-0.001 t), t the interface clock in milliseconds: once round in
+// this many milliseconds.
+inline constexpr double CLASS_FADE_PERIOD_MS = 2000.0 * 3.14159265358979323846;
+
 struct CharacterWindow {
     gfx::Pic close, level_box, plus, plus_pressed;
 

@@ -87,7 +87,10 @@ struct ChatLine {
     static ChatLine load(Ctx& ctx);
 
     Request update(const input::FrameInput& input, Player& sound);
+    // `time`: the interface clock in milliseconds; the caret shows for the first 500 ms of every
+    // CARET_PERIOD_MS.
     void render(Writer& writer, gfx::Frame& frame, float time) const;
+    static constexpr double CARET_PERIOD_MS = 1000.0;
     // Addresses a whisper to `to` while the line is open.
     bool whisper_to(std::string_view to, Player& sound);
     // Whether a hero of `level` may whisper to `to`: from level 6 on anyone, below only a name

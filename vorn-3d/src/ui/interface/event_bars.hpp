@@ -29,6 +29,8 @@ struct TimeText {
 // The clock of an event: " mm :", " ss" and, below 15 minutes, ": cc" from the clock's
 // milliseconds; orange from 5 minutes up, else red.
 TimeText time_text(std::int32_t seconds, float clock);
+// The bars take the clock only for the ": cc" part, which repeats in this many milliseconds.
+inline constexpr double TIME_TEXT_PERIOD_MS = 60.0;
 
 // One line of a result box; no x means centred on x 320.
 struct ResultLine {

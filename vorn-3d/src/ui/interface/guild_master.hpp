@@ -77,6 +77,10 @@ private:
 enum Pic : std::uint8_t { BACK_UPPER, BACK_LOWER, LINE, NAME_BOX, CELL, EXIT, WIN_BUTTON };
 
 // What outlives the dialog: the word filter, the pictures, the mark painted and its colour.
+// The name box's caret shows for the first 500 ms of every CARET_PERIOD_MS of the interface
+// clock.
+inline constexpr double CARET_PERIOD_MS = 1000.0;
+
 struct GuildMasterWindow {
     filter::Filters filter;
     std::array<gfx::Pic, 7> pics{};

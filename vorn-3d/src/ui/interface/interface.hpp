@@ -299,7 +299,9 @@ public:
         const items::ItemTable* table = nullptr;
         const HeroSummary* hero = nullptr;
         std::string_view name;
-        float time = 0.0f;  // seconds
+        // The interface clock: milliseconds of play, as precise as the game keeps them. The
+        // windows take it in single precision, those that blink or fade reduced by their period.
+        double clock_ms = 0.0;
     };
     void render(Writer& writer, const texts::Texts& texts, gfx::Frame& frame,
                 const input::FrameInput& input, const RenderArgs& args);
@@ -360,7 +362,7 @@ public:
     options::VideoValues view_settings;
     std::uint8_t auto_attack = 1;
     std::array<QuickSlot, 3> potion_slots = FIRST_QUICK_SLOTS;
-    float time = 0.0f;
+    float time = 0.0f;  // the interface clock of the last render, milliseconds
     std::uint32_t rng = 0;
     bool took_pointer = false;
     std::uint8_t click_held = 0;

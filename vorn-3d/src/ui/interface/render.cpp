@@ -5,6 +5,8 @@
 
 #include "ui/interface/interface.hpp"
 
+#include "base/game_clock.hpp"
+
 #include "ui/interface/combat_values.hpp"
 #include "ui/interface/event_entry.hpp"
 #include "ui/interface/game_menu.hpp"
@@ -54,11 +56,10 @@ void Interface::render(Writer& writer, const texts::Texts& texts, gfx::Frame& fr
     const move_list::MoveFacts facts =
         move_list::facts_of(*args.belongings, status.level, status.class_);
     // 2. The interface clock, and the slot models' spin along with it.
-    time = args.time;
-    const float clock_ms = args.time * 1000.0f;
-    args.models.turn(clock_ms);
+    time = game_clock::narrow(args.clock_ms);
+    args.models.turn(args.clock_ms);
     if (auto* h = npc<harmony::Harmony>())
-        h->update(clock_ms);
+        h->update(time);
     // 3. The bag as drawn: without an item in hand from it.
     inventory::Belongings shown = *args.belongings;
     if (carried.source == carry::Source::INVENTORY)
@@ -126,8 +127,9 @@ void Interface::render(Writer& writer, const texts::Texts& texts, gfx::Frame& fr
         const character_window::Derived d{{v.attack_min, v.attack_max},
                                           {v.wizardry_min, v.wizardry_max},
                                           {v.defence, v.defence_rate}};
-        character_window.render(frame, writer, texts, frame_pics, held, s, args.name, 450.0f, p.x,
-                                p.y, args.time, d);
+        character_window.render(
+            frame, writer, texts, frame_pics, held, s, args.name, 450.0f, p.x, p.y,
+            game_clock::phase(args.clock_ms, character_window::CLASS_FADE_PERIOD_MS), d);
     }
     // 10. Inventory.
     const float inv_x = (windows.party || windows.character) ? 260.0f : 450.0f;
@@ -184,15 +186,18 @@ void Interface::render(Writer& writer, const texts::Texts& texts, gfx::Frame& fr
         castle::render(frame, writer, texts, entry_pics, carried.carrying(), status.class_,
                        status.level, p.x, p.y);
     } else if (const auto* g = npc<guild_master::GuildMaster>()) {
-        guild_master_window.render(frame, writer, texts, *g, p.x, p.y, clock_ms);
+        guild_master_window.render(frame, writer, texts, *g, p.x, p.y,
+                                   game_clock::phase(args.clock_ms, guild_master::CARET_PERIOD_MS));
     } else if (const auto* t = npc<trade::TradeBox>()) {
         trade_window.render(frame, writer, texts, frame_pics, inventory_window.cells, *t, held, p.x,
-                            p.y, args.time, table, hand, args.name);
+                            p.y, game_clock::phase(args.clock_ms, trade::WARNING_BLINK_PERIOD_MS),
+                            table, hand, args.name);
     }
     layout_view(frame);
     // 13. The bottom bar's back, the chat line and the gauges.
     bar.render_back(frame);
-    chat_line.render(writer, frame, args.time);
+    chat_line.render(writer, frame,
+                     game_clock::phase(args.clock_ms, chat::ChatLine::CARET_PERIOD_MS));
     bar.render_exp(writer, texts, frame, status, p.x, p.y);
     bar.render_ag(writer, texts, frame, status, p.x, p.y);
     // 14. The item camera over the whole frame; 15. the item models.
@@ -213,7 +218,8 @@ void Interface::render(Writer& writer, const texts::Texts& texts, gfx::Frame& fr
             trade::THEIR_BOX.render_items(r, frame, tb->their_items, table);
             trade::OWN_BOX.render_items(r, frame, tb->own_items, table);
         } else if (const auto* c = npc<chaos::Chaos>()) {
-            chaos::render_items(chaos_window, r, frame, *c, table, rng, clock_ms);
+            chaos::render_items(chaos_window, r, frame, *c, table, rng,
+                                game_clock::phase(args.clock_ms, chaos::SPARKLE_TURN_PERIOD_MS));
             // Its sparkles leave the layout view set; the models after them need the camera.
             item3d::item_camera(frame);
         } else if (const auto* h = npc<harmony::Harmony>())

@@ -102,8 +102,8 @@ float advance_spin(float spin, float elapsed_ms) {
     return next >= WRAP ? std::fmod(next, WRAP) : next;
 }
 
-void SlotRenderer::turn(float clock_ms) {
-    spin = advance_spin(spin, clock_ms - turned_at);
+void SlotRenderer::turn(double clock_ms) {
+    spin = advance_spin(spin, static_cast<float>(clock_ms - turned_at));
     turned_at = clock_ms;
 }
 

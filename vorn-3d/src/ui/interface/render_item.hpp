@@ -30,7 +30,7 @@ struct SlotRenderer {
     float mouse_x = 0.0f;   // interface units
     float mouse_y = 0.0f;
     float spin = 0.0f;       // degrees, advanced by the interface over time (`turn`)
-    float turned_at = 0.0f;  // the interface clock (ms) of the last `turn`
+    double turned_at = 0.0;  // the interface clock (ms) of the last `turn`
     glm::vec3 angles{0.0f};  // the last angles used; an item without its own takes them
     bool hover_off = false;  // items do not react to the mouse (the carried one still does)
     std::span<const Look> looks = table();
@@ -38,7 +38,7 @@ struct SlotRenderer {
     explicit SlotRenderer(const character::PlayerModels& m) : models(m) {}
 
     // Advances `spin` to the interface clock (`advance_spin` over the time since the last turn).
-    void turn(float clock_ms);
+    void turn(double clock_ms);
 };
 
 // Where and how an item was drawn.

@@ -61,6 +61,10 @@ struct TradeBox {
     static std::vector<std::string> question_lines(const texts::Texts& texts);
 };
 
+// Text 370 blinks with sin(0.005 t), t the interface clock in milliseconds: once in this many
+// milliseconds.
+inline constexpr double WARNING_BLINK_PERIOD_MS = 400.0 * 3.14159265358979323846;
+
 struct TradeWindow {
     gfx::Pic money, money_pressed, accept_off, accept_on, money_box, close;
 
