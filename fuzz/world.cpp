@@ -23,7 +23,7 @@
 //   3  the session's clock moves on by (byte + 1) × 100 ms
 // A drawn frame first waits until the session has taken every frame sent before it: the server
 // sends a notice and waits for its event (frames are served in order). Every input ends with a
-// drawn frame.
+// drawn frame. With WORLD_FUZZ_DEBUG set, each drawn frame tells what the scene holds.
 
 #include "fuzz.hpp"
 #include "support.hpp"
@@ -269,6 +269,9 @@ private:
     int barriers_ = 0;
 };
 
+// WORLD_FUZZ_DEBUG set: each drawn frame tells what the scene holds.
+const bool debug = std::getenv("WORLD_FUZZ_DEBUG") != nullptr;
+
 // Everything kept across runs. Lives until exit: its threads outlast every run.
 struct Rig {
     Stage stage;
@@ -313,7 +316,7 @@ struct Rig {
         scene.overlay_pass(frame, *stage.text, *stage.texts);
         stage.text->flush(ctx.gfx);
         clock += 20.0f;
-        if (std::getenv("WORLD_FUZZ_DEBUG"))
+        if (debug)
             std::fprintf(stderr, "drawn: map %d, %zu players, %zu monsters, %zu events, %zu vertices, %zu listed\n",
                          snap.me ? snap.me->pos.map : -1, scene.characters.size(), scene.monsters.size(),
                          events.size(), frame.vertices.size(), snap.players().size());
@@ -392,15 +395,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<lib::Event> events;
     int drawn = 0;
     for (int steps = 0; steps < kMaxSteps && !in.empty(); ++steps) {
-        switch (in.byte() % 4) {
+        const auto step_start = std::chrono::steady_clock::now();
+        const std::uint8_t kind = in.byte() % 4;
+        // A step that runs long is told before the driver's time limit ends the run, so a
+        // time-out's log says where its time went.
+        const struct Slow {
+            std::chrono::steady_clock::time_point start;
+            int step;
+            std::uint8_t kind;
+            ~Slow() {
+                const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                if (ms > 300.0)
+                    std::fprintf(stderr, "world fuzz: step %d (kind %d) took %.0f ms\n", step, kind, ms);
+            }
+        } slow{step_start, steps, kind};
+        switch (kind) {
             case 0: {
-                const std::uint8_t kind = in.byte();
+                const std::uint8_t frame_kind = in.byte();
                 std::size_t length = in.byte();
                 if (length == 255)
                     length = std::min<std::size_t>(in.byte() | in.byte() << 8, kMaxFrame);
                 const Bytes payload = in.bytes(length);
                 if (!payload.empty())
-                    r.link.send(kind, payload);
+                    r.link.send(frame_kind, payload);
                 break;
             }
             case 1:
