@@ -17,8 +17,9 @@
 //      follows, little-endian, at most 4096), that many payload bytes (a C3/C4 body starts with
 //      its serial byte)
 //   1  a crowd: one byte picks the list (players, monsters, summons, ground items), one byte
-//      the count (1 to 64), then one record; the list carries that many copies of it with
-//      ascending ids, spread over the cells beside the record's own
+//      the count (1 to 64; bit 6: each copy of the next kind), then one record; the list
+//      carries that many copies of it with ascending ids, spread over the cells beside the
+//      record's own
 //   2  a drawn frame: one byte gives the ticks before it (0 to 3, 40 ms each)
 //   3  the session's clock moves on by (byte + 1) × 100 ms
 // A drawn frame first waits until the session has taken every frame sent before it: the server
@@ -345,22 +346,30 @@ Rig& rig() {
     return *r;
 }
 
-// The record sizes of the crowd lists, with where a record keeps its id and its cell.
+// The record sizes of the crowd lists, with where a record keeps its cells (x, then y) and
+// the byte of its kind (a player's class, a monster's or summon's low class byte, an item's
+// index); the id is the first two bytes of each.
 struct CrowdList {
     std::uint8_t head;
     std::size_t size;
-    std::size_t x_at;
+    std::size_t cells[2];  // a player has the cell it comes from and the one it stands on
+    std::size_t kind_at;
+    std::uint8_t kind_step;
 };
 constexpr CrowdList kCrowds[] = {
-    {0x12, records::player_size, 2},
-    {0x13, records::monster_size, 10},
-    {0x1F, records::summon_size, 10},
-    {0x20, records::ground_size, 2},
+    {0x12, records::player_size, {2, 38}, 4, 0x20},
+    {0x13, records::monster_size, {10, 10}, 3, 1},
+    {0x1F, records::summon_size, {10, 10}, 3, 1},
+    {0x20, records::ground_size, {2, 2}, 4, 1},
 };
 
+// Count byte: the low six bits give the count less one; bit 6 set, each copy is of the next
+// kind.
 Bytes crowd(Reader& in) {
     const CrowdList& list = kCrowds[in.byte() % std::size(kCrowds)];
-    const int count = 1 + in.byte() % 64;
+    const std::uint8_t count_byte = in.byte();
+    const int count = 1 + count_byte % 64;
+    const bool kinds = (count_byte & 0x40) != 0;
     Bytes record = in.bytes(list.size);
     record.resize(list.size);
     Bytes out{list.head, static_cast<std::uint8_t>(count)};
@@ -369,8 +378,12 @@ Bytes crowd(Reader& in) {
         const int id = ((r[0] & 0x7F) << 8 | r[1]) + i;
         r[0] = static_cast<std::uint8_t>((r[0] & 0x80) | ((id >> 8) & 0x7F));
         r[1] = static_cast<std::uint8_t>(id);
-        r[list.x_at] = static_cast<std::uint8_t>(r[list.x_at] + i % 8);
-        r[list.x_at + 1] = static_cast<std::uint8_t>(r[list.x_at + 1] + i / 8);
+        for (std::size_t at : list.cells) {
+            r[at] = static_cast<std::uint8_t>(record[at] + i % 8);
+            r[at + 1] = static_cast<std::uint8_t>(record[at + 1] + i / 8);
+        }
+        if (kinds)
+            r[list.kind_at] = static_cast<std::uint8_t>(record[list.kind_at] + i * list.kind_step);
         out.insert(out.end(), r.begin(), r.end());
     }
     return out;
@@ -469,8 +482,9 @@ void c1(Bytes& seed, const Bytes& p) { frame_step(seed, 0, p); }
 void c2(Bytes& seed, const Bytes& p) { frame_step(seed, 1, p); }
 void c3(Bytes& seed, const Bytes& p) { frame_step(seed, 2, p); }
 void c4(Bytes& seed, const Bytes& p) { frame_step(seed, 3, p); }
-void crowd_step(Bytes& seed, std::uint8_t list, std::uint8_t count, const Bytes& record) {
-    seed.insert(seed.end(), {1, list, static_cast<std::uint8_t>(count - 1)});
+void crowd_step(Bytes& seed, std::uint8_t list, std::uint8_t count, const Bytes& record,
+                bool kinds = false) {
+    seed.insert(seed.end(), {1, list, static_cast<std::uint8_t>((kinds ? 0x40 : 0) | (count - 1))});
     seed.insert(seed.end(), record.begin(), record.end());
 }
 void drawn_step(Bytes& seed, std::uint8_t ticks) { seed.insert(seed.end(), {2, ticks}); }
@@ -526,6 +540,15 @@ std::vector<std::vector<std::uint8_t>> vorn_fuzz_seeds() {
     crowd_step(crowds, 2, 8, sight::summon(0x400, true, 1, X + 1, Y - 3, "crowd"));
     drawn_step(crowds, 2);
     seeds.push_back(crowds);
+
+    // Crowds of every kind: players of each class, monsters of the first 64 classes, items.
+    Bytes kinds;
+    crowd_step(kinds, 0, 8, player_with_gear(0x100, "kind", X - 3, Y - 3, 0x00), true);
+    crowd_step(kinds, 1, 64, sight::monster(0x300, 0, X - 4, Y - 4), true);
+    crowd_step(kinds, 3, 32, sight::ground_item(0x500, true, X - 2, Y + 2, {0, 0, 20, 0, 0, 0, 0}), true);
+    drawn_step(kinds, 1);
+    drawn_step(kinds, 3);
+    seeds.push_back(kinds);
 
     // Things on the ground: dropped, picked up, gone.
     Bytes ground;
