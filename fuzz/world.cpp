@@ -9,7 +9,8 @@
 //
 // The client, the sample world and the scene are made once for the process: each input starts
 // with the hero moved to another map and back (which clears everything in sight), an open trade
-// and party closed, so what the previous input brought into sight leaves. A map the input moves
+// and party closed, the bag emptied and the skills taken away, so what the previous input
+// brought leaves. A map the input moves
 // the hero to gets its own scene, as the program builds one per map, made once and kept.
 //
 // Steps (one byte picks the kind, by its value modulo 4):
@@ -334,6 +335,8 @@ struct Rig {
         link.send(2, {0x00, 0x1C, 0x00, 0, kHeroX, kHeroY});  // and back to map 0
         link.send(0, {0x3D, 0x00});                           // a trade closed
         link.send(0, {0x43});                                 // the party dissolved
+        link.send(3, lobby::empty_inventory());               // the bag emptied
+        link.send(0, {0xF3, 0x11, 0, 0});                     // no skills
     }
 };
 
