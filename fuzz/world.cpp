@@ -397,6 +397,10 @@ Bytes crowd(Reader& in) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz_support::quiet_logs();
     (void)rig();
+    // The seeds once, untimed: the first frames compile the GL driver's shaders and load the
+    // models the seeds show, which no input's time should carry.
+    for (const auto& seed : vorn_fuzz_seeds())
+        LLVMFuzzerTestOneInput(seed.data(), seed.size());
     return 0;
 }
 
