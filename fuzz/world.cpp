@@ -10,8 +10,8 @@
 // The client, the sample world and the scene are made once for the process: each input starts
 // with the hero moved to another map and back (which clears everything in sight), an open trade
 // and party closed, the bag emptied and the skills taken away, so what the previous input
-// brought leaves. A map the input moves
-// the hero to gets its own scene, as the program builds one per map, made once and kept.
+// brought leaves. Another map the input moves the hero to gets a scene of its own, made anew
+// whenever the map changes, as the program makes one per map; map 0's is kept.
 //
 // Steps (one byte picks the kind, by its value modulo 4):
 //   0  a frame: kind byte (C1..C4 by its low two bits), length byte (255: a 16-bit length
@@ -59,7 +59,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -278,19 +277,24 @@ const bool debug = std::getenv("WORLD_FUZZ_DEBUG") != nullptr;
 struct Rig {
     Stage stage;
     Link link;
-    std::map<std::uint8_t, std::unique_ptr<WorldScene>> scenes;  // one per map met
+    // The scene of map 0, made once, and the scene of the other map the hero stands on, made
+    // again whenever the hero moves to another one, as the program makes one per map.
+    std::unique_ptr<WorldScene> home;
+    std::unique_ptr<WorldScene> away;
     std::size_t scene_bytes = 0;  // what making the scenes of this run took
     vorn_3d::gfx::Frame frame;    // kept from frame to frame, as the program keeps its own
     float clock = 0.0f;
 
-    // The scene of the hero's map, made the first time the hero stands there.
+    // The scene of the hero's map.
     WorldScene& scene_for(std::uint8_t map) {
-        auto& s = scenes[map];
-        if (!s) {
+        auto& s = map == 0 ? home : away;
+        if (!s || s->map_given != map) {
             const std::size_t before = allocated();
+            s.reset();
             s = std::make_unique<WorldScene>(*stage.ctx, map);
             s->effective_input.mouse = {kWidth / 2.0f, kHeight / 2.0f - 40.0f};
-            scene_bytes += allocated() - std::min(allocated(), before);
+            const std::size_t after = allocated();
+            scene_bytes += after > before ? after - before : 0;
         }
         return *s;
     }
@@ -319,9 +323,12 @@ struct Rig {
         stage.text->flush(ctx.gfx);
         clock += 20.0f;
         if (debug)
-            std::fprintf(stderr, "drawn: map %d, %zu players, %zu monsters, %zu events, %zu vertices, %zu listed\n",
+            std::fprintf(stderr,
+                         "drawn: map %d, %zu players, %zu monsters, %zu events, %zu vertices, %zu listed, "
+                         "%zu scenes, %zu MB held\n",
                          snap.me ? snap.me->pos.map : -1, scene.characters.size(), scene.monsters.size(),
-                         events.size(), frame.vertices.size(), snap.players().size());
+                         events.size(), frame.vertices.size(), snap.players().size(),
+                         std::size_t{home != nullptr} + std::size_t{away != nullptr}, allocated() >> 20);
     }
 
     // Brings the session back to the hero alone on map 0 of the sample world.
