@@ -3,7 +3,7 @@
 // and the libraries are built with -fsanitize-coverage=trace-pc,trace-cmp, whose callbacks
 // below fill an edge map (and a dictionary of the constants the code compares against).
 //
-//   fuzz_<target> [--seconds N] [--runs N] [--seed N] [--timeout S] [--max-len N]
+//   fuzz_<target> [--seconds N] [--runs N] [--seed N] [--timeout S] [--max-len N] [--leak-every N]
 //                 [--seeds DIR]... [--corpus DIR] [--artifact-prefix P] [file ...]
 //   fuzz_<target> --write-seeds DIR
 //
@@ -181,10 +181,18 @@ bool run_one(const Bytes& input) {
     return mallocs.load() > frees.load();
 }
 
-// After a run that kept memory, asks LeakSanitizer whether any of it is unreachable.
+// After a run that kept memory, asks LeakSanitizer whether any of it is unreachable; with
+// --leak-every N, only one run in N asks (a target whose process holds a large heap scans it for
+// longer than a run takes), and a leak is then told with the input of the run that asked.
+unsigned long long leak_every = 1;
+unsigned long long runs_since_leak_check = 0;
+
 void check_leaks(bool kept_memory) {
 #if defined(__SANITIZE_ADDRESS__)
-    if (kept_memory && __lsan_do_recoverable_leak_check() != 0) {
+    if (!kept_memory || ++runs_since_leak_check < leak_every)
+        return;
+    runs_since_leak_check = 0;
+    if (__lsan_do_recoverable_leak_check() != 0) {
         std::fflush(stderr);
         _exit(kLeakExit);
     }
@@ -382,6 +390,8 @@ Options read_options(int argc, char** argv) {
             o.seed = std::strtoull(value(), nullptr, 10);
         else if (a == "--timeout")
             o.timeout = std::atof(value());
+        else if (a == "--leak-every")
+            leak_every = std::max(1ull, std::strtoull(value(), nullptr, 10));
         else if (a == "--max-len")
             max_len = std::strtoull(value(), nullptr, 10);
         else if (a == "--seeds")
@@ -488,6 +498,7 @@ void initialize(int argc, char** argv) {
     }
     // Leaks the runs did not show on their own (memory freed and lost in one run) are still
     // reported, with the last input.
+    runs_since_leak_check = leak_every;
     check_leaks(true);
     std::fprintf(stderr, "fuzz: %llu runs, %zu edges (of %zu slots), %zu inputs (%zu new), no fault\n",
                  done, edges_seen, kMapSize, pool.size(), found);
