@@ -3,7 +3,7 @@
 // and the libraries are built with -fsanitize-coverage=trace-pc,trace-cmp, whose callbacks
 // below fill an edge map (and a dictionary of the constants the code compares against).
 //
-//   fuzz_<target> [--seconds N] [--runs N] [--seed N] [--timeout S] [--max-len N]
+//   fuzz_<target> [--seconds N] [--runs N] [--seed N] [--timeout S] [--max-len N] [--leak-every N]
 //                 [--seeds DIR]... [--corpus DIR] [--artifact-prefix P] [file ...]
 //   fuzz_<target> --write-seeds DIR
 //
@@ -58,9 +58,13 @@ using Bytes = std::vector<std::uint8_t>;
 // ------------------------------------------------------------------------- coverage
 // Edges are pairs of successive basic blocks, hashed into a map of 8-bit hit counts (the
 // scheme AFL uses). Threads of the target share the map; a lost increment only blurs a count.
+// The largest target (the world scene with the whole session behind it) reaches well over
+// 100,000 edges: in a map of 65,536 slots most of them shared a slot with others, so a mutant
+// that only hit a known edge through another slot counted as new. A map of 2^20 slots keeps
+// the share of slots two edges fall into small; the runs only scan it, word by word.
 namespace {
 
-constexpr std::size_t kMapSize = std::size_t{1} << 16;
+constexpr std::size_t kMapSize = std::size_t{1} << 20;
 alignas(64) std::uint8_t edge_map[kMapSize];
 thread_local std::uintptr_t previous_block;
 
@@ -177,10 +181,18 @@ bool run_one(const Bytes& input) {
     return mallocs.load() > frees.load();
 }
 
-// After a run that kept memory, asks LeakSanitizer whether any of it is unreachable.
+// After a run that kept memory, asks LeakSanitizer whether any of it is unreachable; with
+// --leak-every N, only one run in N asks (a target whose process holds a large heap scans it for
+// longer than a run takes), and a leak is then told with the input of the run that asked.
+unsigned long long leak_every = 1;
+unsigned long long runs_since_leak_check = 0;
+
 void check_leaks(bool kept_memory) {
 #if defined(__SANITIZE_ADDRESS__)
-    if (kept_memory && __lsan_do_recoverable_leak_check() != 0) {
+    if (!kept_memory || ++runs_since_leak_check < leak_every)
+        return;
+    runs_since_leak_check = 0;
+    if (__lsan_do_recoverable_leak_check() != 0) {
         std::fflush(stderr);
         _exit(kLeakExit);
     }
@@ -250,7 +262,12 @@ struct Mutator {
 
     std::size_t pick(std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(rng() % n); }
 
+    const std::vector<Bytes>* words;  // the target's own dictionary
+
     std::optional<Bytes> word() {
+        // Half the words come from the target's dictionary when it has one.
+        if (!words->empty() && rng() & 1)
+            return (*words)[pick(words->size())];
         for (int tries = 0; tries < 8; ++tries) {
             const DictSlot& slot = dictionary[pick(kDictSlots)];
             const std::uint8_t width = slot.width.load(std::memory_order_relaxed);
@@ -373,6 +390,8 @@ Options read_options(int argc, char** argv) {
             o.seed = std::strtoull(value(), nullptr, 10);
         else if (a == "--timeout")
             o.timeout = std::atof(value());
+        else if (a == "--leak-every")
+            leak_every = std::max(1ull, std::strtoull(value(), nullptr, 10));
         else if (a == "--max-len")
             max_len = std::strtoull(value(), nullptr, 10);
         else if (a == "--seeds")
@@ -411,7 +430,13 @@ std::vector<Bytes> read_dir(const fs::path& dir) {
 }
 
 // The child: seeds first, then mutants until the time or the run budget is used up.
-[[noreturn]] void fuzz(const Options& o) {
+void initialize(int argc, char** argv) {
+    if (LLVMFuzzerInitialize)
+        LLVMFuzzerInitialize(&argc, &argv);
+}
+
+[[noreturn]] void fuzz(const Options& o, int argc, char** argv) {
+    initialize(argc, argv);
 #if defined(__SANITIZE_ADDRESS__)
     __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free);
 #endif
@@ -439,11 +464,23 @@ std::vector<Bytes> read_dir(const fs::path& dir) {
         take_coverage();
     }
 
-    Mutator mutate{std::mt19937_64(o.seed), &pool};
+    const std::vector<Bytes> words = vorn_fuzz_dictionary ? vorn_fuzz_dictionary() : std::vector<Bytes>{};
+    Mutator mutate{std::mt19937_64(o.seed), &pool, &words};
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(o.seconds);
     unsigned long long done = 0;
     std::size_t found = 0;
+    // A long run tells how it goes once a minute: the runs, the slots of the map filled and the
+    // inputs kept.
+    const auto started = std::chrono::steady_clock::now();
+    auto next_status = started + std::chrono::minutes(1);
     while (done < o.runs && std::chrono::steady_clock::now() < end) {
+        if (const auto now = std::chrono::steady_clock::now(); now >= next_status) {
+            next_status += std::chrono::minutes(1);
+            const double minutes = std::chrono::duration<double, std::ratio<60>>(now - started).count();
+            std::fprintf(stderr, "fuzz: %llu runs (%.0f a minute), %zu of %zu slots, %zu inputs\n", done,
+                         static_cast<double>(done) / minutes, edges_seen, kMapSize, pool.size());
+            std::fflush(stderr);
+        }
         for (int batch = 0; batch < 64 && done < o.runs; ++batch, ++done) {
             // Later finds are the deeper ones: half the picks come from the newest quarter.
             const std::size_t n = pool.size();
@@ -461,9 +498,10 @@ std::vector<Bytes> read_dir(const fs::path& dir) {
     }
     // Leaks the runs did not show on their own (memory freed and lost in one run) are still
     // reported, with the last input.
+    runs_since_leak_check = leak_every;
     check_leaks(true);
-    std::fprintf(stderr, "fuzz: %llu runs, %zu edges, %zu inputs (%zu new), no fault\n", done,
-                 edges_seen, pool.size(), found);
+    std::fprintf(stderr, "fuzz: %llu runs, %zu edges (of %zu slots), %zu inputs (%zu new), no fault\n",
+                 done, edges_seen, kMapSize, pool.size(), found);
     std::fflush(stderr);
     std::exit(0);
 }
@@ -478,7 +516,8 @@ void replay_timeout(int) {
     _exit(kTimeoutExit);
 }
 
-int replay(const Options& o) {
+int replay(const Options& o, int argc, char** argv) {
+    initialize(argc, argv);
     std::signal(SIGALRM, replay_timeout);
     for (const auto& f : o.files) {
         auto input = read_file(f);
@@ -496,7 +535,7 @@ int replay(const Options& o) {
 
 // The parent: waits for the child, kills it when one input runs too long, and keeps the input
 // of whatever ended it.
-int supervise(const Options& o) {
+int supervise(const Options& o, int argc, char** argv) {
     const std::size_t bytes = sizeof(SharedInput) + max_len;
     void* mem = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (mem == MAP_FAILED)
@@ -507,7 +546,7 @@ int supervise(const Options& o) {
     if (child < 0)
         usage("cannot start the fuzzing process");
     if (child == 0)
-        fuzz(o);
+        fuzz(o, argc, argv);
 
     const auto limit = static_cast<std::int64_t>(o.timeout * 1e9);
     // Generating seeds, reading the corpus and the last runs all fit in this bound.
@@ -565,8 +604,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!o.files.empty())
-        return replay(o);
+        return replay(o, argc, argv);
     if (o.corpus)
         fs::create_directories(*o.corpus);
-    return supervise(o);
+    return supervise(o, argc, argv);
 }

@@ -49,11 +49,7 @@ namespace lobby = testkit::lobby;
 
 namespace {
 
-[[noreturn]] void fail(const char* what) {
-    std::fprintf(stderr, "session fuzz: %s\n", what);
-    std::fflush(stderr);
-    std::abort();
-}
+[[noreturn]] void fail(const char* what) { fuzz_support::fail("session", what); }
 
 // Real-time bound on what one step may take the session under the sanitizers; past it the
 // session is taken to be stuck.
@@ -87,50 +83,15 @@ World& world() {
 }
 
 config::ClientConfig client_config(World& w, const testkit::FakeServer& server) {
-    config::ClientConfig c;
-    c.server = server.address();
-    c.account = "acct";
-    c.password = "secret-pw";
-    c.data_dir = w.dir.path();
-    c.pause_ms = {0, 0};
-    c.step_ms = 400;
-    c.swing_ms = 600;
-    c.packet_steps = 4;
-    c.kick_wait_s = 30;
-    c.ping_every_s = 5;
-    c.keys = w.keys.client;
-    c.monster_book = w.book;
-    return c;
+    return fuzz_support::fake_server_client(server.address(), w.dir.path(), w.keys.client, w.book);
 }
 
 template <class P>
 bool eventually(P pred, std::chrono::milliseconds limit = kStuck) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(200us);
-    }
-    return true;
+    return fuzz_support::eventually(pred, limit, 200us);
 }
 
-struct Reader {
-    std::span<const std::uint8_t> rest;
-    bool empty() const { return rest.empty(); }
-    std::uint8_t byte() {
-        if (rest.empty())
-            return 0;
-        const std::uint8_t b = rest.front();
-        rest = rest.subspan(1);
-        return b;
-    }
-    std::vector<std::uint8_t> bytes(std::size_t n) {
-        n = std::min(n, rest.size());
-        std::vector<std::uint8_t> out(rest.begin(), rest.begin() + static_cast<long>(n));
-        rest = rest.subspan(n);
-        return out;
-    }
-};
+using fuzz_support::Reader;
 
 class Run {
 public:
