@@ -16,6 +16,10 @@ void* volatile kept = nullptr;  // keeps the compiler from leaving the allocatio
 }  // namespace
 
 TEST(Heap, LargeBlocksComeFromTheHeapAndItsFreedTopIsKept) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer brings its own allocator, which glibc's settings do not reach.
+    GTEST_SKIP() << "the sanitizer's allocator replaces glibc's";
+#endif
     ASSERT_TRUE(vorn_3d::startup::keep_heap());
     constexpr std::size_t BLOCK = 8 << 20;  // far above glibc's own mmap threshold
     const struct mallinfo2 before = mallinfo2();

@@ -201,8 +201,10 @@ TEST(Window, OpensTakesInputDrawsAndCloses) {
                       std::nullopt, dir / "err");
     ASSERT_TRUE(game);
 
+    // Generous waits that end as soon as it happens: a sanitized program on a loaded machine
+    // takes a long while to open its window.
     std::string id;
-    const auto end = std::chrono::steady_clock::now() + 30s;
+    const auto end = std::chrono::steady_clock::now() + 120s;
     int status = 0;
     while (id.empty() && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(100ms);
@@ -235,7 +237,7 @@ TEST(Window, OpensTakesInputDrawsAndCloses) {
 
     // A few redraws later the screen shows the cursor over the black picture.
     std::optional<testkit::Picture> screen;
-    const auto shown_by = std::chrono::steady_clock::now() + 10s;
+    const auto shown_by = std::chrono::steady_clock::now() + 60s;
     auto red_at = [&](const testkit::Picture& p, int x, int y) {
         const auto c = p.at(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
         return c[0] > 200 && c[1] < 50 && c[2] < 50;
