@@ -16,6 +16,8 @@
 #include "fuzz.hpp"
 #include "support.hpp"
 
+#include <testkit/eventually.hpp>
+
 #include <testkit/fake_server.hpp>
 #include <testkit/keys.hpp>
 #include <testkit/lobby_script.hpp>
@@ -88,7 +90,7 @@ config::ClientConfig client_config(World& w, const testkit::FakeServer& server) 
 
 template <class P>
 bool eventually(P pred, std::chrono::milliseconds limit = kStuck) {
-    return fuzz_support::eventually(pred, limit, 200us);
+    return testkit::eventually(pred, limit, 200us);
 }
 
 using fuzz_support::Reader;

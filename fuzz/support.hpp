@@ -5,7 +5,6 @@
 #include <vorn_client/log.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +13,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace fuzz_support {
@@ -61,18 +59,6 @@ struct Reader {
         return out;
     }
 };
-
-// Waits until `pred` holds, polling; false when `limit` passed first.
-template <class P>
-bool eventually(P pred, std::chrono::milliseconds limit, std::chrono::microseconds poll) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(poll);
-    }
-    return true;
-}
 
 // A client of the fake server at `server` with quick pacing, no pauses and the test keys.
 inline vorn_client::client::config::ClientConfig fake_server_client(

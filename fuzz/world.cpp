@@ -30,6 +30,8 @@
 #include "fuzz.hpp"
 #include "support.hpp"
 
+#include <testkit/eventually.hpp>
+
 #include "assets/ctx.hpp"
 #include "assets/text.hpp"
 #include "scenes/world/scene.hpp"
@@ -103,7 +105,7 @@ std::size_t allocated() {
 
 template <class P>
 bool eventually(P pred, std::chrono::milliseconds limit = kStuck) {
-    return fuzz_support::eventually(pred, limit, 50us);
+    return testkit::eventually(pred, limit, 50us);
 }
 
 using fuzz_support::Reader;
