@@ -3,9 +3,11 @@
 // casts and strolls, one swing, full effect pools, standing by the lake), each at 1024 × 768
 // and 1600 × 1200 with 20 ms frames from random state 1. Each reports the median, 95th and 99th
 // percentile frame time, the time split into intake (the offline step), tick, draw-list build
-// and GPU submit with read-back, and the vertices, commands and state changes of a frame; the
-// run's bench line goes to standard error. Beside them: a frame that replays 12 ticks, the
-// tick alone, the walk-grid rebuild over the 65,536 cells, and the heavy frame with its whole
+// and GPU submit with read-back, the submitting thread's own CPU time in the submit (on the
+// software rasteriser that is its serial front end: the vertex stage, set-up and binning, which
+// a loaded machine's other work hardly moves), and the vertices, commands and state changes of a
+// frame; the run's bench line goes to standard error. Beside them: a frame that replays 12 ticks,
+// the tick alone, the walk-grid rebuild over the 65,536 cells, and the heavy frame with its whole
 // 2D layer (the pointing, the overlays and the interface with every window open and an item's
 // tooltip shown), which reports the interface's share of the frame's CPU time, and the heavy
 // frame's CPU side without the GPU submit.
@@ -38,6 +40,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -124,7 +127,7 @@ std::unique_ptr<WorldScene> heavy_scene(Ctx& ctx) {
 }
 
 struct Split {
-    double intake = 0, tick = 0, draw = 0, submit = 0;
+    double intake = 0, tick = 0, draw = 0, submit = 0, submit_thread = 0;
     double vertices = 0, commands = 0, states = 0;
 };
 
@@ -145,6 +148,13 @@ std::uint64_t page_faults() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return static_cast<std::uint64_t>(u.ru_minflt);
+}
+
+// The CPU time the calling thread has spent so far, in milliseconds.
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
 // A hash of a run's pixels, eight bytes at a step so it costs little beside the frame.
@@ -226,9 +236,11 @@ void run_frames(benchmark::State& state, Make make, const char* load, bool submi
         sum.states += static_cast<double>(state_changes(f));
         if (submit) {
             t = Clock::now();
+            const double thread0 = thread_cpu_ms();
             auto pixels = ctx.gfx.render_to_pixels(f);
             benchmark::DoNotOptimize(pixels);
             sum.submit += ms_since(t);
+            sum.submit_thread += thread_cpu_ms() - thread0;
             frame_ms.push_back(ms_since(t0));
             faults += page_faults() - faults0;
             hash.add(pixels);
@@ -251,6 +263,7 @@ void run_frames(benchmark::State& state, Make make, const char* load, bool submi
     state.counters["tick_ms"] = sum.tick * k;
     state.counters["draw_ms"] = sum.draw * k;
     state.counters["submit_ms"] = sum.submit * k;
+    state.counters["submit_thread_ms"] = sum.submit_thread * k;
     state.counters["vertices"] = sum.vertices * k;
     state.counters["commands"] = sum.commands * k;
     state.counters["states"] = sum.states * k;
@@ -263,13 +276,20 @@ void run_frames(benchmark::State& state, Make make, const char* load, bool submi
 void LightFrame(benchmark::State& state) {
     run_frames(state, light_scene, "light");
 }
-BENCHMARK(LightFrame)->Args({1024, 768})->Args({1600, 1200})->Iterations(250)
+BENCHMARK(LightFrame)
+    ->Args({1024, 768})
+    ->Args({1600, 1200})
+    ->Iterations(250)
     ->Unit(benchmark::kMillisecond);
 
 void HeavyFrame(benchmark::State& state) {
     run_frames(state, heavy_scene, "heavy");
 }
-BENCHMARK(HeavyFrame)->Args({800, 600})->Args({1024, 768})->Args({1600, 1200})->Iterations(250)
+BENCHMARK(HeavyFrame)
+    ->Args({800, 600})
+    ->Args({1024, 768})
+    ->Args({1600, 1200})
+    ->Iterations(250)
     ->Unit(benchmark::kMillisecond);
 
 // The heavy frame's CPU side alone: intake, tick and the draw list, never handed to the GPU, so
@@ -369,7 +389,10 @@ void HeavyFrameEveryWindow(benchmark::State& state) {
     state.counters["submit_ms"] = submit_ms * k;
     state.counters["interface_share"] = cpu > 0.0 ? (layer_ms + interface_ms) / cpu : 0.0;
 }
-BENCHMARK(HeavyFrameEveryWindow)->Args({1024, 768})->Args({1600, 1200})->Iterations(150)
+BENCHMARK(HeavyFrameEveryWindow)
+    ->Args({1024, 768})
+    ->Args({1600, 1200})
+    ->Iterations(150)
     ->Unit(benchmark::kMillisecond);
 
 void HeavyTick(benchmark::State& state) {

@@ -185,6 +185,7 @@ struct Gfx::Impl {
     std::uint32_t view_stride = MATRIX_BYTES;
     std::uint32_t view_capacity = 0;
     std::vector<std::byte> view_staging;
+    std::vector<std::uint8_t> readback_staging;  // the target's rows as GL hands them, kept
 
     GLuint vertices = 0;
     std::uint64_t vertex_capacity = 0;
@@ -609,18 +610,18 @@ std::vector<std::uint8_t> Gfx::read_back() {
         return {};
     im.device->make_current();
     const std::size_t row = std::size_t{im.target_w} * 4;
-    std::vector<std::uint8_t> out(row * im.target_h);
+    const std::size_t rows = im.target_h;
+    im.readback_staging.resize(row * rows);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, im.fbo);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glReadPixels(0, 0, static_cast<GLsizei>(im.target_w), static_cast<GLsizei>(im.target_h), layout,
-                 GL_UNSIGNED_BYTE, out.data());
-    // GL hands the bottom row first.
-    for (std::size_t top = 0, bottom = im.target_h; top + 1 < bottom; ++top, --bottom)
-        std::swap_ranges(out.begin() + static_cast<std::ptrdiff_t>(top * row),
-                         out.begin() + static_cast<std::ptrdiff_t>((top + 1) * row),
-                         out.begin() + static_cast<std::ptrdiff_t>((bottom - 1) * row));
+                 GL_UNSIGNED_BYTE, im.readback_staging.data());
+    // GL hands the bottom row first: the rows are copied whole into their places from the top.
+    std::vector<std::uint8_t> out(row * rows);
+    for (std::size_t r = 0; r < rows; ++r)
+        std::memcpy(out.data() + r * row, im.readback_staging.data() + (rows - 1 - r) * row, row);
     if (layout == GL_BGRA)
         for (std::size_t i = 0; i + 3 < out.size(); i += 4)
             std::swap(out[i], out[i + 2]);
