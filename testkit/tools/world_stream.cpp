@@ -132,6 +132,8 @@ void serve(testkit::FakeConn& conn, Clock::time_point until) {
     std::size_t next_player = 0, next_monster = 0, next_item = 0;
     static constexpr std::array<std::uint8_t, 6> SKILLS{0x01, 0x03, 0x04, 0x07, 0x0A, 0x11};
     static constexpr std::array<std::uint16_t, 3> KINDS{0, 2, 3};
+    // The swords that fall: the sample world's Kris, Short Sword and Rune Blade.
+    static constexpr std::array<std::uint8_t, 3> SWORDS{0, 1, 5};
     for (std::uint64_t round = 0; Clock::now() < until; ++round) {
         const auto started = Clock::now();
         // Who comes into sight: the crowd fills up, then one of each kind leaves for a new one.
@@ -154,7 +156,7 @@ void serve(testkit::FakeConn& conn, Clock::time_point until) {
             items.push_back(n);
             fell.push_back(
                 sight::ground_item(item_id(n), true, near_x(n + 2), near_y(n + 9),
-                                   {static_cast<std::uint8_t>(n % 4),
+                                   {SWORDS[n % SWORDS.size()],
                                     static_cast<std::uint8_t>((n % 16) << 3), 20, 0, 0, 0, 0}));
         }
         if (!came_players.empty())
