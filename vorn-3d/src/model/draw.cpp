@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 #include <span>
+#include <type_traits>
 #include <unordered_map>
 
 namespace vorn_3d::model {
@@ -24,12 +27,6 @@ const math::Mat34& bone_or_identity(const std::vector<math::Mat34>& bones, std::
     if (b < 0 || static_cast<std::size_t>(b) >= bones.size())
         return IDENTITY;
     return bones[static_cast<std::size_t>(b)];
-}
-
-glm::vec3 rotate(const math::Mat34& m, const glm::vec3& v) {
-    return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z,
-            m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
-            m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
 }
 
 // The transpose of the rotation part times v: the inverse rotation.
@@ -222,6 +219,63 @@ glm::vec2 ChromeTime::uv(std::uint32_t flags, const glm::vec3& n) const {
 
 namespace {
 
+// Skinning four floats at a time: a bone's rotation as its three columns and its translation,
+// each (x, y, z, 0), so a vertex is turned by three products and two sums in one step for its
+// three coordinates. Every coordinate takes the same operations in the same order as one
+// written out alone, so the results are the same to the bit.
+using Four = float __attribute__((vector_size(16)));
+using FourLanes = std::int32_t __attribute__((vector_size(16)));
+
+struct Columns {
+    Four x, y, z, t;
+};
+
+[[gnu::always_inline]] inline Columns columns_of(const math::Mat34& m) {
+    return {Four{m[0][0], m[1][0], m[2][0], 0.0f}, Four{m[0][1], m[1][1], m[2][1], 0.0f},
+            Four{m[0][2], m[1][2], m[2][2], 0.0f}, Four{m[0][3], m[1][3], m[2][3], 0.0f}};
+}
+
+// The vector of a vertex or normal record: the record's 16 bytes from its start, whose last
+// twelve are the vector after the 2-byte bone and its padding.
+template <class Record>
+[[gnu::always_inline]] inline Four vector_lanes(const Record& r) {
+    static_assert(sizeof(Record) >= 16 && offsetof(Record, bone) == 0);
+    Four v;
+    std::memcpy(&v, &r, sizeof v);
+    return v;
+}
+
+static_assert(offsetof(bmd::MeshVertex, position) == 4 && offsetof(bmd::MeshNormal, normal) == 4);
+
+// The rotation of the vector in lanes 1 to 3 of `v` by `c`: (x, y, z, 0) times the columns.
+[[gnu::always_inline]] inline Four turned(const Columns& c, Four v) {
+    const Four x = __builtin_shuffle(v, FourLanes{1, 1, 1, 1});
+    const Four y = __builtin_shuffle(v, FourLanes{2, 2, 2, 2});
+    const Four z = __builtin_shuffle(v, FourLanes{3, 3, 3, 3});
+    return c.x * x + c.y * y + c.z * z;
+}
+
+[[gnu::always_inline]] inline void store(glm::vec3& out, Four v) {
+    std::memcpy(&out, &v, sizeof out);
+}
+
+// Runs `f(record, columns)` over records in order, taking a bone's columns once for each run of
+// records on the same bone (a model's vertices come bone by bone).
+template <class Record, class F>
+[[gnu::always_inline]] inline void by_bone(const std::vector<Record>& records,
+                                           const std::vector<math::Mat34>& bones, F f) {
+    const Record* r = records.data();
+    const Record* end = r + records.size();
+    while (r != end) {
+        const std::int16_t bone = r->bone;
+        const Columns c = columns_of(bone_or_identity(bones, bone));
+        do {
+            f(*r, c);
+            ++r;
+        } while (r != end && r->bone == bone);
+    }
+}
+
 // The skinned positions of every mesh; the normals and intensities are sized to the meshes.
 void skin_positions(const bmd::Bmd& bmd, Posed& posed, const glm::vec3& origin, float inflate,
                     float scale) {
@@ -229,15 +283,19 @@ void skin_positions(const bmd::Bmd& bmd, Posed& posed, const glm::vec3& origin, 
     posed.positions.resize(n);
     posed.normals.resize(n);
     posed.intensities.resize(n);
+    const std::vector<math::Mat34>& bones = posed.bones;
     for (std::size_t m = 0; m < n; ++m) {
         const bmd::Mesh& mesh = bmd.meshes[m];
         auto& pos = posed.positions[m];
         pos.resize(mesh.vertices.size());
-        for (std::size_t v = 0; v < mesh.vertices.size(); ++v) {
-            const math::Mat34& b = bone_or_identity(posed.bones, mesh.vertices[v].bone);
-            const glm::vec3 r = rotate(b, mesh.vertices[v].position);
-            pos[v] = origin + scale * (inflate * r + glm::vec3(b[0][3], b[1][3], b[2][3]));
-        }
+        // origin + scale × (inflate × turned vertex + bone translation)
+        glm::vec3* out = pos.data();
+        const Four o{origin.x, origin.y, origin.z, 0.0f};
+        const Four k{scale, scale, scale, 0.0f};
+        const Four g{inflate, inflate, inflate, 0.0f};
+        by_bone(mesh.vertices, bones, [&](const bmd::MeshVertex& v, const Columns& c) {
+            store(*out++, o + k * (g * turned(c, vector_lanes(v)) + c.t));
+        });
     }
 }
 
@@ -256,11 +314,20 @@ void Model::transform_inflated(Posed& posed, const glm::vec3& origin, bool lit, 
         auto& in = posed.intensities[m];
         nor.resize(mesh.normals.size());
         in.resize(mesh.normals.size());
-        for (std::size_t k = 0; k < mesh.normals.size(); ++k) {
-            // A normal's bone is as untrusted as a vertex's: out of range, it is not turned.
-            nor[k] =
-                rotate(bone_or_identity(posed.bones, mesh.normals[k].bone), mesh.normals[k].normal);
-            in[k] = lit ? std::max(glm::dot(nor[k], light) * 0.8f + 0.4f, 0.2f) : 1.0f;
+        glm::vec3* out = nor.data();
+        float* intensity = in.data();
+        // A normal's bone is as untrusted as a vertex's: out of range, it is not turned.
+        if (lit) {
+            by_bone(mesh.normals, posed.bones, [&](const bmd::MeshNormal& k, const Columns& c) {
+                glm::vec3& r = *out++;
+                store(r, turned(c, vector_lanes(k)));
+                *intensity++ = std::max(glm::dot(r, light) * 0.8f + 0.4f, 0.2f);
+            });
+        } else {
+            by_bone(mesh.normals, posed.bones, [&](const bmd::MeshNormal& k, const Columns& c) {
+                store(*out++, turned(c, vector_lanes(k)));
+            });
+            std::fill(in.begin(), in.end(), 1.0f);
         }
     }
 }
