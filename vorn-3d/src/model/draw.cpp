@@ -41,6 +41,15 @@ T at_or(const std::vector<T>& list, std::size_t i, T fallback) {
     return i < list.size() ? list[i] : fallback;
 }
 
+// `list[i]`; with `CHECKED`, `fallback` where `i` is past the list's end.
+template <bool CHECKED, typename T>
+T fetch(const std::vector<T>& list, std::size_t i, T fallback) {
+    if constexpr (CHECKED)
+        return at_or(list, i, fallback);
+    else
+        return list[i];
+}
+
 // Which row of the pass table a mesh takes.
 enum class Row { Flat, Sheen, Blend, Textured, Glow, Plain };
 
@@ -48,6 +57,21 @@ enum class Row { Flat, Sheen, Blend, Textured, Glow, Plain };
 constexpr std::array<std::uint8_t, 6> CORNERS{0, 1, 2, 0, 2, 3};
 std::size_t corner_count(const bmd::Triangle& t) {
     return t.corners == 4 ? 6 : 3;
+}
+
+// Writes `base + c` for every corner number c of `in` to `out`, four at a time.
+void offset_indices(std::span<const std::uint32_t> in, std::uint32_t base, std::uint32_t* out) {
+    using Four = std::uint32_t __attribute__((vector_size(16)));
+    const Four add{base, base, base, base};
+    std::size_t i = 0;
+    for (; i + 4 <= in.size(); i += 4) {
+        Four v;
+        std::memcpy(&v, in.data() + i, sizeof v);
+        v += add;
+        std::memcpy(out + i, &v, sizeof v);
+    }
+    for (; i < in.size(); ++i)
+        out[i] = base + in[i];
 }
 
 // Where one mesh's corners and triangles are written: made in place on the frame's lists (room
@@ -63,7 +87,9 @@ public:
     Place(const Place&) = delete;
     Place& operator=(const Place&) = delete;
 
-    void put(const glm::vec3& pos, const glm::vec2& uv, const glm::vec4& colour) {
+    // Inlined into the corner loops, where each pass writes its corners.
+    [[gnu::always_inline]] void put(const glm::vec3& pos, const glm::vec2& uv,
+                                    const glm::vec4& colour) {
         out_.put(pos, uv, colour);
     }
     // A corner whose vertex the pose lacks: it keeps the numbering, and no triangle names it.
@@ -78,9 +104,7 @@ public:
         const auto base = static_cast<std::uint32_t>(out_.first());
         if (skinned >= reach) {
             indices.resize(from + triangles.size());
-            std::uint32_t* out = indices.data() + from;
-            for (const std::uint32_t c : triangles)
-                *out++ = base + c;
+            offset_indices(triangles, base, indices.data() + from);
         } else {
             std::size_t at = 0;
             for (const bmd::Triangle& poly : mesh.triangles) {
@@ -127,7 +151,8 @@ SheenUv sheen_kind(std::uint32_t flags) {
 }
 
 // The sheen texture coordinate of a normal under the pass's time values.
-inline glm::vec2 sheen_uv(const ChromeTime& c, SheenUv kind, const glm::vec3& n) {
+[[gnu::always_inline]] inline glm::vec2 sheen_uv(const ChromeTime& c, SheenUv kind,
+                                                 const glm::vec3& n) {
     switch (kind) {
         case SheenUv::Swirl:
             return {(n.z + n.x) * 0.8f + 2 * c.wave2, (n.x + n.y) + 3 * c.wave2};
@@ -187,6 +212,8 @@ MeshCorners MeshCorners::of(const bmd::Mesh& mesh) {
                 t.points.push_back(c.vertex);
             t.point_triangles.push_back(point->second);
             t.reach = std::max(t.reach, std::size_t{c.vertex} + 1);
+            t.normal_reach = std::max(t.normal_reach, std::size_t{c.normal} + 1);
+            t.tex_reach = std::max(t.tex_reach, std::size_t{c.tex_coord} + 1);
         }
     }
     return t;
@@ -501,67 +528,81 @@ void mesh_pass(const Model& model, gfx::Frame& frame, Posed& posed, std::size_t 
     // not for every corner. Each distinct corner is written once; the triangles name them.
     const MeshCorners& table = model.corners_of(m);
     Place out(frame, table.corners.size(), table.triangles.size());
-    const auto corners = [&](auto uv_of, auto colour_of) {
-        for (const Corner& c : table.corners) {
-            if (c.vertex >= skinned) {
-                out.put_unused();
-                continue;
+    // Where every vertex, normal and texture coordinate the corners name is there (as in any
+    // well-formed model skinned whole), the loops read them without checking each one.
+    const bool all_there = table.reach <= skinned && table.normal_reach <= normals.size() &&
+                           table.normal_reach <= intensities.size() &&
+                           table.tex_reach <= mesh.tex_coords.size() &&
+                           (!(sheen_pass && (f & SHEEN_MAPPED)) || table.reach <= normals.size());
+    const auto write = [&](auto checked) {
+        constexpr bool CHECKED = decltype(checked)::value;
+        const auto corners = [&](auto uv_of, auto colour_of) {
+            for (const Corner& c : table.corners) {
+                if (CHECKED && c.vertex >= skinned) {
+                    out.put_unused();
+                    continue;
+                }
+                glm::vec3 pos = positions[c.vertex];
+                if (ripple) {
+                    const glm::vec3 normal = fetch<CHECKED>(normals, c.normal, glm::vec3(0.0f));
+                    const auto phase =
+                        static_cast<float>(ripple_time + static_cast<std::int64_t>(c.vertex) * 931);
+                    pos += normal * 28.0f * std::sin(phase * 0.007f);
+                }
+                out.put(pos, uv_of(c), colour_of(c.normal));
             }
-            glm::vec3 pos = positions[c.vertex];
-            if (ripple) {
-                const glm::vec3 normal = at_or(normals, c.normal, glm::vec3(0.0f));
-                const auto phase =
-                    static_cast<float>(ripple_time + static_cast<std::int64_t>(c.vertex) * 931);
-                pos += normal * 28.0f * std::sin(phase * 0.007f);
+        };
+        const glm::vec4 carried = carry.colour;
+        const auto carried_colour = [carried](std::size_t) { return carried; };
+        const auto tex_coord = [&](const Corner& c) {
+            return fetch<CHECKED>(mesh.tex_coords, c.tex_coord, glm::vec2(0.0f));
+        };
+        if (zero_uv) {
+            corners([](const Corner&) { return glm::vec2(0.0f, 0.0f); }, carried_colour);
+        } else if (sheen_pass) {
+            const SheenUv kind = sheen_kind(f);
+            if (f & SHEEN_MAPPED) {
+                corners(
+                    [&](const Corner& c) {
+                        const glm::vec2 tc = tex_coord(c);
+                        const glm::vec2 u = sheen_uv(
+                            chrome, kind, fetch<CHECKED>(normals, c.vertex, glm::vec3(0.0f)));
+                        return glm::vec2(draw.blend_u + u.x * tc.x, draw.blend_v + u.y * tc.y);
+                    },
+                    carried_colour);
+            } else if (f & SHEEN_ORBIT) {
+                const glm::vec2 shift(draw.blend_u, draw.blend_v);
+                corners(
+                    [&](const Corner& c) {
+                        return shift + sheen_uv(chrome, kind,
+                                                fetch<CHECKED>(normals, c.normal, glm::vec3(0.0f)));
+                    },
+                    carried_colour);
+            } else {
+                corners(
+                    [&](const Corner& c) {
+                        return sheen_uv(chrome, kind,
+                                        fetch<CHECKED>(normals, c.normal, glm::vec3(0.0f)));
+                    },
+                    carried_colour);
             }
-            out.put(pos, uv_of(c), colour_of(c.normal));
+        } else {
+            const auto shifted = [&](const Corner& c) { return tex_coord(c) + offset; };
+            if (lighting) {
+                const glm::vec3 lit = light;
+                corners(shifted, [&](std::size_t ni) {
+                    const float i = fetch<CHECKED>(intensities, ni, 1.0f);
+                    return glm::vec4(i * lit.r, i * lit.g, i * lit.b, alpha_or_one);
+                });
+            } else {
+                corners(shifted, carried_colour);
+            }
         }
     };
-    const glm::vec4 carried = carry.colour;
-    const auto carried_colour = [carried](std::size_t) { return carried; };
-    const auto tex_coord = [&](const Corner& c) {
-        return at_or(mesh.tex_coords, c.tex_coord, glm::vec2(0.0f));
-    };
-    if (zero_uv) {
-        corners([](const Corner&) { return glm::vec2(0.0f, 0.0f); }, carried_colour);
-    } else if (sheen_pass) {
-        const SheenUv kind = sheen_kind(f);
-        if (f & SHEEN_MAPPED) {
-            corners(
-                [&](const Corner& c) {
-                    const glm::vec2 tc = tex_coord(c);
-                    const glm::vec2 u =
-                        sheen_uv(chrome, kind, at_or(normals, c.vertex, glm::vec3(0.0f)));
-                    return glm::vec2(draw.blend_u + u.x * tc.x, draw.blend_v + u.y * tc.y);
-                },
-                carried_colour);
-        } else if (f & SHEEN_ORBIT) {
-            const glm::vec2 shift(draw.blend_u, draw.blend_v);
-            corners(
-                [&](const Corner& c) {
-                    return shift +
-                           sheen_uv(chrome, kind, at_or(normals, c.normal, glm::vec3(0.0f)));
-                },
-                carried_colour);
-        } else {
-            corners(
-                [&](const Corner& c) {
-                    return sheen_uv(chrome, kind, at_or(normals, c.normal, glm::vec3(0.0f)));
-                },
-                carried_colour);
-        }
-    } else {
-        const auto shifted = [&](const Corner& c) { return tex_coord(c) + offset; };
-        if (lighting) {
-            const glm::vec3 lit = light;
-            corners(shifted, [&](std::size_t ni) {
-                const float i = at_or(intensities, ni, 1.0f);
-                return glm::vec4(i * lit.r, i * lit.g, i * lit.b, alpha_or_one);
-            });
-        } else {
-            corners(shifted, carried_colour);
-        }
-    }
+    if (all_there)
+        write(std::false_type{});
+    else
+        write(std::true_type{});
     out.finish(
         mesh, [&](std::uint32_t c) { return std::size_t{table.corners[c].vertex}; },
         table.triangles, table.reach, skinned, draw_tex, carry.state);

@@ -317,6 +317,34 @@ TEST(Passes, PolygonsPastTheSkinnedVerticesAreSkipped) {
     EXPECT_EQ(v[6].pos, f.posed.positions[0][2]);  // a missing normal does not move it
 }
 
+TEST(Passes, CornersNamingMissingNormalsOrCoordinatesTakeTheFallbacksWhileEveryVertexIsThere) {
+    Draw d = pass(TEXTURED);
+    d.lit = true;
+    // Every vertex is skinned, but the added triangle's first corner names normal 7 and texture
+    // coordinate 9, which the mesh lacks: that corner takes intensity 1 and coordinate (0, 0),
+    // the others their own.
+    Fixture f{"a.jpg"};
+    f.m.bmd.meshes[0].triangles.push_back({3, {2, 1, 0, 0}, {7, 1, 0, 0}, {9, 1, 0, 0}});
+    f.skin(true);
+    f.body(d);
+    auto v = f.vertices(0);
+    ASSERT_EQ(v.size(), 9u);
+    EXPECT_EQ(v[6].pos, f.posed.positions[0][2]);
+    EXPECT_EQ(v[6].uv, glm::vec2(0.0f));
+    EXPECT_EQ(v[6].color, glm::vec4(0.5f, 0.6f, 0.7f, 1.0f));
+    EXPECT_EQ(v[7].color, v[1].color);
+    EXPECT_NE(v[7].color, v[6].color);
+    // The same corner naming what the mesh has takes that.
+    Fixture g{"a.jpg"};
+    g.m.bmd.meshes[0].triangles.push_back({3, {2, 1, 0, 0}, {2, 1, 0, 0}, {2, 1, 0, 0}});
+    g.skin(true);
+    g.body(d);
+    v = g.vertices(0);
+    ASSERT_EQ(v.size(), 9u);
+    EXPECT_EQ(v[6].uv, v[2].uv);
+    EXPECT_EQ(v[6].color, v[2].color);
+}
+
 TEST(Passes, EachDistinctCornerIsWrittenOnceAndTheTrianglesNameThem) {
     Fixture f{"a.jpg"};
     auto& mesh = f.m.bmd.meshes[0];
