@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <iterator>
 #include <vector>
 
 namespace vorn_3d::effects {
@@ -62,10 +61,12 @@ struct Strip {
 
 // One quad from the near pair (a, b) to the far pair (c, d), drawn as the triangles a b c and
 // a c d; v runs from `va` at a and d to `vb` at b and c. (a, b) must be the trail section the
-// strip's previous segment ended on.
-void segment(gfx::VertexWriter& out, std::vector<std::uint32_t>& indices, Strip& strip,
-             const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d,
-             float u0, float u1, float va, float vb, const glm::vec4& rgba) {
+// strip's previous segment ended on. Inlined into the joint loop: a call for every segment, with
+// its dozen arguments, cost as much as the segment's corners.
+[[gnu::always_inline]] inline void segment(gfx::VertexWriter& out, std::uint32_t*& indices,
+                                           Strip& strip, const glm::vec3& a, const glm::vec3& b,
+                                           const glm::vec3& c, const glm::vec3& d, float u0,
+                                           float u1, float va, float vb, const glm::vec4& rgba) {
     std::uint32_t ia, ib;
     if (strip.open && strip.u == u0 && strip.rgba == rgba) {
         ia = strip.d;
@@ -76,8 +77,13 @@ void segment(gfx::VertexWriter& out, std::vector<std::uint32_t>& indices, Strip&
     }
     const std::uint32_t ic = out.put(c, {u1, vb}, rgba);
     const std::uint32_t id = out.put(d, {u1, va}, rgba);
-    const std::uint32_t triangles[6] = {ia, ib, ic, ia, ic, id};
-    indices.insert(indices.end(), std::begin(triangles), std::end(triangles));
+    indices[0] = ia;
+    indices[1] = ib;
+    indices[2] = ic;
+    indices[3] = ia;
+    indices[4] = ic;
+    indices[5] = id;
+    indices += 6;
     strip = {ic, id, u1, rgba, true};
 }
 
@@ -108,14 +114,16 @@ void Effects::render_joints(gfx::Frame& frame, float clock) const {
             j.bitmap == 2066 && (j.sub_kind == 9 || j.sub_kind == 10) ? b - 1 : b;
         const std::size_t strips = std::size_t{strip_a} + std::size_t{strip_b};
         // A joint's segments all share one texture and state: the joint is one indexed run, its
-        // corners written in place on the frame's list.
-        // A joint's corners are written in place on the frame's list.
+        // corners and indices written in place on the frame's lists, the index list grown once
+        // by the six indices of every segment.
         gfx::VertexWriter out(frame.vertices, 4 * strips * static_cast<std::size_t>(segments));
         auto& indices = frame.indices;
         const std::size_t first = indices.size();
         const std::size_t need_indices = first + 6 * strips * static_cast<std::size_t>(segments);
         if (need_indices > indices.capacity())
             indices.reserve(std::max(need_indices, 2 * indices.capacity()));
+        indices.resize(need_indices);
+        std::uint32_t* at = indices.data() + first;
         Strip along_a, along_b;
         for (std::int32_t i = 0; i < segments; ++i) {
             const auto d0 = static_cast<float>(b - i);
@@ -152,16 +160,16 @@ void Effects::render_joints(gfx::Frame& frame, float clock) const {
             const auto& c1 = j.trail[static_cast<std::size_t>(i) + 1].corners;
             const glm::vec4 rgba{colour, 1.0f};
             if (strip_a) {
-                segment(out, indices, along_a, c0[2], c0[3], c1[3], c1[2], u0, u1, 1.0f, 0.0f,
-                        rgba);
+                segment(out, at, along_a, c0[2], c0[3], c1[3], c1[2], u0, u1, 1.0f, 0.0f, rgba);
             }
             if (strip_b) {
                 const float shift = thunder ? 2.0f * V : 0.0f;
-                segment(out, indices, along_b, c0[0], c0[1], c1[1], c1[0], u0 + shift, u1 + shift,
-                        0.0f, 1.0f, rgba);
+                segment(out, at, along_b, c0[0], c0[1], c1[1], c1[0], u0 + shift, u1 + shift, 0.0f,
+                        1.0f, rgba);
             }
         }
         out.done();
+        indices.resize(static_cast<std::size_t>(at - indices.data()));
         frame.draw_appended_indexed(tex->tex, state, first);
     }
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vorn_3d::effects::joints::tick {
 
@@ -89,11 +90,21 @@ Step glued_beam(Tick& t) {
     return Step::EndNow;
 }
 
-// Every corner of the first `count` sections moved by `by`.
+// Every corner of the first `count` sections moved by `by`. A section's four corners are twelve
+// floats in a row, moved four floats at a time.
 void carry_trail(Joint& j, std::size_t count, glm::vec3 by) {
-    j.trail.each(std::min(count, TRAIL), [by](TrailPoint& p) {
-        for (glm::vec3& c : p.corners)
-            c += by;
+    static_assert(sizeof(TrailPoint) == 12 * sizeof(float));
+    using Four = float __attribute__((vector_size(16)));
+    const Four step[3] = {
+        {by.x, by.y, by.z, by.x}, {by.y, by.z, by.x, by.y}, {by.z, by.x, by.y, by.z}};
+    j.trail.each(std::min(count, TRAIL), [&step](TrailPoint& p) {
+        auto* floats = reinterpret_cast<unsigned char*>(p.corners.data());
+        for (std::size_t k = 0; k < 3; ++k) {
+            Four v;
+            std::memcpy(&v, floats + k * sizeof v, sizeof v);
+            v += step[k];
+            std::memcpy(floats + k * sizeof v, &v, sizeof v);
+        }
     });
 }
 

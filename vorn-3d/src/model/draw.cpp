@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 #include <span>
+#include <type_traits>
 #include <unordered_map>
 
 namespace vorn_3d::model {
@@ -26,12 +29,6 @@ const math::Mat34& bone_or_identity(const std::vector<math::Mat34>& bones, std::
     return bones[static_cast<std::size_t>(b)];
 }
 
-glm::vec3 rotate(const math::Mat34& m, const glm::vec3& v) {
-    return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z,
-            m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
-            m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
-}
-
 // The transpose of the rotation part times v: the inverse rotation.
 glm::vec3 rotate_back(const math::Mat34& m, const glm::vec3& v) {
     return {m[0][0] * v.x + m[1][0] * v.y + m[2][0] * v.z,
@@ -44,6 +41,15 @@ T at_or(const std::vector<T>& list, std::size_t i, T fallback) {
     return i < list.size() ? list[i] : fallback;
 }
 
+// `list[i]`; with `CHECKED`, `fallback` where `i` is past the list's end.
+template <bool CHECKED, typename T>
+T fetch(const std::vector<T>& list, std::size_t i, T fallback) {
+    if constexpr (CHECKED)
+        return at_or(list, i, fallback);
+    else
+        return list[i];
+}
+
 // Which row of the pass table a mesh takes.
 enum class Row { Flat, Sheen, Blend, Textured, Glow, Plain };
 
@@ -51,6 +57,21 @@ enum class Row { Flat, Sheen, Blend, Textured, Glow, Plain };
 constexpr std::array<std::uint8_t, 6> CORNERS{0, 1, 2, 0, 2, 3};
 std::size_t corner_count(const bmd::Triangle& t) {
     return t.corners == 4 ? 6 : 3;
+}
+
+// Writes `base + c` for every corner number c of `in` to `out`, four at a time.
+void offset_indices(std::span<const std::uint32_t> in, std::uint32_t base, std::uint32_t* out) {
+    using Four = std::uint32_t __attribute__((vector_size(16)));
+    const Four add{base, base, base, base};
+    std::size_t i = 0;
+    for (; i + 4 <= in.size(); i += 4) {
+        Four v;
+        std::memcpy(&v, in.data() + i, sizeof v);
+        v += add;
+        std::memcpy(out + i, &v, sizeof v);
+    }
+    for (; i < in.size(); ++i)
+        out[i] = base + in[i];
 }
 
 // Where one mesh's corners and triangles are written: made in place on the frame's lists (room
@@ -66,7 +87,9 @@ public:
     Place(const Place&) = delete;
     Place& operator=(const Place&) = delete;
 
-    void put(const glm::vec3& pos, const glm::vec2& uv, const glm::vec4& colour) {
+    // Inlined into the corner loops, where each pass writes its corners.
+    [[gnu::always_inline]] void put(const glm::vec3& pos, const glm::vec2& uv,
+                                    const glm::vec4& colour) {
         out_.put(pos, uv, colour);
     }
     // A corner whose vertex the pose lacks: it keeps the numbering, and no triangle names it.
@@ -81,9 +104,7 @@ public:
         const auto base = static_cast<std::uint32_t>(out_.first());
         if (skinned >= reach) {
             indices.resize(from + triangles.size());
-            std::uint32_t* out = indices.data() + from;
-            for (const std::uint32_t c : triangles)
-                *out++ = base + c;
+            offset_indices(triangles, base, indices.data() + from);
         } else {
             std::size_t at = 0;
             for (const bmd::Triangle& poly : mesh.triangles) {
@@ -130,7 +151,8 @@ SheenUv sheen_kind(std::uint32_t flags) {
 }
 
 // The sheen texture coordinate of a normal under the pass's time values.
-inline glm::vec2 sheen_uv(const ChromeTime& c, SheenUv kind, const glm::vec3& n) {
+[[gnu::always_inline]] inline glm::vec2 sheen_uv(const ChromeTime& c, SheenUv kind,
+                                                 const glm::vec3& n) {
     switch (kind) {
         case SheenUv::Swirl:
             return {(n.z + n.x) * 0.8f + 2 * c.wave2, (n.x + n.y) + 3 * c.wave2};
@@ -190,6 +212,8 @@ MeshCorners MeshCorners::of(const bmd::Mesh& mesh) {
                 t.points.push_back(c.vertex);
             t.point_triangles.push_back(point->second);
             t.reach = std::max(t.reach, std::size_t{c.vertex} + 1);
+            t.normal_reach = std::max(t.normal_reach, std::size_t{c.normal} + 1);
+            t.tex_reach = std::max(t.tex_reach, std::size_t{c.tex_coord} + 1);
         }
     }
     return t;
@@ -222,6 +246,63 @@ glm::vec2 ChromeTime::uv(std::uint32_t flags, const glm::vec3& n) const {
 
 namespace {
 
+// Skinning four floats at a time: a bone's rotation as its three columns and its translation,
+// each (x, y, z, 0), so a vertex is turned by three products and two sums in one step for its
+// three coordinates. Every coordinate takes the same operations in the same order as one
+// written out alone, so the results are the same to the bit.
+using Four = float __attribute__((vector_size(16)));
+using FourLanes = std::int32_t __attribute__((vector_size(16)));
+
+struct Columns {
+    Four x, y, z, t;
+};
+
+[[gnu::always_inline]] inline Columns columns_of(const math::Mat34& m) {
+    return {Four{m[0][0], m[1][0], m[2][0], 0.0f}, Four{m[0][1], m[1][1], m[2][1], 0.0f},
+            Four{m[0][2], m[1][2], m[2][2], 0.0f}, Four{m[0][3], m[1][3], m[2][3], 0.0f}};
+}
+
+// The vector of a vertex or normal record: the record's 16 bytes from its start, whose last
+// twelve are the vector after the 2-byte bone and its padding.
+template <class Record>
+[[gnu::always_inline]] inline Four vector_lanes(const Record& r) {
+    static_assert(sizeof(Record) >= 16 && offsetof(Record, bone) == 0);
+    Four v;
+    std::memcpy(&v, &r, sizeof v);
+    return v;
+}
+
+static_assert(offsetof(bmd::MeshVertex, position) == 4 && offsetof(bmd::MeshNormal, normal) == 4);
+
+// The rotation of the vector in lanes 1 to 3 of `v` by `c`: (x, y, z, 0) times the columns.
+[[gnu::always_inline]] inline Four turned(const Columns& c, Four v) {
+    const Four x = __builtin_shuffle(v, FourLanes{1, 1, 1, 1});
+    const Four y = __builtin_shuffle(v, FourLanes{2, 2, 2, 2});
+    const Four z = __builtin_shuffle(v, FourLanes{3, 3, 3, 3});
+    return c.x * x + c.y * y + c.z * z;
+}
+
+[[gnu::always_inline]] inline void store(glm::vec3& out, Four v) {
+    std::memcpy(&out, &v, sizeof out);
+}
+
+// Runs `f(record, columns)` over records in order, taking a bone's columns once for each run of
+// records on the same bone (a model's vertices come bone by bone).
+template <class Record, class F>
+[[gnu::always_inline]] inline void by_bone(const std::vector<Record>& records,
+                                           const std::vector<math::Mat34>& bones, F f) {
+    const Record* r = records.data();
+    const Record* end = r + records.size();
+    while (r != end) {
+        const std::int16_t bone = r->bone;
+        const Columns c = columns_of(bone_or_identity(bones, bone));
+        do {
+            f(*r, c);
+            ++r;
+        } while (r != end && r->bone == bone);
+    }
+}
+
 // The skinned positions of every mesh; the normals and intensities are sized to the meshes.
 void skin_positions(const bmd::Bmd& bmd, Posed& posed, const glm::vec3& origin, float inflate,
                     float scale) {
@@ -229,15 +310,19 @@ void skin_positions(const bmd::Bmd& bmd, Posed& posed, const glm::vec3& origin, 
     posed.positions.resize(n);
     posed.normals.resize(n);
     posed.intensities.resize(n);
+    const std::vector<math::Mat34>& bones = posed.bones;
     for (std::size_t m = 0; m < n; ++m) {
         const bmd::Mesh& mesh = bmd.meshes[m];
         auto& pos = posed.positions[m];
         pos.resize(mesh.vertices.size());
-        for (std::size_t v = 0; v < mesh.vertices.size(); ++v) {
-            const math::Mat34& b = bone_or_identity(posed.bones, mesh.vertices[v].bone);
-            const glm::vec3 r = rotate(b, mesh.vertices[v].position);
-            pos[v] = origin + scale * (inflate * r + glm::vec3(b[0][3], b[1][3], b[2][3]));
-        }
+        // origin + scale × (inflate × turned vertex + bone translation)
+        glm::vec3* out = pos.data();
+        const Four o{origin.x, origin.y, origin.z, 0.0f};
+        const Four k{scale, scale, scale, 0.0f};
+        const Four g{inflate, inflate, inflate, 0.0f};
+        by_bone(mesh.vertices, bones, [&](const bmd::MeshVertex& v, const Columns& c) {
+            store(*out++, o + k * (g * turned(c, vector_lanes(v)) + c.t));
+        });
     }
 }
 
@@ -256,11 +341,20 @@ void Model::transform_inflated(Posed& posed, const glm::vec3& origin, bool lit, 
         auto& in = posed.intensities[m];
         nor.resize(mesh.normals.size());
         in.resize(mesh.normals.size());
-        for (std::size_t k = 0; k < mesh.normals.size(); ++k) {
-            // A normal's bone is as untrusted as a vertex's: out of range, it is not turned.
-            nor[k] =
-                rotate(bone_or_identity(posed.bones, mesh.normals[k].bone), mesh.normals[k].normal);
-            in[k] = lit ? std::max(glm::dot(nor[k], light) * 0.8f + 0.4f, 0.2f) : 1.0f;
+        glm::vec3* out = nor.data();
+        float* intensity = in.data();
+        // A normal's bone is as untrusted as a vertex's: out of range, it is not turned.
+        if (lit) {
+            by_bone(mesh.normals, posed.bones, [&](const bmd::MeshNormal& k, const Columns& c) {
+                glm::vec3& r = *out++;
+                store(r, turned(c, vector_lanes(k)));
+                *intensity++ = std::max(glm::dot(r, light) * 0.8f + 0.4f, 0.2f);
+            });
+        } else {
+            by_bone(mesh.normals, posed.bones, [&](const bmd::MeshNormal& k, const Columns& c) {
+                store(*out++, turned(c, vector_lanes(k)));
+            });
+            std::fill(in.begin(), in.end(), 1.0f);
         }
     }
 }
@@ -434,67 +528,81 @@ void mesh_pass(const Model& model, gfx::Frame& frame, Posed& posed, std::size_t 
     // not for every corner. Each distinct corner is written once; the triangles name them.
     const MeshCorners& table = model.corners_of(m);
     Place out(frame, table.corners.size(), table.triangles.size());
-    const auto corners = [&](auto uv_of, auto colour_of) {
-        for (const Corner& c : table.corners) {
-            if (c.vertex >= skinned) {
-                out.put_unused();
-                continue;
+    // Where every vertex, normal and texture coordinate the corners name is there (as in any
+    // well-formed model skinned whole), the loops read them without checking each one.
+    const bool all_there = table.reach <= skinned && table.normal_reach <= normals.size() &&
+                           table.normal_reach <= intensities.size() &&
+                           table.tex_reach <= mesh.tex_coords.size() &&
+                           (!(sheen_pass && (f & SHEEN_MAPPED)) || table.reach <= normals.size());
+    const auto write = [&](auto checked) {
+        constexpr bool CHECKED = decltype(checked)::value;
+        const auto corners = [&](auto uv_of, auto colour_of) {
+            for (const Corner& c : table.corners) {
+                if (CHECKED && c.vertex >= skinned) {
+                    out.put_unused();
+                    continue;
+                }
+                glm::vec3 pos = positions[c.vertex];
+                if (ripple) {
+                    const glm::vec3 normal = fetch<CHECKED>(normals, c.normal, glm::vec3(0.0f));
+                    const auto phase =
+                        static_cast<float>(ripple_time + static_cast<std::int64_t>(c.vertex) * 931);
+                    pos += normal * 28.0f * std::sin(phase * 0.007f);
+                }
+                out.put(pos, uv_of(c), colour_of(c.normal));
             }
-            glm::vec3 pos = positions[c.vertex];
-            if (ripple) {
-                const glm::vec3 normal = at_or(normals, c.normal, glm::vec3(0.0f));
-                const auto phase =
-                    static_cast<float>(ripple_time + static_cast<std::int64_t>(c.vertex) * 931);
-                pos += normal * 28.0f * std::sin(phase * 0.007f);
+        };
+        const glm::vec4 carried = carry.colour;
+        const auto carried_colour = [carried](std::size_t) { return carried; };
+        const auto tex_coord = [&](const Corner& c) {
+            return fetch<CHECKED>(mesh.tex_coords, c.tex_coord, glm::vec2(0.0f));
+        };
+        if (zero_uv) {
+            corners([](const Corner&) { return glm::vec2(0.0f, 0.0f); }, carried_colour);
+        } else if (sheen_pass) {
+            const SheenUv kind = sheen_kind(f);
+            if (f & SHEEN_MAPPED) {
+                corners(
+                    [&](const Corner& c) {
+                        const glm::vec2 tc = tex_coord(c);
+                        const glm::vec2 u = sheen_uv(
+                            chrome, kind, fetch<CHECKED>(normals, c.vertex, glm::vec3(0.0f)));
+                        return glm::vec2(draw.blend_u + u.x * tc.x, draw.blend_v + u.y * tc.y);
+                    },
+                    carried_colour);
+            } else if (f & SHEEN_ORBIT) {
+                const glm::vec2 shift(draw.blend_u, draw.blend_v);
+                corners(
+                    [&](const Corner& c) {
+                        return shift + sheen_uv(chrome, kind,
+                                                fetch<CHECKED>(normals, c.normal, glm::vec3(0.0f)));
+                    },
+                    carried_colour);
+            } else {
+                corners(
+                    [&](const Corner& c) {
+                        return sheen_uv(chrome, kind,
+                                        fetch<CHECKED>(normals, c.normal, glm::vec3(0.0f)));
+                    },
+                    carried_colour);
             }
-            out.put(pos, uv_of(c), colour_of(c.normal));
+        } else {
+            const auto shifted = [&](const Corner& c) { return tex_coord(c) + offset; };
+            if (lighting) {
+                const glm::vec3 lit = light;
+                corners(shifted, [&](std::size_t ni) {
+                    const float i = fetch<CHECKED>(intensities, ni, 1.0f);
+                    return glm::vec4(i * lit.r, i * lit.g, i * lit.b, alpha_or_one);
+                });
+            } else {
+                corners(shifted, carried_colour);
+            }
         }
     };
-    const glm::vec4 carried = carry.colour;
-    const auto carried_colour = [carried](std::size_t) { return carried; };
-    const auto tex_coord = [&](const Corner& c) {
-        return at_or(mesh.tex_coords, c.tex_coord, glm::vec2(0.0f));
-    };
-    if (zero_uv) {
-        corners([](const Corner&) { return glm::vec2(0.0f, 0.0f); }, carried_colour);
-    } else if (sheen_pass) {
-        const SheenUv kind = sheen_kind(f);
-        if (f & SHEEN_MAPPED) {
-            corners(
-                [&](const Corner& c) {
-                    const glm::vec2 tc = tex_coord(c);
-                    const glm::vec2 u =
-                        sheen_uv(chrome, kind, at_or(normals, c.vertex, glm::vec3(0.0f)));
-                    return glm::vec2(draw.blend_u + u.x * tc.x, draw.blend_v + u.y * tc.y);
-                },
-                carried_colour);
-        } else if (f & SHEEN_ORBIT) {
-            const glm::vec2 shift(draw.blend_u, draw.blend_v);
-            corners(
-                [&](const Corner& c) {
-                    return shift +
-                           sheen_uv(chrome, kind, at_or(normals, c.normal, glm::vec3(0.0f)));
-                },
-                carried_colour);
-        } else {
-            corners(
-                [&](const Corner& c) {
-                    return sheen_uv(chrome, kind, at_or(normals, c.normal, glm::vec3(0.0f)));
-                },
-                carried_colour);
-        }
-    } else {
-        const auto shifted = [&](const Corner& c) { return tex_coord(c) + offset; };
-        if (lighting) {
-            const glm::vec3 lit = light;
-            corners(shifted, [&](std::size_t ni) {
-                const float i = at_or(intensities, ni, 1.0f);
-                return glm::vec4(i * lit.r, i * lit.g, i * lit.b, alpha_or_one);
-            });
-        } else {
-            corners(shifted, carried_colour);
-        }
-    }
+    if (all_there)
+        write(std::false_type{});
+    else
+        write(std::true_type{});
     out.finish(
         mesh, [&](std::uint32_t c) { return std::size_t{table.corners[c].vertex}; },
         table.triangles, table.reach, skinned, draw_tex, carry.state);

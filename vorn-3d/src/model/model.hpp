@@ -84,11 +84,13 @@ struct Corner {
 // once where its texture coordinate and normal agree. Shadows read positions alone and go
 // through the distinct vertices (`points`) instead.
 struct MeshCorners {
-    std::vector<Corner> corners;            // in the order the polygons first name them
-    std::vector<std::uint32_t> triangles;   // three corner numbers a triangle, polygon order
-    std::vector<std::uint16_t> points;      // the distinct vertices, in the same order
+    std::vector<Corner> corners;                 // in the order the polygons first name them
+    std::vector<std::uint32_t> triangles;        // three corner numbers a triangle, polygon order
+    std::vector<std::uint16_t> points;           // the distinct vertices, in the same order
     std::vector<std::uint32_t> point_triangles;  // the triangles over `points`
-    std::size_t reach = 0;                  // one past the largest vertex a polygon names
+    std::size_t reach = 0;                       // one past the largest vertex a polygon names
+    std::size_t normal_reach = 0;                // one past the largest normal a polygon names
+    std::size_t tex_reach = 0;                   // one past the largest texture coordinate
     // What the table was made from: a mesh whose polygons were replaced is indexed again.
     const bmd::Triangle* source = nullptr;
     std::size_t polygons = 0;

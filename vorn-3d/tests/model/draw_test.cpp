@@ -8,7 +8,11 @@
 #include <testkit/model_builder.hpp>
 #include <testkit/texture_slots.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+
+#include <glm/geometric.hpp>
 
 using namespace vorn_3d;
 using namespace vorn_3d::model::DrawFlags;
@@ -313,6 +317,34 @@ TEST(Passes, PolygonsPastTheSkinnedVerticesAreSkipped) {
     EXPECT_EQ(v[6].pos, f.posed.positions[0][2]);  // a missing normal does not move it
 }
 
+TEST(Passes, CornersNamingMissingNormalsOrCoordinatesTakeTheFallbacksWhileEveryVertexIsThere) {
+    Draw d = pass(TEXTURED);
+    d.lit = true;
+    // Every vertex is skinned, but the added triangle's first corner names normal 7 and texture
+    // coordinate 9, which the mesh lacks: that corner takes intensity 1 and coordinate (0, 0),
+    // the others their own.
+    Fixture f{"a.jpg"};
+    f.m.bmd.meshes[0].triangles.push_back({3, {2, 1, 0, 0}, {7, 1, 0, 0}, {9, 1, 0, 0}});
+    f.skin(true);
+    f.body(d);
+    auto v = f.vertices(0);
+    ASSERT_EQ(v.size(), 9u);
+    EXPECT_EQ(v[6].pos, f.posed.positions[0][2]);
+    EXPECT_EQ(v[6].uv, glm::vec2(0.0f));
+    EXPECT_EQ(v[6].color, glm::vec4(0.5f, 0.6f, 0.7f, 1.0f));
+    EXPECT_EQ(v[7].color, v[1].color);
+    EXPECT_NE(v[7].color, v[6].color);
+    // The same corner naming what the mesh has takes that.
+    Fixture g{"a.jpg"};
+    g.m.bmd.meshes[0].triangles.push_back({3, {2, 1, 0, 0}, {2, 1, 0, 0}, {2, 1, 0, 0}});
+    g.skin(true);
+    g.body(d);
+    v = g.vertices(0);
+    ASSERT_EQ(v.size(), 9u);
+    EXPECT_EQ(v[6].uv, v[2].uv);
+    EXPECT_EQ(v[6].color, v[2].color);
+}
+
 TEST(Passes, EachDistinctCornerIsWrittenOnceAndTheTrianglesNameThem) {
     Fixture f{"a.jpg"};
     auto& mesh = f.m.bmd.meshes[0];
@@ -416,6 +448,53 @@ TEST(Skinning, BonesInflateScaleAndUntrustedBoneIndices) {
     ASSERT_EQ(posed.normals.size(), 1u);
     EXPECT_TRUE(posed.normals[0].empty());
     EXPECT_TRUE(posed.intensities[0].empty());
+}
+
+TEST(Skinning, EachVertexAndNormalTakesItsOwnBoneAsTheBonesChangeAlongTheList) {
+    testkit::ModelBuilder b("Runs");
+    b.action(1);
+    b.bone(-1);
+    b.bone(0);
+    b.key(0, 0, 0, {100.0f, -20.0f, 5.0f}, {0.3f, 0.0f, 1.1f});
+    b.key(1, 0, 0, {-7.0f, 40.0f, 0.0f}, {0.0f, -0.7f, 0.2f});
+    const auto m0 = b.mesh("a.jpg", 0);
+    // Runs of one bone, a lone vertex between them, bones the pose lacks, and back again.
+    const std::int16_t bones[] = {0, 0, 0, 1, 0, 1, 1, 9, -1, 1, 0, 0};
+    for (std::size_t i = 0; i < std::size(bones); ++i) {
+        const auto k = static_cast<float>(i);
+        b.vertex(m0, {10.0f + k, 3.0f * k - 5.0f, 0.5f * k}, bones[i],
+                 glm::normalize(glm::vec3(1.0f, k, -2.0f)));
+    }
+    testkit::TextureSlots slots;
+    auto m = model::Model::with_textures(b.build(), slots, "", 1, 1);
+    model::Posed posed;
+    m.pose(posed.bones, {}, model::IDENTITY, {0, 0}, 0.0f);
+    ASSERT_EQ(posed.bones.size(), 2u);
+    ASSERT_NE(posed.bones[0], posed.bones[1]);
+    const glm::vec3 origin{1.0f, 2.0f, 3.0f};
+    m.transform_inflated(posed, origin, true, 1.25f, 0.75f);
+
+    // Each point written out alone: origin + scale × (inflate × turned + translation), the
+    // turn a row at a time; the same to the bit.
+    const auto turn = [](const math::Mat34& r, const glm::vec3& v) {
+        return glm::vec3(r[0][0] * v.x + r[0][1] * v.y + r[0][2] * v.z,
+                         r[1][0] * v.x + r[1][1] * v.y + r[1][2] * v.z,
+                         r[2][0] * v.x + r[2][1] * v.y + r[2][2] * v.z);
+    };
+    const glm::vec3 light(0.0f, -1.5f, 0.0f);
+    const auto& mesh = m.bmd.meshes[0];
+    for (std::size_t i = 0; i < std::size(bones); ++i) {
+        const bool posed_bone = bones[i] >= 0 && bones[i] < 2;
+        const math::Mat34& r =
+            posed_bone ? posed.bones[static_cast<std::size_t>(bones[i])] : model::IDENTITY;
+        const glm::vec3 t(r[0][3], r[1][3], r[2][3]);
+        const glm::vec3 want = origin + 0.75f * (1.25f * turn(r, mesh.vertices[i].position) + t);
+        EXPECT_EQ(posed.positions[0][i], want) << i;
+        const glm::vec3 normal = turn(r, mesh.normals[i].normal);
+        EXPECT_EQ(posed.normals[0][i], normal) << i;
+        EXPECT_EQ(posed.intensities[0][i], std::max(glm::dot(normal, light) * 0.8f + 0.4f, 0.2f))
+            << i;
+    }
 }
 
 TEST(Outline, GlowsTheBodyInTheOutlineColour) {
