@@ -59,6 +59,18 @@ struct Strip {
     bool open = false;
 };
 
+// The two triangles a b c and a c d of a quad, by its corners' places in the frame's vertices.
+[[gnu::always_inline]] inline void quad_indices(std::uint32_t*& at, std::uint32_t a,
+                                                std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+    at[0] = a;
+    at[1] = b;
+    at[2] = c;
+    at[3] = a;
+    at[4] = c;
+    at[5] = d;
+    at += 6;
+}
+
 // One quad from the near pair (a, b) to the far pair (c, d), drawn as the triangles a b c and
 // a c d; v runs from `va` at a and d to `vb` at b and c. (a, b) must be the trail section the
 // strip's previous segment ended on. Inlined into the joint loop: a call for every segment, with
@@ -77,13 +89,7 @@ struct Strip {
     }
     const std::uint32_t ic = out.put(c, {u1, vb}, rgba);
     const std::uint32_t id = out.put(d, {u1, va}, rgba);
-    indices[0] = ia;
-    indices[1] = ib;
-    indices[2] = ic;
-    indices[3] = ia;
-    indices[4] = ic;
-    indices[5] = id;
-    indices += 6;
+    quad_indices(indices, ia, ib, ic, id);
     strip = {ic, id, u1, rgba, true};
 }
 
@@ -113,22 +119,10 @@ void Effects::render_joints(gfx::Frame& frame, float clock) const {
         const std::int32_t segments =
             j.bitmap == 2066 && (j.sub_kind == 9 || j.sub_kind == 10) ? b - 1 : b;
         const std::size_t strips = std::size_t{strip_a} + std::size_t{strip_b};
-        // A joint's segments all share one texture and state: the joint is one indexed run, its
-        // corners and indices written in place on the frame's lists, the index list grown once
-        // by the six indices of every segment.
-        gfx::VertexWriter out(frame.vertices, 4 * strips * static_cast<std::size_t>(segments));
-        auto& indices = frame.indices;
-        const std::size_t first = indices.size();
-        const std::size_t need_indices = first + 6 * strips * static_cast<std::size_t>(segments);
-        if (need_indices > indices.capacity())
-            indices.reserve(std::max(need_indices, 2 * indices.capacity()));
-        indices.resize(need_indices);
-        std::uint32_t* at = indices.data() + first;
-        Strip along_a, along_b;
-        for (std::int32_t i = 0; i < segments; ++i) {
+        // The texture coordinates u0 to u1 and the colour of segment i.
+        const auto section = [&](std::int32_t i, float& u0, float& u1) {
             const auto d0 = static_cast<float>(b - i);
             const auto d1 = static_cast<float>(b - i - 1);
-            float u0, u1;
             if (j.scroll) {
                 u0 = d0 * 0.125f - 2.0f * V;
                 u1 = d1 * 0.125f - 2.0f * V;
@@ -156,20 +150,82 @@ void Effects::render_joints(gfx::Frame& frame, float clock) const {
                 const auto fi = static_cast<float>(i);
                 colour = glm::vec3(whole == fi ? n - fi : fi < whole ? 0.7f : 0.0f);
             }
-            const auto& c0 = j.trail[static_cast<std::size_t>(i)].corners;
-            const auto& c1 = j.trail[static_cast<std::size_t>(i) + 1].corners;
-            const glm::vec4 rgba{colour, 1.0f};
-            if (strip_a) {
-                segment(out, at, along_a, c0[2], c0[3], c1[3], c1[2], u0, u1, 1.0f, 0.0f, rgba);
+            return glm::vec4{colour, 1.0f};
+        };
+        // A joint's segments all share one texture and state: the joint is one indexed run, its
+        // corners and indices written in place on the frame's lists.
+        auto& indices = frame.indices;
+        const std::size_t first = indices.size();
+        const float shift = thunder ? 2.0f * V : 0.0f;  // strip B's texture offset
+        if (!sweep && !spiral && !counter) {
+            // One colour along the joint, and each segment's u starting where the last one's
+            // ended (the same sum of the same section number): every segment after the first
+            // takes the last one's far corners as its near ones, so each strip is written as
+            // its trail sections' corner pairs, without comparing or keeping their values.
+            auto& out = frame.vertices;
+            const std::size_t need = out.size() + strips * (2 + 2 * std::size_t(segments));
+            if (need > out.capacity())
+                out.reserve(std::max(need, 2 * out.capacity()));
+            const auto put = [&out](const glm::vec3& at, float u, float v, const glm::vec4& c) {
+                out.emplace_back(at, glm::vec2(u, v), c);
+                return static_cast<std::uint32_t>(out.size() - 1);
+            };
+            indices.resize(first + 6 * strips * static_cast<std::size_t>(segments));
+            std::uint32_t* at = indices.data() + first;
+            std::uint32_t near_a[2] = {}, near_b[2] = {};  // each strip's corners a and b
+            for (std::int32_t i = 0; i < segments; ++i) {
+                float u0, u1;
+                const glm::vec4 rgba = section(i, u0, u1);
+                const auto& c0 = j.trail[static_cast<std::size_t>(i)].corners;
+                const auto& c1 = j.trail[static_cast<std::size_t>(i) + 1].corners;
+                if (strip_a) {
+                    if (i == 0) {
+                        near_a[0] = put(c0[2], u0, 1.0f, rgba);
+                        near_a[1] = put(c0[3], u0, 0.0f, rgba);
+                    }
+                    const std::uint32_t c = put(c1[3], u1, 0.0f, rgba);
+                    const std::uint32_t d = put(c1[2], u1, 1.0f, rgba);
+                    quad_indices(at, near_a[0], near_a[1], c, d);
+                    near_a[0] = d;
+                    near_a[1] = c;
+                }
+                if (strip_b) {
+                    if (i == 0) {
+                        near_b[0] = put(c0[0], u0 + shift, 0.0f, rgba);
+                        near_b[1] = put(c0[1], u0 + shift, 1.0f, rgba);
+                    }
+                    const std::uint32_t c = put(c1[1], u1 + shift, 1.0f, rgba);
+                    const std::uint32_t d = put(c1[0], u1 + shift, 0.0f, rgba);
+                    quad_indices(at, near_b[0], near_b[1], c, d);
+                    near_b[0] = d;
+                    near_b[1] = c;
+                }
             }
-            if (strip_b) {
-                const float shift = thunder ? 2.0f * V : 0.0f;
-                segment(out, at, along_b, c0[0], c0[1], c1[1], c1[0], u0 + shift, u1 + shift, 0.0f,
-                        1.0f, rgba);
+        } else {
+            // The colour changes along the joint: a segment shares its near corners only where
+            // they agree with the last one's far corners.
+            gfx::VertexWriter out(frame.vertices, 4 * strips * static_cast<std::size_t>(segments));
+            const std::size_t need_indices =
+                first + 6 * strips * static_cast<std::size_t>(segments);
+            if (need_indices > indices.capacity())
+                indices.reserve(std::max(need_indices, 2 * indices.capacity()));
+            indices.resize(need_indices);
+            std::uint32_t* at = indices.data() + first;
+            Strip along_a, along_b;
+            for (std::int32_t i = 0; i < segments; ++i) {
+                float u0, u1;
+                const glm::vec4 rgba = section(i, u0, u1);
+                const auto& c0 = j.trail[static_cast<std::size_t>(i)].corners;
+                const auto& c1 = j.trail[static_cast<std::size_t>(i) + 1].corners;
+                if (strip_a)
+                    segment(out, at, along_a, c0[2], c0[3], c1[3], c1[2], u0, u1, 1.0f, 0.0f, rgba);
+                if (strip_b)
+                    segment(out, at, along_b, c0[0], c0[1], c1[1], c1[0], u0 + shift, u1 + shift,
+                            0.0f, 1.0f, rgba);
             }
+            out.done();
+            indices.resize(static_cast<std::size_t>(at - indices.data()));
         }
-        out.done();
-        indices.resize(static_cast<std::size_t>(at - indices.data()));
         frame.draw_appended_indexed(tex->tex, state, first);
     }
 }
