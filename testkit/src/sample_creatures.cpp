@@ -338,11 +338,20 @@ constexpr std::array<Motion, 7> BEAST_ACTIONS{Motion::Stand, Motion::Idle,  Moti
 constexpr std::array<Motion, 7> FIGURE_ACTIONS{Motion::Stand, Motion::Gesture, Motion::Walk,
                                                Motion::Bow,   Motion::Gesture, Motion::Shock,
                                                Motion::Death};
-// Mount actions as the companions choose them: 0 and 1 standing, 2 walking, 3 to 5 fighting
-// and running, 6 and 7 the gallop.
-constexpr std::array<Motion, 8> MOUNT_ACTIONS{Motion::Stand, Motion::Stand, Motion::Walk,
-                                              Motion::Rear,  Motion::Run,   Motion::Rear,
-                                              Motion::Run,   Motion::Run};
+// Mount actions as the companions choose them by their rider's action. The dun horse: 0 and 1
+// standing, 2 walking, 3 fighting, 6 and 7 the gallop. The dark horse: walking is 3 over some
+// maps, fighting 4 and 5 there. The Ashen Steed: 1 walking, 2 fighting, 3 running, 5 and 6 its
+// rider's gestures. A fighting mount bites rather than rears, which would lift its back
+// through the rider.
+constexpr std::array<Motion, 8> DUN_HORSE_ACTIONS{Motion::Stand, Motion::Stand, Motion::Walk,
+                                                  Motion::Bite,  Motion::Run,   Motion::Bite,
+                                                  Motion::Run,   Motion::Run};
+constexpr std::array<Motion, 8> DARK_HORSE_ACTIONS{Motion::Stand, Motion::Stand, Motion::Walk,
+                                                   Motion::Walk,  Motion::Bite,  Motion::Bite,
+                                                   Motion::Run,   Motion::Run};
+constexpr std::array<Motion, 7> STEED_ACTIONS{Motion::Stand, Motion::Walk, Motion::Bite,
+                                              Motion::Run,   Motion::Run,  Motion::Idle,
+                                              Motion::Idle};
 constexpr std::array<Motion, 4> RAVEN_ACTIONS{Motion::FlapSlow, Motion::FlapFast, Motion::Perch,
                                               Motion::Dive};
 constexpr std::array<Motion, 1> FLYER_ACTIONS{Motion::FlapSlow};
@@ -465,20 +474,22 @@ void write_mounts_and_raven(const Folder& folder) {
         float hip;
         vec3 half;
         std::array<std::uint8_t, 3> colour;
+        std::span<const Motion> actions;
     };
     // A dun horse, a dark horse and the Ashen Steed, whose head is bone 7 and whose bone 27
-    // trails the dust.
-    constexpr std::array<Mount, 3> MOUNTS{{
-        {"Rider01", "Item\\", 12, 2, 95, {22, 60, 24}, {170, 130, 80}},
-        {"Rider02", "Skill\\", 12, 2, 100, {24, 64, 26}, {60, 50, 45}},
-        {"AshenSteed", "Skill\\", 28, 7, 105, {25, 66, 27}, {150, 150, 160}},
+    // trails the dust. Each back stands 132 over the ground under its rider, where the rider's
+    // saddle is: the dark horse walks 30 below its rider, who is lifted by as much.
+    const std::array<Mount, 3> MOUNTS{{
+        {"Rider01", "Item\\", 12, 2, 105, {22, 60, 27}, {170, 130, 80}, DUN_HORSE_ACTIONS},
+        {"Rider02", "Skill\\", 12, 2, 124, {24, 64, 38}, {60, 50, 45}, DARK_HORSE_ACTIONS},
+        {"AshenSteed", "Skill\\", 28, 7, 105, {25, 66, 27}, {150, 150, 160}, STEED_ACTIONS},
     }};
     for (std::size_t i = 0; i < MOUNTS.size(); ++i) {
         const Mount& m = MOUNTS[i];
         const Rig rig = beast(m.bones, m.head, m.hip, m.half, 18.0f);
         const std::string name = m.file;
         folder.put(fmt::format("Skill\\{}.bmd", name),
-                   creature(name, rig, MOUNT_ACTIONS, name + ".jpg", name + "_b.jpg").file());
+                   creature(name, rig, m.actions, name + ".jpg", name + "_b.jpg").file());
         const auto seed = static_cast<std::uint32_t>(500 + 2 * i);
         folder.picture(fmt::format("{}{}.jpg", m.texture_folder, name), 32, 32, texture_of(m.colour, seed));
         folder.picture(fmt::format("{}{}_b.jpg", m.texture_folder, name), 32, 32,

@@ -1,8 +1,8 @@
-// The sample player figures: a 44-bone skeleton whose 212 actions are posed by real key frames
-// (standing, walking, running, swings, gestures, sitting, falling), the bare body parts of the
-// five classes as boxes on those bones, the shadow and angel figures, the class skins and hair,
-// the sheen and item-map textures, the item tables of "Local\" and models for a few weapons,
-// a shield, armour pieces and wings.
+// The sample player figures: a 48-bone skeleton whose 212 actions are posed by real key frames
+// (standing, walking, running, swings, gestures, sitting, falling, riding), the bare body parts
+// of the five classes as boxes on those bones, the shadow and angel figures, the class skins and
+// hair, the sheen and item-map textures, the item tables of "Local\" and models for a few
+// weapons, a shield, armour pieces, wings and a cape.
 #include "sample_parts.hpp"
 
 #include "testkit/model_builder.hpp"
@@ -26,28 +26,38 @@ namespace {
 
 using glm::vec3;
 
-// Bone numbers the program relies on: 20 the head, 33 the right hand; 37 and 42 give the hand
-// points of held items.
+constexpr float PI = std::numbers::pi_v<float>;
+
+// Bone numbers the program relies on: 0 the root, 20 the head (turned by the head angles), 26
+// over the head (the guild mark), 27 the breast, 33 the right hand, 34 the left shoulder (where
+// a pet hovers), 35 and 36 the left elbow and wrist, 37 and 42 the hand points of held items,
+// 47 the back (wings, capes and carried weapons). The figure points of sparkles and set glows
+// are bones 33, 27, 26, 42, 36 and 35.
 enum Bone : std::int16_t {
     ROOT = 0, PELVIS = 1, SPINE = 2, CHEST = 3, NECK = 4,
     L_THIGH = 5, L_SHIN = 6, L_FOOT = 7, R_THIGH = 8, R_SHIN = 9, R_FOOT = 10,
-    HEAD = 20,
+    HEAD = 20, MARK = 26, BREAST = 27,
     R_ARM = 30, R_FOREARM = 31, R_WRIST = 32, R_HAND = 33,
     L_ARM = 34, L_FOREARM = 35, L_WRIST = 36, L_HAND = 37,
     L_HOLD = 42, R_HOLD = 43,
-    BONES = 44,
+    BACK = 47,
+    BONES = 48,
 };
 
 struct BoneRest {
     std::int16_t parent;
     vec3 offset;
+    vec3 rotation{0.0f};
 };
+
+// Where the mark's quad sits in bone 26's frame; the program draws it there.
+constexpr vec3 MARK_QUAD{20.0f, -5.0f, -10.0f};
 
 // The rest offsets; bones without a role stay at their parent (the chest or the left hand).
 std::array<BoneRest, BONES> rest_pose() {
     std::array<BoneRest, BONES> b;
     for (std::size_t i = 0; i < b.size(); ++i)
-        b[i] = {static_cast<std::int16_t>(i < 38 ? CHEST : L_HAND), vec3(0.0f)};
+        b[i] = {static_cast<std::int16_t>(i < 38 || i > 43 ? CHEST : L_HAND), vec3(0.0f)};
     b[ROOT] = {-1, {0, 0, 0}};
     b[PELVIS] = {ROOT, {0, 0, 95}};
     b[SPINE] = {PELVIS, {0, 0, 15}};
@@ -60,6 +70,12 @@ std::array<BoneRest, BONES> rest_pose() {
     b[R_SHIN] = {R_THIGH, {0, 0, -45}};
     b[R_FOOT] = {R_SHIN, {0, 0, -42}};
     b[HEAD] = {NECK, {0, 0, 6}};
+    // Turned over (z down) so that the mark, which the program turns by the facing once more,
+    // lies the same way whichever way the figure faces; the quad's middle comes 40 over the
+    // head's base, above any helm.
+    const vec3 flipped_quad(MARK_QUAD.x, -MARK_QUAD.y, -MARK_QUAD.z);
+    b[MARK] = {HEAD, vec3(0, 0, 40) - flipped_quad, {PI, 0, 0}};
+    b[BREAST] = {CHEST, {0, -11, 12}};
     b[R_ARM] = {CHEST, {-22, 0, 18}};
     b[R_FOREARM] = {R_ARM, {0, 0, -30}};
     b[R_WRIST] = {R_FOREARM, {0, 0, -26}};
@@ -70,6 +86,9 @@ std::array<BoneRest, BONES> rest_pose() {
     b[L_HAND] = {L_WRIST, {0, 0, -6}};
     b[L_HOLD] = {L_HAND, {0, 0, -8}};
     b[R_HOLD] = {R_HAND, {0, 0, -8}};
+    // Behind the small of the back, clear of worn armour: wings rise from here over the
+    // shoulders and a carried sword lies across the shoulder blades.
+    b[BACK] = {CHEST, {0, 16, -28}};
     return b;
 }
 
@@ -87,9 +106,16 @@ Motion motion_of(std::size_t a) {
         return Motion::Sit;
     if (a >= 196 && a <= 198)
         return Motion::Fall;
-    if ((a >= 34 && a <= 63) || (a >= 141 && a <= 170))
+    if ((a >= 34 && a <= 63) || (a >= 141 && a <= 170) || a == 80)
         return Motion::Swing;
     return Motion::Gesture;
+}
+
+// The actions played in the saddle: standing (11, 12, 74), riding along (32, 33, 75), fighting
+// (50 to 55, 80), casting (151) and the steed's own moves and gestures (78 to 85).
+bool mounted(std::size_t a) {
+    return a == 11 || a == 12 || a == 32 || a == 33 || (a >= 50 && a <= 55) || a == 74 ||
+           a == 75 || (a >= 78 && a <= 85) || a == 151;
 }
 
 std::uint16_t keys_of(Motion m) {
@@ -113,7 +139,6 @@ struct Pose {
 // The pose of key k of n keys of a motion. The figure faces −y; limbs hang along −z and swing
 // about x, a positive angle turning them backwards.
 Pose pose_of(Motion m, std::size_t k, std::size_t n) {
-    constexpr float PI = std::numbers::pi_v<float>;
     const float t = static_cast<float>(k) / static_cast<float>(n);  // 0..1
     const float s = std::sin(2.0f * PI * t), c = std::cos(2.0f * PI * t);
     Pose p;
@@ -180,6 +205,36 @@ Pose pose_of(Motion m, std::size_t k, std::size_t n) {
     return p;
 }
 
+// The sample mounts' backs are 132 over the ground under their rider: seated there, the figure
+// straddles the back with its thighs spread and forward and its shins hanging down the flanks.
+// Standing and riding along, both hands hold the reins; a swing keeps its right arm, a gesture
+// its left. Riding along bobs in the saddle. The world draws a mount at its own size and the
+// rider at the class's (about 0.9), the login screen both at 1.6: the saddle's height suits
+// both within a few units.
+constexpr float SADDLE = 146.0f;
+
+void seat(Pose& p, Motion m, std::size_t k, std::size_t n) {
+    auto& r = p.rotation;
+    const float t = static_cast<float>(k) / static_cast<float>(n);
+    p.pelvis_height = SADDLE;
+    if (m == Motion::Walk || m == Motion::Run)
+        p.pelvis_height += 3.0f * std::abs(std::cos(2.0f * PI * t));  // as the mounts bob
+    r[PELVIS] = vec3(0.0f);
+    r[L_THIGH] = {-0.5f, -0.9f, 0.0f};
+    r[R_THIGH] = {-0.5f, 0.9f, 0.0f};
+    r[L_SHIN] = {0.6f, 0.9f, 0.0f};
+    r[R_SHIN] = {0.6f, -0.9f, 0.0f};
+    r[CHEST].x = m == Motion::Swing ? r[CHEST].x : -0.05f;
+    const auto reins = [&](Bone arm, Bone forearm, float side) {
+        r[arm] = {-0.55f, side * 0.1f, 0.0f};
+        r[forearm] = {-0.9f, 0.0f, 0.0f};
+    };
+    if (m != Motion::Swing)
+        reins(R_ARM, R_FOREARM, -1.0f);
+    if (m != Motion::Gesture)
+        reins(L_ARM, L_FOREARM, 1.0f);
+}
+
 void skeleton(ModelBuilder& b) {
     for (const BoneRest& r : rest_pose())
         b.bone(r.parent);
@@ -192,7 +247,7 @@ void set_pose(ModelBuilder& b, std::size_t action, std::size_t key, const Pose& 
         vec3 offset = rest[i].offset;
         if (i == PELVIS)
             offset.z = p.pelvis_height;
-        b.key(i, action, key, offset, p.rotation[i]);
+        b.key(i, action, key, offset, rest[i].rotation + p.rotation[i]);
     }
 }
 
@@ -264,8 +319,12 @@ void write_player(const Folder& folder) {
         const Motion m = motion_of(a);
         const std::uint16_t n = keys_of(m);
         b.action(n);
-        for (std::size_t k = 0; k < n; ++k)
-            set_pose(b, a, k, pose_of(m, k, n));
+        for (std::size_t k = 0; k < n; ++k) {
+            Pose p = pose_of(m, k, n);
+            if (mounted(a))
+                seat(p, m, k, n);
+            set_pose(b, a, k, p);
+        }
     }
     folder.put("Player\\Player.bmd", b.file());
 }
@@ -347,9 +406,10 @@ struct SampleItem {
     Rgb colour;  // the texture's
 };
 
-// Every item the sample world, its offline start and the demo windows name: the weapons,
-// shields, the guard set and a bronze helm, wings, companions, two jewels and gold.
-constexpr std::array<SampleItem, 27> ITEMS{{
+// Every item the sample world, its offline start, the demo windows and the login figure name:
+// the weapons, shields, the guard set and a bronze helm, wings, companions, two jewels and
+// gold; then what the login figure wears beyond those: a mace, the warden set and a cape.
+constexpr std::array<SampleItem, 34> ITEMS{{
     {0, 0, "Kris", 1, 2, false, {190, 195, 205}},
     {0, 1, "Short Sword", 1, 3, false, {200, 205, 215}},
     {0, 5, "Rune Blade", 1, 3, false, {150, 190, 230}},
@@ -377,6 +437,13 @@ constexpr std::array<SampleItem, 27> ITEMS{{
     {14, 13, "Jewel of Bless", 1, 1, false, {110, 160, 250}},
     {14, 14, "Jewel of Soul", 1, 1, false, {240, 200, 70}},
     {14, 15, "Gold", 1, 1, false, {235, 190, 50}},
+    {2, 14, "Spiked Mace", 1, 3, false, {110, 105, 120}},
+    {7, 28, "Warden Helm", 2, 2, false, {60, 80, 125}},
+    {8, 28, "Warden Armour", 2, 3, false, {60, 80, 125}},
+    {9, 28, "Warden Pants", 2, 2, false, {50, 65, 105}},
+    {10, 28, "Warden Gloves", 2, 2, false, {55, 70, 115}},
+    {11, 28, "Warden Boots", 2, 2, false, {70, 55, 45}},
+    {13, 30, "Warden Cape", 2, 3, false, {120, 30, 40}},
 }};
 
 // The interface draws an item model in its slot at scale 0.0025 through a camera of one degree
@@ -391,11 +458,12 @@ struct Fit {
 };
 
 Fit fit_of(const SampleItem& item) {
-    // The worn slots in cells: weapons and shields 2 × 3, wings 3 × 2, companions 2 × 2.
+    // The worn slots in cells: weapons and shields 2 × 3, wings and the cape 3 × 2, companions
+    // 2 × 2.
     float w = item.width, h = item.height;
     if (item.group <= 6)
         w = std::min(w, 2.0f), h = std::min(h, 3.0f);
-    else if (item.group == 12)
+    else if (item.group == 12 || (item.group == 13 && item.index == 30))
         w = std::min(w, 3.0f), h = std::min(h, 2.0f);
     const float width = w * CELL, height = h * CELL;
     return {0.38f * width, -0.06f * height, 0.78f * height};
@@ -455,7 +523,7 @@ ModelBuilder worn_piece(const SampleItem& item, const std::string& name) {
 ModelBuilder item_model(const SampleItem& item, const std::string& name) {
     if (item.group >= 7 && item.group <= 11)
         return worn_piece(item, name);
-    if (item.group == 13)
+    if (item.group == 13 && item.index != 30)
         return companion_item(item.index, name);
     ModelBuilder b(name);
     b.bone(-1);
@@ -519,24 +587,45 @@ ModelBuilder item_model(const SampleItem& item, const std::string& name) {
                       {side > 0 ? half : -half + 10.0f, 2.0f, top});
         break;
     case 12: {  // wings: on each side three feathers, longest at the top, on a bone frame
+        // Each side is a bone of its own, turned back from the shoulders so that the wings
+        // open in a V and show from the side too. Action 0 holds them still (in a slot);
+        // action 1, which the figure plays, beats them back and forth.
+        constexpr std::array<std::int16_t, 2> SIDE_BONES{1, 2};
+        b.bone(0);
+        b.bone(0);
+        b.action(8);
+        for (std::size_t k = 0; k < 8; ++k) {
+            const float beat = 0.25f * std::sin(2.0f * PI * static_cast<float>(k) / 8.0f);
+            b.key(0, 1, k, vec3(0.0f));
+            b.key(SIDE_BONES[0], 1, k, vec3(0.0f), {0, 0, -0.45f - beat});
+            b.key(SIDE_BONES[1], 1, k, vec3(0.0f), {0, 0, 0.45f + beat});
+        }
+        b.key(SIDE_BONES[0], 0, 0, vec3(0.0f), {0, 0, -0.45f});
+        b.key(SIDE_BONES[1], 0, 0, vec3(0.0f), {0, 0, 0.45f});
         // The elf's wings draw their first mesh added to what lies behind: their feathers glow
         // in a dim green over the frame, a mesh of its own.
         const bool glowing = item.index == 0;
         const std::size_t feathers = mesh;
         const std::size_t frame = glowing ? b.mesh(name + "_frame.jpg", 1) : mesh;
         for (const float side : {-1.0f, 1.0f}) {
+            const std::int16_t bone = SIDE_BONES[side > 0 ? 1 : 0];
             b.box(frame, {side > 0 ? 2.0f : -half, 0.5f, top - 6.0f},
-                  {side > 0 ? half : -2.0f, 3.5f, top});
+                  {side > 0 ? half : -2.0f, 3.5f, top}, bone);
             for (int k = 0; k < 3; ++k) {
                 const float x0 = 4.0f + static_cast<float>(k) * (half - 4.0f) / 3.0f;
                 const float x1 = 4.0f + static_cast<float>(k + 1) * (half - 4.0f) / 3.0f;
                 const float z0 = low + static_cast<float>(k) * 0.22f * (top - low);
                 b.box(feathers, {side > 0 ? x0 : -x1, 0.0f, z0},
-                      {side > 0 ? x1 : -x0, 3.0f, top - 6.0f});
+                      {side > 0 ? x1 : -x0, 3.0f, top - 6.0f}, bone);
             }
         }
         break;
     }
+    case 13:  // the cape, worn where wings are: a mantle from the shoulders down the back
+        b.box(mesh, {-26.0f, -14.0f, 38.0f}, {26.0f, 4.0f, 44.0f});
+        b.box(mesh, {-25.0f, 0.0f, 10.0f}, {25.0f, 3.0f, 40.0f});
+        b.box(mesh, {-29.0f, 1.0f, low}, {29.0f, 4.0f, 12.0f});
+        break;
     case 14:
         if (item.index == 15) {  // gold: three stacks of coins
             const float r = 0.4f * half;

@@ -150,9 +150,10 @@ TEST_F(Login, WithoutTerrainTheFigureLogoAndQuadsAreStillDrawn) {
         ASSERT_TRUE(t);
         EXPECT_TRUE(drawn.count(*t)) << *t;
     }
-    // The figure's skin and the logo's texture are drawn too.
-    ASSERT_TRUE(scene.player_models.skin(128));
-    EXPECT_TRUE(drawn.count(*scene.player_models.skin(128)));
+    // The figure, in the armour it wears, and the logo's texture are drawn too.
+    const model::Model* armour = scene.player_models.item(8, 28);
+    ASSERT_TRUE(armour);
+    EXPECT_TRUE(draws_model(frame, *armour));
     EXPECT_GT(drawn.size(), 5u);
     // So are the raven and the companion, which are always outside a safe zone here.
     ASSERT_TRUE(scene.ravens.model);

@@ -7,14 +7,12 @@
 #include "scenes/front/character.hpp"
 #include "scenes/front/login.hpp"
 
+#include <testkit/golden.hpp>
 #include <testkit/pictures.hpp>
 #include <testkit/recording_sound.hpp>
 #include <testkit/render.hpp>
 
-#include <stb_image.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 
 using namespace vorn_3d;
@@ -33,30 +31,7 @@ fs::path golden_dir() { return VORN_GOLDEN_DIR; }
 
 // How many pixels differ from the golden picture by more than `tolerance` in some channel.
 std::size_t differing(const testkit::Picture& got, const fs::path& golden, int tolerance = 24) {
-    if (const char* update = std::getenv("VORN_UPDATE_GOLDEN");
-        update && std::string(update) == "1") {
-        fs::create_directories(golden.parent_path());
-        EXPECT_TRUE(testkit::write_png(golden, got));
-    }
-    int w = 0, h = 0, n = 0;
-    stbi_uc* px = stbi_load(golden.c_str(), &w, &h, &n, 4);
-    if (!px) {
-        ADD_FAILURE() << "no golden picture " << golden;
-        return got.rgba.size();
-    }
-    std::size_t off = 0;
-    if (static_cast<std::uint32_t>(w) != got.width || static_cast<std::uint32_t>(h) != got.height) {
-        off = got.rgba.size();
-    } else {
-        for (std::size_t i = 0; i < got.rgba.size(); i += 4)
-            for (std::size_t c = 0; c < 3; ++c)
-                if (std::abs(int{px[i + c]} - int{got.rgba[i + c]}) > tolerance) {
-                    ++off;
-                    break;
-                }
-    }
-    stbi_image_free(px);
-    return off;
+    return testkit::golden_differences(got, golden, tolerance);
 }
 
 // Pixels that may differ from a golden picture: rasteriser versions round edges differently.

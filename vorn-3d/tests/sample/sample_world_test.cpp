@@ -548,10 +548,11 @@ TEST_F(SampleWorld, CompanionsAndTheRavenLoad) {
         }
         for (const auto& a : m->bmd.actions)
             EXPECT_GE(a.key_count, 4);
-        // Key frames move the legs of a walking mount (action 2) and the wings of a flying raven
-        // (action 0): a point at the end of bone 3 travels between frames 0 and 2.
+        // Key frames move the legs of a walking mount (action 2, the steed's 1) and the wings of
+        // a flying raven (action 0): a point at the end of bone 3 travels between frames 0 and 2.
         std::vector<math::Mat34> bones;
-        const std::uint32_t action = w.bones == 1 && std::string_view(w.file) == "Raven.bmd" ? 0 : 2;
+        const std::string_view file = w.file;
+        const std::uint32_t action = file == "Raven.bmd" ? 0 : file == "AshenSteed.bmd" ? 1 : 2;
         const auto tip = [&](float frame) {
             m->animate(bones, model::Anim{action, action, frame, frame}, glm::vec3(0.0f),
                        glm::vec2(0.0f), 0.0f);

@@ -119,6 +119,17 @@ TEST_F(SampleRun, LoadsTheWholeFolderWithoutAWarning) {
     EXPECT_EQ(offline_->ended.out, "");
 }
 
+// The start with a server named opens on the login screen, whose figure wears a whole set and
+// rides a steed: the sample world has every model it names. No server listens: the screen does
+// not connect before a login is sent.
+TEST_F(SampleRun, TheLoginStartLoadsWithoutAWarning) {
+    const auto login = run({"-s", "127.0.0.1:9"}, "sample_login.png");
+    EXPECT_EQ(login->ended.status, 0) << login->ended.err;
+    EXPECT_EQ(login->ended.err, "");
+    EXPECT_EQ(login->ended.out, "");
+    EXPECT_TRUE(login->picture);
+}
+
 TEST_F(SampleRun, ShowsGrassBareGroundAndWater) {
     const testkit::Picture& pic = *offline_->picture;
     std::array<std::size_t, 6> count{};
