@@ -6,9 +6,9 @@
 // (VORN_UPDATE_GOLDEN=1 rewrites them). The pictures go to build/pictures/figures_*.png.
 
 #include "app/offline_demo.hpp"
+#include "base/math.hpp"
 #include "character/character.hpp"
 #include "character/figure.hpp"
-#include "base/math.hpp"
 #include "options/run_options.hpp"
 #include "scenes/front/common.hpp"
 #include "scenes/world/scene.hpp"
@@ -21,8 +21,13 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <utility>
+#include <vector>
 
 using namespace vorn_3d;
 using character::Character;
@@ -122,6 +127,15 @@ int differing(const testkit::Picture& a, const testkit::Picture& b, glm::ivec2 l
     return n;
 }
 
+// Whether the picture matches its golden picture beside this file but for 1 % of its pixels.
+testing::AssertionResult matches_golden(const testkit::Picture& picture, const char* name) {
+    const std::size_t off =
+        testkit::golden_differences(picture, std::filesystem::path(VORN_GOLDEN_DIR) / name);
+    if (off <= picture.rgba.size() / 4 / 100)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << off << " pixels differ from " << name;
+}
+
 const glm::vec4 CLEAR{0.12f, 0.14f, 0.2f, 1.0f};
 
 // Each kind of wings, from the eight directions: the winged figure differs from the same figure
@@ -131,7 +145,8 @@ TEST_F(SampleFigures, WingsShowFromEveryDirection) {
     gfx::Frame winged = testkit::blank_frame(W, H, CLEAR), bare = testkit::blank_frame(W, H, CLEAR);
     for (std::uint8_t wings = 0; wings < 3; ++wings)
         for (std::uint8_t d = 1; d <= 8; ++d) {
-            draw(winged, d - 1u, wings, dressed(0x40, d, false, {{character::gear::WINGS, 12, wings}}));
+            draw(winged, d - 1u, wings,
+                 dressed(0x40, d, false, {{character::gear::WINGS, 12, wings}}));
             draw(bare, d - 1u, wings, dressed(0x40, d, false, {}));
         }
     const auto with = picture(winged, "figures_wings.png");
@@ -142,8 +157,7 @@ TEST_F(SampleFigures, WingsShowFromEveryDirection) {
             const glm::ivec2 low(d * CELL_W, wings * CELL_H);
             EXPECT_GT(differing(with, without, low, low + glm::ivec2(CELL_W, CELL_H)), 250);
         }
-    EXPECT_LE(testkit::golden_differences(with, std::filesystem::path(VORN_GOLDEN_DIR) / "wings.png"),
-              W * H / 100);
+    EXPECT_TRUE(matches_golden(with, "wings.png"));
 }
 
 // A sword and shield, seen from behind and from the front: on safe ground the sword hangs on
@@ -179,8 +193,7 @@ TEST_F(SampleFigures, ASwordHangsOnTheBackOnSafeGround) {
         const glm::ivec2 at = lens.pixel(i, 0, guard);
         EXPECT_GT(differing(with, without, at - 4, at + 5), 8);
     }
-    EXPECT_LE(testkit::golden_differences(with, std::filesystem::path(VORN_GOLDEN_DIR) / "weapons.png"),
-              W * H / 100);
+    EXPECT_TRUE(matches_golden(with, "weapons.png"));
 }
 
 // Riders on the three mounts, standing, riding along and fighting, each mount drawn as the
@@ -257,8 +270,7 @@ TEST_F(SampleFigures, RidersSitOnTheirMounts) {
         }
     }
     const auto pic = picture(f, "figures_riders.png");
-    EXPECT_LE(testkit::golden_differences(pic, std::filesystem::path(VORN_GOLDEN_DIR) / "riders.png"),
-              W * H / 100);
+    EXPECT_TRUE(matches_golden(pic, "riders.png"));
 }
 
 // The demo guild's mark (what --demo-guild gives its first player): the scene makes the
@@ -276,7 +288,8 @@ TEST_F(SampleFigures, TheDemoGuildsMarkShowsOverTheHead) {
     constexpr std::array<std::uint8_t, 4> DIRECTIONS{1, 3, 5, 7};
     constexpr std::uint32_t W = DIRECTIONS.size() * CELL_W, H = CELL_H;
     const Lens lens{{0.0f, 0.0f, 165.0f}, 110.0f};
-    gfx::Frame marked = testkit::blank_frame(W, H, CLEAR), plain = testkit::blank_frame(W, H, CLEAR);
+    gfx::Frame marked = testkit::blank_frame(W, H, CLEAR),
+               plain = testkit::blank_frame(W, H, CLEAR);
     for (std::uint32_t i = 0; i < DIRECTIONS.size(); ++i) {
         Character c = dressed(0x20, DIRECTIONS[i], false, {{character::gear::HELM, 7, 2}});
         draw(plain, i, 0, c, lens);
@@ -296,8 +309,7 @@ TEST_F(SampleFigures, TheDemoGuildsMarkShowsOverTheHead) {
         EXPECT_EQ(testkit::count_pixels(with, x0, x1, above, H, blue), 0);
         EXPECT_EQ(testkit::count_pixels(without, x0, x1, 0, H, blue), 0);
     }
-    EXPECT_LE(testkit::golden_differences(with, std::filesystem::path(VORN_GOLDEN_DIR) / "guild_mark.png"),
-              W * H / 100);
+    EXPECT_TRUE(matches_golden(with, "guild_mark.png"));
 }
 
 }  // namespace
