@@ -73,7 +73,7 @@ void WorldScene::hero_facts(const vorn_client::client::Snapshot* snapshot) {
     hero_summary.skills.commands =
         std::any_of(ravens.ravens.begin(), ravens.ravens.end(),
                     [](const raven::Raven& r) { return r.owner_tag == 0; });
-    // On the riven crag's maps the hero cannot use the skills that the event bars.
+    // On the riven crag's maps the event does not let the hero use skills 49, 62 and 120..123.
     hero_summary.skills.restricted = map >= 18 && map <= 23;
 }
 
