@@ -405,8 +405,9 @@ TEST_F(EventObjects, OnMap9TheRainLoopsOnceTheStormsObjectsAreInView) {
             step();
         const auto* rain = game->ctx.sound.voice(scenes::world::audio::RAIN);
         EXPECT_EQ(rain != nullptr, c.rains) << c.x;
-        if (rain)
+        if (rain) {
             EXPECT_FALSE(rain->until) << "the rain loops";
+        }
         EXPECT_FALSE(world().objects.storm_active) << "the sound pass takes the storm";
     }
 }
