@@ -107,6 +107,8 @@ void write_effects_and_sounds(const Folder& folder) {
     const auto tone = tone_wav(150);
     for (const auto& [id, path] : vorn_3d::sound::built_in_clips())
         folder.put(path, tone);
+    // The event ambience the castle maps register (map 11's, in the castles' sound folder).
+    folder.put("Data\\Sound\\World12\\139.wav", tone);
     // The music format check takes WAV content as well as MP3. A minute and more of each, so
     // a loop is heard as one.
     folder.put("Data\\music\\main_theme.mp3", music_wav(1, 64.0f));

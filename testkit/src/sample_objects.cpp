@@ -1,7 +1,8 @@
 // The sample maps' scenery: models of trees, stones, houses, fences and lights in "Object{f}\",
-// the object lists placing them on the ground of maps 0, 54 and 55 (houses, lamps and a bonfire
-// in the town, fences along its paths, woods and stones outside, away from water and paths),
-// and the gate table with one entrance on map 0 leading back into its town.
+// the object lists placing them on the ground of maps 0, 11, 34, 54 and 55 (houses, lamps and a
+// bonfire in the town, fences along its paths, woods and stones outside, away from water and
+// paths), the gate table with one entrance on map 0 leading back into its town, and the smoke
+// that drifts over the screen on map 34.
 #include "sample_parts.hpp"
 
 #include "data/keys.hpp"
@@ -255,6 +256,36 @@ void write_gates(const Folder& folder, const Ground& map0) {
     folder.put("Data\\Gate.bmd", gate_file(gates, vorn_3d::data::default_table_key()));
 }
 
+// Map 34's smoke drifting over the screen: a veil of wisps whose alpha follows a field of waves
+// that repeats across the picture (the overlay tiles it three times across), and a dim glow
+// drawn additive over it.
+void write_smoke(const Folder& folder) {
+    constexpr std::uint32_t SIDE_PX = 64;
+    const auto field = [](std::uint32_t x, std::uint32_t y, float k) {
+        const float two_pi = 6.2831853f / static_cast<float>(SIDE_PX);
+        const float u = two_pi * static_cast<float>(x), v = two_pi * static_cast<float>(y);
+        const float w = std::sin(u + 2.0f * std::sin(v)) + std::sin(2.0f * v + k) +
+                        0.5f * std::sin(3.0f * u - v + 2.0f * k);
+        return std::clamp(0.5f + w / 5.0f, 0.0f, 1.0f);  // 0..1
+    };
+    std::vector<std::uint8_t> veil(std::size_t{SIDE_PX} * SIDE_PX * 4), glow(veil.size());
+    for (std::uint32_t y = 0; y < SIDE_PX; ++y)
+        for (std::uint32_t x = 0; x < SIDE_PX; ++x) {
+            std::uint8_t* v = &veil[(std::size_t{y} * SIDE_PX + x) * 4];
+            std::uint8_t* g = &glow[(std::size_t{y} * SIDE_PX + x) * 4];
+            const float a = std::clamp((field(x, y, 0.0f) - 0.45f) * 2.0f, 0.0f, 1.0f);
+            v[0] = v[1] = v[2] = 230;
+            v[3] = static_cast<std::uint8_t>(200.0f * a);
+            const float b = field(x, y, 1.7f);
+            g[0] = static_cast<std::uint8_t>(36.0f * b);
+            g[1] = static_cast<std::uint8_t>(40.0f * b);
+            g[2] = static_cast<std::uint8_t>(34.0f * b);
+            g[3] = 255;
+        }
+    folder.picture("Effect\\Map_Smoke1.jpg", SIDE_PX, SIDE_PX, glow);
+    folder.picture("Effect\\Map_Smoke2.tga", SIDE_PX, SIDE_PX, veil);
+}
+
 }  // namespace
 
 void write_objects(const Folder& folder, const std::vector<Ground>& grounds) {
@@ -273,6 +304,8 @@ void write_objects(const Folder& folder, const std::vector<Ground>& grounds) {
                                    {0, 0, 45.0f}, 0.8f});
             write_gates(folder, g);
         }
+        if (g.map == 34)
+            write_smoke(folder);
         const int f = vorn_3d::terrain::folder_number(g.map);
         folder.put(fmt::format("World{}\\EncTerrain{}.obj", f, f),
                    object_list_file(records, vorn_3d::terrain::default_scramble()));

@@ -75,9 +75,10 @@ struct Ground {
     std::array<int, 4> safe{};               // the walled safe zone: x0, y0, x1, y1 inclusive
 };
 
-// Terrain of maps 0, 54 and 55; gives their grounds.
+// Terrain of maps 0, 11, 34, 54 and 55; gives their grounds.
 std::vector<Ground> write_terrain(const Folder& folder);
-// Map objects of the three maps with their models and textures, and the gate table.
+// Map objects of those maps with their models and textures, the gate table and map 34's
+// screen smoke.
 void write_objects(const Folder& folder, const std::vector<Ground>& grounds);
 // Monsters and NPCs with their sounds, the companions' and the raven's models.
 void write_creatures(const Folder& folder);

@@ -47,11 +47,15 @@ struct Layout {
 
 // Map 0 is the playable map, 54 the character screen's and 55 the login screen's. The character
 // screen stands its figures at height 163 in an arc about cell (131, 153), so its town is
-// raised to that height and reaches round them.
-constexpr std::array<Layout, 3> LAYOUTS{{
+// raised to that height and reaches round them. Map 11 (the first castle, whose ground the
+// castles 11 to 17 share) and map 34 (the fortress under changing weather) are small walled
+// places for the offline castle and weather runs.
+constexpr std::array<Layout, 5> LAYOUTS{{
     {0, 1001, {120, 120, 151, 151}, {157, 110, 159, 111}, 176, 96, 22, 15, 110.0f, 40.0f},
     {54, 5401, {118, 138, 149, 169}, {0, 0, -1, -1}, 90, 100, 12, 9, 60.0f, 109.0f},
     {55, 5501, {116, 116, 139, 139}, {0, 0, -1, -1}, 96, 150, 26, 18, 55.0f, 40.0f},
+    {11, 1101, {120, 120, 135, 135}, {0, 0, -1, -1}, 150, 104, 10, 7, 90.0f, 40.0f},
+    {34, 3401, {120, 120, 135, 135}, {0, 0, -1, -1}, 118, 150, 14, 8, 70.0f, 40.0f},
 }};
 
 struct Tile {

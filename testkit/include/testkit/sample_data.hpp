@@ -23,9 +23,9 @@ std::vector<SampleFile> sample_data_files();
 // backgrounds.
 std::expected<void, std::string> write_sample_data(const std::filesystem::path& root);
 
-// Writes the whole sample world at `root`: the folder above plus the terrain of maps 0, 54 and
-// 55 with their scenery and the gate table, the player figures with their actions, parts,
-// skins and item models, monsters and NPCs with their clips, the companions and the raven, the
+// Writes the whole sample world at `root`: the folder above plus the terrain of maps 0, 11, 34,
+// 54 and 55 with their scenery and the gate table, the player figures with their actions,
+// parts, skins and item models, monsters and NPCs with their clips, the companions and the raven, the
 // effect models and textures of map 0, the interface pictures, the front scenes' logo and
 // faces, the item, skill and text tables, every built-in sound clip and the music, all in the
 // game's own file formats with the program's built-in keys. Deterministic; a few seconds.

@@ -149,6 +149,9 @@ struct Effects {
     // The first bitmap of that id, or null.
     const Bitmap* bitmap(std::uint32_t id) const;
 
+    // How hard it rains (word 0 of `leaf_state`, the ramp of the rainy event maps): the world
+    // scene's sound pass keeps a rain loop while it is at least 1.
+    std::int32_t rain_level() const { return static_cast<std::int32_t>(leaf_state[0]); }
     // The weather of map 34 (word 1 of `leaf_state`): 1 rain, 2 clouds.
     std::int32_t weather_kind() const { return static_cast<std::int32_t>(leaf_state[1]); }
     void set_weather_kind(std::int32_t kind) { leaf_state[1] = static_cast<std::uint32_t>(kind); }

@@ -287,6 +287,8 @@ void Objects::tick_map34(Object& o, TickCtx& c) {
 }
 
 bool Objects::draw_map34(Object& o, const model::Model& m, BodyCtx& c) {
+    // Whatever the kind, a map-34 object drawn this frame brings the smoke over the screen.
+    smoke_step = 1;
     const glm::vec3 white(1.0f);
     // The emitters below need the generator and the pools; the later pass has neither.
     const bool can_emit = c.rng && c.effects;

@@ -377,6 +377,15 @@ Objects Objects::read(const data::DataDir& data, model::TextureSource& textures,
         s.chrome_texture = texture(textures, "Effect\\Chrome01.jpg");
     if (map == 30)
         s.flag_texture = texture(textures, "Object31\\Flag.tga");
+    if (map == 34) {
+        const auto id = [&](std::string_view path) -> std::optional<gfx::TexId> {
+            if (const auto t = texture(textures, path))
+                return t->first;
+            return std::nullopt;
+        };
+        s.smoke_textures =
+            ScreenOverlay{id("Effect\\Map_Smoke1.jpg"), id("Effect\\Map_Smoke2.tga")};
+    }
     if (map >= 37 && map <= 39)
         s.variant = load_variant(data, textures, sound, map);
 

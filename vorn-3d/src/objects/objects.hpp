@@ -180,14 +180,19 @@ public:
     std::uint8_t smoke_switch = 0;
     SmokeState smoke_state;
 
-    // The screen overlay: while the flag is set (each frame takes it) the frame draws the record's
-    // textures over the 3D view, the second blended, the first additive over it.
+    // Map 34's drifting smoke over the screen: its two textures (the record is present on map 34
+    // only), and the step the map's body hook sets to 1 each frame it draws an object; the
+    // frame takes the step and, while it was set, draws the record's textures over the 3D view,
+    // the second blended, the first additive over it.
     struct ScreenOverlay {
         std::optional<gfx::TexId> glow;   // the first: drawn additive
         std::optional<gfx::TexId> shade;  // the second: drawn alpha-blended, darkened
     };
-    std::uint8_t overlay_flag = 0;
-    std::optional<ScreenOverlay> overlay;
+    std::optional<ScreenOverlay> smoke_textures;
+    std::uint16_t smoke_step = 0;
+    // Map 9: set by the tick once an object in view was processed; the frame's sound pass takes
+    // it and starts the rain loop.
+    bool storm_active = false;
     // Map 30: set, the pointer picks no map object.
     std::uint8_t no_pick = 0;
     // The floor ring of the riven crag that cracks (0 outer, 3 middle, 6 inner; anything else

@@ -247,6 +247,8 @@ void Objects::tick(glm::vec3 hero_position, const character::Character* hero,
 
     if (map == 33 && processed)
         effects.sound_queue.push_back(582);
+    if (map == 9 && processed)
+        storm_active = true;
     if (map == 31 && processed && (!ambient_played || time - ambient_time > 300000.0f)) {
         ambient_played = true;
         ambient_time = time;

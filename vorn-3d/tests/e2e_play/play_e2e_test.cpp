@@ -14,6 +14,7 @@
 #include "app/game.hpp"
 #include "scenes/front/character.hpp"
 #include "scenes/world/scene.hpp"
+#include "ui/interface/chaos_entry.hpp"
 #include "view/pick.hpp"
 
 #include <vorn_client/vorndec/keys.hpp>
@@ -248,14 +249,16 @@ protected:
 
 // The server's half: the lobby and the world entry with the skill, the monster and the NPC in
 // sight, then the answers to the talk, the pick-up and the leaving.
-// The lobby and the world entry of the hero on map 0, with an empty bag.
-std::expected<void, std::string> enter_hero(testkit::FakeConn& conn) {
+// The lobby and the world entry of the hero on map 0, with an empty bag or the inventory list
+// given.
+std::expected<void, std::string> enter_hero(testkit::FakeConn& conn,
+                                            const Bytes& inventory = lobby::empty_inventory()) {
     if (auto in = lobby::log_in(conn, 7, {{"Hero", 50, 0x20}}); !in)
         return in;
     const lobby::WorldStats stats{1234, 5000, 50, 60, 200, 200, 20, 30};
     if (auto p = lobby::place(conn, "Hero", {0, 130, 120}, 0, stats); !p)
         return p;
-    conn.send_c4(lobby::empty_inventory());
+    conn.send_c4(inventory);
     return {};
 }
 
@@ -622,6 +625,80 @@ TEST_F(PlayTest, TheHarmonyWindowStaysOpenOnceTheServerOpensIt) {
     ASSERT_TRUE(open) << open.error();
     // The window's dark page stands between the view and the bag, where the ground was.
     EXPECT_LT(mean_brightness(*open, 300, 350, 440, 425), 60.0);
+}
+
+// The server's half of the event ticket: the hero enters with the ticket of the riven crag
+// (item (13, 29) at level 3) in the bag's first cell; the server answers the question for the
+// run's time (open, 7 places left) and refuses the entry as not open yet.
+constexpr std::uint8_t TICKET_SLOT = 12, TICKET_LEVEL = 3;
+constexpr std::uint8_t REFUSED_NOT_OPEN = 2;
+
+std::unique_ptr<play::Peer> serve_ticket(testkit::FakeServer& server) {
+    auto opening = [](testkit::FakeConn& conn) {
+        return enter_hero(conn,
+                          {0x00, 0xF3, 0x10, 1, TICKET_SLOT, 29,
+                           static_cast<std::uint8_t>(TICKET_LEVEL << 3), 1, 0, 0, 13 << 4, 0});
+    };
+    auto answer = [](const testkit::frame::Frame& f) -> std::vector<Send> {
+        const Bytes& p = f.payload;
+        if (f.kind != FrameKind::C1 || p.size() < 2)
+            return {};
+        if (p[0] == 0x91 && p[1] == 0x04)
+            return {{FrameKind::C1, {0x91, 0x04, 0x00, 0x07, 0x00}}};
+        if (p[0] == 0xAF && p[1] == 0x01)
+            return {{FrameKind::C1, {0xAF, 0x01, REFUSED_NOT_OPEN}}};
+        return {};
+    };
+    return std::make_unique<play::Peer>(server, opening, answer);
+}
+
+// Wherever the hero stands, the ticket asks the server for the run's time; the entry box shows
+// the answer's lines, its OK sends the entry with the ticket's slot, and the server's refusal
+// shows in the notice box.
+TEST_F(PlayTest, TheEventTicketAsksTheServerAndItsAnswerJudgesTheEntry) {
+    const LogOnFailure log;
+    peer = serve_ticket(server);
+    enter_world();
+    ASSERT_TRUE(until([&] {
+        const auto s = snapshot();
+        return s && s->inventory().get(TICKET_SLOT) && world().hero && hero_stands_on(130, 120);
+    })) << peer->error();
+    key(input::Key::letter('I'));
+    ASSERT_TRUE(until([&] { return world().interface.windows.inventory != 0; }, 5));
+
+    // A right click on the ticket in the bag's first cell asks for the time of its level.
+    mouse = {475.0f, 210.0f};
+    right_click();
+    ASSERT_TRUE(until([&] { return peer->seen(FrameKind::C1, {0x91, 0x04}); })) << peer->error();
+    EXPECT_EQ(peer->find(FrameKind::C1, {0x91, 0x04}), (Bytes{0x91, 0x04, TICKET_LEVEL}));
+    ASSERT_TRUE(until([&] { return world().interface.chaos_entry.has_value(); }, 100));
+    namespace ce = ui::interface::chaos_entry;
+    EXPECT_EQ(world().interface.chaos_entry->lines, ce::time_texts(0, 7, game->texts));
+    EXPECT_EQ(world().interface.chaos_entry->slot, TICKET_SLOT);
+    mouse = {20.0f, 20.0f};
+    const auto box = picture("e2e_play_ticket_entry.png");
+    ASSERT_TRUE(box) << box.error();
+    // The time lines in orange from y 115, centred on x 320.
+    const auto orange = [](testkit::Rgba c) {
+        return c[0] > 170 && c[1] > 90 && c[1] < 0.85 * c[0] && c[2] < 70;
+    };
+    EXPECT_GT(testkit::count_pixels(*box, 200, 440, 113, 129, orange), 30);
+    EXPECT_GT(testkit::count_pixels(*box, 200, 440, 131, 147, orange), 30);
+
+    // Its OK sends the entry with the ticket's level and slot; the refusal names the reason.
+    mouse = {269.0f, 230.0f};
+    click_front();
+    ASSERT_TRUE(until([&] { return peer->seen(FrameKind::C1, {0xAF, 0x01}); })) << peer->error();
+    EXPECT_EQ(peer->find(FrameKind::C1, {0xAF, 0x01}),
+              (Bytes{0xAF, 0x01, TICKET_LEVEL, TICKET_SLOT}));
+    ASSERT_TRUE(until(
+        [&] { return std::holds_alternative<std::string>(world().interface.notice_box); }, 100))
+        << peer->error();
+    EXPECT_FALSE(world().interface.chaos_entry);
+    // The refusals count from the server's code 1.
+    const auto refused = ce::refusal_notice(REFUSED_NOT_OPEN - 1, game->texts);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(std::get<std::string>(world().interface.notice_box), *refused);
 }
 
 }  // namespace

@@ -133,20 +133,17 @@ TEST_F(Items, TrainerResults) {
     EXPECT_EQ(ui.trainer_result(act::pack(5, 1, 2), sound), act::pack(5, 1, 2));
 }
 
-TEST_F(Items, TheChaosTicketAsksOrExplains) {
-    texts = ui_test::table({{2331, "go to the crag"}}, 2400);
+TEST_F(Items, TheChaosTicketAsksTheServerUnlessAnNpcWindowHoldsTheBag) {
     const Item ticket = item(13, 29, 3);
     ui.npc_window = ib::shop::Shop{};
-    EXPECT_EQ(act::tag(ui.use_ticket(ticket, 20, status, texts)), act::NONE);
-    EXPECT_FALSE(ui.question);
+    EXPECT_EQ(act::tag(ui.use_ticket(ticket, 20)), act::NONE);
+    EXPECT_EQ(ui.ticket_asked, 0);
     ui.npc_window.reset();
-    EXPECT_EQ(act::tag(ui.use_ticket(ticket, 20, status, texts)), act::NONE);
-    ASSERT_TRUE(ui.question);
-    EXPECT_EQ(ui.question->box.lines, std::vector<std::string>{"go to the crag"});
-    ui.at_ticket_place = true;
-    EXPECT_EQ(ui.use_ticket(ticket, 20, status, texts), act::pack(22, 3));
+    // Wherever the hero stands, the ticket asks for the run's time: the server judges the place.
+    EXPECT_EQ(ui.use_ticket(ticket, 20), act::pack(22, 3));
     EXPECT_EQ(ui.ticket_asked, 1);
     EXPECT_EQ(ui.ticket_slot, 20);
+    EXPECT_FALSE(ui.question);
 }
 
 TEST_F(Items, CarriedInPlaceFollowsTheSource) {

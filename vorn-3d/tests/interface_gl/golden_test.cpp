@@ -12,6 +12,7 @@
 #include "ui/interface/interface.hpp"
 #include "ui/interface/render_item.hpp"
 
+#include <testkit/picture_fixture.hpp>
 #include <testkit/pictures.hpp>
 #include <testkit/render.hpp>
 
@@ -151,6 +152,32 @@ TEST_F(Golden, TheShopWithItsSaleQuestion) {
     const auto boxed = draw(ui, "interface_notice.png", {5, 5});
     ASSERT_TRUE(boxed);
     EXPECT_GT(bright(*boxed, 260, 380, 125, 145), 10);
+}
+
+// The event entry box's time lines: each paragraph wrapped to lines of 50 columns, every line
+// orange, centred on x 320, 18 apart from y 115; the box's OK and cancel below them.
+TEST_F(Golden, TheEventEntryBoxWrapsItsTimeLinesInOrange) {
+    auto ui = ib::Interface::load(*ctx);
+    const std::string first =
+        "The next run of the crag opens in 12 minutes, wait by the gate until it does";
+    ui.chaos_entry = ib::ChaosEntryBox{{first, "Enter now?"}, 20};
+    const auto pic = draw(ui, "interface_event_entry.png", {5, 5});
+    ASSERT_TRUE(pic);
+    const auto orange = [](testkit::Rgba c) {
+        return c[0] > 170 && c[1] > 90 && c[1] < 0.85 * c[0] && c[2] < 70;
+    };
+    const auto red = [](testkit::Rgba c) { return c[0] > 170 && c[1] < 60 && c[2] < 60; };
+    // The first paragraph takes two lines, the second one more; nothing below the third.
+    for (std::uint32_t row = 0; row < 3; ++row) {
+        const std::uint32_t top = 113 + 18 * row;
+        EXPECT_GT(testkit::count_pixels(*pic, 150, 490, top, top + 16, orange), 40) << row;
+    }
+    EXPECT_EQ(testkit::count_pixels(*pic, 150, 490, 167, 215, orange), 0);
+    EXPECT_EQ(testkit::count_pixels(*pic, 150, 490, 100, 215, red), 0);
+    // Centred on x 320: as many orange pixels on either side of it, within a fifth.
+    const int left = testkit::count_pixels(*pic, 150, 320, 113, 167, orange);
+    const int right = testkit::count_pixels(*pic, 320, 490, 113, 167, orange);
+    EXPECT_NEAR(left, right, (left + right) / 5);
 }
 
 using pictures_test::item;

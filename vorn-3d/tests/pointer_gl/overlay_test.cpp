@@ -21,11 +21,11 @@ TEST_F(PointerGl, TheScreenOverlayCoversTheViewWhileTheObjectsAskForIt) {
     };
     const testkit::Picture plain = picture(drawn_frame(), "overlay_none.png");
     // A white veil darkened to (0.4, 0.4, 0.45), with a red glow added over it.
-    s->objects.overlay = objects::Objects::ScreenOverlay{solid({250, 0, 0, 255}),
-                                                         solid({255, 255, 255, 255})};
-    s->objects.overlay_flag = 1;
+    s->objects.smoke_textures =
+        objects::Objects::ScreenOverlay{solid({250, 0, 0, 255}), solid({255, 255, 255, 255})};
+    s->objects.smoke_step = 1;
     const testkit::Picture veiled = picture(drawn_frame(), "overlay_screen.png");
-    EXPECT_EQ(s->objects.overlay_flag, 0);  // each frame takes the flag
+    EXPECT_EQ(s->objects.smoke_step, 0);  // each frame takes the flag
     for (const auto& [x, y] : {std::pair{20u, 20u}, {320u, 240u}, {600u, 400u}})
         EXPECT_TRUE(testkit::pixel_near(veiled, x, y, {202, 102, 115, 255}, 3)) << x << "," << y;
     // Below layout y 435 the frame is as it was.
@@ -35,10 +35,10 @@ TEST_F(PointerGl, TheScreenOverlayCoversTheViewWhileTheObjectsAskForIt) {
     // The next frame, without the flag, shows no veil; nor does a flag without a record.
     const testkit::Picture after = picture(drawn_frame(), "overlay_after.png");
     EXPECT_EQ(after.at(320, 240), plain.at(320, 240));
-    s->objects.overlay.reset();
-    s->objects.overlay_flag = 1;
+    s->objects.smoke_textures.reset();
+    s->objects.smoke_step = 1;
     EXPECT_EQ(picture(drawn_frame(), "overlay_no_record.png").at(320, 240), plain.at(320, 240));
-    EXPECT_EQ(s->objects.overlay_flag, 0);
+    EXPECT_EQ(s->objects.smoke_step, 0);
 }
 
 TEST_F(PointerGl, TheOverlayDriftsWithTheClock) {

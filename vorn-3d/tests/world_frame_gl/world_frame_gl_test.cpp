@@ -233,6 +233,39 @@ TEST_F(WorldFrameGl, TheServersSkillKeysChooseSkillsAndShowTheirDigits) {
     EXPECT_EQ(differing(with, without, 0, 640, 406, 470), 0);
 }
 
+// On the riven crag's maps skills 49 and 62 show in the unusable colour, (1, 0.5, 0.5) where
+// elsewhere a skill not in hand shows in (0.6, 0.7, 0.8); the skill in hand looks the same.
+TEST_F(WorldFrameGl, OnTheRivenCragsMapsTheEventsBarredSkillsShowUnusable) {
+    lib::Snapshot snap = kael();
+    snap.me->level = 400;
+    snap.me->energy = 60000;
+    snap.me->skills = {1, 49, 62};
+    const auto skill_list = [&](std::uint8_t map, const char* name) {
+        WorldScene s(*ctx, map);
+        s.focus = {13650.0f, 13650.0f, 0.0f};
+        s.interface.skill_bar.list_open = true;
+        gfx::Frame f = frame();
+        run(s, f, &snap);
+        return picture(f, name);
+    };
+    const auto town_list = skill_list(0, "world_frame_skills_town.png");
+    const auto crag_list = skill_list(18, "world_frame_skills_crag.png");
+    // The channel `c` summed over the icon at x (32 × 36 from y 370).
+    const auto sum = [](const testkit::Picture& p, std::uint32_t x, int c) {
+        long n = 0;
+        for (std::uint32_t y = 372; y < 404; ++y)
+            for (std::uint32_t i = x + 2; i < x + 30; ++i)
+                n += p.at(i, y)[static_cast<std::size_t>(c)];
+        return n;
+    };
+    EXPECT_EQ(differing(town_list, crag_list, 272, 304, 370, 406), 0);  // skill 1, in hand
+    for (const std::uint32_t x : {304u, 336u}) {                        // skills 49 and 62
+        ASSERT_GT(sum(town_list, x, 0), 0) << x;
+        EXPECT_GT(sum(crag_list, x, 0), sum(town_list, x, 0) * 3 / 2) << x;  // red: 1 / 0.6
+        EXPECT_LT(sum(crag_list, x, 2), sum(town_list, x, 2) * 3 / 4) << x;  // blue: 0.5 / 0.8
+    }
+}
+
 TEST_F(WorldFrameGl, ARightClickOnAPlayerWhileTypingAddressesTheWhisper) {
     auto s = town_with_ann(137, 136);
     s->terrain->attributes[136 * 256 + 136] |= terrain::SAFE_ZONE;

@@ -2,11 +2,14 @@
 // Vesper Spire map (a gate on the cells it blocks, an object that shows once it is gone) and a
 // Riven Crag map (a pillar and two objects of the outer ring, one of the middle ring), played
 // through their castle steps by the game object frame by frame. The gate swings and falls and
-// frees its cells; the outer ring shakes, sinks and is gone while the middle ring shows.
-// Pictures: build/pictures/event_gate_*.png and event_ring_*.png.
+// frees its cells; the outer ring shakes, sinks and is gone while the middle ring shows. The
+// weather of two maps: on map 9 the storm's objects in view start the rain loop, and on the
+// sample world's map 34 the objects drawn bring the smoke drifting over the view.
+// Pictures: build/pictures/event_gate_*.png, event_ring_*.png and map34_smoke*.png.
 
 #include "app/game.hpp"
 
+#include "scenes/world/audio.hpp"
 #include "scenes/world/scene.hpp"
 #include "terrain/terrain.hpp"
 #include "view/pick.hpp"
@@ -34,7 +37,9 @@ using namespace vorn_3d;
 namespace fs = std::filesystem;
 using scenes::world::castle::CastleStep;
 
-constexpr std::uint8_t GATE_MAP = 11, CRAG_MAP = 18;
+constexpr std::uint8_t GATE_MAP = 11, CRAG_MAP = 18, STORM_MAP = 9, SMOKE_MAP = 34;
+// Map 9's few objects stand north of this cell; the map's far corner sees none of them.
+constexpr int STORM_X = 60, STORM_Y = 60;
 constexpr std::uint32_t GATE = 36, SHOWN_AFTER = 9;
 constexpr std::uint32_t PILLAR = 3, OUTER = 4, MIDDLE = 30;
 constexpr std::uint8_t GROUND = 20;        // the height byte: 30 units on these maps
@@ -129,8 +134,28 @@ protected:
             root / "World25" / "EncTerrain25.obj",
             testkit::object_list_file({{FLOATING, FLOAT_AT, {0.0f, 0.0f, 0.0f}, 1.0f}},
                                       terrain::default_scramble()));
+        write_storm(root);
     }
     static void TearDownTestSuite() { folder_.reset(); }
+
+    // Map 9: flat ground and three objects of a kind without a model (drawn as nothing, yet
+    // seen and ticked).
+    static void write_storm(const fs::path& root) {
+        write_ground(root, STORM_MAP, [](int, int) { return false; });
+        std::vector<testkit::ObjectRecord> storm;
+        for (const int dx : {-2, 0, 2})
+            storm.push_back(at_cell(1, STORM_X + dx, STORM_Y + 3));
+        testkit::write_file(root / "World10" / "EncTerrain10.obj",
+                            testkit::object_list_file(storm, terrain::default_scramble()));
+    }
+    // A one-colour texture of 4 × 4 texels.
+    gfx::TexId solid(testkit::Rgba colour) {
+        std::vector<std::uint8_t> px;
+        for (int i = 0; i < 16; ++i)
+            px.insert(px.end(), colour.begin(), colour.end());
+        return game->ctx.gfx.create_texture(4, 4, 4, 4, px, false, gfx::Filter::Nearest,
+                                            gfx::Wrap::Repeat);
+    }
 
     // The program offline on `map`, looking at cell (x, y), with its castle steps.
     void start(std::uint8_t map, float x, float y,
@@ -149,6 +174,7 @@ protected:
         }
         app::Deps deps;
         deps.kept = kept::Kept::in_memory();
+        game.reset();
         game = std::make_unique<app::Game>(std::move(*ctx), std::move(o), std::move(deps));
         ASSERT_TRUE(game->world());
     }
@@ -366,6 +392,52 @@ TEST_F(EventObjects, BossCallsWaitForTheHerosReportedLevel) {
     EXPECT_EQ(calls(false), 0);
     EXPECT_GT(calls(true), 0);
     ctx->end_scene();
+}
+
+TEST_F(EventObjects, OnMap9TheRainLoopsOnceTheStormsObjectsAreInView) {
+    struct Case {
+        float x, y;
+        bool rains;
+    };
+    for (const Case c : {Case{float{STORM_X}, float{STORM_Y}, true}, Case{240.0f, 240.0f, false}}) {
+        start(STORM_MAP, c.x, c.y, {});
+        for (int i = 0; i < 6; ++i)
+            step();
+        const auto* rain = game->ctx.sound.voice(scenes::world::audio::RAIN);
+        EXPECT_EQ(rain != nullptr, c.rains) << c.x;
+        if (rain) {
+            EXPECT_FALSE(rain->until) << "the rain loops";
+        }
+        EXPECT_FALSE(world().objects.storm_active) << "the sound pass takes the storm";
+    }
+}
+
+TEST_F(EventObjects, OnMap34TheSmokeDriftsOverTheViewWhileItsObjectsAreDrawn) {
+    start(SMOKE_MAP, 127.0f, 112.0f, {});
+    auto& objects = world().objects;
+    // The map's two smoke pictures of the sample world.
+    ASSERT_TRUE(objects.smoke_textures);
+    EXPECT_TRUE(objects.smoke_textures->glow);
+    EXPECT_TRUE(objects.smoke_textures->shade);
+    for (int i = 0; i < 8; ++i)
+        step();
+    picture("map34_smoke.png");
+    EXPECT_EQ(objects.smoke_step, 0) << "each frame takes the step";
+    // A white veil darkened to (0.4, 0.4, 0.45), with a red glow added over it, covers the view
+    // wherever the interface leaves it showing.
+    objects.smoke_textures =
+        objects::Objects::ScreenOverlay{solid({250, 0, 0, 255}), solid({255, 255, 255, 255})};
+    const std::pair<std::uint32_t, std::uint32_t> probes[] = {{100, 100}, {320, 200}, {540, 300}};
+    step();
+    const testkit::Picture veiled = picture("map34_smoke_veil.png");
+    for (const auto& [x, y] : probes)
+        EXPECT_TRUE(testkit::pixel_near(veiled, x, y, {202, 102, 115, 255}, 3)) << x << "," << y;
+    // With none of the map's objects left to draw, the next frame shows the world unveiled.
+    objects.objects.clear();
+    step();
+    const testkit::Picture clear = picture("map34_smoke_gone.png");
+    for (const auto& [x, y] : probes)
+        EXPECT_FALSE(testkit::pixel_near(clear, x, y, {202, 102, 115, 255}, 20)) << x << "," << y;
 }
 
 }  // namespace

@@ -348,6 +348,11 @@ TEST_F(WorldSceneGl, AmbienceAndMusicOnTheSound) {
     s->music_pass(sound);
     EXPECT_TRUE(sound.voice(scenes::world::audio::WIND));
     EXPECT_EQ(sound.music_path(), std::string(scenes::world::audio::MAIN_THEME));
+    // The rain loop joins the wind while the effects' rain level is 1 or more.
+    EXPECT_FALSE(sound.voice(scenes::world::audio::RAIN));
+    s->effects.leaf_state[0] = 1;
+    s->sound_pass(sound);
+    EXPECT_TRUE(sound.voice(scenes::world::audio::RAIN));
     // Clips the actors queued play once through the gathered queue.
     s->characters.at(0x4000).sounds = {9};
     s->gather_sounds();

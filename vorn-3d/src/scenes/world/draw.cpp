@@ -253,9 +253,9 @@ void WorldScene::sound_pass(sound::Sound& sound) {
         sound.play(id, false);
     for (const std::uint16_t id : std::exchange(looped_sounds, {}))
         sound.play(id, true);
-    if (std::exchange(rain_started, false))
+    if (std::exchange(objects.storm_active, false))
         sound.play(audio::RAIN, true);
-    const auto a = audio::ambience(map, focus_tile, rain_level);
+    const auto a = audio::ambience(map, focus_tile, effects.rain_level());
     for (const std::uint16_t id : a.stopped)
         sound.stop(id);
     for (const std::uint16_t id : a.looped)

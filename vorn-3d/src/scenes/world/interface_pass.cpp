@@ -73,6 +73,8 @@ void WorldScene::hero_facts(const vorn_client::client::Snapshot* snapshot) {
     hero_summary.skills.commands =
         std::any_of(ravens.ravens.begin(), ravens.ravens.end(),
                     [](const raven::Raven& r) { return r.owner_tag == 0; });
+    // On the riven crag's maps the event does not let the hero use skills 49, 62 and 120..123.
+    hero_summary.skills.restricted = map >= 18 && map <= 23;
 }
 
 void WorldScene::interface_hear(const gfx::Frame& frame, text::Text& text,

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace vorn_3d::scenes::world {
 
@@ -65,6 +66,9 @@ void WorldScene::offline(Ctx& ctx, float clock) {
         if (sounded)
             pending_sounds.push_back(clip);
     }
+    // The weather the run starts with (map 34 reads it; its objects change it later).
+    if (const auto weather = std::exchange(scenario.weather, std::nullopt))
+        effects.set_weather_kind(*weather);
     // 2.
     if (take_due(scenario.kill_at, clock))
         for (auto& [id, m] : monsters)

@@ -256,8 +256,8 @@ void WorldScene::overlay_pass(gfx::Frame& frame, text::Text& text, const texts::
         return;
     ui::TextWriter writer(text);
     // The objects' screen overlay, for the frames that ask for it.
-    if (std::exchange(objects.overlay_flag, 0) != 0 && objects.overlay)
-        overlays::draw_screen_overlay(*objects.overlay, frame,
+    if (std::exchange(objects.smoke_step, 0) != 0 && objects.smoke_textures)
+        overlays::draw_screen_overlay(*objects.smoke_textures, frame,
                                       game_clock::phase(frame_clock, overlays::OVERLAY_PERIOD_MS));
     event_bars(writer, frame, texts);
     // What is pointed at: the item's label at the mouse, the NPC's or player's balloon, or the

@@ -2,6 +2,7 @@
 
 #include "ui/interface/chaos_entry.hpp"
 #include "ui/interface/event_entry.hpp"
+#include "ui/interface/inventory.hpp"
 
 #include <vorn_client/proto/msg/types.hpp>
 
@@ -14,6 +15,19 @@ namespace npc = session::npc;
 namespace lib = vorn_client::client;
 
 // ------------------------------------------------------------------ the session bridge
+
+namespace {
+
+// The interface names an event ticket by its inventory slot; the session's event entries count
+// it from the bag's first slot. A slot before the bag names none (the session then finds no
+// ticket and refuses).
+std::uint8_t bag_slot(std::uint8_t slot) {
+    return slot >= ui::interface::inventory::FIRST_BAG_SLOT
+               ? static_cast<std::uint8_t>(slot - ui::interface::inventory::FIRST_BAG_SLOT)
+               : std::uint8_t{255};
+}
+
+}  // namespace
 
 void SessionBridge::close_npc(std::uint8_t close_byte) {
     // The close bytes follow the library's window kinds; a byte past them closes nothing.
@@ -49,10 +63,10 @@ void SessionBridge::item(std::uint8_t tag, std::uint8_t a, std::uint8_t b, bool 
         s.repair(flag ? std::optional<std::uint8_t>{b} : std::optional<std::uint8_t>{}, flag2);
         break;
     case 19: close_npc(a); break;
-    case 20: s.enter_square(a, b); break;
-    case 21: s.enter_castle(a, b); break;
+    case 20: s.enter_square(a, bag_slot(b)); break;
+    case 21: s.enter_castle(a, bag_slot(b)); break;
     case 22: s.chaos_time(a); break;
-    case 23: s.enter_chaos(a); break;
+    case 23: s.enter_chaos(bag_slot(a)); break;
     case 24: s.answer_trade(flag); break;
     case 25: s.trade_put(a, b); break;
     case 26: s.trade_take(a, b); break;

@@ -371,9 +371,6 @@ public:
     std::vector<vorn_client::client::Event> pending_events;
     std::vector<std::pair<std::uint16_t, std::vector<std::uint64_t>>> pending_notices;
     std::vector<Hit> hits;
-    // The weather: rain that began (taken by the sound pass) and how hard it rains.
-    bool rain_started = false;
-    std::int32_t rain_level = 0;
 
     // Camera.
     glm::vec3 focus{0.0f};

@@ -248,8 +248,9 @@ public:
     ItemAction repair_click(const inventory::Belongings& belongings, const items::ItemTable& table,
                             float x, float y) const;
     ItemAction trainer_result(ItemAction result, Player& sound);
-    ItemAction use_ticket(const vorn_client::items::Item& ticket, std::uint8_t slot,
-                          const Status& status, const texts::Texts& texts);
+    // The event ticket asks the server when its run starts; where the hero cannot enter, the
+    // server's answer to the entry says why.
+    ItemAction use_ticket(const vorn_client::items::Item& ticket, std::uint8_t slot);
     void push_line(std::string text, chat::Kind kind);
 
     // ---- following the session (hear.cpp)
@@ -375,7 +376,6 @@ public:
     std::uint8_t ticket_asked = 0;
     std::uint8_t ticket_slot = 0;
     std::uint8_t box_closed = 0;
-    bool at_ticket_place = false;  // the world scene: the hero stands where Riven Crag is entered
     mix::check::ItemRules mix_rules = program_mix_rules();
 
     template <class T>

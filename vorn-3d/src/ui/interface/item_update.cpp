@@ -127,8 +127,7 @@ ItemAction Interface::trainer_result(ItemAction result, Player& sound) {
     }
 }
 
-ItemAction Interface::use_ticket(const vorn_client::items::Item& ticket, std::uint8_t slot,
-                                 const Status&, const texts::Texts& texts) {
+ItemAction Interface::use_ticket(const vorn_client::items::Item& ticket, std::uint8_t slot) {
     using K = NpcKind;
     if (npc_window) {
         const K k = kind_of(*npc_window);
@@ -136,17 +135,11 @@ ItemAction Interface::use_ticket(const vorn_client::items::Item& ticket, std::ui
             k == K::Trade)
             return pack(action::NONE);
     }
-    if (at_ticket_place) {
-        ticket_asked = 1;
-        ticket_slot = slot;
-        return pack(TICKET_TIME, ticket.level);
-    }
-    if (!question)
-        question = AskedQuestion{
-            Question{{std::string(ui::game_text(texts, 2331))}, {}, false, Question::NONE},
-            QuestionKind::Plain,
-            {}};
-    return pack(action::NONE);
+    // The client cannot know where the event is entered: the server judges the place when the
+    // entry is asked, and its refusal texts tell the player why.
+    ticket_asked = 1;
+    ticket_slot = slot;
+    return pack(TICKET_TIME, ticket.level);
 }
 
 ItemAction Interface::item_update(const input::FrameInput& input, const gfx::Frame& frame,
@@ -448,7 +441,7 @@ ItemAction Interface::item_update(const input::FrameInput& input, const gfx::Fra
                              [&](const grid::Record& r) { return r.slot == hovered->slot; });
             if (it != belongings.items.end()) {
                 if (it->item.group == 13 && it->item.index == 29)
-                    return finish(use_ticket(it->item, it->slot, status, texts));
+                    return finish(use_ticket(it->item, it->slot));
                 return finish(pack(USE, it->slot));
             }
         }

@@ -303,7 +303,9 @@ void Interface::render(Writer& writer, const texts::Texts& texts, gfx::Frame& fr
         question->box.render(frame, writer, texts, box_pics, p);
     // 24.
     if (chaos_entry) {
-        const auto lines = msg_box::lines(0, chaos_entry->lines);
+        std::vector<msg_box::Line> lines;
+        for (auto& l : entry_lines(chaos_entry->lines))
+            lines.push_back({std::move(l.text), l.colour, l.x, l.y});
         message_box.render_question(frame, writer, lines, 4, p.x, p.y, 120.0f);
     }
     // 25.
