@@ -415,8 +415,9 @@ std::optional<std::uint8_t> worn_slot(std::uint8_t group, std::uint8_t index) {
 
 // Every item of the sample world's item table, drawn alone through the interface's slot drawing
 // in its bag cells and in its worn slot, stays inside them: no lit pixel outside the rectangle,
-// and the model covers a part of it. The inventory with the guard set worn and the other items in
-// the bag goes to build/pictures/sample_items_inventory.png.
+// and the model covers a part of it; an armour piece fills most of its slot. The inventory with
+// the guard set worn and the other items in the bag goes to
+// build/pictures/sample_items_inventory.png.
 TEST_F(SampleScreens, EveryItemStaysInsideItsCells) {
     const auto table = items::ItemTable::load(ctx->data);
     auto models = character::PlayerModels::load(*ctx);
@@ -462,7 +463,15 @@ TEST_F(SampleScreens, EveryItemStaysInsideItsCells) {
             for (const auto& row : iface::carry::WORN)
                 if (row.slot == *slot) {
                     const glm::vec4 worn{450.0f + row.x, row.y, row.w, row.h};
-                    EXPECT_TRUE(inside(alone(it, worn), worn, 0.01)) << "worn";
+                    const auto drawn = alone(it, worn);
+                    EXPECT_TRUE(inside(drawn, worn, 0.01)) << "worn";
+                    // An armour piece fills most of its slot's width or height.
+                    if (it.group >= 7 && it.group <= 11) {
+                        EXPECT_GT(std::max(static_cast<float>(drawn.box.x1 - drawn.box.x0) / row.w,
+                                           static_cast<float>(drawn.box.y1 - drawn.box.y0) / row.h),
+                                  0.6f)
+                            << "small in its slot";
+                    }
                 }
     }
 
