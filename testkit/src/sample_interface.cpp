@@ -43,6 +43,7 @@ struct Picture {
     const char* word = nullptr;  // a button's word, written on each frame of a strip
     Mark mark = Mark::None;
     std::uint32_t first_icon = 0;  // `Icons`: the number of the sheet's first icon
+    std::uint32_t icons = 0;       // `Icons`: how many
 };
 
 constexpr Rgb STONE{70, 62, 52}, GOLD{200, 160, 80}, DARK{30, 28, 34}, WOOD{110, 80, 50};
@@ -70,9 +71,9 @@ constexpr Picture PICTURES[] = {
     {"Interface\\FontTest.tga", Paint::Numerals, 256, 32, {255, 255, 255}},
     // The skill bar, the chat and the commands.
     // The skill icon sheets: skills 1 to 56, skills 57 and up, the raven's four commands.
-    {"Interface\\Skill.jpg", Paint::Icons, 256, 256, {}, nullptr, Mark::None, 1},
-    {"Interface\\Skill2.jpg", Paint::Icons, 256, 256, {}, nullptr, Mark::None, 57},
-    {"Interface\\command.jpg", Paint::Icons, 256, 256, {}, nullptr, Mark::None, 120},
+    {"Interface\\Skill.jpg", Paint::Icons, 256, 256, {}, nullptr, Mark::None, 1, 56},
+    {"Interface\\Skill2.jpg", Paint::Icons, 256, 256, {}, nullptr, Mark::None, 57, 56},
+    {"Interface\\command.jpg", Paint::Icons, 256, 256, {}, nullptr, Mark::None, 120, 4},
     {"Interface\\dialogue1.jpg", Paint::Panel, 256, 64, DARK},
     {"Interface\\dialogue2.jpg", Paint::Panel, 256, 64, DARK},
     {"Interface\\dialogue2_1.jpg", Paint::Panel, 256, 64, DARK},
@@ -463,16 +464,19 @@ bool inside(const Shape& shape, glm::vec2 p) {
 void paint_icon(Canvas& c, const Icon& icon, std::uint32_t x0, std::uint32_t y0) {
     constexpr std::uint32_t W = 32, H = 34;
     const Rgb frame{14, 12, 16};
-    const auto inked = [&](float x, float y) {
-        // The sign fills 20 of the icon's pixels, centred, turned in quarter turns.
-        glm::vec2 p{(x - 6.0f) * 0.8f, (y - 7.5f) * 0.8f};
-        for (int t = 0; t < icon.turn; ++t)
-            p = {p.y, 16.0f - p.x};
-        bool in = false;
-        for (const Shape& s : icon.shapes)
-            in ^= inside(s, p);
-        return in;
-    };
+    // Which pixels the sign inks: it fills 20 of the icon's pixels, centred, turned in quarter
+    // turns.
+    std::array<std::array<bool, W + 2>, H + 2> ink{};
+    for (std::uint32_t y = 1; y + 1 < H; ++y)
+        for (std::uint32_t x = 1; x + 1 < W; ++x) {
+            glm::vec2 p{(static_cast<float>(x) - 5.5f) * 0.8f, (static_cast<float>(y) - 7.0f) * 0.8f};
+            for (int t = 0; t < icon.turn; ++t)
+                p = {p.y, 16.0f - p.x};
+            bool in = false;
+            for (const Shape& s : icon.shapes)
+                in ^= inside(s, p);
+            ink[y][x] = in;
+        }
     const Rgb pale{static_cast<std::uint8_t>(190 + icon.colour[0] / 4),
                    static_cast<std::uint8_t>(186 + icon.colour[1] / 4),
                    static_cast<std::uint8_t>(178 + icon.colour[2] / 4)};
@@ -480,23 +484,21 @@ void paint_icon(Canvas& c, const Icon& icon, std::uint32_t x0, std::uint32_t y0)
         for (std::uint32_t x = 0; x < W; ++x) {
             Rgb px = frame;
             if (x >= 1 && x + 1 < W && y >= 1 && y + 1 < H) {
-                const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
-                px = scaled(icon.colour, 1.15f - 0.5f * fy / static_cast<float>(H));
-                if (inked(fx, fy))
+                px = scaled(icon.colour, 1.15f - 0.5f * (static_cast<float>(y) + 0.5f) / static_cast<float>(H));
+                if (ink[y][x])
                     px = pale;
-                else if (inked(fx - 1, fy) || inked(fx + 1, fy) || inked(fx, fy - 1) ||
-                         inked(fx, fy + 1))
+                else if (ink[y][x - 1] || ink[y][x + 1] || ink[y - 1][x] || ink[y + 1][x])
                     px = scaled(icon.colour, 0.3f);
             }
             c.set(x0 + x, y0 + y, px);
         }
 }
 
-// The sheet of icons `first` onwards, icon n in column n mod 8 and row n div 8 of 32 × 36
-// cells, as many as the sheet holds.
-void paint_icons(Canvas& c, std::uint32_t first) {
+// The sheet of `count` icons from `first` on, icon n in column n mod 8 and row n div 8 of
+// 32 × 36 cells.
+void paint_icons(Canvas& c, std::uint32_t first, std::uint32_t count) {
     c.fill(0, 0, c.width(), c.height(), {14, 12, 16});
-    for (std::uint32_t n = 0; (n / 8 + 1) * 36 <= c.height(); ++n)
+    for (std::uint32_t n = 0; n < count; ++n)
         paint_icon(c, icon_of(first + n), (n % 8) * 32, (n / 8) * 36);
 }
 
@@ -612,7 +614,7 @@ Canvas paint(const Picture& p, std::uint32_t seed) {
     }
     case Paint::Icons: {
         Canvas c(p.width, p.height);
-        paint_icons(c, p.first_icon);
+        paint_icons(c, p.first_icon, p.icons);
         return c;
     }
     case Paint::Sky: {
