@@ -29,7 +29,8 @@ enum class Paint {
     Panel, Strip, Orb, Numerals, Ornament, Gauge, WindowTop, WindowBottom, Rail,
     Button,  // one button of the picture's size in the top-left of a power-of-two picture
     Icons,   // a sheet of skill icons, eight 32 × 36 cells a row
-    Sky,     // one half of the character screen's sky: `rgb` is the half, 0 left, 1 right
+    Sky,     // one half of a front scene's sky: `rgb` is the half (0 left, 1 right) and the light
+             // (0 day, 1 evening)
 };
 
 // What a button shows besides its face: a word (`Picture::word`) or one of these signs.
@@ -90,7 +91,9 @@ constexpr Picture PICTURES[] = {
     {"Interface\\op1_back3.jpg", Paint::Panel, 256, 128, STONE},
     {"Interface\\op1_back4.jpg", Paint::Panel, 256, 128, STONE},
     {"Interface\\op1_stone.jpg", Paint::Panel, 64, 64, {110, 110, 120}},
-    // The character screen's sky, one picture a half.
+    // The login scene's evening sky and the character screen's day sky, one picture a half.
+    {"Logo\\Login_Back01.jpg", Paint::Sky, 128, 128, {0, 1, 0}},
+    {"Logo\\Login_Back02.jpg", Paint::Sky, 128, 128, {1, 1, 0}},
     {"Logo\\character_back01.jpg", Paint::Sky, 128, 128, {0, 0, 0}},
     {"Logo\\character_back02.jpg", Paint::Sky, 128, 128, {1, 0, 0}},
     {"Interface\\message_ok_b_all.tga", Paint::Strip, 54, 30, {60, 130, 60}, "OK"},
@@ -502,12 +505,15 @@ void paint_icons(Canvas& c, std::uint32_t first, std::uint32_t count) {
         paint_icon(c, icon_of(first + n), (n % 8) * 32, (n / 8) * 36);
 }
 
-// One half of the sky: deep blue at the top paling towards a hazy horizon, with soft clouds
-// stretched sideways; the noise runs on across the two halves, so they meet unseen.
-void paint_sky(Canvas& c, std::uint32_t half) {
-    const Noise clouds(905, 8, 2.0f * static_cast<float>(c.width()));
-    const Noise wisps(906, 24, 2.0f * static_cast<float>(c.width()));
-    const Rgb top{40, 80, 160}, low{170, 195, 220}, cloud{245, 245, 250};
+// One half of a sky: deep blue at the top paling towards a hazy horizon (a warm one in the
+// evening), with soft clouds stretched sideways; the noise runs on across the two halves, so
+// they meet unseen.
+void paint_sky(Canvas& c, std::uint32_t half, bool evening) {
+    const Noise clouds(evening ? 907 : 905, 8, 2.0f * static_cast<float>(c.width()));
+    const Noise wisps(evening ? 908 : 906, 24, 2.0f * static_cast<float>(c.width()));
+    const Rgb top = evening ? Rgb{30, 40, 100} : Rgb{40, 80, 160};
+    const Rgb low = evening ? Rgb{215, 150, 110} : Rgb{170, 195, 220};
+    const Rgb cloud = evening ? Rgb{235, 190, 170} : Rgb{245, 245, 250};
     for (std::uint32_t y = 0; y < c.height(); ++y)
         for (std::uint32_t x = 0; x < c.width(); ++x) {
             const float t = static_cast<float>(y) / static_cast<float>(c.height() - 1);
@@ -619,7 +625,7 @@ Canvas paint(const Picture& p, std::uint32_t seed) {
     }
     case Paint::Sky: {
         Canvas c(p.width, p.height);
-        paint_sky(c, p.rgb[0]);
+        paint_sky(c, p.rgb[0], p.rgb[1] == 1);
         return c;
     }
     case Paint::Ornament: {

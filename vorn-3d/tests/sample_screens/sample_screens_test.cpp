@@ -14,6 +14,7 @@
 #include "character/player_models.hpp"
 #include "items/table.hpp"
 #include "scenes/front/character.hpp"
+#include "scenes/front/login.hpp"
 #include "scenes/world/scene.hpp"
 #include "tables/texts.hpp"
 #include "ui/char_make.hpp"
@@ -751,41 +752,67 @@ TEST_F(SampleScreens, FrontPlatesCoverTheirWindows) {
     EXPECT_EQ(dark_columns(drawn(), 144, 183, 352, 113), 0);
 }
 
-// The character screen's backdrop reads as one sky: its two halves meet without a step at
-// x 320, and it pales from the top towards the horizon, bluer than it is red.
-TEST_F(SampleScreens, TheCharacterScreensSkyIsOneSky) {
+// The backdrops of the login scene (an evening) and of the character screen (a day) read as
+// one sky each: the two halves meet without a step at x 320, and the sky pales from the top
+// towards the horizon; the day sky is bluer than it is red.
+TEST_F(SampleScreens, TheFrontScenesSkiesAreOneSkyEach) {
     const auto texts = texts::Texts::load(ctx->data);
     ui::TextWriter writer(*text);
     input::FrameInput away;
     away.mouse = {-100.0f, -100.0f};
-    scenes::character::CharacterScene scene(*ctx);
-    const std::vector<vorn_client::proto::msg::CharEntry> none;
-    auto frame = testkit::blank_frame(640, 480);
-    scene.frame(*ctx, writer, sound, texts, away, frame, none, {}, 1000.0f);
-    const auto pic = picture(frame, "sample_characters_sky.png");
-    ctx->end_scene();
-    // The rows above the trees.
-    const auto mean = [&](std::uint32_t x0, std::uint32_t x1, std::uint32_t y0, std::uint32_t y1, int ch) {
-        int sum = 0;
-        for (std::uint32_t y = y0; y < y1; ++y)
-            for (std::uint32_t x = x0; x < x1; ++x)
-                sum += ch < 0 ? testkit::brightness(pic.at(x, y)) : pic.at(x, y)[static_cast<std::size_t>(ch)];
-        return sum / static_cast<int>((x1 - x0) * (y1 - y0));
+    const auto login = [&] {
+        scenes::login::LoginScene scene(*ctx);
+        auto frame = testkit::blank_frame(640, 480);
+        scene.render(ctx->sound, frame, 2000.0f);
+        auto pic = picture(frame, "sample_login_sky.png");
+        ctx->end_scene();
+        return pic;
     };
-    // The clear sky between the clouds: the darkest pixel of some rows.
-    const auto clear = [&](std::uint32_t y0, std::uint32_t y1) {
-        int least = 1000;
-        for (std::uint32_t y = y0; y < y1; ++y)
-            for (std::uint32_t x = 0; x < 640; ++x)
-                least = std::min(least, testkit::brightness(pic.at(x, y)));
-        return least;
+    const auto characters = [&] {
+        scenes::character::CharacterScene scene(*ctx);
+        const std::vector<vorn_client::proto::msg::CharEntry> none;
+        auto frame = testkit::blank_frame(640, 480);
+        scene.frame(*ctx, writer, sound, texts, away, frame, none, {}, 1000.0f);
+        auto pic = picture(frame, "sample_characters_sky.png");
+        ctx->end_scene();
+        return pic;
     };
-    for (std::uint32_t y = 28; y < 90; y += 6)
-        for (int ch = 0; ch < 3; ++ch)
-            EXPECT_NEAR(mean(312, 320, y, y + 6, ch), mean(320, 328, y, y + 6, ch), 12)
-                << "row " << y << ", channel " << ch;
-    EXPECT_GT(mean(0, 640, 28, 90, 2), mean(0, 640, 28, 90, 0) + 40);  // blue
-    EXPECT_GT(clear(80, 90), clear(26, 32) + 30);                         // paler below
+    struct Sky {
+        const char* name;
+        std::function<testkit::Picture()> draw;
+        bool day;
+        std::uint32_t low;  // a row of sky low in the view, above the trees
+    };
+    for (const Sky& sky : {Sky{"login", login, false, 200}, Sky{"characters", characters, true, 80}}) {
+        SCOPED_TRACE(sky.name);
+        const auto pic = sky.draw();
+        // The rows above the trees and the logo.
+        const auto mean = [&](std::uint32_t x0, std::uint32_t x1, std::uint32_t y0,
+                              std::uint32_t y1, int ch) {
+            int sum = 0;
+            for (std::uint32_t y = y0; y < y1; ++y)
+                for (std::uint32_t x = x0; x < x1; ++x)
+                    sum += ch < 0 ? testkit::brightness(pic.at(x, y))
+                                  : pic.at(x, y)[static_cast<std::size_t>(ch)];
+            return sum / static_cast<int>((x1 - x0) * (y1 - y0));
+        };
+        // The clear sky between the clouds: the darkest pixel of some rows.
+        const auto clear = [&](std::uint32_t y0, std::uint32_t y1) {
+            int least = 1000;
+            for (std::uint32_t y = y0; y < y1; ++y)
+                for (std::uint32_t x = 0; x < 640; ++x)
+                    least = std::min(least, testkit::brightness(pic.at(x, y)));
+            return least;
+        };
+        for (std::uint32_t y = 28; y < 76; y += 6)
+            for (int ch = 0; ch < 3; ++ch)
+                EXPECT_NEAR(mean(312, 320, y, y + 6, ch), mean(320, 328, y, y + 6, ch), 12)
+                    << "row " << y << ", channel " << ch;
+        EXPECT_GT(clear(sky.low, sky.low + 10), clear(26, 32) + 30);  // paler below
+        if (sky.day) {
+            EXPECT_GT(mean(0, 640, 28, 90, 2), mean(0, 640, 28, 90, 0) + 40);  // blue
+        }
+    }
 }
 
 // The demo trade's items lie apart in each box, each whole inside the box's eight columns and
