@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string_view>
+
+#include <glm/vec2.hpp>
 
 namespace testkit::sample {
 
@@ -22,17 +25,31 @@ namespace {
 using glm::vec3;
 using Rgb = std::array<std::uint8_t, 3>;
 
-enum class Paint { Panel, Strip, Orb, Numerals, Ornament, Gauge, WindowTop, WindowBottom, Rail };
+enum class Paint {
+    Panel, Strip, Orb, Numerals, Ornament, Gauge, WindowTop, WindowBottom, Rail,
+    Button,  // one button of the picture's size in the top-left of a power-of-two picture
+    Icons,   // a sheet of skill icons, eight 32 × 36 cells a row
+    Sky,     // one half of a front scene's sky: `rgb` is the half (0 left, 1 right) and the light
+             // (0 day, 1 evening)
+};
+
+// What a button shows besides its face: a word (`Picture::word`) or one of these signs.
+enum class Mark { None, Cross, Plus, Hammer, Coin, Check, Box, Open, Locked };
 
 struct Picture {
     const char* name;
     Paint paint;
     std::uint32_t width, height;  // the picture; a strip's frame size for `Strip`
     Rgb rgb;
-    const char* word = nullptr;  // a button strip's word, written on each of its frames
+    const char* word = nullptr;  // a button's word, written on each frame of a strip
+    Mark mark = Mark::None;
+    std::uint32_t first_icon = 0;  // `Icons`: the number of the sheet's first icon
+    std::uint32_t icons = 0;       // `Icons`: how many
 };
 
 constexpr Rgb STONE{70, 62, 52}, GOLD{200, 160, 80}, DARK{30, 28, 34}, WOOD{110, 80, 50};
+// The words and signs of the buttons, and their shadow.
+constexpr Rgb INK{255, 250, 225}, SHADOW{20, 16, 12};
 
 // Every picture by name. Buttons are strips of four frames one above the other (normal,
 // pointed at, pressed, disabled) of the button's size.
@@ -54,16 +71,17 @@ constexpr Picture PICTURES[] = {
     {"Interface\\menu01_new2_SD.jpg", Paint::Gauge, 16, 64, {200, 200, 220}},
     {"Interface\\FontTest.tga", Paint::Numerals, 256, 32, {255, 255, 255}},
     // The skill bar, the chat and the commands.
-    {"Interface\\Skill.jpg", Paint::Panel, 256, 64, {80, 60, 110}},
-    {"Interface\\Skill2.jpg", Paint::Panel, 256, 64, {60, 80, 110}},
-    {"Interface\\command.jpg", Paint::Panel, 128, 32, {90, 90, 70}},
+    // The skill icon sheets: skills 1 to 56, skills 57 and up, the raven's four commands.
+    {"Interface\\Skill.jpg", Paint::Icons, 256, 256, {}, nullptr, Mark::None, 1, 56},
+    {"Interface\\Skill2.jpg", Paint::Icons, 256, 256, {}, nullptr, Mark::None, 57, 56},
+    {"Interface\\command.jpg", Paint::Icons, 256, 256, {}, nullptr, Mark::None, 120, 4},
     {"Interface\\dialogue1.jpg", Paint::Panel, 256, 64, DARK},
     {"Interface\\dialogue2.jpg", Paint::Panel, 256, 64, DARK},
     {"Interface\\dialogue2_1.jpg", Paint::Panel, 256, 64, DARK},
     // The front screens.
-    {"Interface\\login_back.tga", Paint::Panel, 256, 256, DARK},
+    {"Interface\\login_back.tga", Paint::Panel, 329, 245, DARK},
     {"Interface\\login_me.tga", Paint::Panel, 256, 128, STONE},
-    {"Interface\\message_back.tga", Paint::Panel, 256, 128, DARK},
+    {"Interface\\message_back.tga", Paint::Panel, 352, 113, DARK},
     {"Interface\\deco.tga", Paint::Ornament, 256, 64, GOLD},
     {"Interface\\cha_id.tga", Paint::Panel, 256, 64, DARK},
     {"Interface\\character_ex.tga", Paint::Panel, 256, 128, DARK},
@@ -73,6 +91,11 @@ constexpr Picture PICTURES[] = {
     {"Interface\\op1_back3.jpg", Paint::Panel, 256, 128, STONE},
     {"Interface\\op1_back4.jpg", Paint::Panel, 256, 128, STONE},
     {"Interface\\op1_stone.jpg", Paint::Panel, 64, 64, {110, 110, 120}},
+    // The login scene's evening sky and the character screen's day sky, one picture a half.
+    {"Logo\\Login_Back01.jpg", Paint::Sky, 128, 128, {0, 1, 0}},
+    {"Logo\\Login_Back02.jpg", Paint::Sky, 128, 128, {1, 1, 0}},
+    {"Logo\\character_back01.jpg", Paint::Sky, 128, 128, {0, 0, 0}},
+    {"Logo\\character_back02.jpg", Paint::Sky, 128, 128, {1, 0, 0}},
     {"Interface\\message_ok_b_all.tga", Paint::Strip, 54, 30, {60, 130, 60}, "OK"},
     {"Interface\\loding_cancel_b_all.tga", Paint::Strip, 54, 30, {140, 60, 50}, "CANCEL"},
     {"Interface\\server_menu_b_all.tga", Paint::Strip, 54, 30, {80, 90, 140}, "MENU"},
@@ -87,10 +110,10 @@ constexpr Picture PICTURES[] = {
     {"Interface\\Message_box.jpg", Paint::Panel, 256, 128, DARK},
     {"Interface\\Message_box1.jpg", Paint::Panel, 256, 64, DARK},
     {"Interface\\Message_box2.jpg", Paint::Panel, 256, 8, GOLD},
-    {"Interface\\ok.jpg", Paint::Panel, 64, 32, {60, 130, 60}},
-    {"Interface\\ok2.jpg", Paint::Panel, 64, 32, {90, 180, 90}},
-    {"Interface\\cancel.jpg", Paint::Panel, 64, 32, {140, 60, 50}},
-    {"Interface\\cancel2.jpg", Paint::Panel, 64, 32, {190, 90, 80}},
+    {"Interface\\ok.jpg", Paint::Button, 70, 21, {60, 130, 60}, "OK"},
+    {"Interface\\ok2.jpg", Paint::Button, 70, 21, {90, 180, 90}, "OK"},
+    {"Interface\\cancel.jpg", Paint::Button, 70, 21, {140, 60, 50}, "CANCEL"},
+    {"Interface\\cancel2.jpg", Paint::Button, 70, 21, {190, 90, 80}, "CANCEL"},
     // The windows: inventory, shops, vault, trainer, trade.
     {"Interface\\InventoryBox2.jpg", Paint::Panel, 32, 32, {40, 40, 50}},
     // A side window's background in two pictures: the upper 190 × 256 and the lower 190 × 177
@@ -103,27 +126,27 @@ constexpr Picture PICTURES[] = {
     {"Interface\\Level_box.jpg", Paint::Panel, 64, 32, {60, 60, 70}},
     {"Interface\\Trading_line.jpg", Paint::Panel, 256, 8, GOLD},
     {"Interface\\win_scrollbar.jpg", Paint::Panel, 16, 64, STONE},
-    {"Interface\\btn_pshop.jpg", Paint::Panel, 64, 32, WOOD},
-    {"Interface\\buy_01.jpg", Paint::Panel, 64, 32, {60, 130, 60}},
-    {"Interface\\buy_02.jpg", Paint::Panel, 64, 32, {90, 180, 90}},
-    {"Interface\\sell_01.jpg", Paint::Panel, 64, 32, {150, 120, 50}},
-    {"Interface\\sell_02.jpg", Paint::Panel, 64, 32, {200, 170, 80}},
-    {"Interface\\repair_01.jpg", Paint::Panel, 64, 32, {80, 90, 140}},
-    {"Interface\\repair_02.jpg", Paint::Panel, 64, 32, {110, 120, 190}},
-    {"Interface\\exit_01.jpg", Paint::Panel, 64, 32, {140, 60, 50}},
-    {"Interface\\exit_02.jpg", Paint::Panel, 64, 32, {190, 90, 80}},
-    {"Interface\\level_01.jpg", Paint::Panel, 64, 32, {100, 90, 70}},
-    {"Interface\\level_02.jpg", Paint::Panel, 64, 32, {150, 140, 110}},
-    {"Interface\\Money_01.jpg", Paint::Panel, 64, 32, {170, 140, 60}},
-    {"Interface\\Money_02.jpg", Paint::Panel, 64, 32, {220, 190, 100}},
-    {"Interface\\lock_01.jpg", Paint::Panel, 32, 32, {100, 100, 110}},
-    {"Interface\\lock_02.jpg", Paint::Panel, 32, 32, {140, 140, 150}},
-    {"Interface\\lock_03.jpg", Paint::Panel, 32, 32, {150, 60, 50}},
-    {"Interface\\lock_04.jpg", Paint::Panel, 32, 32, {200, 90, 80}},
-    {"Interface\\mix_button1.jpg", Paint::Panel, 64, 32, {120, 80, 150}},
-    {"Interface\\mix_button2.jpg", Paint::Panel, 64, 32, {160, 120, 200}},
-    {"Interface\\accept_box01.jpg", Paint::Panel, 32, 32, {60, 60, 70}},
-    {"Interface\\accept_box02.jpg", Paint::Panel, 32, 32, {90, 160, 90}},
+    {"Interface\\btn_pshop.jpg", Paint::Button, 24, 24, WOOD, "SHOP"},
+    {"Interface\\buy_01.jpg", Paint::Button, 24, 24, {60, 130, 60}, "BUY"},
+    {"Interface\\buy_02.jpg", Paint::Button, 24, 24, {90, 180, 90}, "BUY"},
+    {"Interface\\sell_01.jpg", Paint::Button, 24, 24, {150, 120, 50}, "SELL"},
+    {"Interface\\sell_02.jpg", Paint::Button, 24, 24, {190, 160, 70}, "SELL"},
+    {"Interface\\repair_01.jpg", Paint::Button, 24, 24, {80, 90, 140}, nullptr, Mark::Hammer},
+    {"Interface\\repair_02.jpg", Paint::Button, 24, 24, {110, 120, 190}, nullptr, Mark::Hammer},
+    {"Interface\\exit_01.jpg", Paint::Button, 24, 24, {140, 60, 50}, nullptr, Mark::Cross},
+    {"Interface\\exit_02.jpg", Paint::Button, 24, 24, {190, 90, 80}, nullptr, Mark::Cross},
+    {"Interface\\level_01.jpg", Paint::Button, 24, 24, {100, 90, 70}, nullptr, Mark::Plus},
+    {"Interface\\level_02.jpg", Paint::Button, 24, 24, {140, 130, 100}, nullptr, Mark::Plus},
+    {"Interface\\Money_01.jpg", Paint::Button, 24, 24, {150, 120, 50}, nullptr, Mark::Coin},
+    {"Interface\\Money_02.jpg", Paint::Button, 24, 24, {190, 160, 70}, nullptr, Mark::Coin},
+    {"Interface\\lock_01.jpg", Paint::Button, 24, 24, {100, 100, 110}, nullptr, Mark::Open},
+    {"Interface\\lock_02.jpg", Paint::Button, 24, 24, {120, 120, 135}, nullptr, Mark::Open},
+    {"Interface\\lock_03.jpg", Paint::Button, 24, 24, {150, 60, 50}, nullptr, Mark::Locked},
+    {"Interface\\lock_04.jpg", Paint::Button, 24, 24, {190, 90, 80}, nullptr, Mark::Locked},
+    {"Interface\\mix_button1.jpg", Paint::Button, 44, 32, {120, 80, 150}, "MIX"},
+    {"Interface\\mix_button2.jpg", Paint::Button, 44, 32, {150, 110, 190}, "MIX"},
+    {"Interface\\accept_box01.jpg", Paint::Button, 24, 24, {60, 60, 70}, nullptr, Mark::Box},
+    {"Interface\\accept_box02.jpg", Paint::Button, 24, 24, {70, 140, 70}, nullptr, Mark::Check},
     // The worn slots' empty pictures.
     {"Interface\\Item_Cap.jpg", Paint::Panel, 64, 64, {55, 50, 60}},
     {"Interface\\Item_Upper.jpg", Paint::Panel, 64, 64, {55, 50, 60}},
@@ -225,19 +248,24 @@ void numerals(Canvas& c) {
 std::array<std::uint8_t, 7> glyph(char c) {
     switch (c) {
     case 'A': return {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11};
+    case 'B': return {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E};
     case 'C': return {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E};
     case 'D': return {0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E};
     case 'E': return {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F};
+    case 'H': return {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11};
     case 'I': return {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E};
     case 'K': return {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11};
     case 'L': return {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F};
     case 'M': return {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11};
     case 'N': return {0x11, 0x19, 0x15, 0x13, 0x11, 0x11, 0x11};
     case 'O': return {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E};
+    case 'P': return {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10};
     case 'R': return {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11};
     case 'S': return {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E};
     case 'T': return {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04};
     case 'U': return {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E};
+    case 'X': return {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11};
+    case 'Y': return {0x11, 0x11, 0x0A, 0x04, 0x04, 0x04, 0x04};
     default: return {};
     }
 }
@@ -248,7 +276,7 @@ void write_word(Canvas& c, std::string_view word, std::uint32_t x0, std::uint32_
                 std::uint32_t w, std::uint32_t h, Rgb ink) {
     const auto width = static_cast<std::uint32_t>(6 * word.size() - 1);
     const std::uint32_t left = x0 + (w > width ? (w - width) / 2 : 0), top = y0 + (h - 7) / 2;
-    for (const auto& [dx, colour] : {std::pair{1u, Rgb{20, 16, 12}}, {0u, ink}})
+    for (const auto& [dx, colour] : {std::pair{1u, SHADOW}, {0u, ink}})
         for (std::size_t k = 0; k < word.size(); ++k) {
             const auto rows = glyph(word[k]);
             for (std::uint32_t row = 0; row < 7; ++row)
@@ -256,6 +284,249 @@ void write_word(Canvas& c, std::string_view word, std::uint32_t x0, std::uint32_
                     if ((rows[row] >> (4 - col)) & 1)
                         c.set(left + static_cast<std::uint32_t>(6 * k) + col + dx, top + row + dx,
                               colour);
+        }
+}
+
+// The signs of the buttons, sixteen by sixteen, '#' inked.
+using Sign = std::array<std::string_view, 16>;
+
+const Sign& sign(Mark m) {
+    static const Sign CROSS{"##............##", "###..........###", ".###........###.",
+                            "..###......###..", "...###....###...", "....###..###....",
+                            ".....######.....", "......####......", "......####......",
+                            ".....######.....", "....###..###....", "...###....###...",
+                            "..###......###..", ".###........###.", "###..........###",
+                            "##............##"};
+    static const Sign PLUS{"................", "................", "......####......",
+                           "......####......", "......####......", "......####......",
+                           "..############..", "..############..", "..############..",
+                           "..############..", "......####......", "......####......",
+                           "......####......", "......####......", "................",
+                           "................"};
+    static const Sign HAMMER{"................", "..#########.....", ".###########....",
+                             ".###########....", "..#########.....", ".....###........",
+                             ".....####.......", "......####......", ".......####.....",
+                             "........####....", ".........####...", "..........####..",
+                             "...........####.", "............###.", ".............#..",
+                             "................"};
+    static const Sign COIN{".....######.....", "...##########...", "..###......###..",
+                           ".###..####..###.", ".##..##..##..##.", "##..##.......###",
+                           "##..##.........#", "##..##..####..##", "##..##....##..##",
+                           "##..##....##..##", ".##..##..###.##.", ".###..####..###.",
+                           "..###......###..", "...##########...", ".....######.....",
+                           "................"};
+    static const Sign CHECK{"................", "..............##", ".............###",
+                            "............###.", "...........###..", "..........###...",
+                            ".........###....", "##......###.....", "###....###......",
+                            ".###..###.......", "..######........", "...####.........",
+                            "....##..........", "................", "................",
+                            "................"};
+    static const Sign BOX{"................", "................", "..############..",
+                          "..############..", "..##........##..", "..##........##..",
+                          "..##........##..", "..##........##..", "..##........##..",
+                          "..##........##..", "..##........##..", "..##........##..",
+                          "..############..", "..############..", "................",
+                          "................"};
+    static const Sign OPEN{"..........####..", ".........##..##.", "........##....##",
+                           "........##....##", "........##......", "........##......",
+                           "..##########....", "..##########....", "..####..####....",
+                           "..###....###....", "..####..####....", "..#####.####....",
+                           "..##########....", "..##########....", "................",
+                           "................"};
+    static const Sign LOCKED{"......####......", ".....##..##.....", "....##....##....",
+                             "....##....##....", "....##....##....", "....##....##....",
+                             "..############..", "..############..", "..#####..#####..",
+                             "..####....####..", "..#####..#####..", "..######.#####..",
+                             "..############..", "..############..", "................",
+                             "................"};
+    static const Sign NONE{};
+    switch (m) {
+    case Mark::Cross: return CROSS;
+    case Mark::Plus: return PLUS;
+    case Mark::Hammer: return HAMMER;
+    case Mark::Coin: return COIN;
+    case Mark::Check: return CHECK;
+    case Mark::Box: return BOX;
+    case Mark::Open: return OPEN;
+    case Mark::Locked: return LOCKED;
+    case Mark::None: break;
+    }
+    return NONE;
+}
+
+// A sign centred in the box (x0, y0)..(x0 + w, y0 + h), with a dark shadow one pixel down and
+// right.
+void write_sign(Canvas& c, const Sign& s, std::uint32_t x0, std::uint32_t y0, std::uint32_t w,
+                std::uint32_t h) {
+    const std::uint32_t left = x0 + (w - 16) / 2, top = y0 + (h - 16) / 2;
+    for (const auto& [d, colour] : {std::pair{1u, SHADOW}, {0u, INK}})
+        for (std::uint32_t y = 0; y < 16; ++y)
+            for (std::uint32_t x = 0; x < s[y].size(); ++x)
+                if (s[y][x] == '#')
+                    c.set(left + x + d, top + y + d, colour);
+}
+
+// A skill icon's picture: a sign made of polygons in a 16-unit square (a point is inked when
+// it lies inside an odd number of them, so a polygon inside another cuts a hole), its colour
+// and a turn of the sign in quarter turns.
+struct Icon {
+    std::vector<std::vector<glm::vec2>> shapes;
+    Rgb colour;
+    int turn = 0;
+};
+
+using Shape = std::vector<glm::vec2>;
+
+Shape regular(glm::vec2 centre, float r, int sides) {
+    Shape out;
+    for (int k = 0; k < sides; ++k) {
+        const float a = 6.2831853f * static_cast<float>(k) / static_cast<float>(sides);
+        out.push_back(centre + r * glm::vec2(std::cos(a), std::sin(a)));
+    }
+    return out;
+}
+
+// The signs the skill icons are made of.
+enum class Sigil { Bolt, Flame, Drop, Star, Shield, Sword, Arrow, Cross, Ring, Orb, Wave, Fist };
+constexpr std::size_t SIGILS = 12;
+
+std::vector<Shape> sigil(Sigil s) {
+    switch (s) {
+    case Sigil::Bolt: return {{{9, 0}, {2, 9}, {7, 9}, {5, 16}, {14, 6}, {9, 6}, {12, 0}}};
+    case Sigil::Flame:
+        return {{{8, 0}, {12, 5}, {14, 10}, {11, 16}, {5, 16}, {2, 10}, {4, 5}, {6, 8}},
+                {{8, 8}, {10, 12}, {8, 15}, {6, 12}}};
+    case Sigil::Drop: return {{{8, 0}, {13, 8}, {13, 12}, {10, 15}, {6, 15}, {3, 12}, {3, 8}}};
+    case Sigil::Star:
+        return {{{8, 0}, {10, 6}, {16, 8}, {10, 10}, {8, 16}, {6, 10}, {0, 8}, {6, 6}}};
+    case Sigil::Shield: return {{{2, 1}, {14, 1}, {14, 8}, {8, 15}, {2, 8}}, {{5, 4}, {11, 4}, {11, 8}, {8, 11}, {5, 8}}};
+    case Sigil::Sword:
+        return {{{7, 0}, {9, 0}, {9, 10}, {7, 10}}, {{3, 10}, {13, 10}, {13, 12}, {3, 12}},
+                {{7, 12}, {9, 12}, {9, 16}, {7, 16}}};
+    case Sigil::Arrow:
+        return {{{8, 0}, {14, 6}, {10, 6}, {10, 16}, {6, 16}, {6, 6}, {2, 6}}};
+    case Sigil::Cross:
+        return {{{6, 1}, {10, 1}, {10, 6}, {15, 6}, {15, 10}, {10, 10}, {10, 15}, {6, 15},
+                 {6, 10}, {1, 10}, {1, 6}, {6, 6}}};
+    case Sigil::Ring: return {regular({8, 8}, 7.5f, 16), regular({8, 8}, 4.5f, 16)};
+    case Sigil::Orb: return {regular({8, 8}, 6.5f, 16), regular({6, 6}, 2.0f, 8)};
+    case Sigil::Wave:
+        return {{{0, 10}, {4, 5}, {8, 10}, {12, 5}, {16, 10}, {16, 14}, {12, 9}, {8, 14}, {4, 9}, {0, 14}},
+                {{0, 3}, {4, 0}, {8, 3}, {12, 0}, {16, 3}, {16, 6}, {12, 3}, {8, 6}, {4, 3}, {0, 6}}};
+    case Sigil::Fist: return {{{3, 4}, {13, 4}, {13, 13}, {3, 13}}, {{3, 7}, {13, 7}, {13, 8}, {3, 8}}, {{1, 6}, {3, 6}, {3, 11}, {1, 11}}};
+    }
+    return {};
+}
+
+constexpr std::array<Rgb, 8> HUES{{{170, 50, 30}, {40, 90, 170}, {60, 130, 50}, {150, 120, 30},
+                                   {110, 50, 150}, {40, 130, 140}, {120, 120, 130}, {150, 60, 100}}};
+
+// The icon of a skill: the named skills of the sample skill table by their names, the raven's
+// commands by theirs, the others a sign and a colour of their number, no two alike on a sheet.
+Icon icon_of(std::uint32_t skill) {
+    struct Named {
+        Sigil sigil;
+        std::size_t hue;
+        int turn;
+    };
+    // Skills 1 to 24, in the order of the skill table's names.
+    constexpr std::array<Named, 24> NAMED{{
+        {Sigil::Arrow, 0, 1},  {Sigil::Arrow, 1, 1},  {Sigil::Shield, 6, 0}, {Sigil::Bolt, 3, 0},
+        {Sigil::Flame, 0, 0},  {Sigil::Star, 4, 0},   {Sigil::Star, 1, 0},   {Sigil::Orb, 0, 0},
+        {Sigil::Cross, 2, 0},  {Sigil::Shield, 3, 0}, {Sigil::Drop, 2, 0},   {Sigil::Wave, 5, 0},
+        {Sigil::Drop, 0, 0},   {Sigil::Ring, 4, 0},   {Sigil::Ring, 5, 0},   {Sigil::Sword, 0, 1},
+        {Sigil::Sword, 3, 0},  {Sigil::Fist, 7, 0},   {Sigil::Sword, 6, 3},  {Sigil::Fist, 0, 1},
+        {Sigil::Arrow, 2, 2},  {Sigil::Star, 3, 0},   {Sigil::Bolt, 1, 0},   {Sigil::Ring, 0, 0},
+    }};
+    // The raven's four commands, 120 to 123.
+    constexpr std::array<Named, 4> COMMANDS{{
+        {Sigil::Arrow, 7, 3}, {Sigil::Wave, 4, 1}, {Sigil::Orb, 5, 0}, {Sigil::Cross, 7, 0}}};
+    const auto of = [](const Named& n) { return Icon{sigil(n.sigil), HUES[n.hue], n.turn}; };
+    if (skill >= 1 && skill <= NAMED.size())
+        return of(NAMED[skill - 1]);
+    if (skill >= 120 && skill < 120 + COMMANDS.size())
+        return of(COMMANDS[skill - 120]);
+    return {sigil(static_cast<Sigil>(skill % SIGILS)), HUES[(skill / SIGILS) % HUES.size()],
+            static_cast<int>((skill / (SIGILS * HUES.size())) % 4)};
+}
+
+bool inside(const Shape& shape, glm::vec2 p) {
+    bool in = false;
+    for (std::size_t i = 0, j = shape.size() - 1; i < shape.size(); j = i++) {
+        const glm::vec2 a = shape[i], b = shape[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+            in = !in;
+    }
+    return in;
+}
+
+// One icon in its 32 × 36 cell at (x0, y0): a dark frame round a face shaded from light at the
+// top to dark at the bottom, the sign in a pale tint of its colour with a dark outline. The bar
+// draws the cell's top 35 rows 36 high, so the frame is a pixel wide at the top and the sides
+// and three rows at the bottom: no row of the next cell shows.
+void paint_icon(Canvas& c, const Icon& icon, std::uint32_t x0, std::uint32_t y0) {
+    constexpr std::uint32_t W = 32, H = 34;
+    const Rgb frame{14, 12, 16};
+    // Which pixels the sign inks: it fills 20 of the icon's pixels, centred, turned in quarter
+    // turns.
+    std::array<std::array<bool, W + 2>, H + 2> ink{};
+    for (std::uint32_t y = 1; y + 1 < H; ++y)
+        for (std::uint32_t x = 1; x + 1 < W; ++x) {
+            glm::vec2 p{(static_cast<float>(x) - 5.5f) * 0.8f, (static_cast<float>(y) - 7.0f) * 0.8f};
+            for (int t = 0; t < icon.turn; ++t)
+                p = {p.y, 16.0f - p.x};
+            bool in = false;
+            for (const Shape& s : icon.shapes)
+                in ^= inside(s, p);
+            ink[y][x] = in;
+        }
+    const Rgb pale{static_cast<std::uint8_t>(190 + icon.colour[0] / 4),
+                   static_cast<std::uint8_t>(186 + icon.colour[1] / 4),
+                   static_cast<std::uint8_t>(178 + icon.colour[2] / 4)};
+    for (std::uint32_t y = 0; y < 36; ++y)
+        for (std::uint32_t x = 0; x < W; ++x) {
+            Rgb px = frame;
+            if (x >= 1 && x + 1 < W && y >= 1 && y + 1 < H) {
+                px = scaled(icon.colour, 1.15f - 0.5f * (static_cast<float>(y) + 0.5f) / static_cast<float>(H));
+                if (ink[y][x])
+                    px = pale;
+                else if (ink[y][x - 1] || ink[y][x + 1] || ink[y - 1][x] || ink[y + 1][x])
+                    px = scaled(icon.colour, 0.3f);
+            }
+            c.set(x0 + x, y0 + y, px);
+        }
+}
+
+// The sheet of `count` icons from `first` on, icon n in column n mod 8 and row n div 8 of
+// 32 × 36 cells.
+void paint_icons(Canvas& c, std::uint32_t first, std::uint32_t count) {
+    c.fill(0, 0, c.width(), c.height(), {14, 12, 16});
+    for (std::uint32_t n = 0; n < count; ++n)
+        paint_icon(c, icon_of(first + n), (n % 8) * 32, (n / 8) * 36);
+}
+
+// One half of a sky: deep blue at the top paling towards a hazy horizon (a warm one in the
+// evening), with soft clouds stretched sideways; the noise runs on across the two halves, so
+// they meet unseen.
+void paint_sky(Canvas& c, std::uint32_t half, bool evening) {
+    const Noise clouds(evening ? 907 : 905, 8, 2.0f * static_cast<float>(c.width()));
+    const Noise wisps(evening ? 908 : 906, 24, 2.0f * static_cast<float>(c.width()));
+    const Rgb top = evening ? Rgb{30, 40, 100} : Rgb{40, 80, 160};
+    const Rgb low = evening ? Rgb{215, 150, 110} : Rgb{170, 195, 220};
+    const Rgb cloud = evening ? Rgb{235, 190, 170} : Rgb{245, 245, 250};
+    for (std::uint32_t y = 0; y < c.height(); ++y)
+        for (std::uint32_t x = 0; x < c.width(); ++x) {
+            const float t = static_cast<float>(y) / static_cast<float>(c.height() - 1);
+            const float gx = static_cast<float>(x + half * c.width());
+            const float n = 0.7f * clouds.at(gx, 2.5f * static_cast<float>(y)) +
+                            0.3f * wisps.at(gx, 2.5f * static_cast<float>(y));
+            const float cover = std::clamp((n - 0.5f) * 3.0f, 0.0f, 1.0f) * (1.0f - 0.5f * t);
+            Rgb px;
+            for (std::size_t k = 0; k < 3; ++k) {
+                const float sky = static_cast<float>(top[k]) + (static_cast<float>(low[k]) - static_cast<float>(top[k])) * t;
+                px[k] = static_cast<std::uint8_t>(sky + (static_cast<float>(cloud[k]) - sky) * cover);
+            }
+            c.set(x, y, px);
         }
 }
 
@@ -307,7 +578,7 @@ Canvas paint(const Picture& p, std::uint32_t seed) {
             // The pressed frame shows its word a pixel lower, the disabled one in grey.
             if (p.word != nullptr)
                 write_word(c, p.word, 0, k * p.height + (k == 2 ? 1 : 0), p.width, p.height,
-                           k == 3 ? Rgb{150, 150, 150} : Rgb{255, 250, 225});
+                           k == 3 ? Rgb{150, 150, 150} : INK);
         }
         return c;
     }
@@ -334,6 +605,27 @@ Canvas paint(const Picture& p, std::uint32_t seed) {
     case Paint::Numerals: {
         Canvas c(p.width, p.height);
         numerals(c);
+        return c;
+    }
+    case Paint::Button: {
+        // The windows draw the top-left part of the picture the button's size.
+        Canvas c(pow2(p.width), pow2(p.height));
+        bevel(c, 0, 0, c.width(), c.height(), p.rgb, seed);
+        bevel(c, 0, 0, p.width, p.height, p.rgb, seed + 1);
+        if (p.word != nullptr)
+            write_word(c, p.word, 0, 0, p.width, p.height, INK);
+        else
+            write_sign(c, sign(p.mark), 0, 0, p.width, p.height);
+        return c;
+    }
+    case Paint::Icons: {
+        Canvas c(p.width, p.height);
+        paint_icons(c, p.first_icon, p.icons);
+        return c;
+    }
+    case Paint::Sky: {
+        Canvas c(p.width, p.height);
+        paint_sky(c, p.rgb[0], p.rgb[1] == 1);
         return c;
     }
     case Paint::Ornament: {

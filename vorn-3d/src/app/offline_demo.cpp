@@ -63,7 +63,8 @@ void trade_sample(WorldScene& scene) {
     t.partner = "红头发";
     t.partner_level = 120;
     t.ours = {{0, sample_item(0, 1, 3)}, {2, sample_item(14, 13, 0)}};
-    t.theirs = {{0, sample_item(7, 2, 5)}, {1, sample_item(14, 14, 0)}};
+    // The 2 × 2 helm covers columns 0 and 1 of the first two rows; the jewel lies beside it.
+    t.theirs = {{0, sample_item(7, 2, 5)}, {2, sample_item(14, 14, 0)}};
     t.our_money = 5'000;
     t.their_money = 20'000'000;
     scene.offline_trade = std::move(t);

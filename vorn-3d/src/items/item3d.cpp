@@ -42,6 +42,8 @@ Look stand_in(std::uint16_t code) {
                level,                                                                          \
                code}},
 #define LOOK_DEFAULTS(first, last) Entry{true, first, last, Look{}},
+#define LOOK_SLOT(first, last, slot_scale, anchor_y) \
+    Entry{true, first, last, Look{.anchor = {0.5f, anchor_y}, .scale = slot_scale}},
 
 constexpr Entry ENTRIES[] = {
 #include "items/item3d_looks.inc"
@@ -49,6 +51,7 @@ constexpr Entry ENTRIES[] = {
 
 #undef LOOK
 #undef LOOK_DEFAULTS
+#undef LOOK_SLOT
 
 std::vector<Look> expand() {
     std::vector<Look> rows;
@@ -57,8 +60,14 @@ std::vector<Look> expand() {
             rows.push_back(e.look);
             continue;
         }
-        for (std::uint32_t c = e.first; c <= e.last; ++c)
-            rows.push_back(stand_in(static_cast<std::uint16_t>(c)));
+        for (std::uint32_t c = e.first; c <= e.last; ++c) {
+            Look l = stand_in(static_cast<std::uint16_t>(c));
+            if (e.look.scale > 0.0f) {  // a run of its own scale and anchor
+                l.scale = e.look.scale;
+                l.anchor = e.look.anchor;
+            }
+            rows.push_back(l);
+        }
     }
     // The search needs the order by code; a stable sort keeps a code's records in file order.
     std::stable_sort(rows.begin(), rows.end(),

@@ -14,6 +14,7 @@
 #include "character/player_models.hpp"
 #include "items/table.hpp"
 #include "scenes/front/character.hpp"
+#include "scenes/front/login.hpp"
 #include "scenes/world/scene.hpp"
 #include "tables/texts.hpp"
 #include "ui/char_make.hpp"
@@ -22,6 +23,8 @@
 #include "ui/interface/carry.hpp"
 #include "ui/interface/inventory.hpp"
 #include "ui/interface/render_item.hpp"
+#include "ui/interface/skill_bar.hpp"
+#include "tables/skills.hpp"
 #include "ui/login_win.hpp"
 
 #include <testkit/picture_fixture.hpp>
@@ -150,24 +153,12 @@ protected:
         ctx->end_scene();
 
         // The world: the hero in the town, the bar's tooltips, then each window.
-        auto world_scene = std::make_unique<scenes::world::WorldScene>(*ctx, 0);
+        auto world_scene = town();
         auto& s = *world_scene;
-        s.hero.emplace(0, 136, 136, 4, 0, &*s.terrain);
-        s.focus = s.hero->walker.position;
         const lib::Snapshot snap = hero();
         const lib::Snapshot* shown = &snap;
         const auto world = [&](const input::FrameInput& in, const std::string& name) {
-            return screen(
-                [&](gfx::Frame& f) {
-                    s.effective_input = in;
-                    s.hero_facts(shown);
-                    s.interface_input(f, texts, shown, port, {}, 1000.0f);
-                    s.draw_pass(f, 1000.0f);
-                    s.pointing_pass(f);
-                    s.overlay_pass(f, *text, texts);
-                    s.interface_render(f, *text, texts);
-                },
-                name);
+            return world_screen(s, texts, shown, in, name);
         };
         for (const glm::vec2 at : {glm::vec2{120, 455}, {510, 455}, {300, 442}, {355, 465},
                                    {386, 465}, {417, 465}, {448, 465}, {600, 468}}) {
@@ -231,6 +222,32 @@ protected:
             world(away, page == 1 ? named("sample_world_options_sound.png") : "");
         }
         s.interface.options_page = 255;
+    }
+
+    // The world scene of map 0 with the hero standing in the town.
+    std::unique_ptr<scenes::world::WorldScene> town() {
+        auto s = std::make_unique<scenes::world::WorldScene>(*ctx, 0);
+        s->hero.emplace(0, 136, 136, 4, 0, &*s->terrain);
+        s->focus = s->hero->walker.position;
+        return s;
+    }
+
+    // One frame of the world scene as the program draws it: the interface's input, the world,
+    // what is pointed at, the overlays and the interface; the snapshot `shown` may be absent.
+    testkit::Picture world_screen(scenes::world::WorldScene& s, const texts::Texts& texts,
+                                  const lib::Snapshot* shown, const input::FrameInput& in,
+                                  const std::string& name = {}) {
+        return screen(
+            [&](gfx::Frame& f) {
+                s.effective_input = in;
+                s.hero_facts(shown);
+                s.interface_input(f, texts, shown, port, {}, 1000.0f);
+                s.draw_pass(f, 1000.0f);
+                s.pointing_pass(f);
+                s.overlay_pass(f, *text, texts);
+                s.interface_render(f, *text, texts);
+            },
+            name);
     }
 
     static std::unique_ptr<testkit::TempDir> numbered_;
@@ -399,8 +416,9 @@ std::optional<std::uint8_t> worn_slot(std::uint8_t group, std::uint8_t index) {
 
 // Every item of the sample world's item table, drawn alone through the interface's slot drawing
 // in its bag cells and in its worn slot, stays inside them: no lit pixel outside the rectangle,
-// and the model covers a part of it. The inventory with the guard set worn and the other items in
-// the bag goes to build/pictures/sample_items_inventory.png.
+// and the model covers a part of it; an armour piece fills most of its slot. The inventory with
+// the guard set worn and the other items in the bag goes to
+// build/pictures/sample_items_inventory.png.
 TEST_F(SampleScreens, EveryItemStaysInsideItsCells) {
     const auto table = items::ItemTable::load(ctx->data);
     auto models = character::PlayerModels::load(*ctx);
@@ -446,7 +464,15 @@ TEST_F(SampleScreens, EveryItemStaysInsideItsCells) {
             for (const auto& row : iface::carry::WORN)
                 if (row.slot == *slot) {
                     const glm::vec4 worn{450.0f + row.x, row.y, row.w, row.h};
-                    EXPECT_TRUE(inside(alone(it, worn), worn, 0.01)) << "worn";
+                    const auto drawn = alone(it, worn);
+                    EXPECT_TRUE(inside(drawn, worn, 0.01)) << "worn";
+                    // An armour piece fills most of its slot's width or height.
+                    if (it.group >= 7 && it.group <= 11) {
+                        EXPECT_GT(std::max(static_cast<float>(drawn.box.x1 - drawn.box.x0) / row.w,
+                                           static_cast<float>(drawn.box.y1 - drawn.box.y0) / row.h),
+                                  0.6f)
+                            << "small in its slot";
+                    }
                 }
     }
 
@@ -573,6 +599,242 @@ TEST_F(SampleScreens, EveryItemTheSamplesNameIsInTheItemTable) {
         EXPECT_FALSE(table.name(static_cast<std::uint8_t>(group), static_cast<std::uint8_t>(index))
                          .empty())
             << group << "-" << index;
+}
+
+// Light letters or signs inside a button's rectangle (the plain bevel of a button has none).
+int marks_in(const testkit::Picture& pic, float x, float y, float w, float h) {
+    return testkit::count_pixels(pic, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(x + w),
+                                 static_cast<std::uint32_t>(y), static_cast<std::uint32_t>(y + h),
+                                 [](testkit::Rgba c) { return testkit::brightness(c) > 650; });
+}
+
+// Every button of the world's windows carries a word or a sign: the inventory's close, repair
+// and shop buttons, the character window's close and plus buttons, the party window's member
+// and close buttons, the guild window's close, the trade's money, accept and close buttons and
+// the partner's accept mark, the shop's buy and sell buttons. The party and the trade are the
+// offline demo's (and the guild the demo's), drawn without a session as the offline run draws
+// them.
+TEST_F(SampleScreens, EveryWindowsButtonsCarryAMark) {
+    const auto texts = texts::Texts::load(ctx->data);
+    auto s = town();
+    const lib::Snapshot snap = hero();
+    run_options::RunOptions demos;
+    demos.demo_trade = demos.demo_party = demos.demo_guild = true;
+    app::demo::fill(*s, demos);
+    auto trade = std::move(s->offline_trade);
+    s->offline_trade.reset();
+    input::FrameInput away;
+    away.mouse = {-100.0f, -100.0f};
+    struct Window {
+        const char* name;
+        bool demo;  // drawn without the session's snapshot
+        std::function<void(scenes::world::WorldScene&)> open;
+        std::vector<glm::vec4> buttons;  // x, y, width, height
+    };
+    const auto square = [](float x, float y) { return glm::vec4{x, y, 24.0f, 24.0f}; };
+    const std::vector<Window> windows{
+        {"inventory", false, [](auto& w) { w.interface.windows.inventory = 1; },
+         {square(470, 395), square(498, 395), square(526, 395)}},
+        {"character", false, [](auto& w) { w.interface.windows.inventory = w.interface.windows.character = 1; },
+         {square(475, 395), square(575, 115), square(575, 175), square(575, 235), square(575, 295)}},
+        {"party", true, [](auto& w) { w.interface.windows.party = 1; },
+         {square(590, 55), square(590, 90), square(590, 125), square(475, 395)}},
+        {"guild", true, [](auto& w) { w.interface.windows.guild = 1; }, {square(475, 395)}},
+        {"trade", true, [&](auto& w) { w.offline_trade = trade; },
+         {square(286, 390), square(357, 390), square(397, 390), square(400, 185)}},
+        {"shop", false, [](auto& w) {
+             w.interface.npc_window = iface::shop::Shop{};
+             w.interface.windows.inventory = w.interface.windows.npc_panel = 1;
+         },
+         {square(285, 365), square(315, 365)}},
+    };
+    for (const Window& window : windows) {
+        SCOPED_TRACE(window.name);
+        s->offline_trade.reset();
+        s->interface.npc_window.reset();
+        s->interface.windows = {};
+        window.open(*s);
+        const lib::Snapshot* shown = window.demo ? nullptr : &snap;
+        world_screen(*s, texts, shown, away);  // the interface takes what the frame opened
+        const auto pic =
+            world_screen(*s, texts, shown, away, fmt::format("sample_buttons_{}.png", window.name));
+        for (const glm::vec4 b : window.buttons)
+            EXPECT_GT(marks_in(pic, b.x, b.y, b.z, b.w), 20) << b.x << "," << b.y;
+    }
+}
+
+// The skill list draws each skill's own icon: inside its cell a dark frame (no strip of the
+// next icon at any edge), a face and a light sign, and no two icons alike; the four commands
+// likewise.
+TEST_F(SampleScreens, EverySkillHasItsOwnIconInItsCell) {
+    auto bar = iface::skill_bar::SkillBar::load(*ctx);
+    const auto table = skills::SkillTable::load(ctx->data);
+    iface::HeroSkills hero;
+    for (std::uint8_t k = 1; k <= 24; ++k)
+        hero.skills.push_back(k);
+    hero.energy = 1000;
+    hero.level = 400;
+    hero.commands = true;
+    bar.list_open = true;
+    bar.chosen = 1000;  // nothing in hand
+    auto frame = testkit::blank_frame(640, 480);
+    bar.render(frame, hero, table);
+    const auto pic = picture(frame, "sample_skill_icons.png");
+    std::vector<glm::vec2> cells;
+    for (const auto& p : iface::skill_bar::SkillBar::places(hero, table, iface::skill_bar::DRAW_STEP))
+        cells.push_back(p.at);
+    ASSERT_EQ(cells.size(), 24u);
+    for (int c = 0; c < 4; ++c)
+        cells.emplace_back(256.0f + 32.0f * static_cast<float>(c), 330.0f);
+    std::vector<std::vector<testkit::Rgba>> icons;
+    for (const glm::vec2 at : cells) {
+        SCOPED_TRACE(fmt::format("icon at {},{}", at.x, at.y));
+        const auto x0 = static_cast<std::uint32_t>(at.x), y0 = static_cast<std::uint32_t>(at.y);
+        int edge_light = 0, sign = 0, face = 0;
+        std::vector<testkit::Rgba> icon;
+        for (std::uint32_t y = y0; y < y0 + 36; ++y)
+            for (std::uint32_t x = x0; x < x0 + 32; ++x) {
+                const auto c = pic.at(x, y);
+                icon.push_back(c);
+                const int light = testkit::brightness(c);
+                const bool edge = x == x0 || x == x0 + 31 || y == y0 || y >= y0 + 34;
+                if (edge)
+                    edge_light += light > 120;
+                else if (light > 400)
+                    ++sign;
+                else if (light > 60)
+                    ++face;
+            }
+        EXPECT_EQ(edge_light, 0);
+        EXPECT_GT(sign, 40);
+        EXPECT_GT(face, 200);
+        icons.push_back(std::move(icon));
+    }
+    for (std::size_t a = 0; a < icons.size(); ++a)
+        for (std::size_t b = a + 1; b < icons.size(); ++b) {
+            int differ = 0;
+            for (std::size_t i = 0; i < icons[a].size(); ++i) {
+                int d = 0;
+                for (std::size_t k = 0; k < 3; ++k)
+                    d += std::abs(int{icons[a][i][k]} - int{icons[b][i][k]});
+                differ += d > 90;
+            }
+            EXPECT_GT(differ, 40) << "icons " << a << " and " << b;
+        }
+}
+
+// The login window's plate and the message box's plate cover the whole of what the windows
+// draw (329 × 245 and 352 × 113 at 640 × 480): no column of either is black.
+TEST_F(SampleScreens, FrontPlatesCoverTheirWindows) {
+    const auto texts = texts::Texts::load(ctx->data);
+    ui::TextWriter writer(*text);
+    input::FrameInput away;
+    away.mouse = {-100.0f, -100.0f};
+    ui::login_win::LoginUi login(*ctx, app::server_line(texts, std::nullopt));
+    const auto drawn = [&]() {
+        auto frame = testkit::blank_frame(640, 480);
+        login.frame(writer, texts, away, frame, sound, 0.0f);
+        return picture(frame, login.status ? "sample_login_busy.png" : "sample_login_plate.png");
+    };
+    const auto dark_columns = [](const testkit::Picture& pic, std::uint32_t x0, std::uint32_t y0,
+                                 std::uint32_t w, std::uint32_t h) {
+        int dark = 0;
+        for (std::uint32_t x = x0; x < x0 + w; ++x) {
+            int sum = 0;
+            for (std::uint32_t y = y0 + 4; y < y0 + h - 4; ++y)
+                sum += testkit::brightness(pic.at(x, y));
+            dark += sum / static_cast<int>(h - 8) < 40;
+        }
+        return dark;
+    };
+    EXPECT_EQ(dark_columns(drawn(), 155, 156, 329, 245), 0);
+    login.status = ui::login_win::LoginStatus::busy({std::string(texts.get(470))});
+    EXPECT_EQ(dark_columns(drawn(), 144, 183, 352, 113), 0);
+}
+
+// The backdrops of the login scene (an evening) and of the character screen (a day) read as
+// one sky each: the two halves meet without a step at x 320, and the sky pales from the top
+// towards the horizon; the day sky is bluer than it is red.
+TEST_F(SampleScreens, TheFrontScenesSkiesAreOneSkyEach) {
+    const auto texts = texts::Texts::load(ctx->data);
+    ui::TextWriter writer(*text);
+    input::FrameInput away;
+    away.mouse = {-100.0f, -100.0f};
+    const auto login = [&] {
+        scenes::login::LoginScene scene(*ctx);
+        auto frame = testkit::blank_frame(640, 480);
+        scene.render(ctx->sound, frame, 2000.0f);
+        auto pic = picture(frame, "sample_login_sky.png");
+        ctx->end_scene();
+        return pic;
+    };
+    const auto characters = [&] {
+        scenes::character::CharacterScene scene(*ctx);
+        const std::vector<vorn_client::proto::msg::CharEntry> none;
+        auto frame = testkit::blank_frame(640, 480);
+        scene.frame(*ctx, writer, sound, texts, away, frame, none, {}, 1000.0f);
+        auto pic = picture(frame, "sample_characters_sky.png");
+        ctx->end_scene();
+        return pic;
+    };
+    struct Sky {
+        const char* name;
+        std::function<testkit::Picture()> draw;
+        bool day;
+        std::uint32_t low;  // a row of sky low in the view, above the trees
+    };
+    for (const Sky& sky : {Sky{"login", login, false, 200}, Sky{"characters", characters, true, 80}}) {
+        SCOPED_TRACE(sky.name);
+        const auto pic = sky.draw();
+        // The rows above the trees and the logo.
+        const auto mean = [&](std::uint32_t x0, std::uint32_t x1, std::uint32_t y0,
+                              std::uint32_t y1, int ch) {
+            int sum = 0;
+            for (std::uint32_t y = y0; y < y1; ++y)
+                for (std::uint32_t x = x0; x < x1; ++x)
+                    sum += ch < 0 ? testkit::brightness(pic.at(x, y))
+                                  : pic.at(x, y)[static_cast<std::size_t>(ch)];
+            return sum / static_cast<int>((x1 - x0) * (y1 - y0));
+        };
+        // The clear sky between the clouds: the darkest pixel of some rows.
+        const auto clear = [&](std::uint32_t y0, std::uint32_t y1) {
+            int least = 1000;
+            for (std::uint32_t y = y0; y < y1; ++y)
+                for (std::uint32_t x = 0; x < 640; ++x)
+                    least = std::min(least, testkit::brightness(pic.at(x, y)));
+            return least;
+        };
+        for (std::uint32_t y = 28; y < 76; y += 6)
+            for (int ch = 0; ch < 3; ++ch)
+                EXPECT_NEAR(mean(312, 320, y, y + 6, ch), mean(320, 328, y, y + 6, ch), 12)
+                    << "row " << y << ", channel " << ch;
+        EXPECT_GT(clear(sky.low, sky.low + 10), clear(26, 32) + 30);  // paler below
+        if (sky.day) {
+            EXPECT_GT(mean(0, 640, 28, 90, 2), mean(0, 640, 28, 90, 0) + 40);  // blue
+        }
+    }
+}
+
+// The demo trade's items lie apart in each box, each whole inside the box's eight columns and
+// four rows.
+TEST_F(SampleScreens, TheDemoTradesItemsLieApart) {
+    const auto table = items::ItemTable::load(ctx->data);
+    scenes::world::WorldScene s(*ctx, 0);
+    run_options::RunOptions demos;
+    demos.demo_trade = true;
+    app::demo::fill(s, demos);
+    ASSERT_TRUE(s.offline_trade);
+    for (const auto* side : {&s.offline_trade->ours, &s.offline_trade->theirs}) {
+        std::set<std::uint8_t> taken;
+        for (const auto& r : *side) {
+            SCOPED_TRACE(fmt::format("{}-{} at {}", r.item.group, r.item.index, r.slot));
+            const auto size = iface::grid::size_of(table, r.item);
+            const auto cells = iface::grid::Grid::cells(8, 4, r.slot, r.item.group, r.item.index, table);
+            EXPECT_EQ(cells.size(), std::size_t{size.w} * size.h);
+            for (const auto c : cells)
+                EXPECT_TRUE(taken.insert(c).second) << "cell " << int{c};
+        }
+    }
 }
 
 }  // namespace
