@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
@@ -171,6 +172,9 @@ std::expected<StartKeys, std::string> read_keys(const paths::Places& places) {
 
 int main(std::span<const std::string> argv) {
     keep_heap();
+    // Under a file-size limit a write past it would kill the program without a word: ignored,
+    // the write fails with "File too large" and the file's writer says so.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::optional<fs::path> contents = paths::bundle_contents();
     cli::Args args;
     if (contents) {

@@ -6,12 +6,14 @@
 #include "recording/recording.hpp"
 
 #include "testkit/run_program.hpp"
+#include "testkit/sample_data.hpp"
 #include "testkit/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -268,6 +270,47 @@ TEST_F(Program, TheWindowlessRunRecordsVideoOnTheRecordKey) {
     EXPECT_NE(probe.out.find("codec_name=" + codec + "\n"), std::string::npos) << probe.out;
     EXPECT_NE(probe.out.find("nb_read_frames=22\n"), std::string::npos) << probe.out;
     EXPECT_NE(probe.out.find("duration=0.880000\n"), std::string::npos) << probe.out;
+}
+
+// The screenshot key's picture and the final one, over the sample world: written whole, or
+// under a file-size limit (the shell's `ulimit -f`) not at all. There the program is not killed
+// by the limit's signal: it says which picture it could not write and ends with status 1, the
+// picture of an earlier run stays as it was and no partial or temporary file is left.
+TEST_F(Program, PicturesAreWrittenWholeOrNotAtAll) {
+    ASSERT_TRUE(testkit::write_sample_world(tmp_ / "world"));
+    std::vector<std::string> args{"--data-dir", (tmp_ / "world").string()};
+    for (const std::string& a : testkit::sample_offline_args())
+        args.push_back(a);
+    args.insert(args.end(), {"--press", "f2@0.2", "--after", "0.4", "--screenshot", "x.png"});
+    const auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& entry : fs::directory_iterator(work_))
+            if (entry.is_regular_file())
+                out.push_back(entry.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+
+    tmp_.write("work/x.png", "the picture of an earlier run");
+    std::vector<std::string> limited{"-c", "ulimit -f 64 && exec \"$0\" \"$@\"", program_.string()};
+    limited.insert(limited.end(), args.begin(), args.end());
+    Ended e = run("/bin/sh", limited, work_,
+                  {"HOME=" + home_.string(), "PATH=/usr/bin:/bin", "VORN3D_LOG=warn",
+                   "SDL_AUDIODRIVER=dummy"});
+    EXPECT_EQ(e.status, 1) << e.err;
+    EXPECT_TRUE(e.err.ends_with(message("x.png: File too large"))) << e.err;
+    EXPECT_NE(e.err.find("screenshot not saved: ss-kelvor-"), std::string::npos) << e.err;
+    EXPECT_NE(e.err.find(".jpg: File too large"), std::string::npos) << e.err;
+    EXPECT_EQ(tmp_.read("work/x.png"), "the picture of an earlier run");
+    EXPECT_EQ(names(), std::vector<std::string>{"x.png"});
+
+    e = start(args, "warn");
+    EXPECT_EQ(e.status, 0) << e.err;
+    EXPECT_EQ(png_size(work_ / "x.png"), std::pair(1024u, 768u));
+    const auto written = names();
+    ASSERT_EQ(written.size(), 2u) << e.err;
+    EXPECT_TRUE(written[0].starts_with("ss-kelvor-") && written[0].ends_with(".jpg")) << written[0];
+    EXPECT_GT(fs::file_size(work_ / written[0]), 64u * 512u);  // over the limit above
 }
 
 // From a bundle the program writes nothing and never stops on its command line: a command line
