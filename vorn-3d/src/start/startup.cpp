@@ -96,6 +96,12 @@ std::expected<fs::path, std::string> locate_data(const cli::Args& args,
         if (ec || !fs::exists(status))
             return std::unexpected(
                 fmt::format("no such file or folder: {}", args.data_dir->string()));
+        // A folder is the game's data folder as it is when the program looks for one itself:
+        // it holds "Logo". Any other (an empty one) would run on with a warning for every file.
+        if (fs::is_directory(status) && !find_data(std::span(&*args.data_dir, 1)))
+            return std::unexpected(
+                fmt::format("no game data in this folder (it holds no Logo folder): {}",
+                            args.data_dir->string()));
         return *args.data_dir;
     }
     if (shipped) {

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -99,6 +100,25 @@ TEST_F(Program, HelpShowsThePlayerOptionsOnly) {
                                "--demo-guild", "--screenshot", "--width", "--alt"}) {
         EXPECT_EQ(e.out.find(hidden), std::string::npos) << hidden << "\n" << e.out;
     }
+    // Every option shown says what it does, in a player's words: where the game goes without
+    // a server, and none of the code's names.
+    for (const char* said :
+         {"Password, filled into the login window",
+          "Unset: the server list opens first, and its first server, 凯尔沃, is 127.0.0.1:55901",
+          "the login goes to 127.0.0.1:55901 at once",
+          "instead of the Chinese font found on the system",
+          "Unset: the volume saved in `settings.toml`, else 5"}) {
+        EXPECT_NE(e.out.find(said), std::string::npos) << said << "\n" << e.out;
+    }
+    for (const char* code_word : {"4.31k address", ".app", "src/", "VolumeLevel", "Song"})
+        EXPECT_EQ(e.out.find(code_word), std::string::npos) << code_word << "\n" << e.out;
+    // No option goes without a description (the column after the 30 of the names).
+    std::istringstream lines(e.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("  -")) {
+            EXPECT_NE(line.find_first_not_of(' ', 30), std::string::npos) << line;
+        }
+    }
 }
 
 TEST_F(Program, AWrongCommandLineEndsWithStatus2AndTheParsersMessage) {
@@ -130,6 +150,15 @@ TEST_F(Program, StartUpFailuresAreFatal) {
     EXPECT_EQ(e.status, 1);
     EXPECT_EQ(e.err, message("the client's data files were not found; run from the vorn-3d "
                              "folder or pass --data-dir"));
+
+    // A folder that holds none of the game's files is said so in one line, not a warning for
+    // every file the game then misses.
+    fs::create_directories(tmp_ / "empty");
+    e = start({"--data-dir", (tmp_ / "empty").string(), "--screenshot", "x.png"}, "warn");
+    EXPECT_EQ(e.status, 1);
+    EXPECT_EQ(e.err, message("no game data in this folder (it holds no Logo folder): " +
+                             (tmp_ / "empty").string()));
+    EXPECT_FALSE(fs::exists(work_ / "x.png"));
 
     // An existing file is opened as the packed data file, whose own error is reported.
     tmp_.write("junk.data", "not an archive");
