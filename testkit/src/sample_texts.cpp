@@ -531,7 +531,7 @@ std::vector<std::string> game_texts(std::size_t count, bool numbered) {
     // name holds, forbids nothing (a numbered "Text 457" would forbid names with it).
     for (const std::size_t n : {457u, 458u})
         if (n < count)
-            texts[n] = " ";
+            texts[n].assign(1, ' ');  // g++ 12 at -O3 misreads `= " "` as a huge copy
     return texts;
 }
 

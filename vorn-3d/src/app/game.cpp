@@ -40,6 +40,8 @@ constexpr std::size_t ITEM_RECORD = 84;
 constexpr std::size_t ITEM_RECORDS_MAX = 256 * 512;
 constexpr std::string_view OFFICIAL_NAME = "凯尔沃";
 constexpr std::string_view CONNECTION_LOST = "和服务器的连接中断了";
+// Told when a screenshot could not be written (the log says why).
+constexpr std::string_view SCREENSHOT_NOT_SAVED = "无法储存截图";
 
 const char* on_off(bool on) {
     return on ? "on" : "off";
@@ -599,9 +601,8 @@ void Game::world_front(const input::Input& input, gfx::Frame& frame,
     // 2.
     for (std::uint32_t i = 0; i < ticks; ++i)
         scene->tick(game_clock::narrow(clock));
-    // 3. Screenshot keys.
-    if (auto notice = std::exchange(deferred_notice, std::nullopt))
-        events.push_back(notice_event(std::move(*notice)));
+    // 3. Screenshot keys. The notice waits for the save (`save_screenshot`, after the frame is
+    // drawn): the player is told a picture exists only once it does.
     if (input.has(input::Key::named(input::Key::Kind::PrintScreen)) ||
         input.has(input::Key::named(input::Key::Kind::F2))) {
         const fs::path path = captures->next_shot(player_dir);
@@ -615,11 +616,7 @@ void Game::world_front(const input::Input& input, gfx::Frame& frame,
         }
         if (shown && shown->me)
             notice += fmt::format(" [{}]", shown->me->name);
-        if (input.shift)
-            deferred_notice = std::move(notice);
-        else
-            events.push_back(notice_event(std::move(notice)));
-        screenshot_request = path;
+        screenshot_request = ScreenshotRequest{path, std::move(notice)};
     }
     // 4.
     scene->frame(ctx, input, frame, text, texts, shown, events, clock, *this);
@@ -961,6 +958,16 @@ void Game::video_keys(const input::Input& input, const gfx::Frame& frame,
     for (auto& n : notices)
         events.push_back(notice_event(std::move(n)));
     notices.clear();
+}
+
+void Game::save_screenshot(const gfx::Frame& frame) {
+    auto request = std::exchange(screenshot_request, std::nullopt);
+    if (!request)
+        return;
+    if (captures->save_frame(ctx.gfx, frame, request->path))
+        notices.push_back(std::move(request->notice));
+    else
+        notices.push_back(std::string(SCREENSHOT_NOT_SAVED));
 }
 
 void Game::stop_video() {

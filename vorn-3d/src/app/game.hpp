@@ -4,7 +4,8 @@
 // text table, the run options, the server-address state, the recordings, the remembered player
 // state, the cursors and the item speed table. `Game::frame` advances it once per drawn frame
 // and is the only place where the front changes; the window (or the windowless run) reads
-// `quit`, `window_request`, `screenshot_request` and `caret` afterwards. Main thread only.
+// `quit`, `window_request` and `caret` afterwards and calls `save_screenshot` and `capture` with
+// the drawn frame. Main thread only.
 
 #include "app/game_capture.hpp"
 #include "assets/ctx.hpp"
@@ -134,6 +135,9 @@ public:
 
     // Feeds a drawn frame to a running recording.
     void capture(const gfx::Frame& frame);
+    // Saves the drawn frame as the screenshot it asked for, if any; the player's notice, in the
+    // next frame, says whether it was saved.
+    void save_screenshot(const gfx::Frame& frame);
     void stop_video();
 
     // The name the remembered state files the server under.
@@ -168,8 +172,13 @@ public:
     std::optional<std::pair<std::string, std::string>> pending_login;
     std::optional<std::string> private_server;
     std::optional<std::pair<std::string, std::string>> private_address;
-    std::optional<fs::path> screenshot_request;
-    std::optional<std::string> deferred_notice;
+    // The screenshot this frame asks for: its path, and the notice that tells the player it is
+    // saved.
+    struct ScreenshotRequest {
+        fs::path path;
+        std::string notice;
+    };
+    std::optional<ScreenshotRequest> screenshot_request;
     kept::Kept kept;
     // Where the option changes of a windowed run are saved, and the harmony table's text.
     paths::Places settings_places;

@@ -51,8 +51,9 @@ public:
         std::optional<sound::output::Capture> sound, float clock) = 0;
     // The path of the next screenshot; advances the counter.
     virtual fs::path next_shot(const fs::path& player_dir) = 0;
-    // Renders the frame off screen and writes it at `path`; failures are only logged.
-    virtual void save_frame(gfx::Gfx& gfx, const gfx::Frame& frame, const fs::path& path) = 0;
+    // Renders the frame off screen and writes it at `path`; true when the file is there (the
+    // log says why when not).
+    virtual bool save_frame(gfx::Gfx& gfx, const gfx::Frame& frame, const fs::path& path) = 0;
 };
 
 }  // namespace vorn_3d::app::capture

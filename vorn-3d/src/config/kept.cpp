@@ -192,9 +192,7 @@ void Kept::save() {
         for (const auto& [name, skill] : chars)
             if (!vorn_client::text::is_utf8(name) || !vorn_client::text::is_utf8(server))
                 return failed("a character name is not UTF-8 text");
-    std::filesystem::path temp = *path_;
-    temp.replace_extension("toml.new");
-    if (auto written = paths::write_replacing(*path_, temp, render(state)); !written)
+    if (auto written = paths::write_replacing(*path_, render(state)); !written)
         return failed(written.error());
     warned_ = false;
 }

@@ -2,7 +2,11 @@
 
 #include <vorn_client/log.hpp>
 
+#include <fmt/format.h>
+
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
@@ -127,30 +131,72 @@ std::expected<std::string, std::error_code> read_file(const fs::path& path) {
     return out;
 }
 
-std::expected<void, std::string> write_replacing(const fs::path& target, const fs::path& temp,
-                                                 std::string_view text) {
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return std::unexpected(std::error_code(errno, std::system_category()).message());
+namespace {
+
+std::string os_error(int error) {
+    return std::error_code(error, std::system_category()).message();
+}
+
+// Writes all of `bytes` to `fd` and closes it; the system's error, if any.
+int write_all(int fd, std::string_view bytes) {
     std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            const std::error_code ec(errno, std::system_category());
+            const int error = errno;
             ::close(fd);
-            return std::unexpected(ec.message());
+            return error;
         }
         done += static_cast<std::size_t>(n);
     }
     if (::close(fd) != 0)
-        return std::unexpected(std::error_code(errno, std::system_category()).message());
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec)
-        return std::unexpected(ec.message());
-    return {};
+        return errno;
+    return 0;
+}
+
+// Moves `temp` onto `target`; with `Keep` only where nothing is at `target` yet. A file system
+// that cannot rename without replacing makes the new name a second link instead, which fails
+// the same way on an existing file.
+int move_into_place(const fs::path& temp, const fs::path& target, Existing existing) {
+    if (existing == Existing::Replace)
+        return ::rename(temp.c_str(), target.c_str()) == 0 ? 0 : errno;
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    if (::link(temp.c_str(), target.c_str()) != 0)
+        return errno;
+    ::unlink(temp.c_str());
+    return 0;
+}
+
+}  // namespace
+
+std::expected<void, std::string> write_replacing(const fs::path& target, std::string_view bytes,
+                                                 Existing existing) {
+    static std::atomic<unsigned> counter{0};
+    fs::path temp = target;
+    temp += fmt::format(".{}-{}.new", ::getpid(), counter++);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return std::unexpected(os_error(errno));
+    int error = write_all(fd, bytes);
+    if (error == 0)
+        error = move_into_place(temp, target, existing);
+    if (error == 0)
+        return {};
+    ::unlink(temp.c_str());
+    return std::unexpected(os_error(error));
+}
+
+std::expected<void, std::string> write_replacing(const fs::path& target,
+                                                 std::span<const std::uint8_t> bytes,
+                                                 Existing existing) {
+    return write_replacing(
+        target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+        existing);
 }
 
 }  // namespace vorn_3d::paths

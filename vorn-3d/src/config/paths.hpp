@@ -5,9 +5,11 @@
 // <name>.app/Contents/MacOS/<program>. Only under a bundle is there a per-user player folder;
 // from a shell the program keeps its files in the working folder or beside the executable.
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -63,10 +65,22 @@ fs::path files_dir(const Places& places);
 // The whole file as bytes, or the system's error.
 std::expected<std::string, std::error_code> read_file(const fs::path& path);
 
-// Writes `text` to `temp` (created or truncated), then renames it onto `target`, so a reader
-// never sees a half-written file. On failure returns the system's error text; a temporary file
-// left by a failed rename stays where it is.
-std::expected<void, std::string> write_replacing(const fs::path& target, const fs::path& temp,
-                                                 std::string_view text);
+// What writing a file does with a file already at its path.
+enum class Existing {
+    Replace,  // the new file takes its place
+    Keep,     // the existing file stays and the write fails ("File exists")
+};
+
+// Writes `bytes` to a temporary file beside `target` (permissions 0666 before the umask) and,
+// once all of it is written and closed, renames it onto `target`: a reader never sees a
+// half-written file, and a write that fails (a full disk, a file-size limit, a read-only
+// folder) leaves whatever was at `target` before. On failure the temporary file is removed and
+// the system's error text returned. Writers of the same target at once each use a temporary
+// name of their own.
+std::expected<void, std::string> write_replacing(const fs::path& target, std::string_view bytes,
+                                                 Existing existing = Existing::Replace);
+std::expected<void, std::string> write_replacing(const fs::path& target,
+                                                 std::span<const std::uint8_t> bytes,
+                                                 Existing existing = Existing::Replace);
 
 }  // namespace vorn_3d::paths

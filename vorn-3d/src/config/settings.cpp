@@ -550,9 +550,7 @@ std::expected<fs::path, std::string> save(
     for (const auto& [section, key, value] : values)
         if (auto set = set_value(*doc, section, key, value); !set)
             return std::unexpected(set.error());
-    fs::path temp = target;
-    temp.replace_extension("toml.new");
-    if (auto written = paths::write_replacing(target, temp, doc->text()); !written)
+    if (auto written = paths::write_replacing(target, doc->text()); !written)
         return std::unexpected(written.error());
     return target;
 }

@@ -426,8 +426,10 @@ std::expected<std::unique_ptr<Archive>, std::string> Archive::open(
     if (!directory)
         return std::unexpected(std::move(directory.error()));
     auto members = read_directory(*directory, end->entries, end->directory_offset);
+    // The error is copied, not moved: g++ 12 at -O3 takes the moved-from string's destruction
+    // for the freeing of an object not on the heap (-Wfree-nonheap-object).
     if (!members)
-        return std::unexpected(std::move(members.error()));
+        return std::unexpected(members.error());
     return std::make_unique<Archive>(std::move(*file), key, std::move(*members));
 }
 

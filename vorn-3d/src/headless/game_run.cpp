@@ -16,8 +16,9 @@ public:
     void frame(float elapsed_ms, const ScriptInput& input, gfx::Frame& frame) override {
         game_.frame(game_input(input), frame, elapsed_ms);
     }
-    std::optional<std::filesystem::path> take_screenshot() override {
-        return std::exchange(game_.screenshot_request, std::nullopt);
+    // The game draws with the run's GPU layer (`gfx()`, handed to the run).
+    void save_screenshot(gfx::Gfx&, const gfx::Frame& frame) override {
+        game_.save_screenshot(frame);
     }
     void capture(const gfx::Frame& frame) override { game_.capture(frame); }
     std::string sounds_heard() const override { return game_.ctx.sound.summary(); }

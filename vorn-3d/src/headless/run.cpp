@@ -1,5 +1,6 @@
 #include "headless/run.hpp"
 
+#include "config/paths.hpp"
 #include "recording/screenshot.hpp"
 
 #include <vorn_client/log.hpp>
@@ -175,7 +176,10 @@ std::expected<void, std::string> write_picture(const fs::path& path,
     auto bytes = encode(lower_ascii(path.extension().string()), rgba, width, height);
     if (!bytes)
         return std::unexpected(fmt::format("{}: {}", path.string(), bytes.error()));
-    return vorn_3d::screenshot::write_file(path, *bytes, vorn_3d::screenshot::Create::Replace);
+    // Written beside the old picture and renamed over it: a failed write keeps the old one.
+    if (auto written = paths::write_replacing(path, *bytes); !written)
+        return std::unexpected(fmt::format("{}: {}", path.string(), written.error()));
+    return {};
 }
 
 std::string bench_line(std::uint64_t frames, double seconds) {
@@ -223,8 +227,7 @@ std::expected<void, std::string> run(FrameMaker& game, gfx::Gfx& gfx, const Opti
         game.frame(tick.elapsed_ms, input, frame);
         Script::clear_one_frame(input);
 
-        if (auto shot = game.take_screenshot())
-            vorn_3d::screenshot::save_frame(gfx, frame, *shot);
+        game.save_screenshot(gfx, frame);
         // The frame at the end of the run is the instant a running recording stops: it is not
         // grabbed, as a grab there would add a frame past the end or not, depending only on
         // whether the encoder was still busy with the one before.

@@ -52,8 +52,8 @@ public:
     virtual ~FrameMaker() = default;
     // One frame: `elapsed_ms` of game time with `input`, drawn into `frame`.
     virtual void frame(float elapsed_ms, const ScriptInput& input, gfx::Frame& frame) = 0;
-    // The screenshot the frame asked for, if any (taken once).
-    virtual std::optional<std::filesystem::path> take_screenshot() = 0;
+    // After each frame: saves the screenshot the frame asked for, if any, drawn by `gfx`.
+    virtual void save_screenshot(gfx::Gfx& gfx, const gfx::Frame& frame) = 0;
     // After each frame: a running video recording takes the frame.
     virtual void capture(const gfx::Frame& frame) = 0;
     // The sounds heard so far, condensed ("" when none).

@@ -236,8 +236,9 @@ std::unique_ptr<CLI::App> command(Args& a) {
 
     add_value(c,
               {"-s,--server", "SERVER",
-               "The game server's 4.31k address, `host:port`. Unset: 127.0.0.1:55901 run from a "
-               "shell; the `.app` looks it up (`src/server_ip`)",
+               "The game server's address, `host:port`. Unset: the server list opens first, and "
+               "its first server, 凯尔沃, is 127.0.0.1:55901 (this computer); with `--username` "
+               "and `--password` the login goes to 127.0.0.1:55901 at once",
                kShown},
               text(a.server));
     add_value(c,
@@ -246,7 +247,12 @@ std::unique_ptr<CLI::App> command(Args& a) {
                "at once",
                kShown},
               text(a.username));
-    add_value(c, {"-p,--password", "PASSWORD", "", kShown}, text(a.password));
+    add_value(c,
+              {"-p,--password", "PASSWORD",
+               "Password, filled into the login window. With `--username` too, the login is sent "
+               "at once",
+               kShown},
+              text(a.password));
     add_value(c,
               {"-c,--character", "CHARACTER",
                "With `--username` and `--password`: enter this character without asking", kShown},
@@ -265,9 +271,9 @@ std::unique_ptr<CLI::App> command(Args& a) {
               path(a.data_dir));
     add_value(c,
               {"--font", "FONT",
-               "A font file for the text, instead of the system's Song typeface. In a collection "
-               "(`.ttc`), `FILE#N` takes face `N` for the text and `FILE#N,B` face `B` for the "
-               "bold font",
+               "A font file for the text, instead of the Chinese font found on the system. In a "
+               "collection (`.ttc`), `FILE#N` takes face `N` for the text and `FILE#N,B` face `B` "
+               "for the bold font",
                kShown, kOnce, kBytes},
               path(a.font));
     add_value(c,
@@ -383,8 +389,8 @@ std::unique_ptr<CLI::App> command(Args& a) {
                "development");
     add_value(c,
               {"--volume", "VOLUME",
-               "The effects' loudness in tenths, 0 (silent) to 10: the client's `VolumeLevel` "
-               "(which stops at 9). Unset: `settings.toml`'s `[sound] volume`, else 5",
+               "The sound effects' loudness in tenths, 0 (silent) to 10 (full). Unset: the volume "
+               "saved in `settings.toml`, else 5",
                kShown},
               integer(a.volume, 0, 10));
     CLI::Option* screenshot =

@@ -58,8 +58,8 @@ public:
         return std::make_unique<Running>(std::move(*started));
     }
     fs::path next_shot(const fs::path& player_dir) override { return shots_.next(player_dir); }
-    void save_frame(gfx::Gfx& gfx, const gfx::Frame& frame, const fs::path& path) override {
-        screenshot::save_frame(gfx, frame, path);
+    bool save_frame(gfx::Gfx& gfx, const gfx::Frame& frame, const fs::path& path) override {
+        return screenshot::save_frame(gfx, frame, path);
     }
 
 private:

@@ -1,18 +1,13 @@
 #include "recording/screenshot.hpp"
 
+#include "config/paths.hpp"
+
 #include <vorn_client/log.hpp>
 
 #include <fmt/format.h>
 
-#include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <limits>
-#include <memory>
-#include <system_error>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace vorn_3d::screenshot {
 
@@ -21,8 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uint32_t COUNTERS = 10000;
-
-std::string os_error(int error) { return std::system_category().message(error); }
 
 }  // namespace
 
@@ -54,53 +47,33 @@ fs::path Shots::next(const fs::path& folder, const LocalTime& time) {
     return path;
 }
 
-std::expected<void, std::string> write_file(const fs::path& path,
-                                            std::span<const std::uint8_t> bytes, Create create) {
-    const int mode = create == Create::Fresh ? O_EXCL : O_TRUNC;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | mode | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return std::unexpected(fmt::format("{}: {}", path.string(), os_error(errno)));
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            ::close(fd);
-            return std::unexpected(fmt::format("{}: {}", path.string(), os_error(error)));
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0)
-        return std::unexpected(fmt::format("{}: {}", path.string(), os_error(errno)));
-    return {};
-}
-
 std::expected<void, std::string> save_jpeg(const fs::path& path, std::span<const std::uint8_t> rgba,
                                            std::uint32_t width, std::uint32_t height) {
     auto jpeg = encode_jpeg(rgba, width, height, 100);
     if (!jpeg)
         return std::unexpected(fmt::format("{}: {}", path.string(), jpeg.error()));
-    return write_file(path, *jpeg, Create::Fresh);
+    if (auto written = paths::write_replacing(path, *jpeg, paths::Existing::Keep); !written)
+        return std::unexpected(fmt::format("{}: {}", path.string(), written.error()));
+    return {};
 }
 
 bool readable(gfx::Format format) {
     return format == gfx::Format::Rgba8Unorm || format == gfx::Format::Bgra8Unorm;
 }
 
-void save_frame(gfx::Gfx& gfx, const gfx::Frame& frame, const fs::path& path) {
+bool save_frame(gfx::Gfx& gfx, const gfx::Frame& frame, const fs::path& path) {
     auto& log = vorn_client::log::logger("vorn_3d::screenshot");
     if (!readable(gfx.format())) {
         log.warn("screenshot not saved: the window's pixels cannot be read");
-        return;
+        return false;
     }
     const std::vector<std::uint8_t> pixels = gfx.render_to_pixels(frame);
     if (auto saved = save_jpeg(path, pixels, frame.size.x, frame.size.y); !saved) {
         log.warn("screenshot not saved: {}", saved.error());
-        return;
+        return false;
     }
     log.info("screenshot saved: {}", path.string());
+    return true;
 }
 
 }  // namespace vorn_3d::screenshot

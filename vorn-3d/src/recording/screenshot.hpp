@@ -1,6 +1,7 @@
 #pragma once
 // Screenshots: JPEG files named by the local time and a counter, read back from the finished
-// frame. Files are created exclusively, so a screenshot never replaces an existing file.
+// frame. A screenshot never replaces an existing file, and one that cannot be written whole
+// leaves no file.
 
 #include "gfx/frame.hpp"
 #include "gfx/gfx.hpp"
@@ -52,22 +53,16 @@ private:
 // `quality` (1..=100): the texture code's TurboJPEG writer.
 using texture::encode_jpeg;
 
-// Writes `bytes` to a file at `path` (permissions 0666 before the umask). `Fresh` makes an
-// existing file an error, never replaced; `Replace` truncates it. The error is
-// "{path}: {system error}".
-enum class Create { Fresh, Replace };
-std::expected<void, std::string> write_file(const std::filesystem::path& path,
-                                            std::span<const std::uint8_t> bytes, Create create);
-
-// Encodes at quality 100 and writes a new file; the error is "{path}: {error}".
+// Encodes at quality 100 and writes a new file beside any existing one (never replacing it),
+// whole or not at all; the error is "{path}: {error}".
 std::expected<void, std::string> save_jpeg(const std::filesystem::path& path,
                                            std::span<const std::uint8_t> rgba,
                                            std::uint32_t width, std::uint32_t height);
 
 // Reads the finished frame back and saves it; the outcome goes to the log ("screenshot saved:
-// {}", or the warning "screenshot not saved: {}"). A surface whose pixels cannot be read back
-// gives the warning and no file.
-void save_frame(gfx::Gfx& gfx, const gfx::Frame& frame, const std::filesystem::path& path);
+// {}", or the warning "screenshot not saved: {}") and is returned: true when the file is
+// there. A surface whose pixels cannot be read back gives the warning and no file.
+bool save_frame(gfx::Gfx& gfx, const gfx::Frame& frame, const std::filesystem::path& path);
 
 // Whether the GPU layer's pixels can be read back (8-bit RGBA or BGRA without sRGB).
 bool readable(gfx::Format format);

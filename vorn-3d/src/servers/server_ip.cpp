@@ -7,7 +7,6 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
@@ -88,16 +87,8 @@ bool fresh(const Config& config) {
 
 std::expected<void, std::string> write_cache(const std::filesystem::path& path,
                                              std::string_view line) {
-    // Two lookups may write at once: each uses a temporary name of its own.
-    static std::atomic<unsigned> counter{0};
-    std::filesystem::path temp = path;
-    temp += fmt::format(".{}-{}.new", ::getpid(), counter++);
-    auto written = paths::write_replacing(path, temp, line);
-    if (!written) {
-        std::error_code ec;
-        std::filesystem::remove(temp, ec);
-    }
-    return written;
+    // Two lookups may write at once: each writes a temporary file of its own.
+    return paths::write_replacing(path, line);
 }
 
 }  // namespace

@@ -28,6 +28,34 @@ void warn(std::string_view tmpl, const A&... args) {
     task::log().warn(fmt::runtime(tmpl), args...);
 }
 
+// Whether a request was refused because the client has stopped.
+template <class E>
+bool stopped(const E& e) {
+    if constexpr (std::is_enum_v<E>)
+        return e == E::Stopped;
+    else if constexpr (std::is_same_v<E, vorn_client::client::SayError>)
+        return e.kind == vorn_client::client::SayError::Kind::Stopped;
+    else
+        return e.template is<typename E::Stopped>();
+}
+
+// Logs a failed request: a warning, except for a request refused because the client has
+// stopped. Every request still under way when the game quits or leaves the server ends so:
+// that is no fault, only a debug line.
+template <class... A>
+void failure(bool stopped, std::string_view tmpl, const A&... args) {
+    if (stopped)
+        task::log().debug(fmt::runtime(tmpl), args...);
+    else
+        warn(tmpl, args...);
+}
+
+// The same with the template's arguments, then the error's debug form.
+template <class E, class... A>
+void failed(const E& error, std::string_view tmpl, const A&... args) {
+    failure(stopped(error), tmpl, args..., form(error));
+}
+
 std::string tile(std::uint8_t x, std::uint8_t y) {
     return fmt::format("({}, {})", x, y);
 }
@@ -45,7 +73,7 @@ template <class... A>
 auto logs(std::string_view tmpl, A... args) {
     return [tmpl, args...](const auto& outcome) {
         if (!outcome)
-            warn(tmpl, args..., form(outcome.error()));
+            failed(outcome.error(), tmpl, args...);
     };
 }
 
@@ -54,7 +82,7 @@ template <class... A>
 auto logs_unless_superseded(std::string_view tmpl, A... args) {
     return [tmpl, args...](const auto& outcome) {
         if (!outcome && !superseded(outcome.error()))
-            warn(tmpl, args..., form(outcome.error()));
+            failed(outcome.error(), tmpl, args...);
     };
 }
 
@@ -80,7 +108,7 @@ void move_settled(Answers<Answer>& list, const std::expected<void, lib::MoveErro
         list.push(Answer::Settled);
         return;
     }
-    warn("{}: {}", context, form(outcome.error()));
+    failed(outcome.error(), "{}: {}", context);
     switch (outcome.error()) {
         case lib::MoveError::Empty:
         case lib::MoveError::Occupied:
@@ -117,7 +145,7 @@ void entry_answer(Answers<NpcAnswer>& list, const std::expected<void, E>& outcom
         list.push(Variant{std::unexpected(refused->value)});
         return;
     }
-    warn("{}: {}", message, form(outcome.error()));
+    failed(outcome.error(), "{}: {}", message);
 }
 
 }  // namespace
@@ -168,7 +196,7 @@ void Session::settle(std::optional<std::pair<std::uint8_t, std::uint8_t>> at,
                 task::one([c, x, y, dir] { return c->stand_at(cmd::StandAt{x, y, Dir{dir}}); },
                           [x, y, posing](const std::expected<void, lib::TurnError>& r) -> Step {
                               if (!r) {
-                                  warn("stand at ({},{}): {}", x, y, form(r.error()));
+                                  failed(r.error(), "stand at ({},{}): {}", x, y);
                                   return nullptr;
                               }
                               return posing();
@@ -327,7 +355,7 @@ void Session::apply_jewel(std::uint8_t jewel, std::uint8_t target) const {
                               if (r)
                                   list->push(Answer::JewelApplied);
                               else
-                                  warn("jewel {} on {}: {}", jewel, target, form(r.error()));
+                                  failed(r.error(), "jewel {} on {}: {}", jewel, target);
                           }));
 }
 
@@ -344,7 +372,7 @@ Step open_task(Ask ask, Make make, std::shared_ptr<Answers<NpcAnswer>> list, std
             list->push(make(std::move(r)));
             return;
         }
-        warn("{}: {}", message, form(r.error()));
+        failed(r.error(), "{}: {}", message);
         list->push(npc::Refused{npc});
     });
 }
@@ -407,7 +435,7 @@ Step shop_task(Ask ask, std::shared_ptr<Answers<NpcAnswer>> list, NpcAnswer ok, 
                                       not_ok = std::move(not_ok),
                                       message = std::move(message)](const auto& r) {
         if (!r)
-            warn("{}: {}", message, form(r.error()));
+            failed(r.error(), "{}: {}", message);
         list->push(r ? ok : not_ok);
     });
 }
@@ -437,8 +465,8 @@ void Session::repair(std::optional<std::uint8_t> slot, bool from_inventory) cons
                                    if (r)
                                        list->push(npc::Repaired{*r});
                                    else
-                                       warn("repair {} (from the inventory: {}): {}", form(slot),
-                                            from_inventory, form(r.error()));
+                                       failed(r.error(), "repair {} (from the inventory: {}): {}",
+                                              form(slot), from_inventory);
                                }));
 }
 
@@ -448,7 +476,7 @@ void Session::revive(std::uint8_t kind) const {
     task::spawn(*runtime_, task::one([c = client_, kind] { return c->revive(kind); },
                                      [list = npc_answers_, kind](const auto& r) {
                                          if (!r)
-                                             warn("revive {}: {}", kind, form(r.error()));
+                                             failed(r.error(), "revive {}: {}", kind);
                                          list->push(npc::Revived{mixed_code(r)});
                                      }));
 }
@@ -459,7 +487,7 @@ void Session::chaos_mix(std::uint8_t kind) const {
     task::spawn(*runtime_, task::one([c = client_, kind] { return c->chaos_mix(kind); },
                                      [list = npc_answers_, kind](const auto& r) {
                                          if (!r)
-                                             warn("mix {}: {}", kind, form(r.error()));
+                                             failed(r.error(), "mix {}: {}", kind);
                                          list->push(npc::Mixed{mixed_code(r)});
                                      }));
 }
@@ -472,7 +500,7 @@ void Session::restore_pet(bool horse) const {
                 task::one([c, horse] { return c->restore_pet(horse); },
                           [c, horse](const std::expected<void, lib::ShopError>& r) -> Step {
                               if (!r)
-                                  warn("restore the pet (horse: {}): {}", horse, form(r.error()));
+                                  failed(r.error(), "restore the pet (horse: {}): {}", horse);
                               return task::one([c] { return c->close_trainer(); },
                                                logs("close the pet trainer: {}"));
                           }));
@@ -520,8 +548,8 @@ void Session::chaos_time(std::uint8_t level) const {
                                          if (r)
                                              list->push(npc::ChaosTime{r->time, r->value});
                                          else
-                                             warn("ask 裂岩堡's time for level {}: {}", level,
-                                                  form(r.error()));
+                                             failed(r.error(), "ask 裂岩堡's time for level {}: {}",
+                                                    level);
                                      }));
 }
 
@@ -572,7 +600,7 @@ Step chat_task(std::shared_ptr<lib::Client> c, std::string line, bool command,
         return task::one([c, b = std::move(*bytes)]() mutable { return c->command(std::move(b)); },
                          [tmpl](const auto& r) {
                              if (!r)
-                                 warn(tmpl, lib::describe(r.error()));
+                                 failure(stopped(r.error()), tmpl, lib::describe(r.error()));
                          });
     });
 }
@@ -609,7 +637,8 @@ void Session::whisper(std::string name, std::string line) const {
                         },
                         [name](const auto& r) {
                             if (!r)
-                                warn("whisper to {}: {}", name, lib::describe(r.error()));
+                                failure(stopped(r.error()), "whisper to {}: {}", name,
+                                        lib::describe(r.error()));
                         });
                 }));
 }
@@ -708,7 +737,7 @@ public:
         if (made)
             task::log().info("the guild {} was made", name_);
         else
-            warn("make the guild {}: {}", name_, form(made.error()));
+            failed(made.error(), "make the guild {}: {}", name_);
         return nullptr;
     }
 
@@ -772,7 +801,7 @@ void Session::enter_character(std::string name) const {
         task::spawn(*runtime_, task::one([c = client_, name] { return c->enter_character(name); },
                                          [ends = enter_ends_, name](const auto& r) {
                                              if (!r)
-                                                 warn("enter {}: {}", name, form(r.error()));
+                                                 failed(r.error(), "enter {}: {}", name);
                                              ends->push(r.has_value());
                                          }));
 }
@@ -796,7 +825,7 @@ void Session::create_character(std::string name, std::uint8_t class_) const {
                                    class_]() -> Step {
                     auto answer = [list, name](const auto& r) {
                         if (!r)
-                            warn("create {}: {}", name, form(r.error()));
+                            failed(r.error(), "create {}: {}", name);
                         list->push(created(r));
                     };
                     // A name the server would refuse is never sent.
@@ -816,7 +845,7 @@ void Session::delete_character(std::string name) const {
     task::spawn(*runtime_, task::one([c = client_, name] { return c->delete_character(name); },
                                      [list = list_answers_, name](const auto& r) {
                                          if (!r)
-                                             warn("delete {}: {}", name, form(r.error()));
+                                             failed(r.error(), "delete {}: {}", name);
                                          list->push(list::Deleted{r.has_value()});
                                      }));
 }

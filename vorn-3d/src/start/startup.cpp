@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
@@ -95,6 +96,12 @@ std::expected<fs::path, std::string> locate_data(const cli::Args& args,
         if (ec || !fs::exists(status))
             return std::unexpected(
                 fmt::format("no such file or folder: {}", args.data_dir->string()));
+        // A folder is the game's data folder as it is when the program looks for one itself:
+        // it holds "Logo". Any other (an empty one) would run on with a warning for every file.
+        if (fs::is_directory(status) && !find_data(std::span(&*args.data_dir, 1)))
+            return std::unexpected(
+                fmt::format("no game data in this folder (it holds no Logo folder): {}",
+                            args.data_dir->string()));
         return *args.data_dir;
     }
     if (shipped) {
@@ -171,6 +178,9 @@ std::expected<StartKeys, std::string> read_keys(const paths::Places& places) {
 
 int main(std::span<const std::string> argv) {
     keep_heap();
+    // Under a file-size limit a write past it would kill the program without a word: ignored,
+    // the write fails with "File too large" and the file's writer says so.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::optional<fs::path> contents = paths::bundle_contents();
     cli::Args args;
     if (contents) {

@@ -57,8 +57,9 @@ std::vector<fs::path> data_candidates(const std::optional<fs::path>& executable)
 // The first candidate holding a folder "Logo" (or else "logo"); none when no candidate does.
 std::optional<fs::path> find_data(std::span<const fs::path> candidates);
 
-// The data to open: --data-dir when given (it must exist), else the bundle's shipped packed
-// file (it must be a file), else the first candidate found. The error is the fatal message.
+// The data to open: --data-dir when given (it must exist, and a folder must hold "Logo" as
+// above), else the bundle's shipped packed file (it must be a file), else the first candidate
+// found. The error is the fatal message.
 std::expected<fs::path, std::string> locate_data(const cli::Args& args,
                                                  const std::optional<fs::path>& shipped,
                                                  const std::vector<fs::path>& candidates);

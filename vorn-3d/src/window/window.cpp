@@ -242,8 +242,7 @@ private:
         game.frame(input_, frame, static_cast<float>(elapsed.count() * 1000.0));
         input_.end_frame();
 
-        if (auto path = std::exchange(game.screenshot_request, std::nullopt))
-            game.captures->save_frame(game.ctx.gfx, frame, *path);
+        game.save_screenshot(frame);
         game.capture(frame);
 
         // The input method's box follows the text caret.

@@ -11,7 +11,16 @@
 
 #include <turbojpeg.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
+#include <iostream>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace vorn_3d;
 using screenshot::LocalTime;
@@ -99,6 +108,60 @@ TEST(Shots, SaveErrorsNameThePath) {
     EXPECT_FALSE(fs::exists(dir / "short.jpg"));
 }
 
+// A picture that cannot be written whole leaves no file, partial or temporary: a folder whose
+// disk fills (a 16 KB tmpfs, mounted in a mount namespace of a child process where the machine
+// allows it) and a file-size limit. The child tells its outcome by its exit code.
+TEST(Shots, AShotThatCannotBeWrittenWholeLeavesNoFile) {
+    constexpr int SAVED_NOTHING = 0, WROTE = 1, WRONG_ERROR = 2, LEFT_A_FILE = 3, NO_MOUNT = 77;
+    // 256 × 256 of noise: a quality-100 JPEG far over 16 KB.
+    std::vector<std::uint8_t> rgba(256 * 256 * 4);
+    std::uint32_t seed = 1;
+    for (auto& byte : rgba) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = static_cast<std::uint8_t>(seed >> 24);
+    }
+    struct Way {
+        const char* name;
+        bool full_disk;  // else the file-size limit
+        const char* error;
+    };
+    for (const Way& way : {Way{"a full disk", true, "No space left on device"},
+                           Way{"a file-size limit", false, "File too large"}}) {
+        testkit::TempDir dir;
+        const fs::path folder = dir / "shots";
+        fs::create_directories(folder);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (way.full_disk) {
+                if (::unshare(CLONE_NEWNS) != 0 ||
+                    ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                    ::mount("shots", folder.c_str(), "tmpfs", 0, "size=16k") != 0)
+                    std::_Exit(NO_MOUNT);
+            } else {
+                const rlimit limit{16 * 1024, 16 * 1024};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                std::signal(SIGXFSZ, SIG_IGN);
+            }
+            const auto saved = screenshot::save_jpeg(folder / "shot.jpg", rgba, 256, 256);
+            if (saved)
+                std::_Exit(WROTE);
+            if (saved.error() != (folder / "shot.jpg").string() + ": " + way.error)
+                std::_Exit(WRONG_ERROR);
+            std::_Exit(fs::is_empty(folder) ? SAVED_NOTHING : LEFT_A_FILE);
+        }
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << way.name;
+        if (WEXITSTATUS(status) == NO_MOUNT) {
+            std::cout << "[ SKIPPED  ] " << way.name << ": this machine cannot mount a tmpfs\n";
+            continue;
+        }
+        EXPECT_EQ(WEXITSTATUS(status), SAVED_NOTHING) << way.name;
+        EXPECT_TRUE(fs::is_empty(folder)) << way.name;
+    }
+}
+
 TEST(SaveFrame, WritesAQuality100JpegOfThreeChannels) {
     auto gfx = testkit::windowless_gfx();
     ASSERT_TRUE(gfx) << gfx.error();
@@ -112,7 +175,7 @@ TEST(SaveFrame, WritesAQuality100JpegOfThreeChannels) {
     testkit::TempDir dir;
     testkit::LogCapture log;
     const fs::path path = dir / "shot.jpg";
-    screenshot::save_frame(**gfx, f, path);
+    EXPECT_TRUE(screenshot::save_frame(**gfx, f, path));
     EXPECT_TRUE(log.contains("screenshot saved: " + path.string()));
     const auto bytes = testkit::read_file(path);
     ASSERT_GT(bytes.size(), 20u);
@@ -148,7 +211,7 @@ TEST(SaveFrame, ASurfaceThatCannotBeReadGivesAWarningAndNoFile) {
     ASSERT_TRUE(gfx) << gfx.error();
     testkit::TempDir dir;
     testkit::LogCapture log;
-    screenshot::save_frame(**gfx, testkit::blank_frame(64, 48), dir / "shot.jpg");
+    EXPECT_FALSE(screenshot::save_frame(**gfx, testkit::blank_frame(64, 48), dir / "shot.jpg"));
     EXPECT_TRUE(log.contains("screenshot not saved: the window's pixels cannot be read"));
     EXPECT_FALSE(fs::exists(dir / "shot.jpg"));
     EXPECT_TRUE(screenshot::readable(gfx::Format::Bgra8Unorm));

@@ -46,7 +46,7 @@ TEST(CommandLine, HelpShowsOnlyThePlayerOptions) {
         for (const char* shown :
              {"-h,--help", "-s,--server <SERVER>", "-u,--username <USERNAME>",
               "-p,--password <PASSWORD>", "-c,--character <CHARACTER>", "--font <FONT>",
-              "--volume <VOLUME>", "The effects' loudness in tenths, 0 (silent) to 10",
+              "--volume <VOLUME>", "The sound effects' loudness in tenths, 0 (silent) to 10",
               "Account, filled into the login window. With `--password` too, the login is sent "
               "at once"}) {
             EXPECT_NE(help.find(shown), std::string::npos) << shown;

@@ -116,7 +116,9 @@ struct Counts {
     bool grab_fails = false;
     bool encoder_done = false;
     bool saves = true;
+    bool shot_saves = true;
     int grabbed = 0, stopped = 0, reported = 0, shots = 0;
+    std::vector<fs::path> saved_shots;
 };
 
 // Capture that records and saves nothing but counts what it was asked.
@@ -160,7 +162,10 @@ struct FakeCapture : capture::Capture {
     fs::path next_shot(const fs::path& dir) override {
         return dir / fmt::format("shot-{}.jpg", counts.shots++);
     }
-    void save_frame(gfx::Gfx&, const gfx::Frame&, const fs::path&) override {}
+    bool save_frame(gfx::Gfx&, const gfx::Frame&, const fs::path& path) override {
+        counts.saved_shots.push_back(path.filename());
+        return counts.shot_saves;
+    }
 
     Counts& counts;
 };
@@ -662,20 +667,35 @@ TEST_F(GameTest, VideoAndScreenshotNotices) {
     EXPECT_TRUE(log.contains("video not started: no encoder"));
     EXPECT_EQ(texts_of(g->world()->last_events), std::vector<std::string>{"无法录像"});
 
-    // F2 and Print Screen in one frame take one screenshot, shown at once; Shift defers it.
-    input.shift = false;
-    input.keys = {Key::named(Key::Kind::F2), Key::named(Key::Kind::PrintScreen)};
+    // F2 and Print Screen in one frame take one screenshot. The player hears of it only once
+    // the drawn frame has been saved, in the next frame: saved, or not (with or without Shift).
+    struct Shot {
+        bool shift;
+        bool saves;
+        const char* told;
+    } shots[] = {
+        {false, true, "截图 shot-0.jpg [Hero]"},
+        {true, true, "截图 shot-1.jpg [Hero]"},
+        {false, false, "无法储存截图"},
+    };
+    for (const Shot& shot : shots) {
+        const int before = counts.shots;
+        input.shift = shot.shift;
+        input.keys = {Key::named(Key::Kind::F2), Key::named(Key::Kind::PrintScreen)};
+        step(*g);
+        EXPECT_EQ(counts.shots, before + 1) << shot.told;
+        EXPECT_TRUE(texts_of(g->world()->last_events).empty()) << shot.told;
+        counts.shot_saves = shot.saves;
+        g->save_screenshot(frame);
+        EXPECT_EQ(counts.saved_shots.back().string(), fmt::format("shot-{}.jpg", before));
+        step(*g);
+        EXPECT_EQ(texts_of(g->world()->last_events), std::vector<std::string>{shot.told});
+    }
+    // Saving takes the request: a frame with no screenshot key saves nothing.
+    g->save_screenshot(frame);
     step(*g);
-    EXPECT_EQ(counts.shots, 1);
-    EXPECT_EQ(texts_of(g->world()->last_events), std::vector<std::string>{"截图 shot-0.jpg [Hero]"});
-    ASSERT_TRUE(g->screenshot_request);
-    EXPECT_EQ(g->screenshot_request->filename(), "shot-0.jpg");
-    input.shift = true;
-    input.keys = {Key::named(Key::Kind::F2)};
-    step(*g);
+    EXPECT_EQ(counts.saved_shots.size(), 3u);
     EXPECT_TRUE(texts_of(g->world()->last_events).empty());
-    step(*g);
-    EXPECT_EQ(texts_of(g->world()->last_events), std::vector<std::string>{"截图 shot-1.jpg [Hero]"});
 }
 
 TEST_F(GameTest, DroppingTheGameFinishesItsRecordings) {

@@ -2,6 +2,7 @@
 // input, numbered and final pictures, the bench line and the sounds heard.
 
 #include "headless/run.hpp"
+#include "recording/screenshot.hpp"
 
 #include <testkit/log_capture.hpp>
 #include <testkit/pictures.hpp>
@@ -37,7 +38,10 @@ public:
         if (shot_at == k)
             pending = shot_path;
     }
-    std::optional<fs::path> take_screenshot() override { return std::exchange(pending, {}); }
+    void save_screenshot(gfx::Gfx& gfx, const gfx::Frame& frame) override {
+        if (auto path = std::exchange(pending, {}))
+            screenshot::save_frame(gfx, frame, *path);
+    }
     void capture(const gfx::Frame&) override { ++captured; }
     std::string sounds_heard() const override { return heard; }
 

@@ -53,7 +53,8 @@ TEST_F(KeptFile, LoadsKnownKeysAndIgnoresOthersUntilTheNextSave) {
     EXPECT_EQ(tmp.read("client-state.toml"), "show_names = true\nfuture = 1\n");
     k.save();
     EXPECT_EQ(tmp.read("client-state.toml"), "show_names = true\n\n[skill_in_hand]\n");
-    EXPECT_FALSE(tmp.exists("client-state.toml.new"));
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.path()))
+        EXPECT_NE(entry.path().extension(), ".new") << entry.path();  // no temporary file left
 }
 
 TEST_F(KeptFile, RemembersPerServerAndCharacterAndSavesOnlyChanges) {

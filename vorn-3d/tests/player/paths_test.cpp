@@ -4,7 +4,12 @@
 #include <testkit/log_capture.hpp>
 #include <testkit/temp_dir.hpp>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+
+#include <sys/resource.h>
 
 namespace paths = vorn_3d::paths;
 using std::filesystem::path;
@@ -87,14 +92,60 @@ TEST(FindFile, PlayerFolderAloneElseWorkingFolderThenExecutableFolder) {
               path("kelvor-metainfo.txt"));
 }
 
+namespace {
+
+// The names in a folder, sorted.
+std::vector<std::string> names_in(const path& dir) {
+    std::vector<std::string> out;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        out.push_back(entry.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
 TEST(WriteReplacing, LeavesNoTemporaryFileAndReportsFailures) {
     testkit::TempDir tmp;
     tmp.write("a.toml", "old");
-    ASSERT_TRUE(paths::write_replacing(tmp / "a.toml", tmp / "a.toml.new", "new"));
+    ASSERT_TRUE(paths::write_replacing(tmp / "a.toml", "new"));
     EXPECT_EQ(tmp.read("a.toml"), "new");
-    EXPECT_FALSE(tmp.exists("a.toml.new"));
-    const auto failed =
-        paths::write_replacing(tmp / "missing/a.toml", tmp / "missing/a.toml.new", "x");
+    EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{"a.toml"});
+    const auto failed = paths::write_replacing(tmp / "missing/a.toml", "x");
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error(), "No such file or directory");
+
+    // Keeping an existing file fails the write and leaves both as they were.
+    const auto kept = paths::write_replacing(tmp / "a.toml", "newer", paths::Existing::Keep);
+    ASSERT_FALSE(kept);
+    EXPECT_EQ(kept.error(), "File exists");
+    EXPECT_EQ(tmp.read("a.toml"), "new");
+    ASSERT_TRUE(paths::write_replacing(tmp / "b.toml", "b", paths::Existing::Keep));
+    EXPECT_EQ(names_in(tmp.path()), (std::vector<std::string>{"a.toml", "b.toml"}));
+
+    // A folder in the way of the rename: the write fails and its temporary file goes.
+    std::filesystem::create_directories(tmp / "c.toml/inside");
+    ASSERT_FALSE(paths::write_replacing(tmp / "c.toml", "c"));
+    EXPECT_EQ(names_in(tmp.path()), (std::vector<std::string>{"a.toml", "b.toml", "c.toml"}));
+}
+
+// A write cut short by a file-size limit (as a full disk cuts it) leaves the old file whole and
+// no temporary one. The limit is set in a child process, which tells its outcome by exit code.
+TEST(WriteReplacing, AWriteCutShortKeepsTheOldFile) {
+    testkit::TempDir tmp;
+    tmp.write("big.bin", "old");
+    const std::string big(64 * 1024, 'x');
+    // In the child: 16 KB at most, the signal ignored as the program ignores it.
+    const auto cut_short = [&] {
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = 16 * 1024;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const auto written = paths::write_replacing(tmp / "big.bin", big);
+        std::fputs(written ? "written" : written.error().c_str(), stderr);
+        std::_Exit(written ? 1 : 0);
+    };
+    EXPECT_EXIT(cut_short(), ::testing::ExitedWithCode(0), "File too large");
+    EXPECT_EQ(tmp.read("big.bin"), "old");
+    EXPECT_EQ(names_in(tmp.path()), std::vector<std::string>{"big.bin"});
 }

@@ -235,7 +235,8 @@ TEST_F(SettingsFile, SavesEditTheFileInPlaceKeepingItsText) {
               "[window]\n"
               "size = \"1280x720\"\n"
               "fullscreen = true\n");
-    EXPECT_FALSE(tmp.exists("settings.toml.new"));
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.path()))
+        EXPECT_NE(entry.path().extension(), ".new") << entry.path();  // no temporary file left
     const Settings s = Settings::load(places);
     EXPECT_EQ(s.sound, (settings::SoundSettings{true, true, 7, false}));
     EXPECT_EQ(s.window, (settings::WindowSettings{{1280, 720}, true}));

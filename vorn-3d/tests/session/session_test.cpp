@@ -463,16 +463,23 @@ TEST_F(Bridge, QuitEndsOnTheStoppedStateThenEveryRequestIsStopped) {
 
     log.clear();
     s.walk_paced(1, 2, {3}, 400);
+    s.turn(6);
     s.move_item(1, 2);
     s.say("hi");
+    s.whisper("Ann", "hi");
     s.create_character("Eve", 2);
     s.enter_castle(1, 2);
-    ASSERT_TRUE(eventually([&] { return session_lines().size() == 5; }));
+    ASSERT_TRUE(eventually([&] { return session_lines().size() == 7; }));
     auto lines = session_lines();
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(lines, (std::vector<std::string>{"create Eve: Stopped", "enter castle 1 with slot 2: Stopped",
                                                "move item 1 to 2: Stopped", "say: client stopped",
-                                               "walk from (1, 2): Stopped"}));
+                                               "turn to 6: Stopped", "walk from (1, 2): Stopped",
+                                               "whisper to Ann: client stopped"}));
+    // A request refused because the client has stopped is what quitting does to every request
+    // under way: no warning.
+    for (const auto& line : log.lines_of("vorn_3d::session"))
+        EXPECT_EQ(line.level, vorn_client::log::Level::debug) << line.message;
     EXPECT_TRUE(eventually([&] { return !s.answers().empty(); }));
     EXPECT_EQ(s.list_answers(), (std::vector<ListAnswer>{list::Created{false, false}}));
 }

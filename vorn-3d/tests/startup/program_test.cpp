@@ -6,15 +6,18 @@
 #include "recording/recording.hpp"
 
 #include "testkit/run_program.hpp"
+#include "testkit/sample_data.hpp"
 #include "testkit/temp_dir.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -97,6 +100,25 @@ TEST_F(Program, HelpShowsThePlayerOptionsOnly) {
                                "--demo-guild", "--screenshot", "--width", "--alt"}) {
         EXPECT_EQ(e.out.find(hidden), std::string::npos) << hidden << "\n" << e.out;
     }
+    // Every option shown says what it does, in a player's words: where the game goes without
+    // a server, and none of the code's names.
+    for (const char* said :
+         {"Password, filled into the login window",
+          "Unset: the server list opens first, and its first server, 凯尔沃, is 127.0.0.1:55901",
+          "the login goes to 127.0.0.1:55901 at once",
+          "instead of the Chinese font found on the system",
+          "Unset: the volume saved in `settings.toml`, else 5"}) {
+        EXPECT_NE(e.out.find(said), std::string::npos) << said << "\n" << e.out;
+    }
+    for (const char* code_word : {"4.31k address", ".app", "src/", "VolumeLevel", "Song"})
+        EXPECT_EQ(e.out.find(code_word), std::string::npos) << code_word << "\n" << e.out;
+    // No option goes without a description (the column after the 30 of the names).
+    std::istringstream lines(e.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("  -")) {
+            EXPECT_NE(line.find_first_not_of(' ', 30), std::string::npos) << line;
+        }
+    }
 }
 
 TEST_F(Program, AWrongCommandLineEndsWithStatus2AndTheParsersMessage) {
@@ -128,6 +150,15 @@ TEST_F(Program, StartUpFailuresAreFatal) {
     EXPECT_EQ(e.status, 1);
     EXPECT_EQ(e.err, message("the client's data files were not found; run from the vorn-3d "
                              "folder or pass --data-dir"));
+
+    // A folder that holds none of the game's files is said so in one line, not a warning for
+    // every file the game then misses.
+    fs::create_directories(tmp_ / "empty");
+    e = start({"--data-dir", (tmp_ / "empty").string(), "--screenshot", "x.png"}, "warn");
+    EXPECT_EQ(e.status, 1);
+    EXPECT_EQ(e.err, message("no game data in this folder (it holds no Logo folder): " +
+                             (tmp_ / "empty").string()));
+    EXPECT_FALSE(fs::exists(work_ / "x.png"));
 
     // An existing file is opened as the packed data file, whose own error is reported.
     tmp_.write("junk.data", "not an archive");
@@ -268,6 +299,47 @@ TEST_F(Program, TheWindowlessRunRecordsVideoOnTheRecordKey) {
     EXPECT_NE(probe.out.find("codec_name=" + codec + "\n"), std::string::npos) << probe.out;
     EXPECT_NE(probe.out.find("nb_read_frames=22\n"), std::string::npos) << probe.out;
     EXPECT_NE(probe.out.find("duration=0.880000\n"), std::string::npos) << probe.out;
+}
+
+// The screenshot key's picture and the final one, over the sample world: written whole, or
+// under a file-size limit (the shell's `ulimit -f`) not at all. There the program is not killed
+// by the limit's signal: it says which picture it could not write and ends with status 1, the
+// picture of an earlier run stays as it was and no partial or temporary file is left.
+TEST_F(Program, PicturesAreWrittenWholeOrNotAtAll) {
+    ASSERT_TRUE(testkit::write_sample_world(tmp_ / "world"));
+    std::vector<std::string> args{"--data-dir", (tmp_ / "world").string()};
+    for (const std::string& a : testkit::sample_offline_args())
+        args.push_back(a);
+    args.insert(args.end(), {"--press", "f2@0.2", "--after", "0.4", "--screenshot", "x.png"});
+    const auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& entry : fs::directory_iterator(work_))
+            if (entry.is_regular_file())
+                out.push_back(entry.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+
+    tmp_.write("work/x.png", "the picture of an earlier run");
+    std::vector<std::string> limited{"-c", "ulimit -f 64 && exec \"$0\" \"$@\"", program_.string()};
+    limited.insert(limited.end(), args.begin(), args.end());
+    Ended e = run("/bin/sh", limited, work_,
+                  {"HOME=" + home_.string(), "PATH=/usr/bin:/bin", "VORN3D_LOG=warn",
+                   "SDL_AUDIODRIVER=dummy"});
+    EXPECT_EQ(e.status, 1) << e.err;
+    EXPECT_TRUE(e.err.ends_with(message("x.png: File too large"))) << e.err;
+    EXPECT_NE(e.err.find("screenshot not saved: ss-kelvor-"), std::string::npos) << e.err;
+    EXPECT_NE(e.err.find(".jpg: File too large"), std::string::npos) << e.err;
+    EXPECT_EQ(tmp_.read("work/x.png"), "the picture of an earlier run");
+    EXPECT_EQ(names(), std::vector<std::string>{"x.png"});
+
+    e = start(args, "warn");
+    EXPECT_EQ(e.status, 0) << e.err;
+    EXPECT_EQ(png_size(work_ / "x.png"), std::pair(1024u, 768u));
+    const auto written = names();
+    ASSERT_EQ(written.size(), 2u) << e.err;
+    EXPECT_TRUE(written[0].starts_with("ss-kelvor-") && written[0].ends_with(".jpg")) << written[0];
+    EXPECT_GT(fs::file_size(work_ / written[0]), 64u * 512u);  // over the limit above
 }
 
 // From a bundle the program writes nothing and never stops on its command line: a command line

@@ -109,6 +109,12 @@ TEST(LocateData, DataDirShippedFileOrCandidates) {
     a.data_dir = tmp / "gone";
     EXPECT_EQ(startup::locate_data(a, no_bundle, candidates).error(),
               "no such file or folder: " + (tmp / "gone").string());
+    a.data_dir = tmp / "Resources";  // a folder without Logo
+    EXPECT_EQ(
+        startup::locate_data(a, no_bundle, candidates).error(),
+        "no game data in this folder (it holds no Logo folder): " + (tmp / "Resources").string());
+    a.data_dir = tmp / "data";
+    EXPECT_EQ(startup::locate_data(a, no_bundle, {}), tmp / "data");
     a.data_dir = tmp / "pack.data";
     EXPECT_EQ(startup::locate_data(a, tmp / "Resources/kelvor.data", candidates),
               tmp / "pack.data");

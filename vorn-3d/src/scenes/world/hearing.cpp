@@ -2,6 +2,8 @@
 
 #include "ui/draw.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace vorn_3d::scenes::world::hearing {
@@ -100,7 +102,7 @@ std::optional<BalloonText> balloon_text(std::string_view text) {
 }
 
 std::string guild_title(std::string_view guild, bool master, const texts::Texts& texts) {
-    return "[" + std::string(guild) + "] " + std::string(texts.get(master ? 1300 : 1330));
+    return fmt::format("[{}] {}", guild, texts.get(master ? 1300 : 1330));
 }
 
 std::optional<select::Target> find_speaker(std::string_view name, const Speakers& speakers) {

@@ -413,21 +413,26 @@ bool apply_reaction(ui::interface::Interface& ui, const Reaction& reaction,
                 install(std::move(h), BAG_AND_PANEL, true);
                 return true;
             } else if constexpr (std::is_same_v<T, reaction::Open>) {
-                std::optional<iw::NpcWindow> window;
                 switch (r.window) {
-                case Window::Vault: window = iw::warehouse::Vault{}; break;
-                case Window::Trainer: window = iw::trainer::Trainer{}; break;
-                case Window::Square: window = iw::SquareEntry{}; break;
-                case Window::Castle: window = iw::CastleEntry{}; break;
-                case Window::GuildMaster: window = iw::guild_master::GuildMaster{}; break;
+                case Window::Vault: {
+                    iw::warehouse::Vault vault;
+                    vault.answer = r.npc;
+                    install(std::move(vault), r.flags, r.sounds);
+                    return true;
+                }
+                case Window::Trainer: {
+                    iw::trainer::Trainer trainer;
+                    trainer.answer = r.npc;
+                    install(std::move(trainer), r.flags, r.sounds);
+                    return true;
+                }
+                case Window::Square: install(iw::SquareEntry{}, r.flags, r.sounds); return true;
+                case Window::Castle: install(iw::CastleEntry{}, r.flags, r.sounds); return true;
+                case Window::GuildMaster:
+                    install(iw::guild_master::GuildMaster{}, r.flags, r.sounds);
+                    return true;
                 default: return false;
                 }
-                if (auto* vault = std::get_if<iw::warehouse::Vault>(&*window))
-                    vault->answer = r.npc;
-                if (auto* trainer = std::get_if<iw::trainer::Trainer>(&*window))
-                    trainer->answer = r.npc;
-                install(std::move(*window), r.flags, r.sounds);
-                return true;
             } else {
                 return false;
             }

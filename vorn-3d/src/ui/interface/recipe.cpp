@@ -40,7 +40,7 @@ std::string cut_level_mark(std::string name) {
     const std::size_t keep = n - cut;
     if ((static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
         return name;
-    name.resize(keep);
+    name.erase(keep);
     return name;
 }
 
