@@ -408,8 +408,9 @@ struct SampleItem {
 
 // Every item the sample world, its offline start, the demo windows and the login figure name:
 // the weapons, shields, the guard set and a bronze helm, wings, companions, two jewels and
-// gold; then what the login figure wears beyond those: a mace, the warden set and a cape.
-constexpr std::array<SampleItem, 34> ITEMS{{
+// gold; then what the login figure wears beyond those: a mace, the warden set and a cape; last
+// the blade the castle's carrier bears.
+constexpr std::array<SampleItem, 35> ITEMS{{
     {0, 0, "Kris", 1, 2, false, {190, 195, 205}},
     {0, 1, "Short Sword", 1, 3, false, {200, 205, 215}},
     {0, 5, "Rune Blade", 1, 3, false, {150, 190, 230}},
@@ -444,6 +445,7 @@ constexpr std::array<SampleItem, 34> ITEMS{{
     {10, 28, "Warden Gloves", 2, 2, false, {55, 70, 115}},
     {11, 28, "Warden Boots", 2, 2, false, {70, 55, 45}},
     {13, 30, "Warden Cape", 2, 3, false, {120, 30, 40}},
+    {0, 19, "Spire Blade", 1, 4, false, {200, 80, 210}},
 }};
 
 // The interface draws an item model in its slot at scale 0.0025 through a camera of one degree
