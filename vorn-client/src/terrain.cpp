@@ -17,10 +17,6 @@ spdlog::logger& logger() {
     return log::logger("vorn_client::terrain");
 }
 
-bool is_castle_map(std::uint8_t map) {
-    return map >= 11 && map <= 17;
-}
-
 std::string lower(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z')
@@ -143,7 +139,7 @@ GridHandle Terrain::load(std::uint8_t map) const {
         return nullptr;
     }
     auto cells = std::span<std::uint8_t, grid_cells>(bytes.data() + file_header, grid_cells);
-    if (is_castle_map(map)) {
+    if (castle_map(map)) {
         for (auto& c : cells)
             c = static_cast<std::uint8_t>(c & ~0x20);
     }

@@ -5,9 +5,9 @@
 #include "config/keys.hpp"
 #include "config/paths.hpp"
 #include "config/settings.hpp"
+#include "items/table.hpp"
 #include "recording/game_capture.hpp"
 #include "scenes/world/cursor.hpp"
-#include "tables/records.hpp"
 #include "terrain/built_in_terrain.hpp"
 #include "terrain/terrain.hpp"
 
@@ -36,7 +36,7 @@ spdlog::logger& log() {
 constexpr float TICK_MS = 40.0f;
 constexpr float MAX_FRAME_MS = 500.0f;
 constexpr std::size_t BACKLOG = 50;
-constexpr std::size_t ITEM_RECORD = 84;
+constexpr std::size_t ITEM_RECORD = items::ItemTable::record_length;
 constexpr std::size_t ITEM_RECORDS_MAX = 256 * 512;
 constexpr std::string_view OFFICIAL_NAME = "凯尔沃";
 constexpr std::string_view CONNECTION_LOST = "和服务器的连接中断了";
@@ -88,18 +88,10 @@ server_ip::Receiver<T> ended_receiver() {
 
 // ------------------------------------------------------------------ built-in tables
 
-// The texts of the three tables are data the program carries; this build carries none of them.
-std::string_view builtin_item_text() {
-    return "";
-}
+// The texts of the monster and harmony tables are data the program carries; this build carries
+// neither. (The item attribute table is the library's to read from the data folder.)
 std::string_view builtin_monster_text() {
     return "";
-}
-
-std::shared_ptr<const vorn_client::items::ItemNames> builtin_item_names() {
-    static const auto table = std::make_shared<const vorn_client::items::ItemNames>(
-        vorn_client::items::ItemNames::parse(builtin_item_text()));
-    return table;
 }
 
 std::shared_ptr<const vorn_client::monsters::MonsterBook> builtin_monster_book() {
@@ -250,9 +242,8 @@ Game::Game(Ctx c, run_options::RunOptions o, Deps deps)
     cursors = ui::cursors::Cursors::load(ctx);
     ctx.textures.keep = keep;
     // 6. Item speeds.
-    const auto records = records::read_records(ctx.data, "Local\\item.bmd", ITEM_RECORD,
-                                               ctx.data.keys().table);
-    speeds = std::make_shared<const vorn_client::speed::ItemSpeeds>(item_speeds(records));
+    speeds = std::make_shared<const vorn_client::speed::ItemSpeeds>(
+        item_speeds(items::ItemTable::load(ctx.data).bytes()));
     // 7 to 12.
     auto_login = options.username.has_value() && options.password.has_value();
     if (options.look_up_server && lookups.lookup)
@@ -804,8 +795,6 @@ void Game::start_login(const std::string& account, const std::string& password) 
     // A table whose text the program does not carry is left to the library, which reads
     // ItemAttrs.txt and Monster.txt from the data folder itself; a packed data file has no
     // folder for it to read, and its creatures keep their numbers for names.
-    if (!builtin_item_text().empty())
-        config.item_names = builtin_item_names();
     if (!builtin_monster_text().empty())
         config.monster_book = builtin_monster_book();
     if (const auto* folder = ctx.data.source().folder())

@@ -27,7 +27,6 @@
 
 #include <vorn_client/client/event.hpp>
 #include <vorn_client/client/snapshot.hpp>
-#include <vorn_client/item_names.hpp>
 #include <vorn_client/monsters.hpp>
 #include <vorn_client/speed.hpp>
 
@@ -63,11 +62,9 @@ struct World {
 }  // namespace front
 using Front = std::variant<front::Login, front::Character, front::World>;
 
-// The texts of the built-in item and monster tables (empty where the build carries none).
-std::string_view builtin_item_text();
+// The text of the built-in monster table (empty where the build carries none).
 std::string_view builtin_monster_text();
-// The built-in library tables, parsed once per process on first use and shared.
-std::shared_ptr<const vorn_client::items::ItemNames> builtin_item_names();
+// The built-in monster table, parsed once per process on first use and shared.
 std::shared_ptr<const vorn_client::monsters::MonsterBook> builtin_monster_book();
 // The text of the built-in harmony option table, parsed for every new world scene.
 std::string_view builtin_harmony_text();

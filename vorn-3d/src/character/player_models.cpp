@@ -2,7 +2,6 @@
 
 #include "assets/ctx.hpp"
 #include "character/gear.hpp"
-#include "tables/records.hpp"
 
 #include <vorn_client/log.hpp>
 
@@ -97,20 +96,6 @@ std::optional<model::Model> model_or_warn(std::expected<model::Model, std::strin
     return *std::move(loaded);
 }
 
-// "Local\item.bmd" cut to whole records and unscrambled; empty (with a warning naming the read
-// error) when it cannot be read, since every item then counts as one-handed.
-items::ItemTable read_item_table(const data::DataDir& data, const data::TableKey& key) {
-    auto bytes = data.read("Local\\item.bmd");
-    if (!bytes) {
-        log().warn("item table not loaded: {}", bytes.error().message);
-        return {};
-    }
-    std::vector<std::uint8_t> table = *std::move(bytes);
-    table.resize(table.size() / items::ItemTable::record_length * items::ItemTable::record_length);
-    records::records_step(table, items::ItemTable::record_length, key);
-    return items::ItemTable(std::move(table));
-}
-
 }  // namespace
 
 ActionPlay player_action_play(std::size_t action) {
@@ -157,7 +142,7 @@ PlayerModels PlayerModels::load(const data::DataDir& data, model::TextureSource&
             m.hairs[i] = texture(textures, fmt::format("Player\\{}", HAIRS[i]), 0, 1);
     }
 
-    m.item_table = read_item_table(data, key);
+    m.item_table = items::ItemTable::load(data, key);
     m.sets = items::sets::ItemSets::load(data, key);
     for (std::size_t i = 0; i < SHEENS.size(); ++i)
         m.sheens[i] = texture(textures, SHEENS[i].name, SHEENS[i].filter, SHEENS[i].wrap);

@@ -9,12 +9,14 @@
 // message naming "family.key" (values are never shown: keys are never logged).
 //
 //   [server_ip]
-//   mask_key = "00112233445566778899aabbccddeeff"  # bytes: hex text, two digits a byte ...
-//   # mask_key = [0, 17, 34, 51, ...]              # ... or an array of integers 0 to 255
+//   mask_key = "Publishing-service-key-25"        # a text of 25 printable ASCII characters
+//                                                  #   (16 bytes as below are still taken)
 //   mask_multiplier = 0x9d                         # an integer
 //   url = "https://example.net/server-ip.txt"      # a short text
 //
 //   [some_family]
+//   key = "00112233445566778899aabbccddeeff"       # bytes: hex text, two digits a byte ...
+//   # key = [0, 17, 34, 51, ...]                   # ... or an array of integers 0 to 255
 //   table = [1, 2, 3, 4]                           # a list of u32: integers 0 to 4294967295
 //   stream_id = 1234                               # u64: an integer, or for values above
 //   big_id = "0xfedcba9876543210"                  #   2^63-1, text of "0x" and hex digits

@@ -72,25 +72,6 @@ void Frame::draw_appended_indexed(TexId tex, state::State state, std::size_t fro
     record(*this, tex, state, from, true);
 }
 
-void Frame::draw_appended_quads(TexId tex, state::State state, std::size_t from) {
-    if (from >= vertices.size())
-        return;
-    const std::size_t quads = (vertices.size() - from) / 4;
-    vertices.resize(from + 4 * quads);
-    const std::size_t start = indices.size();
-    indices.resize(start + 6 * quads);
-    std::uint32_t* out = indices.data() + start;
-    for (auto a = static_cast<std::uint32_t>(from); a < vertices.size(); a += 4, out += 6) {
-        out[0] = a;
-        out[1] = a + 1;
-        out[2] = a + 2;
-        out[3] = a;
-        out[4] = a + 2;
-        out[5] = a + 3;
-    }
-    draw_appended_indexed(tex, state, start);
-}
-
 void Frame::bitmap(TexId tex, state::State state, glm::vec4 rect, glm::vec4 uv, glm::vec4 color) {
     const float x0 = rect.x, y0 = rect.y, x1 = rect.x + rect.z, y1 = rect.y + rect.w;
     const float u0 = uv.x, v0 = uv.y, u1 = uv.x + uv.z, v1 = uv.y + uv.w;

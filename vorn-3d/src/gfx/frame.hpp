@@ -85,11 +85,6 @@ struct Frame {
     // caller together with the vertices they name, as one indexed run under the same rule: a
     // corner shared by several triangles is written, uploaded and transformed once.
     void draw_appended_indexed(TexId tex, state::State state, std::size_t from);
-    // Records the vertices from index `from` on, written in place as quads of four corners (a,
-    // b, c, d drawn as the triangles a b c and a c d), as an indexed run: four vertices a quad
-    // where a triangle list needs six. A run that is not a whole number of quads drops its last
-    // corners.
-    void draw_appended_quads(TexId tex, state::State state, std::size_t from);
     // Records one axis-aligned rectangle: rect = (x, y, width, height), uv = (u, v, du, dv).
     void bitmap(TexId tex, state::State state, glm::vec4 rect, glm::vec4 uv, glm::vec4 color);
 

@@ -7,7 +7,11 @@
 namespace vorn_3d::items {
 
 ItemTable ItemTable::load(const data::DataDir& data, const data::TableKey& key) {
-    return ItemTable(records::read_records(data, "Local\\item.bmd", record_length, key));
+    // A piece after the last whole record would stay scrambled: it is no record, so it goes.
+    std::vector<std::uint8_t> bytes = records::read_or_empty(data, "Local\\item.bmd");
+    bytes.resize(bytes.size() / record_length * record_length);
+    records::records_step(bytes, record_length, key);
+    return ItemTable(std::move(bytes));
 }
 
 std::string ItemTable::name(std::uint8_t group, std::uint8_t index) const {

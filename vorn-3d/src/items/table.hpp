@@ -1,5 +1,5 @@
 #pragma once
-// The item table: the 84-byte records of "Local\item.bmd" after the record step, kept whole.
+// The item table: the whole 84-byte records of "Local\item.bmd" after the record step.
 // Each group has room for 512 records: item (group, index) is record group × 512 + index.
 //
 // Fields (little-endian): 0 name (30-byte text field), 36/37 width/height in inventory cells,
@@ -27,7 +27,8 @@ public:
     // Takes bytes that are already unscrambled.
     explicit ItemTable(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
 
-    // Reads "Local\item.bmd"; a file that cannot be read gives an empty table.
+    // Reads "Local\item.bmd" cut to whole records; a file that cannot be read gives an empty
+    // table, silently like the other tables.
     static ItemTable load(const data::DataDir& data, const data::TableKey& key);
     static ItemTable load(const data::DataDir& data) { return load(data, data.keys().table); }
 

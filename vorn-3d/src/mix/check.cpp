@@ -139,15 +139,14 @@ float term(std::span<const Token> tokens, std::size_t& pos, const Variables& var
         } else if (kind == 4) {
             ++pos;
             value /= factor(tokens, pos, vars);
-        } else if (!is_factor_end(kind)) {
-            // A factor directly after a factor replaces it.
-            value = factor(tokens, pos, vars);
         } else {
             break;
         }
     }
     return value;
 }
+
+float one_factor(std::span<const Token> tokens, std::size_t& pos, const Variables& vars);
 
 // Evaluates a bracket's inside from `pos` and steps over its closing bracket.
 float bracket(std::span<const Token> tokens, std::size_t& pos, const Variables& vars) {
@@ -225,6 +224,17 @@ std::vector<Info> infos(const Tables& tables, std::span<const BoxItem> box) {
 }
 
 float factor(std::span<const Token> tokens, std::size_t& pos, const Variables& vars) {
+    // A factor directly followed by another is replaced by it: of 3 x 4 5 the product is 3 x 5.
+    float value = one_factor(tokens, pos, vars);
+    while (pos < tokens.size() && !is_factor_end(tokens[pos].kind))
+        value = one_factor(tokens, pos, vars);
+    return value;
+}
+
+namespace {
+
+// One token's factor (a bracket or a truncation with all it holds).
+float one_factor(std::span<const Token> tokens, std::size_t& pos, const Variables& vars) {
     if (pos >= tokens.size())
         return 0;
     const Token& token = tokens[pos];
@@ -267,6 +277,8 @@ float factor(std::span<const Token> tokens, std::size_t& pos, const Variables& v
             return 0;
     }
 }
+
+}  // namespace
 
 float expression(std::span<const Token> tokens, std::size_t& pos, const Variables& vars) {
     float sum = 0;

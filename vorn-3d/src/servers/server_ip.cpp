@@ -7,6 +7,9 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
@@ -19,10 +22,14 @@ namespace vorn_3d::server_ip {
 
 namespace {
 
-// The built-in mask and download address of the official server's address file.
-const mask::Mask MASK_KEY{{0x5b, 0xe2, 0x17, 0x9c, 0x3a, 0xd4, 0x81, 0x6f, 0xc8, 0x25, 0xf0, 0x4e,
-                           0xb9, 0x13, 0x7a, 0xe6},
-                          0x9d};
+// The built-in mask and download address of the official server's address file. The key is a
+// text of 25 printable ASCII characters, the form the publishing service keeps its key in.
+constexpr std::size_t MASK_CHARS = 25;
+constexpr std::string_view MASK_TEXT = "Vq7#wL2m!Xe9Rt4@Zp0Ku8Hc&";
+static_assert(MASK_TEXT.size() == MASK_CHARS);
+const mask::Mask MASK_KEY{{MASK_TEXT.begin(), MASK_TEXT.end()}, 0x9d};
+// Earlier keys.toml files gave the key as 16 bytes (32 hex digits or 16 integers): still read.
+constexpr std::size_t OLD_MASK_BYTES = 16;
 constexpr std::string_view URL = "https://kelvor.example.net/media/server-ip.txt";
 
 constexpr std::int64_t max_fresh_age_s = 1'209'599;  // 14 days less one second
@@ -109,10 +116,29 @@ std::string_view builtin_url() {
     return URL;
 }
 
+namespace {
+
+bool printable_ascii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> mask_key_from(const keys::Keys& keys) {
+    if (auto text = keys.text("server_ip", "mask_key", MASK_TEXT, 64);
+        text && text->size() == MASK_CHARS && printable_ascii(*text))
+        return std::vector<std::uint8_t>(text->begin(), text->end());
+    if (auto bytes = keys.bytes("server_ip", "mask_key", std::array<std::uint8_t, OLD_MASK_BYTES>{}))
+        return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
+    return std::unexpected(std::string(
+        "keys.toml: `server_ip.mask_key`: expected 25 printable ASCII characters, or 16 bytes as "
+        "32 hex digits or an array of 16 integers 0 to 255"));
+}
+
+}  // namespace
+
 std::expected<mask::Mask, std::string> mask_from(const keys::Keys& keys) {
     if (auto known = keys.check_keys("server_ip", {"mask_key", "mask_multiplier", "url"}); !known)
         return std::unexpected(known.error());
-    auto key = keys.bytes("server_ip", "mask_key", std::span<const std::uint8_t>(MASK_KEY.key));
+    auto key = mask_key_from(keys);
     if (!key)
         return std::unexpected(key.error());
     auto multiplier = keys.u64("server_ip", "mask_multiplier", MASK_KEY.multiplier, 255);

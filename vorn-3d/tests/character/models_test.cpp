@@ -126,15 +126,13 @@ TEST_F(ModelsTest, ItemTableIsCutToWholeRecords) {
         EXPECT_FALSE(character::gear::two_handed(m.item_table, code)) << code;
 }
 
-TEST_F(ModelsTest, AMissingItemTableWarnsAndLeavesItEmpty) {
+TEST_F(ModelsTest, AMissingItemTableLeavesItEmptyWithoutAWord) {
     testkit::LogCapture log;
     const PlayerModels m = load();
     EXPECT_TRUE(m.item_table.bytes().empty());
-    const auto lines = log.lines_of("vorn_3d::character");
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& l) {
-        return l.message.find("item table not loaded: ") != std::string::npos &&
-               l.message.find("item.bmd") != std::string::npos;
-    }));
+    EXPECT_FALSE(character::gear::two_handed(m.item_table, 0));
+    for (const auto& l : log.lines())
+        EXPECT_EQ(l.message.find("item"), std::string::npos) << l.message;
 }
 
 TEST_F(ModelsTest, ItemModelsLoadOncePerPair) {

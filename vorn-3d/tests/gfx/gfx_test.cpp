@@ -339,26 +339,29 @@ TEST_F(GfxTest, VertexBufferGrowsPastOneMebibyte) {
     EXPECT_EQ(gfx->stats().vertex_capacity, 2097152u);
 }
 
-TEST_F(GfxTest, QuadRunsDrawTwoTrianglesAQuadFromTheirFirstCorner) {
-    // A quad of corners a b c d (drawn as a b c and a c d) over x0..x1 of the whole height.
+TEST_F(GfxTest, IndexedRunsDrawTheCornersTheirIndicesName) {
+    // A quad of corners a b c d, indexed as the triangles a b c and a c d, over x0..x1 of the
+    // whole height.
     const auto corners = [](Frame& f, float x0, float x1, glm::vec4 colour) {
+        const auto a = static_cast<std::uint32_t>(f.vertices.size());
         for (const glm::vec2 p : {glm::vec2{x0, 0}, {x0, 480}, {x1, 480}, {x1, 0}})
             f.vertices.push_back({{p, 0}, {}, colour});
+        for (const std::uint32_t c : {0u, 1u, 2u, 0u, 2u, 3u})
+            f.indices.push_back(a + c);
     };
     for (const std::size_t quads : {2u, 300u}) {  // the second grows the index buffer
         Frame f = frame();
         f.screen_view();
-        quad(f, WHITE, {}, {0, 0, 640, 240}, GREEN_F);  // a triangle run before: first > 0
-        const std::size_t first = f.vertices.size();
+        // A triangle run before: the indices name corners past the frame's first vertices.
+        quad(f, WHITE, {}, {0, 0, 640, 240}, GREEN_F);
         // The left half in narrow red quads, the right half one green quad, drawn last.
         for (std::size_t q = 0; q + 1 < quads; ++q)
             corners(f, 320.0f * q / (quads - 1), 320.0f * (q + 1) / (quads - 1), RED_F);
         corners(f, 320, 640, GREEN_F);
-        f.vertices.push_back({{0, 0, 0}, {}, BLUE_F});  // three corners short of a quad: dropped
+        f.vertices.push_back({{0, 0, 0}, {}, BLUE_F});  // corners no index names: not drawn
         f.vertices.push_back({{640, 0, 0}, {}, BLUE_F});
         f.vertices.push_back({{640, 480, 0}, {}, BLUE_F});
-        f.draw_appended_quads(WHITE, {}, first);
-        EXPECT_EQ(f.vertices.size(), first + 4 * quads);
+        f.draw_appended_indexed(WHITE, {}, 0);
         EXPECT_EQ(f.indices.size(), 6 * quads);
         // Same texture and state, but another kind of run: a command of its own.
         ASSERT_EQ(f.cmds.size(), 3u);

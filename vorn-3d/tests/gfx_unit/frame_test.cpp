@@ -128,17 +128,6 @@ TEST(FrameDraw, IndexedRunsMergeOnlyWithIndexedRunsTheyContinue) {
     const std::size_t before = f.cmds.size();
     f.draw_appended_indexed(1, {}, f.indices.size());  // no indices: nothing recorded
     EXPECT_EQ(f.cmds.size(), before);
-
-    // Quads: two triangles a quad through the frame's indices, a partial quad dropped.
-    Frame q;
-    for (int i = 0; i < 10; ++i)
-        q.vertices.push_back({});
-    q.draw_appended_quads(4, {}, 1);
-    EXPECT_EQ(q.vertices.size(), 9u);
-    EXPECT_EQ(q.indices, (std::vector<std::uint32_t>{1, 2, 3, 1, 3, 4, 5, 6, 7, 5, 7, 8}));
-    ASSERT_EQ(q.cmds.size(), 1u);
-    EXPECT_TRUE(draw_at(q, 0).indexed);
-    EXPECT_EQ(draw_at(q, 0).end, 12u);
 }
 
 TEST(FrameBitmap, SixVerticesAsTwoCounterClockwiseTriangles) {

@@ -266,6 +266,19 @@ TEST_F(LivingGl, AGroundItemDroppedJustNowIsRemadeOnce) {
     EXPECT_EQ(scene->ground_items.items.at(4).item, (std::uint64_t{7183} << 32 | 501));
 }
 
+TEST_F(LivingGl, PickUpsQueueTheirClipsInArrivalOrder) {
+    const auto s = base_snapshot();
+    take(s);
+    vorn_client::items::Item jewel;
+    jewel.group = 14;
+    jewel.index = 13;
+    scene->pending_sounds.clear();
+    take(s, {evt::PickedUp{vorn_client::proto::msg::PickupItem{12, jewel}},
+             evt::PickedUp{vorn_client::proto::msg::PickupRefused{}},
+             evt::PickedUp{vorn_client::proto::msg::PickupGold{50}}});
+    EXPECT_EQ(scene->pending_sounds, (std::vector<std::uint16_t>{69, 29}));
+}
+
 TEST_F(LivingGl, WithoutOurCharacterOnlyMonstersAndItemsAreTaken) {
     auto s = base_snapshot();
     s.me.reset();

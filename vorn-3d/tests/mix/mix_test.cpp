@@ -153,8 +153,15 @@ TEST(Formula, Evaluation) {
         {{open, num(2), plus, num(3), close, times, num(4)}, 20},
         {{minus, num(5)}, -5},
         {{num(1), close, plus, num(5)}, 1},  // a closing bracket ends the formula
-        {{num(3), num(4)}, 4},               // a factor after a factor replaces it
-        {{num(3), times, num(4), num(5)}, 5},
+        // A factor directly followed by a factor is replaced by it, inside its product.
+        {{num(3), num(4)}, 4},
+        {{num(3), times, num(4), num(5)}, 15},
+        {{num(3), divide, num(4), num(5)}, 0.6f},
+        {{num(2), times, num(3), num(4), times, num(5)}, 40},
+        {{num(2), times, open, num(1), close, num(7)}, 14},
+        {{num(2), times, trunc_, open, num(3.5f), close, num(4)}, 8},
+        {{num(2), times, num(4), trunc_, open, num(3.5f), close}, 6},
+        {{num(1), plus, num(3), num(4), times, num(2)}, 9},
         {{{32, 0}, plus, {33, 0}, plus, {34, 0}}, 1072},
         {{{35, 0}, plus, {36, 0}, plus, {37, 0}, plus, {38, 0}, plus, {64, 0}}, 46},
         {{{99, 8}, plus, num(1)}, 1},  // unknown kinds read 0

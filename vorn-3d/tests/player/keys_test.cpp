@@ -156,13 +156,32 @@ TEST(Keys, ServerAddressFamilyReplacesTheMaskAndTheUrl) {
     EXPECT_EQ(config->url, "https://127.0.0.1:8443/media/server-ip.txt");
     EXPECT_EQ(config->mask.multiplier, 7);
     EXPECT_EQ(config->mask.key[15], 15);
+    EXPECT_EQ(config->mask.key.size(), 16u);  // the form of earlier files still reads
+
+    // The key in the publishing service's form: 25 printable ASCII characters, as the built-in.
+    EXPECT_EQ(builtin->mask.key.size(), 25u);
+    for (const std::uint8_t c : builtin->mask.key)
+        EXPECT_TRUE(c >= 0x20 && c <= 0x7E) << int{c};
+    const std::string text = "The service's own key, 25";
+    ASSERT_EQ(text.size(), 25u);
+    auto service = vorn_3d::server_ip::Config::make(
+        parse(fmt::format("[server_ip]\nmask_key = \"{}\"\n", text)), places);
+    ASSERT_TRUE(service) << service.error();
+    EXPECT_EQ(service->mask.key, std::vector<std::uint8_t>(text.begin(), text.end()));
+    EXPECT_EQ(service->mask.multiplier, builtin->mask.multiplier);
 
     const char* bad[][2] = {
         {"url = \"http://plain.example.net/x\"",
          "keys.toml: `server_ip.url`: expected an https:// URL"},
         {"mask_key = \"0001\"",
-         "keys.toml: `server_ip.mask_key`: expected 16 bytes: 32 hex digits or an array of 16 "
-         "integers 0 to 255"},
+         "keys.toml: `server_ip.mask_key`: expected 25 printable ASCII characters, or 16 bytes as "
+         "32 hex digits or an array of 16 integers 0 to 255"},
+        {"mask_key = \"twenty-four characters..\"",
+         "keys.toml: `server_ip.mask_key`: expected 25 printable ASCII characters, or 16 bytes as "
+         "32 hex digits or an array of 16 integers 0 to 255"},
+        {"mask_key = \"twenty-five characters \u00e9\"",  // 25 bytes, not ASCII
+         "keys.toml: `server_ip.mask_key`: expected 25 printable ASCII characters, or 16 bytes as "
+         "32 hex digits or an array of 16 integers 0 to 255"},
         {"mask_multiplier = 256",
          "keys.toml: `server_ip.mask_multiplier`: expected an integer 0 to 255"},
         {"mask = 1",

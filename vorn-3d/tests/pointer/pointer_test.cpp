@@ -2,6 +2,7 @@
 // manual tick count, seats, NPC talk and the pick-up key.
 
 #include "scenes/world/pointer.hpp"
+#include "ui/interface/grid.hpp"
 
 #include <gtest/gtest.h>
 
@@ -180,14 +181,19 @@ TEST(PickUp, KeyTakesTheLowerIdWithin300) {
 }
 
 TEST(PickUp, BagSizeFromTheItemRecord) {
-    using Size = std::pair<std::uint8_t, std::uint8_t>;
-    std::vector<std::uint8_t> record(40, 0);
-    EXPECT_EQ(bag_size({}), Size(1, 1));
-    EXPECT_EQ(bag_size(record), Size(1, 1));
-    record[36] = 2;
-    EXPECT_EQ(bag_size(record), Size(1, 1));
-    record[37] = 3;
-    EXPECT_EQ(bag_size(record), Size(2, 3));
+    // Records 0 to 3 of group 0: a zero side measures 1 x 1, as does a record past the table.
+    const std::pair<std::uint8_t, std::uint8_t> sides[] = {{0, 0}, {2, 0}, {0, 3}, {2, 3}};
+    std::vector<std::uint8_t> bytes(4 * vorn_3d::items::ItemTable::record_length, 0);
+    for (std::size_t i = 0; i < 4; ++i) {
+        bytes[i * vorn_3d::items::ItemTable::record_length + 36] = sides[i].first;
+        bytes[i * vorn_3d::items::ItemTable::record_length + 37] = sides[i].second;
+    }
+    const vorn_3d::items::ItemTable table(bytes);
+    const std::pair<std::uint8_t, std::uint8_t> want[] = {{1, 1}, {1, 1}, {1, 1}, {2, 3}, {1, 1}};
+    for (std::uint8_t index = 0; index < 5; ++index) {
+        const auto size = vorn_3d::ui::interface::grid::size_of(table, 0, index);
+        EXPECT_EQ(std::pair(size.w, size.h), want[index]) << int{index};
+    }
 }
 
 TEST(Cells, OfPositionsClamped) {

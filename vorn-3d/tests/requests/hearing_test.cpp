@@ -13,17 +13,20 @@ namespace ev = vorn_client::client::events;
 namespace msg = vorn_client::proto::msg;
 using vorn_client::client::Event;
 
-Event picked(std::uint8_t group, std::uint8_t index) {
+msg::Pickup picked(std::uint8_t group, std::uint8_t index) {
     vorn_client::items::Item item;
     item.group = group;
     item.index = index;
-    return ev::PickedUp{msg::PickupItem{3, item}};
+    return msg::PickupItem{3, item};
 }
 
 TEST(Hearing, PickupClips) {
-    std::vector<Event> events{picked(14, 41), picked(12, 30), ev::PickedUp{msg::PickupGold{50}},
-                              ev::PickedUp{msg::PickupRefused{}}, picked(14, 13), picked(0, 1)};
-    EXPECT_EQ(pickup_clips(events), (std::vector<std::uint16_t>{721, 69, 29, 69, 29}));
+    const std::pair<msg::Pickup, std::optional<std::uint16_t>> cases[] = {
+        {picked(14, 41), 721},         {picked(12, 30), 69}, {msg::PickupGold{50}, 29},
+        {msg::PickupRefused{}, std::nullopt}, {picked(14, 13), 69}, {picked(0, 1), 29},
+    };
+    for (const auto& [pickup, want] : cases)
+        EXPECT_EQ(pickup_clip(pickup), want) << pickup.index();
 }
 
 TEST(Hearing, DeathsAndRelocationsResetOnce) {

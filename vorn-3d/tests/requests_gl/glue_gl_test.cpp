@@ -121,15 +121,14 @@ TEST_F(GlueGl, HearingResetsTheWindowsOnceAndQueuesTheAnswers) {
     orders.talk = 7;
     orders.seat = scenes::world::pointer::Seat{};
     std::vector<Event> events{ev::Died{}, ev::Died{}, ev::ServerCommand{1, 2},
-                              ev::PartyAnswered{"Bob", 1, 1}, ev::ItemDropped{}};
-    glue::hearing_pass(*scene, events, 2000.0f);
+                              ev::PartyAnswered{"Bob", 1, 1}};
+    glue::answer_pass(*scene, events);
     EXPECT_EQ(ui.windows.npc_panel, 0);
     EXPECT_EQ(ui.windows.npc_panel2, 0);
     EXPECT_EQ(ui.repair_mode, 0);
     EXPECT_EQ(ui.repair_step, 0);
     EXPECT_EQ(ui.notice_box, ib::NoticeBox(std::uint64_t{652}));
     EXPECT_EQ(ui.pending_texts, std::vector<std::uint64_t>{498});
-    EXPECT_EQ(scene->recent_drops.at(0), 2000.0f);
     EXPECT_FALSE(orders.attack || orders.attack_skill || orders.pickup || orders.talk ||
                  orders.seat);
     // A relocation with an open NPC window closes it and drops an item carried from it; an item

@@ -96,14 +96,14 @@ TEST(ItemTable, RecordsByGroupAndIndex) {
     recs.emplace(7181, Record(84).text(0, "\xD6\xD0").i32(64, 100000));
     recs.emplace(1 * 512 + 3, Record(84).text(0, std::string(40, 'n')));
     auto file = testkit::numbered_file(recs, 84, key);
-    file.insert(file.end(), {9, 8, 7, 6, 5});  // a trailing piece, kept as read
+    file.insert(file.end(), 40, 'm');  // a trailing piece of a record: no record
     testkit::TempDir dir;
     testkit::write_file(dir / "Local" / "ITEM.bmd", file);
     const auto data = data::DataDir::open(dir.path());
     ASSERT_TRUE(data);
     const auto table = items::ItemTable::load(*data, key);
 
-    EXPECT_EQ(table.bytes().size(), 7182u * 84 + 5);
+    EXPECT_EQ(table.bytes().size(), 7182u * 84);
     EXPECT_EQ(table.name(0, 0), "Dagger");
     EXPECT_EQ(table.name(14, 13), "中");
     EXPECT_EQ(table.name(1, 3), std::string(30, 'n'));  // the name field is 30 bytes
@@ -111,8 +111,7 @@ TEST(ItemTable, RecordsByGroupAndIndex) {
     EXPECT_EQ(table.name(15, 0), "");  // beyond the file
     EXPECT_EQ(table.record(0)[37], 2);
     EXPECT_EQ(records::i32_at(table.record(7181), 64), 100000);
-    EXPECT_EQ(table.record(7182).size(), 5u);
-    EXPECT_EQ(table.record(7182)[0], 9);
+    EXPECT_TRUE(table.record(7182).empty());  // the piece, which would read scrambled
     EXPECT_TRUE(table.record(7183).empty());
     EXPECT_TRUE(table.record(SIZE_MAX).empty());
 }

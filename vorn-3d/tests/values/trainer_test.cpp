@@ -6,6 +6,8 @@
 
 #include <testkit/fake_text.hpp>
 
+#include <fmt/format.h>
+
 using namespace values_test;
 namespace tr = vorn_3d::ui::interface::trainer;
 namespace carry = vorn_3d::ui::interface::carry;
@@ -183,6 +185,18 @@ TEST(TrainerRender, PageTexts) {
     EXPECT_TRUE(same_colour(restore.find("t1214")->colour, bytes(255, 51, 25)));
     EXPECT_NE(render(w, carrying({{8, item(13, 4, 0, 50)}}, 1), 0, 0).find("Pay 1"), nullptr);
     EXPECT_NE(render(w, carrying({{8, item(13, 4, 0, 100)}}, 1), 0, 0).find("t1230"), nullptr);
+    // A grown steed's price: what is missing is a plain number, the price itself is grouped.
+    w.steed_present = 1;
+    w.steed_level = 5;
+    const tr::RestorePrice price =
+        w.restore_price(tr::STEED, carrying({{8, item(13, 4, 0, 50)}}), t);
+    ASSERT_TRUE(price.found);
+    ASSERT_GT(price.price, 1001u);
+    const auto need = render(w, carrying({{8, item(13, 4, 0, 50)}}, 1), 0, 0);
+    EXPECT_NE(need.find(fmt::format("Need {}", price.price - 1)), nullptr);
+    const auto pay = render(w, carrying({{8, item(13, 4, 0, 50)}}, price.price), 0, 0);
+    EXPECT_NE(pay.find("Pay " + inventory::gold_text(price.price)), nullptr);
+    EXPECT_NE(inventory::gold_text(price.price).find(','), std::string::npos);
 
     w.page = 2;
     w.items = box({{14, 22, 1}, {12, 15, 2}});

@@ -77,17 +77,6 @@ TEST(Lookups, InterleavedIdsAnswerFromTheirOwnActors) {
         EXPECT_FALSE(pose_of(l, gone));
 }
 
-TEST(Lookups, RemovalMarkedMonsterYieldsToTheCharacter) {
-    Fixture f;
-    auto& m = f.add_monster(5, 10, 10, 10);
-    auto s = f.stage();
-    EXPECT_EQ(owner_position(s, 5), m.walker.position);
-    m.gone = true;
-    EXPECT_FALSE(owner_position(s, 5));
-    auto& c = f.add_character(5, 20, 20);
-    EXPECT_EQ(owner_position(s, 5), c.walker.position);
-}
-
 TEST(Lookups, HeroOnlyWithItsId) {
     Fixture f;
     f.add_hero(3, 10, 10);
@@ -145,7 +134,6 @@ TEST(Lookups, TargetPositionAndSlotState) {
     EXPECT_EQ(slot_state(s, 7)->kind, 300);
     EXPECT_FALSE(slot_state(s, 8));
     EXPECT_FALSE(slot_state(s, 1u << 20));
-    EXPECT_EQ(item_model_of(s, 1, 2), nullptr);
 }
 
 TEST(JointHandBacks, SlotUpdatesAndFollowUps) {

@@ -266,6 +266,24 @@ TEST_F(WorldFrameGl, OnTheRivenCragsMapsTheEventsBarredSkillsShowUnusable) {
     }
 }
 
+TEST_F(WorldFrameGl, TheSkillInHandIsNoneWhereTheListHoldsNoSkill) {
+    // The server's list holds a 0 in the second place: choosing it puts no skill in hand.
+    lib::Snapshot snap = kael();
+    snap.me->level = 50;
+    snap.me->energy = 500;
+    snap.me->skills = {3, 0, 12};
+    auto s = town();
+    const std::pair<std::uint64_t, std::optional<std::uint8_t>> cases[] = {
+        {0, 3}, {1, std::nullopt}, {2, 12}, {3, std::nullopt}, {121, 121}, {256, std::nullopt},
+    };
+    for (const auto& [chosen, want] : cases) {
+        s->interface.skill_bar.chosen = chosen;
+        gfx::Frame f = frame();
+        run(*s, f, &snap);
+        EXPECT_EQ(s->pointer_ui.skill, want) << chosen;
+    }
+}
+
 TEST_F(WorldFrameGl, ARightClickOnAPlayerWhileTypingAddressesTheWhisper) {
     auto s = town_with_ann(137, 136);
     s->terrain->attributes[136 * 256 + 136] |= terrain::SAFE_ZONE;

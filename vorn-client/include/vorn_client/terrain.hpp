@@ -50,6 +50,11 @@ using Reader = std::function<std::optional<std::vector<std::uint8_t>>(std::uint8
 // The file number n of "Terrain{n}.att" for a map; none for maps without a file.
 std::optional<std::uint8_t> terrain_file_number(std::uint8_t map);
 
+// The castle event's maps, 11 to 17: their grids lose bit 0x20 when they are loaded.
+constexpr bool castle_map(std::uint8_t map) {
+    return map >= 11 && map <= 17;
+}
+
 class Terrain {
 public:
     // Reads from the folder (the data folder's `maps`).

@@ -18,9 +18,6 @@ constexpr std::uint8_t wall_bits = 8;
 
 }  // namespace
 
-bool castle_map(std::uint8_t map) {
-    return map >= 11 && map <= 17;
-}
 bool square_map(std::uint8_t map) {
     return map == 9 || map == 32;
 }

@@ -90,7 +90,7 @@ bool request_allowed(std::uint8_t kind, bool right_pressed, bool safe_zone) {
     return true;
 }
 
-std::optional<std::uint8_t> skill_in_hand(std::uint32_t chosen,
+std::optional<std::uint8_t> skill_in_hand(std::uint64_t chosen,
                                           std::span<const std::uint8_t> known) {
     if (chosen < 120) {
         if (chosen >= known.size() || known[chosen] == 0)

@@ -53,8 +53,9 @@ Request skill_request(std::uint8_t skill, std::uint8_t class_byte, std::uint16_t
 bool request_allowed(std::uint8_t kind, bool right_pressed, bool safe_zone);
 
 // The skill in hand from the skill bar's chosen entry: below 120 an index into the known
-// skills, 120 to 255 the skill number itself, otherwise none.
-std::optional<std::uint8_t> skill_in_hand(std::uint32_t chosen,
+// skills (none past the list or where the list holds 0), 120 to 255 the skill number itself,
+// otherwise none.
+std::optional<std::uint8_t> skill_in_hand(std::uint64_t chosen,
                                           std::span<const std::uint8_t> known);
 
 // The raven commands, skills 120 to 123.

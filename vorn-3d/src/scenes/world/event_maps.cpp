@@ -2,6 +2,8 @@
 
 #include "objects/objects.hpp"
 
+#include <vorn_client/terrain.hpp>
+
 #include <algorithm>
 
 namespace vorn_3d::scenes::world::event_maps {
@@ -9,8 +11,8 @@ namespace vorn_3d::scenes::world::event_maps {
 namespace {
 
 namespace ev = vorn_client::client::events;
+using vorn_client::terrain::castle_map;
 
-bool castle_map(std::uint8_t map) { return map >= 11 && map <= 17; }
 bool riven_map(std::uint8_t map) { return map >= 18 && map <= 23; }
 
 // The wall stage before a run has reached its first ring.

@@ -92,15 +92,6 @@ void action_pass(WorldScene& scene, std::span<const vorn_client::client::Event> 
     visuals::action_events(stage, actions, clock, event_hooks(scene));
 }
 
-void hearing_pass(WorldScene& scene, std::span<const vorn_client::client::Event> events,
-                  float clock) {
-    for (auto clip : hearing::pickup_clips(events))
-        scene.pending_sounds.push_back(clip);
-    for (auto id : hearing::dropped_ids(events))
-        scene.recent_drops[id] = clock;
-    answer_pass(scene, events);
-}
-
 void answer_pass(WorldScene& scene, std::span<const vorn_client::client::Event> events) {
     auto& ui = scene.interface;
     if (hearing::resets(events)) {

@@ -55,14 +55,9 @@ visuals::EventHooks event_hooks(WorldScene& scene);
 void action_pass(WorldScene& scene, std::span<const vorn_client::client::Event> events,
                  float clock);
 
-// The bookkeeping passes over the frame's events: pick-up clips, drops, the resets, the server
+// The bookkeeping passes over the frame's events (the pick-ups and drops are the snapshot
+// intake's): the resets (the hero's orders left for its arrival and the NPC windows), the server
 // command notice and the answer texts.
-void hearing_pass(WorldScene& scene, std::span<const vorn_client::client::Event> events,
-                  float clock);
-
-// The same without the pick-ups and drops (which the snapshot intake takes): the resets (the
-// hero's orders left for its arrival and the NPC windows), the server command notice and the
-// answer texts.
 void answer_pass(WorldScene& scene, std::span<const vorn_client::client::Event> events);
 
 // Who may speak in sight: ourselves, the players the scene holds (with their status byte and

@@ -49,21 +49,6 @@ std::optional<std::uint16_t> pickup_clip(const msg::Pickup& pickup) {
     }
 }
 
-std::vector<std::uint16_t> pickup_clips(std::span<const Event> events) {
-    std::vector<std::uint16_t> out;
-    each<ev::PickedUp>(events, [&](const auto& e) {
-        if (auto clip = pickup_clip(e.pickup))
-            out.push_back(*clip);
-    });
-    return out;
-}
-
-std::vector<std::uint16_t> dropped_ids(std::span<const Event> events) {
-    std::vector<std::uint16_t> out;
-    each<ev::ItemDropped>(events, [&](const auto& e) { out.push_back(e.ground.id); });
-    return out;
-}
-
 bool resets(std::span<const Event> events) {
     return std::any_of(events.begin(), events.end(), [](const Event& e) {
         return std::holds_alternative<ev::Died>(e) || std::holds_alternative<ev::Relocated>(e);

@@ -1,6 +1,6 @@
 #pragma once
 // The world frame's handling of the session's events that is plain bookkeeping: the queued
-// notices as system lines, pick-up clips, drops, the resets after our death or a relocation,
+// notices as system lines, pick-up clips, the resets after our death or a relocation,
 // the server command notices, the speech balloons and the trade, guild and party answer texts.
 // Each pass takes the frame's events in arrival order and gives what the scene is to change.
 
@@ -30,9 +30,6 @@ std::vector<std::string> notice_lines(std::span<const PendingLine> notices,
 
 // The clip of a pick-up; none when nothing was picked up.
 std::optional<std::uint16_t> pickup_clip(const vorn_client::proto::msg::Pickup& pickup);
-std::vector<std::uint16_t> pickup_clips(std::span<const Event> events);
-// The ground item ids dropped this frame, in order.
-std::vector<std::uint16_t> dropped_ids(std::span<const Event> events);
 
 // Whether the frame resets the pending target and the NPC windows (any death or relocation).
 bool resets(std::span<const Event> events);

@@ -5,6 +5,7 @@
 
 #include "scenes/world/scene.hpp"
 
+#include "scenes/world/attack_rules.hpp"
 #include "scenes/world/frame_glue.hpp"
 #include "scenes/world/requests.hpp"
 #include "ui/button.hpp"
@@ -117,15 +118,8 @@ void WorldScene::interface_input(const gfx::Frame& frame, const texts::Texts& te
         pointer_ui.keys_taken = pointer_ui.keys_taken || g->keyboard;
     pointer_ui.npc_window_open = interface.npc_window.has_value();
     pointer_ui.skill_table = &interface.skill_table;
-    {
-        const std::uint64_t chosen = interface.skill_bar.chosen;
-        const auto& list = hero_summary.skills.skills;
-        if (chosen < 120)
-            pointer_ui.skill = chosen < list.size() ? std::optional(list[chosen]) : std::nullopt;
-        else
-            pointer_ui.skill = chosen <= 255 ? std::optional(static_cast<std::uint8_t>(chosen))
-                                             : std::nullopt;
-    }
+    pointer_ui.skill =
+        attack_rules::skill_in_hand(interface.skill_bar.chosen, hero_summary.skills.skills);
     pointer_ui.own_raven = hero_summary.skills.commands;
     pointer_ui.party_candidate.reset();
     if (auto name = interface.party_pointed(frame, in, ui_status.class_, hero_summary))

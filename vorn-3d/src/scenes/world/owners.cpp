@@ -133,16 +133,6 @@ Lookups build_lookups(Stage& s) {
     return l;
 }
 
-std::optional<glm::vec3> owner_position(const Stage& s, std::uint16_t id) {
-    if (auto m = s.monsters.find(id); m != s.monsters.end() && !m->second.gone)
-        return m->second.walker.position;
-    if (auto c = s.characters.find(id); c != s.characters.end())
-        return c->second.walker.position;
-    if (s.hero && is_hero(s, id))
-        return s.hero->walker.position;
-    return std::nullopt;
-}
-
 std::optional<Pose> pose_of(const Lookups& l, std::uint16_t id) {
     const Known* k = known(l, id);
     return k ? std::optional(k->pose) : std::nullopt;
@@ -201,11 +191,6 @@ std::pair<bool, std::uint64_t> action_of(const Lookups& l, std::uint16_t id) {
 std::uint32_t flags_of(const Lookups& l, std::uint16_t id) {
     const Known* k = known(l, id);
     return k && k->figure ? k->effect_flags : 0;
-}
-
-const model::Model* item_model_of(const Stage& s, std::uint8_t group, std::uint8_t index) {
-    const auto it = s.player_models.items.find({group, index});
-    return it == s.player_models.items.end() || !it->second ? nullptr : &*it->second;
 }
 
 std::optional<glm::vec3> SceneJointWorld::owner_position(const Owner& o) const {

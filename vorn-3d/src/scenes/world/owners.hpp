@@ -50,8 +50,7 @@ std::vector<select::Target> who_list(const Stage& s);
 // Builds every lookup from the stage's actors; the hero enters only while its id is known.
 Lookups build_lookups(Stage& s);
 
-// The eleven answers the pools ask for.
-std::optional<glm::vec3> owner_position(const Stage& s, std::uint16_t id);
+// The answers the pools ask for (an owner's position: WorldScene::owner_position).
 std::optional<Pose> pose_of(const Lookups& l, std::uint16_t id);
 std::optional<glm::vec3> bone_point_of(const Lookups& l, std::uint16_t id, glm::vec3 offset);
 bool anyone_near(const Lookups& l, glm::vec2 point, bool exclude, std::uint16_t id, float radius);
@@ -62,7 +61,6 @@ std::optional<glm::vec3> aim_of(const Lookups& l, std::uint16_t id);
 std::optional<effects::joints::MadeView> slot_state(const Stage& s, std::uint64_t slot);
 std::pair<bool, std::uint64_t> action_of(const Lookups& l, std::uint16_t id);
 std::uint32_t flags_of(const Lookups& l, std::uint16_t id);
-const model::Model* item_model_of(const Stage& s, std::uint8_t group, std::uint8_t index);
 
 // What the joint motion asks of the scene, answered from the lookups.
 class SceneJointWorld final : public effects::joints::JointWorld {

@@ -249,12 +249,4 @@ bool within_pick_up(glm::vec3 hero, glm::vec3 item) {
     return std::sqrt(dx * dx + dy * dy) <= 150.0f;
 }
 
-std::pair<std::uint8_t, std::uint8_t> bag_size(std::span<const std::uint8_t> record) {
-    const std::uint8_t b36 = record.size() > 36 ? record[36] : 0;
-    const std::uint8_t b37 = record.size() > 37 ? record[37] : 0;
-    if (b36 == 0)
-        return {1, 1};
-    return {b37 != 0 ? b36 : std::uint8_t{1}, std::max<std::uint8_t>(b37, 1)};
-}
-
 }  // namespace vorn_3d::scenes::world::pointer

@@ -123,8 +123,6 @@ std::optional<std::uint16_t> key_pick(std::span<const NearItem> items, glm::vec3
 
 // A click's pick-up reaches only items whose cell centre lies within 150 of the hero.
 bool within_pick_up(glm::vec3 hero, glm::vec3 item);
-// The bag cells an item takes, from its item record (empty when the record is past the table).
-std::pair<std::uint8_t, std::uint8_t> bag_size(std::span<const std::uint8_t> record);
 
 // The cell of a world position, clamped to the grid (a negative or NaN coordinate reads 0).
 Cell cell_of(glm::vec3 position);

@@ -243,9 +243,9 @@ void TrainerWindow::render(gfx::Frame& frame, Writer& writer, const texts::Texts
             else if (belongings.gold >= p.price)
                 centred_on(writer, frame, with_name(texts, 1232, inventory::gold_text(p.price)),
                            colour, CLEAR, false, 319.0f, 180.0f + dy);
-            else
+            else  // what is missing is told as a plain number
                 centred_on(writer, frame,
-                           with_name(texts, 1231, inventory::gold_text(p.price - belongings.gold)),
+                           with_name(texts, 1231, fmt::format("{}", p.price - belongings.gold)),
                            WHITE, ALARM, false, 319.0f, 180.0f + dy);
         }
         close_button(frame, writer, texts, exit, 394.0f, 265.0f, mx, my);

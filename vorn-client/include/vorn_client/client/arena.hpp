@@ -23,8 +23,7 @@
 
 namespace vorn_client::client::arena {
 
-// The maps of the three events.
-bool castle_map(std::uint8_t map);    // 11 to 17
+// The maps of the square and the fortress events (the castle's: terrain::castle_map).
 bool square_map(std::uint8_t map);    // 9 and 32
 bool fortress_map(std::uint8_t map);  // 18 to 23
 
