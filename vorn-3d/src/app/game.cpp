@@ -378,7 +378,7 @@ void Game::frame(const input::Input& input, gfx::Frame& frame, float elapsed_ms)
     }
     // 2 to 4.
     login_flow();
-    ctx.sound.update(game_clock::narrow(clock));
+    ctx.sound.update(clock);
     std::optional<lib::Snapshot> snapshot = session.snapshot();
     std::vector<lib::Event> events = session.events();
     // 5.
@@ -598,7 +598,7 @@ void Game::world_front(const input::Input& input, gfx::Frame& frame,
     }
     // 2.
     for (std::uint32_t i = 0; i < ticks; ++i)
-        scene->tick(game_clock::narrow(clock));
+        scene->tick(clock);
     // 3. Screenshot keys.
     if (auto notice = std::exchange(deferred_notice, std::nullopt))
         events.push_back(notice_event(std::move(*notice)));
