@@ -371,7 +371,7 @@ void Game::frame(const input::Input& input, gfx::Frame& frame, float elapsed_ms)
     }
     // 2 to 4.
     login_flow();
-    ctx.sound.update(game_clock::narrow(clock));
+    ctx.sound.update(clock);
     std::optional<lib::Snapshot> snapshot = session.snapshot();
     std::vector<lib::Event> events = session.events();
     // 5.
@@ -591,7 +591,7 @@ void Game::world_front(const input::Input& input, gfx::Frame& frame,
     }
     // 2.
     for (std::uint32_t i = 0; i < ticks; ++i)
-        scene->tick(game_clock::narrow(clock));
+        scene->tick(clock);
     // 3. Screenshot keys. The notice waits for the save (`save_screenshot`, after the frame is
     // drawn): the player is told a picture exists only once it does.
     if (input.has(input::Key::named(input::Key::Kind::PrintScreen)) ||

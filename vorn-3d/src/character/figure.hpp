@@ -44,7 +44,7 @@ struct Figure {
     float scale = 1.0f;
     float alpha = 1.0f;
     glm::vec3 ambient{0.0f};
-    float time = 0.0f;
+    game_clock::Time time{};
     std::uint32_t aura = 0;  // bit 2: sparkles at the body points
     bool safe = false;
     bool display = false;
@@ -67,7 +67,7 @@ struct FigureEffects {
     effects::Effects& effects;
     model_effects::ModelEffects& made;
     std::uint32_t& random;
-    float time = 0.0f;
+    game_clock::Time time{};
     std::uint32_t ticks = 0;  // ticks taken this frame
     std::uint32_t tick = 0;   // number of the last of them
     FigureOwner owner;

@@ -171,7 +171,7 @@ struct Effects {
 
     // Advances every live particle by one 40 ms tick.
     void move_particles(std::uint32_t& rng, Ground* terrain, const OwnerLookup& owner_lookup,
-                        ObjectList* objects, float time);
+                        ObjectList* objects, game_clock::Time time);
     // Draws the live particles; pass 2 draws only those above 300 units.
     void render_particles_pass(gfx::Frame& frame, const glm::mat4& view, std::uint8_t pass,
                                float time) const;
@@ -220,7 +220,7 @@ struct Effects {
     // and makes the rain splashes and cloud puffs. `camera_y` is the camera's y, `clock` the
     // scene clock in milliseconds.
     void move_leaves(std::uint32_t& rng, const leaves::HeroView& hero, const leaves::Land* terrain,
-                     float camera_y, float clock);
+                     float camera_y, game_clock::Time clock);
     // Draws the live leaf records (nothing on map 31, nor on map 34 unless it rains).
     void render_leaves(gfx::Frame& frame, const glm::mat4& view) const;
 };

@@ -14,9 +14,9 @@ namespace vorn_3d::effects {
 
 namespace leaves {
 
-Wind wind_at(float clock) {
-    const auto a = static_cast<std::int32_t>(std::sin(clock * 0.001f) * 10.0f) + 30;
-    const auto b = static_cast<std::int32_t>(std::sin(clock * 0.0005f + 50.0f) * 20.0f);
+Wind wind_at(game_clock::Time clock) {
+    const auto a = static_cast<std::int32_t>(std::sin(clock.wave * 0.001f) * 10.0f) + 30;
+    const auto b = static_cast<std::int32_t>(std::sin(clock.wave * 0.0005f + 50.0f) * 20.0f);
     return {a, b};
 }
 
@@ -347,11 +347,11 @@ constexpr State BLENDED{true, true, true, false, st::BLEND_ALPHA};
 }  // namespace
 
 void Effects::move_leaves(std::uint32_t& rng, const HeroView& hero, const leaves::Land* terrain,
-                          float camera_y, float clock) {
+                          float camera_y, game_clock::Time clock) {
     const Weather w = weather_of(map, leaf_state[1]);
     if (w.ramp && leaf_state[0] < 100)
         leaf_state[0] += 1;
-    Step s{*this, rng, Rand(rng), hero, terrain, camera_y, clock, {}};
+    Step s{*this, rng, Rand(rng), hero, terrain, camera_y, clock.ms, {}};
     if (rainy_map(map))
         s.wind = leaves::wind_at(clock);
     const std::size_t count = std::min(w.visited, leaves.size());

@@ -2,6 +2,7 @@
 // Ambient leaves, flakes and drops around the hero: the effects' pool of 200 records, what the
 // world scene hands to their tick, and the terrain they fall on.
 
+#include "base/game_clock.hpp"
 #include "effects/ground.hpp"
 
 #include <glm/vec3.hpp>
@@ -49,6 +50,6 @@ struct Wind {
     std::int32_t a = 0;
     std::int32_t b = 0;
 };
-Wind wind_at(float clock);
+Wind wind_at(game_clock::Time clock);
 
 }  // namespace vorn_3d::effects::leaves

@@ -38,7 +38,7 @@ struct Tick {
     const OwnerLookup& owner_lookup;
     ObjectList* objects;
     glm::vec2 wind;
-    float time;
+    game_clock::Time time;
     float milli;
     // For the smoke types: the heights of bitmaps 2028 and 2031, the spin and sine clocks.
     float smoke_2028 = 0.0f;

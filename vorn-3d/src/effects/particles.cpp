@@ -661,7 +661,7 @@ void Effects::burst(std::uint32_t& rng, glm::vec3 position, float clock) {
 }
 
 void Effects::move_particles(std::uint32_t& rng, Ground* terrain, const OwnerLookup& owner_lookup,
-                             ObjectList* objects, float time) {
+                             ObjectList* objects, game_clock::Time time) {
     Rand r(rng);
     Tick t{r, terrain, owner_lookup, objects, wind, time, 0.0f};
     if (const Bitmap* b = bitmap(2028))
@@ -677,9 +677,9 @@ void Effects::move_particles(std::uint32_t& rng, Ground* terrain, const OwnerLoo
     wind.y = std::clamp(wind.y + wind_rate.y, -1.7f, 1.7f);
     t.wind = wind;
 
-    t.spin = time * 0.02f;
-    t.milli = static_cast<float>(trunc_i32(time) % 1000) * 0.001f;
-    t.sin_time = std::sin(time);
+    t.spin = time.ms * 0.02f;
+    t.milli = static_cast<float>(trunc_i32(time.ms) % 1000) * 0.001f;
+    t.sin_time = std::sin(time.ms);
     t.map = map;
 
     for (Particle& p : particles) {

@@ -327,8 +327,9 @@ void step_2027(Particle& p, Tick& t) {
         }
         case 6:
             p.life = 10;  // never runs out
-            p.position.z = p.rotation + std::sin((t.time + p.gravity) / 5000.0f) * 20.0f;
-            p.scale = std::sin(f(trunc_i32(t.time + p.gravity) % 1800) * 0.1f * DEG) * 0.5f + 1.8f;
+            p.position.z = p.rotation + std::sin((t.time.wave + p.gravity) / 5000.0f) * 20.0f;
+            p.scale =
+                std::sin(f(trunc_i32(t.time.ms + p.gravity) % 1800) * 0.1f * DEG) * 0.5f + 1.8f;
             C = {0.36f, 0.3f, 0.24f};
             return;
         case 7: {
@@ -531,7 +532,7 @@ void step_2075(Particle& p, Tick& t) {
     const std::uint32_t k = p.kind;
     if (k <= 5 || k == 7 || k == 20) {
         bound_object(p, t);
-        p.position.z = p.origin.z + std::sin((t.time + p.gravity) / 5000.0f) * 20.0f;
+        p.position.z = p.origin.z + std::sin((t.time.wave + p.gravity) / 5000.0f) * 20.0f;
         if (k == 1 || k == 4)
             p.rotation = t.spin * p.base_colour.r + p.origin.y;
         else if (k == 2 || k == 5)

@@ -339,7 +339,7 @@ void Ravens::tick(std::span<const RavenOwner> owners, std::uint8_t map, const Lo
 
 void Ravens::render(std::uint16_t owner_tag, std::uint16_t owner_id, model::Posed& posed,
                     gfx::Frame& frame, const terrain::Terrain* terrain,
-                    const terrain::Frustum2D& frustum, std::uint8_t map, float time,
+                    const terrain::Frustum2D& frustum, std::uint8_t map, game_clock::Time time,
                     const std::array<std::optional<gfx::TexId>, 4>& sheens,
                     effects::Effects& effects, model_effects::ModelEffects* model_effects,
                     std::uint32_t& rng) {
@@ -349,7 +349,7 @@ void Ravens::render(std::uint16_t owner_tag, std::uint16_t owner_id, model::Pose
 
 void Ravens::render_raven(Raven* found, model::Posed& posed, gfx::Frame& frame,
                           const terrain::Terrain* terrain, const terrain::Frustum2D& frustum,
-                          std::uint8_t map, float time,
+                          std::uint8_t map, game_clock::Time time,
                           const std::array<std::optional<gfx::TexId>, 4>& sheens,
                           effects::Effects& effects, model_effects::ModelEffects* model_effects,
                           std::uint32_t& rng) {
@@ -394,7 +394,7 @@ void Ravens::render_raven(Raven* found, model::Posed& posed, gfx::Frame& frame,
         if (texture)
             glow.texture = std::pair{*texture, false};
         glow.blend_mesh = 3;
-        glow.blend_light = std::sin(time * 0.001f);
+        glow.blend_light = std::sin(time.wave * 0.001f);
         pass(3, glow, glm::vec3(1.0f), std::nullopt);
     }
     const bool no_shadow = map == 10 || (map >= 24 && map <= 29) || map == 36 || map == 39;

@@ -150,16 +150,15 @@ public:
     // effects.
     void render(std::uint16_t owner_tag, std::uint16_t owner_id, model::Posed& posed,
                 gfx::Frame& frame, const terrain::Terrain* terrain,
-                const terrain::Frustum2D& frustum, std::uint8_t map, float time,
-                const std::array<std::optional<gfx::TexId>, 4>& sheens,
-                effects::Effects& effects, model_effects::ModelEffects* model_effects,
-                std::uint32_t& rng);
+                const terrain::Frustum2D& frustum, std::uint8_t map, game_clock::Time time,
+                const std::array<std::optional<gfx::TexId>, 4>& sheens, effects::Effects& effects,
+                model_effects::ModelEffects* model_effects, std::uint32_t& rng);
 
     // The same for a raven already found (none draws nothing), as a pass drawing many owners
     // finds them through `OwnerRavens`.
     void render_raven(Raven* found, model::Posed& posed, gfx::Frame& frame,
                       const terrain::Terrain* terrain, const terrain::Frustum2D& frustum,
-                      std::uint8_t map, float time,
+                      std::uint8_t map, game_clock::Time time,
                       const std::array<std::optional<gfx::TexId>, 4>& sheens,
                       effects::Effects& effects, model_effects::ModelEffects* model_effects,
                       std::uint32_t& rng);

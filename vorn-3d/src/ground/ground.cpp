@@ -213,7 +213,8 @@ void GroundItems::tick(const terrain::Terrain* terrain, effects::Effects& effect
 void GroundItems::render(const character::PlayerModels& models, model::Posed& posed,
                          gfx::Frame& frame, const terrain::Terrain* terrain,
                          const terrain::Frustum2D& frustum, std::uint8_t map,
-                         const Picking& picking, float time, const ItemEffects* item_effects) {
+                         const Picking& picking, game_clock::Time time,
+                         const ItemEffects* item_effects) {
     for (auto& [id, g] : items) {
         g.seen = frustum.sees(g.position - glm::vec3(400.0f), g.position + glm::vec3(400.0f));
         if (!g.seen)
@@ -291,7 +292,7 @@ void GroundItems::render(const character::PlayerModels& models, model::Posed& po
         }
         float z = g.position.z;
         if (map == 10)
-            z += 10.0f * std::sin((time + 1237.0f * static_cast<float>(p)) * 0.002f);
+            z += 10.0f * std::sin((time.wave + 1237.0f * static_cast<float>(p)) * 0.002f);
         const glm::vec3 at{g.position.x, g.position.y, z};
         if (item_effects) {
             items::fx::ItemFx fx{{},      item_effects->effects, item_effects->rng, 0, at, g.scale,

@@ -122,7 +122,7 @@ public:
     // Draws the items in view and projects their labels.
     void render(const character::PlayerModels& models, model::Posed& posed, gfx::Frame& frame,
                 const terrain::Terrain* terrain, const terrain::Frustum2D& frustum,
-                std::uint8_t map, const Picking& picking, float time,
+                std::uint8_t map, const Picking& picking, game_clock::Time time,
                 const ItemEffects* item_effects);
 };
 

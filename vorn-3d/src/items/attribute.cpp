@@ -18,7 +18,7 @@ void random_offsets(Attributes& a, std::uint32_t& rng) {
 
 }  // namespace
 
-Attributes object_attribute(std::uint32_t m, std::uint32_t& rng, float t) {
+Attributes object_attribute(std::uint32_t m, std::uint32_t& rng, game_clock::Time t) {
     Attributes a;
     a.scale = m >= 2170 && m <= 3705 ? 0.7f : 0.8f;
     const auto pulse = [&](float depth, float base) { return depth * wave(t, 0.004) + base; };

@@ -2,6 +2,8 @@
 // The per-item drawing values an item model's base Draw starts from: the model's scale, its
 // additive mesh and that mesh's light, the texture offsets and the mesh left out.
 
+#include "base/game_clock.hpp"
+
 #include <cstdint>
 
 namespace vorn_3d::items::attribute {
@@ -19,6 +21,6 @@ struct Attributes {
 
 // The values of model id `model` (item code + 634) at `time` ms. A few items draw random
 // offsets from `rng`, which advances once or twice for them and never for the others.
-Attributes object_attribute(std::uint32_t model, std::uint32_t& rng, float time);
+Attributes object_attribute(std::uint32_t model, std::uint32_t& rng, game_clock::Time time);
 
 }  // namespace vorn_3d::items::attribute

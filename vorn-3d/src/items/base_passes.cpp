@@ -67,7 +67,7 @@ void base_passes(const model::Model& model, std::uint32_t id, gfx::Frame& frame,
                  model::Posed& posed, LookCtx& ctx, std::uint32_t F, float A) {
     Steps s{model, frame, posed, ctx};
     model::Draw& copy = ctx.copy;
-    const float t = copy.time;
+    const game_clock::Time t = copy.time;
     const glm::vec3 L = ctx.light;
     const glm::vec3 white(1.0f);
     const std::int32_t k4000 = whole_ms(t) % 4000;

@@ -10,9 +10,10 @@ namespace vorn_3d::items::fx {
 
 namespace {
 
-// A sine of time × rate, in double precision as the effects take it.
-double sine(float time, double rate) {
-    return std::sin(static_cast<double>(time) * rate);
+// A sine of time × rate, in double precision as the effects take it, of the clock reduced by
+// a whole period of the sine.
+double sine(game_clock::Time time, double rate) {
+    return std::sin(static_cast<double>(time.wave) * rate);
 }
 
 glm::vec3 translation(const math::Mat34& m) {
@@ -47,7 +48,7 @@ void particles(ItemFx& fx, const Bones& bones, std::initializer_list<std::size_t
             fx.effects.create_particle(fx.rng, bitmap, *p, fx.angles, colour, kind, time, scale);
 }
 
-void wings_6(ItemFx& fx, const Bones& bones, float t) {
+void wings_6(ItemFx& fx, const Bones& bones, game_clock::Time t) {
     const auto s = static_cast<float>((0.3 * sine(t, 0.004) + 0.3) * 10.0 + 20.0);
     static constexpr std::pair<std::size_t, std::size_t> pairs[] = {
         {22, 30}, {21, 29}, {20, 28}, {19, 27}, {18, 26},
@@ -66,7 +67,7 @@ void wings_6(ItemFx& fx, const Bones& bones, float t) {
     }
 }
 
-void wings_36(ItemFx& fx, const Bones& bones, float t) {
+void wings_36(ItemFx& fx, const Bones& bones, game_clock::Time t) {
     const auto c = static_cast<float>(0.4 * std::abs(sine(t, 0.0004)) + 0.5);
     sprites(fx, bones, {9,  20, 19, 10, 18, 28, 27, 36, 35, 38, 37,  53, 48,
                         62, 70, 72, 71, 78, 79, 80, 87, 90, 91, 106, 102},
@@ -92,7 +93,7 @@ void wings_36(ItemFx& fx, const Bones& bones, float t) {
     }
 }
 
-void wings_37(ItemFx& fx, const Bones& bones, float t) {
+void wings_37(ItemFx& fx, const Bones& bones, game_clock::Time t) {
     const auto a = static_cast<float>(std::abs(sine(t, 0.003)));
     sprites(fx, bones, {24, 31, 15, 8, 53, 35}, 1957, 0, 0.2f * a + 1.3f,
             {0.3f * a + 0.5f, 0.3f * a + 0.5f, 0.3f * a + 0.6f}, 0.0f);
@@ -101,7 +102,7 @@ void wings_37(ItemFx& fx, const Bones& bones, float t) {
     sprites(fx, bones, {56, 38, 51, 45}, 1957, 0, 0.2f * a + 0.5f, {0.1f, 0.1f, 0.9f}, 0.0f);
 }
 
-void wings_38(ItemFx& fx, const Bones& bones, float t) {
+void wings_38(ItemFx& fx, const Bones& bones, game_clock::Time t) {
     const auto b = static_cast<float>(std::abs(sine(t, 0.002)));
     sprites(fx, bones, {5, 6, 7, 8, 18, 19, 23, 24, 25, 27, 37, 38}, 2056, 0, 0.2f * b + 0.6f,
             {0.4f * b + 0.5f, 0.4f * b, 0.4f * b}, 0.0f);
@@ -115,7 +116,7 @@ void wings_38(ItemFx& fx, const Bones& bones, float t) {
             particles(fx, bones, {13, 31}, 2037, 5, 0.5f, gold, t);
 }
 
-void wings_39(ItemFx& fx, const Bones& bones, float t) {
+void wings_39(ItemFx& fx, const Bones& bones, game_clock::Time t) {
     const auto a = static_cast<float>(std::abs(sine(t, 0.003)));
     sprites(fx, bones, {6, 15, 24, 56, 47, 38}, 1957, 0, 0.2f * a + 1.5f,
             {0.3f * a + 0.7f, 0.3f * a + 0.5f, 0.3f * a + 0.8f}, 0.0f);
@@ -131,7 +132,7 @@ void wings_39(ItemFx& fx, const Bones& bones, float t) {
 }
 
 // The jewels' two glints sit at the bone translations, unscaled.
-void jewel(ItemFx& fx, std::span<const math::Mat34> bones, std::size_t first, float t) {
+void jewel(ItemFx& fx, std::span<const math::Mat34> bones, std::size_t first, game_clock::Time t) {
     const auto e = static_cast<float>(0.35 * sine(t, 0.002) + 0.65);
     for (const std::size_t b : {first, first + 1})
         if (b < bones.size())
@@ -141,7 +142,7 @@ void jewel(ItemFx& fx, std::span<const math::Mat34> bones, std::size_t first, fl
 
 }  // namespace
 
-void ItemFx::make(std::uint32_t model, std::span<const math::Mat34> bones, float time) {
+void ItemFx::make(std::uint32_t model, std::span<const math::Mat34> bones, game_clock::Time time) {
     const Bones b{bones, *this};
     switch (model) {
         case 6784:

@@ -3,6 +3,7 @@
 // particles from bone points, and requests for model effects that the caller creates. One
 // `ItemFx` serves one drawing of one item.
 
+#include "base/game_clock.hpp"
 #include "base/math.hpp"
 #include "effects/effects.hpp"
 #include "model_effects/made.hpp"
@@ -40,7 +41,7 @@ struct ItemFx {
 
     // Adds the effects of model id `model` (item code + 634) posed with `bones` at `time` ms.
     // Bones the model lacks are skipped; a full sprite list drops the sprite.
-    void make(std::uint32_t model, std::span<const math::Mat34> bones, float time);
+    void make(std::uint32_t model, std::span<const math::Mat34> bones, game_clock::Time time);
 };
 
 // The model-effect request a drawing request becomes: no parent, no actor, sub kind 0.

@@ -317,7 +317,7 @@ struct Glow {
 bool special(const model::Model& model, std::uint32_t id, gfx::Frame& frame, model::Posed& posed,
              LookCtx& ctx, const model::Draw& base, std::int32_t& level) {
     model::Draw& copy = ctx.copy;
-    const float t = base.time;
+    const game_clock::Time t = base.time;
     const auto base_spec = [&](std::uint32_t flags, std::int32_t source) {
         PassSpec s{flags,        base.alpha,   base.blend_mesh,  base.blend_light,
                    base.blend_u, base.blend_v, base.hidden_mesh, source};
@@ -497,7 +497,7 @@ void render_by_level(const model::Model& model, std::uint32_t id, gfx::Frame& fr
         fx->make(id, posed.bones, draw.time);
     if (!special(model, id, frame, posed, ctx, draw, level))
         return;
-    const float t = draw.time;
+    const game_clock::Time t = draw.time;
 
     const std::uint32_t marks = draw.marks & 3;
     if (marks != 0) {

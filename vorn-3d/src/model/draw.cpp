@@ -229,14 +229,14 @@ const MeshCorners& Model::corners_of(std::size_t m) const {
     return table;
 }
 
-ChromeTime ChromeTime::at(float time) {
-    const std::int32_t whole = trunc_i32(time);
+ChromeTime ChromeTime::at(game_clock::Time time) {
+    const std::int32_t whole = trunc_i32(time.ms);
     ChromeTime c;
-    c.time = time;
+    c.time = time.ms;
     c.wave = static_cast<float>(whole % 10000) * 0.0001f;
     c.wave2 = static_cast<float>(whole % 5000) * 0.00024f - 0.4f;
-    c.light = {static_cast<float>(std::cos(static_cast<double>(time) * 0.001)),
-               static_cast<float>(std::sin(static_cast<double>(time) * 0.002)), 1.0f};
+    c.light = {static_cast<float>(std::cos(static_cast<double>(time.wave) * 0.001)),
+               static_cast<float>(std::sin(static_cast<double>(time.wave) * 0.002)), 1.0f};
     return c;
 }
 
@@ -513,7 +513,7 @@ void mesh_pass(const Model& model, gfx::Frame& frame, Posed& posed, std::size_t 
 
     const bool sheen_pass = row == Row::Sheen;
     const bool zero_uv = row == Row::Flat || row == Row::Glow;
-    const std::int64_t ripple_time = trunc_i32(draw.time);
+    const std::int64_t ripple_time = trunc_i32(draw.time.wave);
     const bool ripple = (f & RIPPLE) != 0;
     // A mesh that was never skinned has no vertices to draw.
     static const std::vector<glm::vec3> no_vectors;

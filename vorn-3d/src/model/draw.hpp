@@ -2,6 +2,7 @@
 // What one model instance is drawn from and how: the instance's skinned buffers and the
 // parameters of one drawing pass.
 
+#include "base/game_clock.hpp"
 #include "base/math.hpp"
 #include "gfx/frame.hpp"
 
@@ -69,7 +70,7 @@ struct Draw {
     float blend_v = 0.0f;
     std::int32_t hidden_mesh = -1;  // mesh left out of body draws
     glm::vec3 light{1.0f};          // light colour of the body
-    float time = 0.0f;              // the scene's time in milliseconds
+    game_clock::Time time{};        // the scene's time in milliseconds
     std::uint32_t marks = 0;        // tint marks of the item looks; drawing ignores them
     bool lit = false;               // colour each vertex by its normal's intensity
 };
@@ -81,7 +82,7 @@ struct ChromeTime {
     float wave2 = 0.0f;
     glm::vec3 light{0.0f, 0.0f, 1.0f};  // a light that moves with time
 
-    static ChromeTime at(float time);
+    static ChromeTime at(game_clock::Time time);
     // The sheen texture coordinate of a normal; the first sheen bit set in `flags` decides.
     glm::vec2 uv(std::uint32_t flags, const glm::vec3& normal) const;
 };

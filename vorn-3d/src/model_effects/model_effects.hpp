@@ -161,7 +161,7 @@ struct TickEnv {
     };
     terrain::Terrain* terrain = nullptr;
     water::Water* water = nullptr;
-    float clock = 0.0f;  // milliseconds, handed to every particle
+    game_clock::Time clock{};  // milliseconds, handed to every particle
     glm::vec3 hero{0.0f};
     std::uint8_t map = 0;
 };
@@ -176,7 +176,7 @@ struct RenderEnv {
     // The scene's loaded item model of (group, index), or null.
     std::function<const model::Model*(std::uint8_t, std::uint8_t)> item_model =
         [](std::uint8_t, std::uint8_t) { return static_cast<const model::Model*>(nullptr); };
-    float clock = 0.0f;  // milliseconds
+    game_clock::Time clock{};  // milliseconds
     std::uint32_t& rng;
     std::uint32_t ticks = 0;  // game ticks run since the previous frame
 };

@@ -99,7 +99,7 @@ void draw_item(const MadeSlot& m, glm::vec3 angles, glm::vec3 at, RenderEnv& env
 
 // Two glowing sprites at each of two bones, pulsing with the clock.
 void eye_glows(const MadeSlot& m, std::size_t bone_a, std::size_t bone_b, RenderEnv& env) {
-    const float g = std::sin(env.clock * 0.003f) * 0.2f + 0.8f;
+    const float g = std::sin(env.clock.wave * 0.003f) * 0.2f + 0.8f;
     const glm::vec3 colour{g, 0.2f * g, 0.1f * g};
     for (const std::size_t bone : {bone_a, bone_b}) {
         const glm::vec3 at = bone_spot(env, m, bone);

@@ -296,7 +296,7 @@ bool tower_gate_plane(MadeSlot& m, std::size_t, const ParentView&, TickEnv& env,
     // The plane lives until it is removed from outside: only the scene frees its slot.
     m.life = 100;
     if (m.latched != 0)
-        m.position.z = m.point_a.z + (std::sin(env.clock * 0.001f) + 1.0f) * 200.0f;
+        m.position.z = m.point_a.z + (std::sin(env.clock.wave * 0.001f) + 1.0f) * 200.0f;
     return false;
 }
 

@@ -93,7 +93,7 @@ Cries cries_of(std::uint16_t model) {
 void tick_517(Monster& m, std::span<const math::Mat34> bones, SpecialDrawCtx& ctx) {
     effects::Effects& fx = ctx.effects;
     std::uint32_t& rng = ctx.random;
-    const float t = ctx.clock;
+    const game_clock::Time t = ctx.clock;
     const glm::vec3 grey(0.5f);
     m.dunmere_cry(fx, rng, 662, false);
     const float a = static_cast<float>(roll(rng, 30) + 70) * 0.01f;
@@ -177,7 +177,7 @@ void tick_518(Monster& m, std::span<const math::Mat34> bones, SpecialDrawCtx& ct
 void tick_519(Monster& m, std::span<const math::Mat34> bones, SpecialDrawCtx& ctx) {
     effects::Effects& fx = ctx.effects;
     std::uint32_t& rng = ctx.random;
-    const float t = ctx.clock;
+    const game_clock::Time t = ctx.clock;
     m.dunmere_cry(fx, rng, 672, true);
     const glm::vec3 white(1.0f);
     if (m.anim.action == 6) {
@@ -199,7 +199,7 @@ void tick_519(Monster& m, std::span<const math::Mat34> bones, SpecialDrawCtx& ct
 void tick_common(Monster& m, std::span<const math::Mat34> bones, SpecialDrawCtx& ctx) {
     effects::Effects& fx = ctx.effects;
     std::uint32_t& rng = ctx.random;
-    const float t = ctx.clock;
+    const game_clock::Time t = ctx.clock;
     const std::uint16_t model = m.cls->model;
     const std::uint32_t action = m.anim.action;
     const Cries c = cries_of(model);
@@ -344,7 +344,7 @@ std::optional<glm::vec3> Monster::render_dunmere(const MonsterModels& models,
     if (model == 515 && anim.action != 6) {
         const glm::vec3 at = point(*this, bones, 7, {19.0f, -2.0f, 0.0f});
         sprite(ctx.effects, 1957, 3.0f, at, {0.4f, 0.6f, 0.8f}, 0.5f);
-        const float w = 0.4f * std::sin(ctx.clock * 0.05f) + 0.9f;
+        const float w = 0.4f * std::sin(ctx.clock.wave * 0.05f) + 0.9f;
         glow = glm::vec3(0.3f * w, 0.5f * w, 0.8f * w);
         sprite(ctx.effects, 1957, 1.0f, at, *glow);
     }

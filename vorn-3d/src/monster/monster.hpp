@@ -62,7 +62,7 @@ struct SpecialTickCtx {
     model_effects::ModelEffects& made;
     std::uint32_t& random;
     const terrain::Terrain* terrain = nullptr;
-    float clock = 0.0f;  // game clock, milliseconds: the time of every effect made
+    game_clock::Time clock{};  // game clock, milliseconds: the time of every effect made
 };
 
 // What the world scene hands the per-frame specials of the event maps.
@@ -70,7 +70,7 @@ struct SpecialDrawCtx {
     effects::Effects& effects;
     model_effects::ModelEffects& made;
     std::uint32_t& random;
-    float clock = 0.0f;
+    game_clock::Time clock{};
     std::int32_t ticks = 0;   // world ticks taken since the previous frame
     std::uint32_t value = 0;  // the scene's own, unread here
     std::uint16_t owner_tag = 1;
@@ -157,20 +157,20 @@ struct Monster {
     // Drawing (one frame). The ostreva body pass consumes the after-death flag and burst code.
     void render(const MonsterModels& models, const character::PlayerModels& players,
                 model::Posed& posed, gfx::Frame& frame, const terrain::Terrain* terrain,
-                std::uint8_t map, bool highlight, float time, SpecialDrawCtx* special);
+                std::uint8_t map, bool highlight, game_clock::Time time, SpecialDrawCtx* special);
     bool render_glow_body(const model::Model& model, const MonsterModels& models,
                           const character::PlayerModels& players, model::Posed& posed,
                           gfx::Frame& frame, const model::Draw& body, std::uint32_t ticks,
-                          float time) const;
+                          game_clock::Time time) const;
     void render_weapons(const character::PlayerModels& players, model::Posed& posed,
                         gfx::Frame& frame, const model::Draw& body, const SpecialDrawCtx* special,
-                        float time) const;
+                        game_clock::Time time) const;
     // The body pass of the ostreva family (models 466 to 472); true when it drew the body.
     bool render_ostreva_body(const model::Model& model, const MonsterModels& models,
                              const std::array<std::optional<gfx::TexId>, 4>& sheens,
                              model::Posed& posed, gfx::Frame& frame, const model::Draw& body,
                              float scale, const glm::vec3& origin, const terrain::Terrain* terrain,
-                             SpecialDrawCtx* special, float time);
+                             SpecialDrawCtx* special, game_clock::Time time);
 
     // The event-map specials. Each returns at once for a monster that is gone, drawn as a
     // player figure or not of its family. Per world tick, in this order:

@@ -146,7 +146,7 @@ void boss_tick(Monster& m, std::span<const math::Mat34> bones, SpecialDrawCtx& c
 
 void render_466(const Monster& m, std::span<const math::Mat34> bones, SpecialDrawCtx& ctx) {
     effects::Effects& fx = ctx.effects;
-    const float t = ctx.clock;
+    const game_clock::Time t = ctx.clock;
     const std::int32_t n = ticks(ctx);
     if (m.anim.action != 6)
         for (std::size_t i = 0; i < 5; ++i) {
@@ -162,7 +162,7 @@ void render_466(const Monster& m, std::span<const math::Mat34> bones, SpecialDra
                         particle(fx, ctx.random, 2048, at, facing(m), c, 1, t, 1.0f);
             }
         }
-    const float h = 0.7f * std::sin(t * 0.001f) + 0.3f;
+    const float h = 0.7f * std::sin(t.wave * 0.001f) + 0.3f;
     const glm::vec3 blue{0.1f * h, 0.1f * h, h};
     const glm::vec3 head = point(m, bones, 8, {2.0f, 2.0f, 0.0f});
     sprite(fx, 1987, 0.2f, head, glm::vec3(h));
@@ -172,7 +172,7 @@ void render_466(const Monster& m, std::span<const math::Mat34> bones, SpecialDra
         sprite(fx, 1987, 0.2f, at, blue);
         sprite(fx, 2038, 1.0f, at, blue);
     }
-    const float d = 0.2f * std::sin(t * 0.001f) + 0.4f;
+    const float d = 0.2f * std::sin(t.wave * 0.001f) + 0.4f;
     const glm::vec3 c{0.1f * d, 0.4f * d, d};
     for (std::size_t i = 0; i < 5; ++i) {
         sprite(fx, 1957, 2.0f, point(m, bones, 51 + i), c, t);
@@ -183,12 +183,12 @@ void render_466(const Monster& m, std::span<const math::Mat34> bones, SpecialDra
 void render_467(Monster& m, std::span<const math::Mat34> bones, SpecialDrawCtx& ctx,
                 OstrevaExtras& x) {
     effects::Effects& fx = ctx.effects;
-    const float t = ctx.clock;
-    const float a = 0.2f * std::sin(t * 0.003f) + 0.8f;
+    const game_clock::Time t = ctx.clock;
+    const float a = 0.2f * std::sin(t.wave * 0.003f) + 0.8f;
     sprite(fx, 1987, 0.4f, point(m, bones, 8), {a, 0.0f, 0.0f});
     sprite(fx, 1987, 0.4f, point(m, bones, 9), {a, 0.0f, 0.0f});
     const glm::vec3 p = point(m, bones, 100);
-    const float h = 0.3f * std::sin(t * 0.001f) + 1.2f;
+    const float h = 0.3f * std::sin(t.wave * 0.001f) + 1.2f;
     float v = 1.0f;
     if (m.anim.action != 5) {
         sprite(fx, 2084, h, p, glm::vec3(1.0f));
@@ -206,8 +206,8 @@ void render_467(Monster& m, std::span<const math::Mat34> bones, SpecialDrawCtx& 
 }
 
 void render_468(const Monster& m, std::span<const math::Mat34> bones, effects::Effects& fx,
-                float t) {
-    const float u = 0.2f * std::sin(t * 0.003f) + 0.8f;
+                game_clock::Time t) {
+    const float u = 0.2f * std::sin(t.wave * 0.003f) + 0.8f;
     const float w = 0.9f * u;
     for (const float z : {-7.0f, 7.0f}) {
         const glm::vec3 at = point(m, bones, 6, {20.0f, 30.0f, z});
@@ -228,8 +228,8 @@ void render_468(const Monster& m, std::span<const math::Mat34> bones, effects::E
 
 void render_469(const Monster& m, std::span<const math::Mat34> bones, SpecialDrawCtx& ctx) {
     effects::Effects& fx = ctx.effects;
-    const float t = ctx.clock;
-    const float u = 0.15f * std::sin(t * 0.005f) + 0.85f;
+    const game_clock::Time t = ctx.clock;
+    const float u = 0.15f * std::sin(t.wave * 0.005f) + 0.85f;
     for (const std::size_t bone : {9u, 10u}) {
         const glm::vec3 at = point(m, bones, bone, {4.0f, 0.0f, 5.0f});
         sprite(fx, 1987, 0.1f, at, glm::vec3(u));
@@ -252,7 +252,7 @@ void render_469(const Monster& m, std::span<const math::Mat34> bones, SpecialDra
 
 void render_470(const Monster& m, std::span<const math::Mat34> bones, SpecialDrawCtx& ctx) {
     effects::Effects& fx = ctx.effects;
-    const float v = std::sin(ctx.clock * 0.001f);
+    const float v = std::sin(ctx.clock.wave * 0.001f);
     const glm::vec3 u = point(m, bones, 0, {0.0f, 0.0f, 30.0f});
     if (m.cls->number == 145) {
         sprite(fx, 2084, 0.3f * v + 2.0f, u, {1.0f, 0.0f, 0.0f});
@@ -269,10 +269,10 @@ void render_470(const Monster& m, std::span<const math::Mat34> bones, SpecialDra
 
 void render_471(const Monster& m, std::span<const math::Mat34> bones, SpecialDrawCtx& ctx) {
     effects::Effects& fx = ctx.effects;
-    const float t = ctx.clock;
+    const game_clock::Time t = ctx.clock;
     const std::int32_t n = ticks(ctx);
-    const float g = 0.2f * std::sin(t * 0.001f);
-    const float l = 0.3f * std::sin(t * 0.002f) + 0.6f;
+    const float g = 0.2f * std::sin(t.wave * 0.001f);
+    const float l = 0.3f * std::sin(t.wave * 0.002f) + 0.6f;
     const float o = m.anim.action == 4 ? 0.1f * l : l;
     const glm::vec3 q = point(m, bones, 60);
     const glm::vec3 eye9 = point(m, bones, 9, {5.0f, 0.0f, 0.0f});
@@ -300,7 +300,7 @@ void render_471(const Monster& m, std::span<const math::Mat34> bones, SpecialDra
 
 void render_472(const Monster& m, std::span<const math::Mat34> bones, SpecialDrawCtx& ctx) {
     effects::Effects& fx = ctx.effects;
-    const float u = 0.2f * std::sin(ctx.clock * 0.003f) + 0.8f;
+    const float u = 0.2f * std::sin(ctx.clock.wave * 0.003f) + 0.8f;
     const float w = 0.9f * u;
     const bool red = m.cls->variant == 9;
     for (const std::size_t bone : {33u, 34u}) {

@@ -36,7 +36,7 @@ std::uint16_t walk_clip(std::uint16_t model) {
 }
 
 void glow_499(const Monster& m, std::span<const math::Mat34> bones, SpecialDrawCtx& ctx) {
-    const float b = 0.8f * std::sin(ctx.clock * 0.0012f) + 1.3f;
+    const float b = 0.8f * std::sin(ctx.clock.wave * 0.0012f) + 1.3f;
     const float h = (m.anim.action == 3 || m.anim.action == 4) ? 0.5f : 1.0f;
     const auto o = static_cast<float>(roll(ctx.random, 360));
     sprite(ctx.effects, 1957, h, point(m, bones, 28), {0.0f, 0.5f * b, 0.1f * b});

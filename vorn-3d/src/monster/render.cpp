@@ -75,7 +75,7 @@ struct Passes {
 
 // Models whose body the table of single-model passes draws; false for the others.
 bool single_model_passes(std::uint16_t model, const MonsterClass& cls, const Passes& p,
-                         float t) {
+                         game_clock::Time t) {
     const model::Draw& body = p.body;
     switch (model) {
     case 429:
@@ -97,7 +97,7 @@ bool single_model_passes(std::uint16_t model, const MonsterClass& cls, const Pas
         const auto second = p.tex("Monster\\bv02_2.jpg");
         if (!first)
             return true;
-        const float light = 1.0f + 0.01f * std::sin(t * 0.002f);
+        const float light = 1.0f + 0.01f * std::sin(t.wave * 0.002f);
         p.add(0, light, "Monster\\bv02_2.jpg");
         model::Draw d = p.additive(1, light);
         d.texture = first;
@@ -156,8 +156,8 @@ bool single_model_passes(std::uint16_t model, const MonsterClass& cls, const Pas
     }
 }
 
-void model_440_passes(const Passes& p, float t) {
-    const float light = 0.5f + 0.3f * std::sin(t * 0.002f);
+void model_440_passes(const Passes& p, game_clock::Time t) {
+    const float light = 0.5f + 0.3f * std::sin(t.wave * 0.002f);
     model::Draw d = p.body;
     d.blend_mesh = 0;
     d.blend_light = light;
@@ -223,7 +223,7 @@ bool Monster::casts_shadow(std::uint8_t on_map) const {
 
 void Monster::render(const MonsterModels& models, const character::PlayerModels& players,
                      model::Posed& posed, gfx::Frame& frame, const terrain::Terrain* terrain,
-                     std::uint8_t on_map, bool highlight, float time,
+                     std::uint8_t on_map, bool highlight, game_clock::Time time,
                      SpecialDrawCtx* special) {
     if (gone)
         return;
@@ -250,7 +250,7 @@ void Monster::render(const MonsterModels& models, const character::PlayerModels&
     body.flags = TEXTURED;
     body.alpha = alpha;
     body.blend_mesh = cls->blend_mesh;
-    body.blend_light = (is_model(466) || is_model(471)) ? 0.7f * std::sin(time * 0.001f) + 0.3f
+    body.blend_light = (is_model(466) || is_model(471)) ? 0.7f * std::sin(time.wave * 0.001f) + 0.3f
                                                         : cls->blend_light;
     body.hidden_mesh = cls->hidden_mesh;
     body.lit = cls->lit != 0;
@@ -333,10 +333,10 @@ void Monster::render(const MonsterModels& models, const character::PlayerModels&
 bool Monster::render_glow_body(const model::Model& model, const MonsterModels& models,
                                const character::PlayerModels&, model::Posed& posed,
                                gfx::Frame& frame, const model::Draw& body, std::uint32_t,
-                               float t) const {
+                               game_clock::Time t) const {
     const Passes p{model, models, posed, frame, body};
     const bool death = anim.action == 6;
-    const float pulse = std::sin(t * 0.002f);
+    const float pulse = std::sin(t.wave * 0.002f);
     switch (cls->model) {
     case 509:
         p.plain();
@@ -370,7 +370,7 @@ bool Monster::render_glow_body(const model::Model& model, const MonsterModels& m
             s.blend_v = t * 0.001f;
             p.mesh(3, s);
             model::Draw b = p.additive(2, body.blend_light);
-            b.light *= std::sin(t * 0.001f) * 0.5f + 0.5f;
+            b.light *= std::sin(t.wave * 0.001f) * 0.5f + 0.5f;
             p.mesh(4, b);
         }
         return true;
@@ -443,7 +443,7 @@ bool Monster::render_glow_body(const model::Model& model, const MonsterModels& m
 
 void Monster::render_weapons(const character::PlayerModels& players, model::Posed& posed,
                              gfx::Frame& frame, const model::Draw& body, const SpecialDrawCtx*,
-                             float time) const {
+                             game_clock::Time time) const {
     const auto worn = gear();
     const auto [right, left] = link_bones();
     std::vector<character::Link> links;

@@ -106,7 +106,7 @@ void render_503(Monster& m, std::span<const math::Mat34> bones,
                 const std::optional<TargetPose>& target, SpecialDrawCtx& ctx) {
     effects::Effects& fx = ctx.effects;
     std::uint32_t& rng = ctx.random;
-    const float t = ctx.clock;
+    const game_clock::Time t = ctx.clock;
     const glm::vec3 none(0.0f);
     const glm::vec3 white(1.0f);
     const float b = static_cast<float>(roll(rng, 30)) / 100.0f + 0.6f;
@@ -147,7 +147,7 @@ void render_504(Monster& m, std::span<const math::Mat34> bones,
                 const std::optional<TargetPose>& target, SpecialDrawCtx& ctx) {
     effects::Effects& fx = ctx.effects;
     std::uint32_t& rng = ctx.random;
-    const float t = ctx.clock;
+    const game_clock::Time t = ctx.clock;
     const glm::vec3 white(1.0f);
     const float f = m.anim.frame;
     for (std::int32_t k = ticks(ctx); k > 0; --k) {

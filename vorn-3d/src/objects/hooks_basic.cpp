@@ -288,19 +288,19 @@ void Objects::tick_map7(Object& o, TickCtx& c) {
             break;
         case 23:
             o.blend_mesh = 0;
-            o.blend_light = 0.3f * std::sin(c.time * 0.002f) + 0.5f;
+            o.blend_light = 0.3f * std::sin(c.time.wave * 0.002f) + 0.5f;
             break;
         case 32:
         case 34:
             o.blend_mesh = 1;
-            o.blend_light = 0.5f * std::sin(c.time * 0.004f) + 0.5f;
+            o.blend_light = 0.5f * std::sin(c.time.wave * 0.004f) + 0.5f;
             break;
         case 38:
             o.blend_mesh = 0;
             break;
         case 40:
             o.blend_mesh = 0;
-            o.blend_light = 0.3f * std::sin(c.time * 0.004f) + 0.5f;
+            o.blend_light = 0.3f * std::sin(c.time.wave * 0.004f) + 0.5f;
             o.anim_speed = 0.05f;
             break;
         default:
@@ -309,7 +309,7 @@ void Objects::tick_map7(Object& o, TickCtx& c) {
 }
 
 void Objects::tick_map8(Object& o, TickCtx& c) {
-    const float s = std::sin(c.time * 0.002f);
+    const float s = std::sin(c.time.wave * 0.002f);
     switch (o.kind) {
         case 2:
             o.blend_mesh = 0;
@@ -325,7 +325,7 @@ void Objects::tick_map8(Object& o, TickCtx& c) {
         }
         case 7: {
             o.blend_mesh = 0;
-            const float d = 0.35f * std::sin((c.time + 100.0f * o.angles.z) * 0.002f) + 0.65f;
+            const float d = 0.35f * std::sin((c.time.wave + 100.0f * o.angles.z) * 0.002f) + 0.65f;
             o.blend_light = d;
             light(c, {d, 0.6f * d, 0.2f * d}, 3, o);
             break;
@@ -383,14 +383,14 @@ void Objects::effects_map8(Object& o, AfterCtx& c) {
     switch (o.kind) {
         case 0:
             if (const auto at = bone_point(c, 6)) {
-                const float b = 0.3f * std::sin(c.time * 0.002f) + 0.7f;
+                const float b = 0.3f * std::sin(c.time.wave * 0.002f) + 0.7f;
                 c.effects.add_sprite(1983, 0, 5.0f * b, *at, {b / 1.7f, b, b}, 0.0f);
             }
             break;
         case 63:
         case 64:
             if (const auto at = bone_point(c, 2)) {
-                const float k = 0.3f * std::sin((c.time + 5.0f * o.angles.z) * 0.002f) + 0.7f;
+                const float k = 0.3f * std::sin((c.time.wave + 5.0f * o.angles.z) * 0.002f) + 0.7f;
                 const glm::vec3 colour =
                     o.kind == 63 ? glm::vec3(k / 1.7f, k, k) : glm::vec3(k, 0.32f * k, 0.32f * k);
                 c.effects.add_sprite(2339, 0, 1.5f * k, *at, colour, 0.0f);

@@ -93,10 +93,11 @@ inline void skip(std::uint32_t& rng, int n) {
 inline constexpr std::int32_t HIDDEN = -2;
 
 // The time of the i-th of n ticks taken this frame (the last is the frame's time).
-inline float tick_time(float time, std::uint32_t ticks, std::uint32_t i) {
-    return time - 40.0f * static_cast<float>(ticks - 1 - i);
+inline game_clock::Time tick_time(game_clock::Time time, std::uint32_t ticks, std::uint32_t i) {
+    const float back = 40.0f * static_cast<float>(ticks - 1 - i);
+    return {time.ms - back, time.wave - back};
 }
-inline float tick_time(const AfterCtx& c, std::uint32_t i) {
+inline game_clock::Time tick_time(const AfterCtx& c, std::uint32_t i) {
     return tick_time(c.time, c.ticks, i);
 }
 
@@ -104,7 +105,7 @@ inline float tick_time(const AfterCtx& c, std::uint32_t i) {
 template <class Step>
 void per_tick(std::uint32_t ticks, float time, bool backdated, Step step) {
     for (std::uint32_t i = 0; i < ticks; ++i)
-        step(backdated ? tick_time(time, ticks, i) : time);
+        step(backdated ? tick_time(time, ticks, i).ms : time);
 }
 
 // Once per tick taken, with a chance of 1 in n: `make(time)`.
@@ -141,7 +142,7 @@ inline void pulsing_mesh1(const model::Model& m, BodyCtx& c, const model::Draw& 
     whole(m, c, body);
     model::Draw d = flagged(base, model::DrawFlags::TEXTURED);
     d.blend_mesh = 1;
-    d.blend_light = (std::sin(c.time * 0.002f) + 1.0f) * 0.5f;
+    d.blend_light = (std::sin(c.time.wave * 0.002f) + 1.0f) * 0.5f;
     mesh(m, c, 1, d);
 }
 

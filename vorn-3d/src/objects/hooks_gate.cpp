@@ -97,7 +97,7 @@ void Objects::effects_map11(Object& o, AfterCtx& c) {
     if (o.kind == 11) {
         if (!c.bones || c.bones->bones.size() < 2)
             return;
-        const float k = 0.5f * std::sin((c.time + 20.0f * o.angles.z) * 0.001f) + 0.5f;
+        const float k = 0.5f * std::sin((c.time.wave + 20.0f * o.angles.z) * 0.001f) + 0.5f;
         for (const std::size_t bone : {1u, 2u, 4u, 6u, 9u, 10u, 11u}) {
             const auto at = bone_point(c, bone, {0.0f, 0.0f, 2.0f});
             if (!at)
@@ -107,7 +107,7 @@ void Objects::effects_map11(Object& o, AfterCtx& c) {
     } else if (o.kind == 13) {
         if (!c.bones || c.bones->bones.size() < 4)
             return;
-        const float s = std::sin(c.time * 0.001f);
+        const float s = std::sin(c.time.wave * 0.001f);
         c.effects.add_sprite(2056, 0, 0.3f * s + 1.2f, c.bones->point(3, glm::vec3(0.0f)),
                              glm::vec3(0.3f * s + 0.7f), 0.0f);
     } else if (o.kind == 37) {
@@ -234,7 +234,7 @@ bool Objects::draw_map30(Object& o, const model::Model& m, BodyCtx& c) {
             model::Draw d = c.draw;
             d.flags = model::DrawFlags::GLOW | model::DrawFlags::SHEEN;
             d.texture = chrome_texture;
-            d.blend_light = 0.2f * std::sin(c.time * 0.001f) + 0.3f;
+            d.blend_light = 0.2f * std::sin(c.time.wave * 0.001f) + 0.3f;
             glm::vec3 light{0.1f, 0.4f, 0.6f};
             d.light = light;
             d.time = c.time;
@@ -248,7 +248,7 @@ bool Objects::draw_map30(Object& o, const model::Model& m, BodyCtx& c) {
 
 void Objects::effects_map30(Object& o, AfterCtx& c) {
     if (o.kind == 41)
-        o.blend_light = 0.3f * std::sin(c.time * 0.002f) + 0.7f;
+        o.blend_light = 0.3f * std::sin(c.time.wave * 0.002f) + 0.7f;
     for (std::uint32_t i = 0; i < c.ticks; ++i) {
         if ((o.kind == 0 && !castle_open) || (o.kind == 53 && castle_open)) {
             if (draw(c.rng) % 3 == 0)

@@ -70,7 +70,7 @@ void Objects::tick_map31(Object& o, TickCtx& c) {
             o.hidden_mesh = HIDDEN;
             break;
         case 27:
-            o.position.z += 0.3f * std::sin(c.time * 0.0024f + o.phase);
+            o.position.z += 0.3f * std::sin(c.time.wave * 0.0024f + o.phase);
             break;
         case 42: {
             const float d = lamp_level(c.rng);
@@ -90,10 +90,10 @@ bool Objects::draw_map31(Object& o, const model::Model& m, BodyCtx& c) {
             return true;
         case 27:
         case 54:
-            dimmed(m, c, 0.5f * std::sin(c.time * 0.0012f + o.phase) + 0.9f);
+            dimmed(m, c, 0.5f * std::sin(c.time.wave * 0.0012f + o.phase) + 0.9f);
             return true;
         case 52:
-            dimmed(m, c, 0.5f * std::sin(c.time * 0.0009f + o.phase) + 0.9f);
+            dimmed(m, c, 0.5f * std::sin(c.time.wave * 0.0009f + o.phase) + 0.9f);
             return true;
         default:
             return false;
@@ -119,7 +119,7 @@ void Objects::effects_map31(Object& o, AfterCtx& c) {
             if (!at)
                 break;
             const glm::vec3 red{1.0f, 0.0f, 0.0f};
-            const float pulse = (0.35f * std::sin(c.time * 0.002f) + 0.65f) * 1.2f + 0.3f;
+            const float pulse = (0.35f * std::sin(c.time.wave * 0.002f) + 0.65f) * 1.2f + 0.3f;
             c.effects.add_sprite(1957, 0, pulse, *at, red, 0.0f);
             c.effects.add_sprite(1957, 0, 0.5f, *at, red, 0.0f);
             const std::int32_t r = draw(c.rng);

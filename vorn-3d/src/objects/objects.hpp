@@ -5,6 +5,7 @@
 // last frame saw, every frame culls, poses and draws it and hands each object to its map's
 // hooks (the per-map behaviour lives in those hooks). Main thread only.
 
+#include "base/game_clock.hpp"
 #include "base/math.hpp"
 #include "data/data.hpp"
 #include "gfx/frame.hpp"
@@ -87,7 +88,7 @@ struct BodyCtx {
     std::optional<gfx::TexId> water_frame;  // the terrain's current water frame texture
     std::uint8_t chrome_mark = 2;           // 2 no water surface, 1 chrome texture, 0 none
     const terrain::Terrain& terrain;
-    float time = 0.0f;
+    game_clock::Time time{};
     std::uint32_t* rng = nullptr;  // the game generator (absent in the later pass)
     // What the per-tick emitters among the body hooks (map 34) make their effects with: the
     // pools (absent in the later pass) and the ticks taken since the previous frame.
@@ -112,7 +113,7 @@ struct AfterCtx {
     float flicker = 1.0f;           // 0.70..0.99 on maps 0..54
     std::uint32_t frame_count = 0;  // frames of the object's current action (0 without model)
     std::uint32_t ticks = 0;
-    float time = 0.0f;
+    game_clock::Time time{};
     std::uint32_t& rng;
     effects::Effects& effects;
     model_effects::ModelEffects* model_effects = nullptr;
@@ -127,7 +128,7 @@ struct TickCtx {
     terrain::Terrain* terrain = nullptr;
     effects::Effects& effects;
     model_effects::ModelEffects* model_effects = nullptr;
-    float time = 0.0f;
+    game_clock::Time time{};
     std::vector<std::uint16_t>* variant_sounds = nullptr;  // maps 37..39: this tick's clips
 };
 
@@ -218,18 +219,21 @@ public:
     // One 40 ms tick. `hero_tile` is the first tile layer value under the hero.
     void tick(glm::vec3 hero_position, const character::Character* hero, std::uint8_t hero_tile,
               std::uint32_t& rng, terrain::Terrain* terrain, effects::Effects& effects,
-              model_effects::ModelEffects* model_effects, float time, float& event_output);
+              model_effects::ModelEffects* model_effects, game_clock::Time time,
+              float& event_output);
 
     // The main drawing pass: culls, poses and draws every object and runs its after-draw hook.
     void render(gfx::Frame& frame, const terrain::Terrain& terrain,
                 const terrain::Frustum2D& frustum, std::uint32_t& rng, effects::Effects& effects,
-                model_effects::ModelEffects* model_effects, std::uint32_t ticks, float time);
+                model_effects::ModelEffects* model_effects, std::uint32_t ticks,
+                game_clock::Time time);
     // Maps 37 to 39: the kinds drawn after the characters and effects.
     void render_later(gfx::Frame& frame, const terrain::Terrain& terrain,
-                      const terrain::Frustum2D& frustum, effects::Effects& effects, float time);
+                      const terrain::Frustum2D& frustum, effects::Effects& effects,
+                      game_clock::Time time);
     // The falling stones of the water maps.
     void render_stones(gfx::Frame& frame, const terrain::Terrain& terrain,
-                       const terrain::Frustum2D& frustum, float time);
+                       const terrain::Frustum2D& frustum, game_clock::Time time);
 
     // Skins a posed object and gives its draw parameters; none when the box test rejects it.
     static std::optional<model::Draw> prepare(const model::Model& model, const Object& object,

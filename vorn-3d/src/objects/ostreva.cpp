@@ -47,7 +47,7 @@ bool no_shimmer(std::uint32_t kind) {
 void glow(AfterCtx& c) {
     if (!c.bones || c.bones->bones.size() < 6)
         return;
-    c.effects.add_sprite(1957, 0, 0.9f + 0.3f * std::sin(c.time * 0.001f),
+    c.effects.add_sprite(1957, 0, 0.9f + 0.3f * std::sin(c.time.wave * 0.001f),
                          c.bones->point(5, glm::vec3(0.0f)), {0.6f, 0.6f, 1.0f}, 0.0f);
 }
 
@@ -152,7 +152,7 @@ bool draw_body(Object& o, const model::Model& m, BodyCtx& c,
         shimmer.flags = model::DrawFlags::TEXTURED;
         shimmer.alpha = 0.3f;
         shimmer.texture = std::pair<gfx::TexId, bool>{c.water_frame.value_or(0), false};
-        glm::vec3 light(0.1f * std::sin(c.time * 0.002f) + 0.3f);
+        glm::vec3 light(0.1f * std::sin(c.time.wave * 0.002f) + 0.3f);
         shimmer.light = light;
         m.render_body_lit(c.frame, c.posed, shimmer, light);
     }

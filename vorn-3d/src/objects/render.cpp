@@ -172,7 +172,7 @@ void Objects::after_hook(Object& o, AfterCtx& c) {
 void Objects::render(gfx::Frame& frame, const terrain::Terrain& terrain,
                      const terrain::Frustum2D& frustum, std::uint32_t& rng,
                      effects::Effects& effects, model_effects::ModelEffects* model_effects,
-                     std::uint32_t ticks, float time) {
+                     std::uint32_t ticks, game_clock::Time time) {
     for (std::uint32_t i = 0; i < ticks; ++i)
         draw_cycle = draw_cycle >= 41 ? 1 : draw_cycle + 1;
     const auto [water_frame, chrome_mark] = water_marks(terrain);
@@ -221,7 +221,7 @@ void Objects::render(gfx::Frame& frame, const terrain::Terrain& terrain,
 
 void Objects::render_later(gfx::Frame& frame, const terrain::Terrain& terrain,
                            const terrain::Frustum2D& frustum, effects::Effects& effects,
-                           float time) {
+                           game_clock::Time time) {
     if (!variant)
         return;
     const auto kinds = later_kinds(map);
@@ -241,7 +241,7 @@ void Objects::render_later(gfx::Frame& frame, const terrain::Terrain& terrain,
 }
 
 void Objects::render_stones(gfx::Frame& frame, const terrain::Terrain& terrain,
-                            const terrain::Frustum2D& frustum, float time) {
+                            const terrain::Frustum2D& frustum, game_clock::Time time) {
     if (models.size() <= 9 || !models[9])
         return;
     const model::Model& m = *models[9];

@@ -169,7 +169,7 @@ void Objects::kind_behaviour(Object& o, TickCtx& c, float a, float b, float cc, 
 void Objects::tick(glm::vec3 hero_position, const character::Character* hero,
                    std::uint8_t hero_tile, std::uint32_t& rng, terrain::Terrain* terrain,
                    effects::Effects& effects, model_effects::ModelEffects* model_effects,
-                   float time, float& event_output) {
+                   game_clock::Time time, float& event_output) {
     std::vector<std::uint16_t> variant_sounds;
     TickCtx c{hero_position, hero, rng, terrain, effects, model_effects, time, &variant_sounds};
     const bool crag = map >= 18 && map <= 23;

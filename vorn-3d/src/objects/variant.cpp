@@ -95,7 +95,8 @@ constexpr std::array<std::uint32_t, 9> LATER_38 = {8, 10, 31, 33, 35, 36, 59, 76
 constexpr std::array<std::uint32_t, 8> LATER_39 = {8, 10, 19, 20, 21, 24, 25, 73};
 
 // The start of every variant body pass: the draw with the four sheen textures and the time.
-model::Draw variant_draw(const model::Draw& prepared, const VariantTextures& v, float time) {
+model::Draw variant_draw(const model::Draw& prepared, const VariantTextures& v,
+                         game_clock::Time time) {
     model::Draw d = prepared;
     d.sheen_texture = v.sheen[0];
     d.swirl_texture = v.sheen[1];
@@ -108,7 +109,7 @@ model::Draw variant_draw(const model::Draw& prepared, const VariantTextures& v, 
 bool draw_map37(const Object& o, const model::Model& m, BodyCtx& c, const model::Draw& base,
                 const VariantTextures& v) {
     using namespace model::DrawFlags;
-    const float time = c.time;
+    const game_clock::Time time = c.time;
     switch (o.kind) {
         case 85: {
             whole(m, c, base);
@@ -190,7 +191,7 @@ void tick_map37(Object& o, TickCtx& c) {
             break;
         case 46:
             o.anim_speed = 0.01f;
-            o.blend_light = 0.8f * std::sin(c.time * 0.0015f) + 1.0f;
+            o.blend_light = 0.8f * std::sin(c.time.wave * 0.0015f) + 1.0f;
             break;
         case 59:
         case 62:
@@ -209,7 +210,7 @@ void tick_map37(Object& o, TickCtx& c) {
             break;
         case 70: {
             o.anim_speed = 0.04f;
-            const float a = 0.45f * std::sin(c.time * 0.002f) + 0.55f;
+            const float a = 0.45f * std::sin(c.time.wave * 0.002f) + 0.55f;
             light(c, {1.4f * a, 0.7f * a, 0.4f * a}, 4, o);
             break;
         }
@@ -227,7 +228,7 @@ void tick_map37(Object& o, TickCtx& c) {
             phase_puff(o, c, 5);
             break;
         case 102:
-            o.blend_light = std::sin(c.time * 0.001f) + 1.0f;
+            o.blend_light = std::sin(c.time.wave * 0.001f) + 1.0f;
             break;
         default:
             break;
@@ -265,7 +266,7 @@ void effects_map37(Object& o, AfterCtx& c) {
             break;
         case 70:
             if (const auto at = bone_point(c, 6)) {
-                const float k = std::sin(c.time * 0.002f) + 1.8f;
+                const float k = std::sin(c.time.wave * 0.002f) + 1.8f;
                 c.effects.add_sprite(1983, 0, 7.0f * k, *at, {0.8f, 0.4f, 0.2f}, 0.0f);
                 c.effects.add_sprite(1983, 0, 4.0f * k, *at, glm::vec3(0.65f), 0.0f);
             }
@@ -310,7 +311,7 @@ void effects_map37(Object& o, AfterCtx& c) {
             break;
         case 110:
             if (const auto at = bone_point(c, 1)) {
-                const float w = (std::sin(c.time * 0.002f) + 1.5f) * 0.5f;
+                const float w = (std::sin(c.time.wave * 0.002f) + 1.5f) * 0.5f;
                 c.effects.add_sprite(1957, 0, 1.1f, *at, {0.6f * w, w, 0.8f * w}, 0.0f);
             }
             break;
@@ -346,8 +347,8 @@ void variant_sparks(Object& o, AfterCtx& c, std::uint32_t sub_kind, float scale)
         return;
     const glm::vec3 p = c.bones->point(4, glm::vec3(0.0f));
     for (std::uint32_t i = 0; i < c.ticks; ++i) {
-        const float t = tick_time(c, i);
-        const float u = (std::sin(t * 0.001f) + 1.0f) * 0.5f;
+        const game_clock::Time t = tick_time(c, i);
+        const float u = (std::sin(t.wave * 0.001f) + 1.0f) * 0.5f;
         c.effects.create_particle(c.rng, 1987, p, o.angles, glm::vec3(u), 0, t, 1.5f);
         const std::int32_t a = draw(c.rng), b = draw(c.rng), cc = draw(c.rng), d = draw(c.rng);
         if (draw(c.rng) % 20 == 0)
@@ -358,7 +359,7 @@ void variant_sparks(Object& o, AfterCtx& c, std::uint32_t sub_kind, float scale)
                 {p.x + static_cast<float>(cc % 80), p.y + static_cast<float>(d % 50), p.z + 10.0f},
                 o.angles, sub_kind, effects::joints::Owner::none(), scale);
     }
-    const float w = (std::sin(c.time * 0.001f) + 1.0f) * 0.5f;
+    const float w = (std::sin(c.time.wave * 0.001f) + 1.0f) * 0.5f;
     c.effects.add_sprite(1983, 0, 10.0f, p, glm::vec3(w), 0.0f);
 }
 

@@ -57,10 +57,10 @@ void Objects::tick_map38(Object& o, TickCtx& c) {
     switch (o.kind) {
         case 10:
             o.anim_speed = 0.04f;
-            o.blend_light = std::clamp(std::sin(c.time * 0.0015f) + 1.0f, 0.1f, 0.9f);
+            o.blend_light = std::clamp(std::sin(c.time.wave * 0.0015f) + 1.0f, 0.1f, 0.9f);
             break;
         case 38:
-            o.blend_light = std::sin(c.time * 0.001f) + 1.0f;
+            o.blend_light = std::sin(c.time.wave * 0.001f) + 1.0f;
             break;
         case 42:
             o.blend_u = o.blend_v = scroll(c.time, 10000, 0.0002f);
@@ -174,7 +174,7 @@ void Objects::effects_map38(Object& o, AfterCtx& c) {
     switch (o.kind) {
         case 4:
             if (const auto p = bone_point(c, 1, {-1.0f, 0.0f, 0.0f})) {
-                const float e = 0.5f * (std::sin(c.time * 0.002f) + 2.0f);
+                const float e = 0.5f * (std::sin(c.time.wave * 0.002f) + 2.0f);
                 const glm::vec3 colour{0.3f * e, 0.5f * e, e};
                 for (const std::uint32_t bitmap : {1957u, 2378u, 2378u})
                     c.effects.add_sprite(bitmap, 0, e / 3.2f, *p, colour, 0.0f);

@@ -130,7 +130,7 @@ bool Objects::draw_map39(Object& o, const model::Model& m, BodyCtx& c, const mod
                 tower.texture = variant->tower;
             mesh(m, c, 0, tower);
             mesh(m, c, 0, flagged(base, TEXTURED));
-            const float a = 0.2f * std::sin(c.time * 0.0015f) + 0.4f;
+            const float a = 0.2f * std::sin(c.time.wave * 0.0015f) + 0.4f;
             mesh(m, c, 1, lit_by(flagged(base, TEXTURED), glm::vec3(a)));
             return true;
         }
@@ -164,7 +164,7 @@ void Objects::draw_later_map39(Object& o, const model::Model& m, BodyCtx& c,
         case 21:
             mesh(m, c, 0,
                  lit_by(flagged(base, TEXTURED | GLOW),
-                        glm::vec3(0.2f * std::sin(c.time * 0.002f) + 0.5f)));
+                        glm::vec3(0.2f * std::sin(c.time.wave * 0.002f) + 0.5f)));
             break;
         case 24:
         case 25:
@@ -219,7 +219,7 @@ void Objects::effects_map39(Object& o, AfterCtx& c) {
             break;
         case 5:
             if (const auto p = bone_point(c, 1, {-1.0f, 0.0f, 0.0f})) {
-                const float e = 0.5f * (std::sin(c.time * 0.002f) + 2.0f);
+                const float e = 0.5f * (std::sin(c.time.wave * 0.002f) + 2.0f);
                 const glm::vec3 colour{0.3f * e, 0.5f * e, e};
                 const float size = e / 2.4f;
                 c.effects.add_sprite(1957, 0, size, *p, colour, 0.0f);

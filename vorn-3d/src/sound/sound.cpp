@@ -404,7 +404,7 @@ const Sound::Voice* Sound::voice(std::uint16_t id) const {
 
 bool Sound::music_playing() const { return music_ && music_->player; }
 
-void Sound::update(float now_ms) {
+void Sound::update(double now_ms) {
     now_ms_ = now_ms;
     for (auto it = voices_.begin(); it != voices_.end();) {
         const Voice& voice = it->second;

@@ -75,8 +75,9 @@ public:
     void stop_music(std::string_view path);
     // Stops whatever music is current (state none): music switched off, the world replaced.
     void stop_current_music();
-    // Once a frame with the game clock: retires finished voices, starts ended music again.
-    void update(float now_ms);
+    // Once a frame with the game clock, as precise as the game keeps it: retires finished
+    // voices, starts ended music again.
+    void update(double now_ms);
     // Stops every voice and forgets the loops kept while effects are off; music is not touched.
     void stop_all();
     // Gives every playing voice the effect level: `volume` while focused, else 0. This is the
@@ -104,7 +105,7 @@ public:
     // One voice per clip id: when it counts as finished on the game clock (never for a looped
     // one) and its mixer channel (-1 without an output).
     struct Voice {
-        std::optional<float> until;
+        std::optional<double> until;
         int channel = -1;
     };
     // The voice of `id` (sounding, or waiting for `update` to retire it), if any.
@@ -139,7 +140,7 @@ private:
     std::vector<std::uint16_t> held_loops_;  // looped ids to start when effects come on
     std::vector<int> free_channels_;
     int channel_count_ = 0;
-    float now_ms_ = 0.0f;
+    double now_ms_ = 0.0;
 };
 
 }  // namespace vorn_3d::sound

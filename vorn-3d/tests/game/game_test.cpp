@@ -3,6 +3,11 @@
 
 #include "app/game.hpp"
 #include "base/game_clock.hpp"
+#include "effects/joint_tick.hpp"
+#include "effects/leaves.hpp"
+#include "items/time.hpp"
+#include "model/draw.hpp"
+#include "objects/hooks_common.hpp"
 
 #include "config/settings.hpp"
 #include "data/data.hpp"
@@ -27,6 +32,7 @@
 #include <cmath>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <numbers>
 #include <set>
@@ -339,6 +345,141 @@ double ink(const testkit::Picture& p, float x0, float y0, float x1, float y1) {
             sum += c[0] + c[1] + c[2];
         }
     return sum;
+}
+
+// The world's repeating rules, each against its value at the exact clock, frame by frame 200 and
+// 700 hours into play (single precision steps 64 and 256 ms there): every one moves each frame
+// and stays within a step of its exact value. `period`: the value's own cycle (0 for none), a
+// value just across it is as near as one just before.
+TEST_F(GameTest, TheWorldsRulesKeepEveryFrameAfterDaysOfPlay) {
+    run_options::RunOptions o;
+    o.offline = scenario::MapPoint{0, 120.0f, 130.0f};
+    auto g = make(o);
+    ASSERT_TRUE(g->world());
+    using Time = game_clock::Time;
+    const auto whole = [](double ms) { return std::floor(ms); };
+    const struct Rule {
+        const char* what;
+        std::function<double(Time)> rule;
+        std::function<double(double)> exact;
+        double period, within;
+        bool moves;
+    } rules[] = {
+        {"sheen wave", [](Time t) { return model::ChromeTime::at(t).wave; },
+         [&](double ms) { return std::fmod(whole(ms), 10000.0) * 0.0001; }, 1.0, 2e-4, true},
+        {"second sheen wave", [](Time t) { return model::ChromeTime::at(t).wave2; },
+         [&](double ms) { return std::fmod(whole(ms), 5000.0) * 0.00024 - 0.4; }, 1.2, 5e-4, true},
+        {"sheen light", [](Time t) { return model::ChromeTime::at(t).light.y; },
+         [](double ms) { return std::sin(ms * 0.002); }, 0.0, 1e-3, true},
+        {"rain wind", [](Time t) { return effects::leaves::wind_at(t).a; },
+         [](double ms) { return std::trunc(std::sin(ms * 0.001) * 10.0) + 30.0; }, 0.0, 1.0, false},
+        {"ribbon scroll", [](Time t) { return effects::joints::tick::clock_phase(t); },
+         [&](double ms) { return std::fmod(whole(ms), 1000.0); }, 1000.0, 1.0, true},
+        {"object turn", [](Time t) { return objects::hooks::spin(t); },
+         [&](double ms) { return std::fmod(whole(ms) * 0.1, 360.0); }, 360.0, 0.2, true},
+        {"object scroll", [](Time t) { return objects::hooks::scroll(t, 1000, 0.001f); },
+         [&](double ms) { return -std::fmod(whole(ms), 1000.0) * 0.001; }, 1.0, 2e-3, true},
+        {"item glow", [](Time t) { return items::wave(t, 0.001); },
+         [](double ms) { return std::sin(ms * 0.001); }, 0.0, 1e-3, true},
+        {"fast item glow", [](Time t) { return items::wave(t, 0.01); },
+         [](double ms) { return std::sin(ms * 0.01); }, 0.0, 2e-3, true},
+        {"item cycle", [](Time t) { return items::whole_ms(t) % 2000; },
+         [&](double ms) { return std::fmod(whole(ms), 2000.0); }, 2000.0, 1.0, true},
+    };
+    for (const double hours : {200.0, 700.0}) {
+        SCOPED_TRACE(testing::Message() << hours << " hours");
+        g->clock = hours * 3'600'000.0;
+        std::vector<double> last(std::size(rules), std::nan(""));
+        for (int i = 0; i < 40; ++i) {
+            step(*g, 16.7f);
+            const Time t = g->world()->world_clock(g->clock);
+            for (std::size_t k = 0; k < std::size(rules); ++k) {
+                const Rule& r = rules[k];
+                const double v = r.rule(t), e = r.exact(g->clock);
+                double off = v - e;
+                if (r.period > 0.0)
+                    off = std::remainder(off, r.period);
+                EXPECT_LE(std::abs(off), r.within) << r.what << " in frame " << i;
+                if (r.moves && i > 0) {
+                    EXPECT_NE(v, last[k]) << r.what << " stood still in frame " << i;
+                }
+                last[k] = v;
+            }
+        }
+    }
+}
+
+// The world counts its clock from a whole period of its rules: passing one, the times the
+// scene keeps (stamps, the offline happenings to come) move with the origin, each as far from
+// the world clock as it was.
+TEST_F(GameTest, TheWorldsOriginMovesOnWithTheTimesItKeeps) {
+    run_options::RunOptions o;
+    o.offline = scenario::MapPoint{0, 120.0f, 130.0f};
+    auto g = make(o);
+    auto* w = g->world();
+    ASSERT_TRUE(w);
+    const double period = game_clock::WORLD_PERIOD_MS;
+    const double start = 87.0 * period - 100.0;  // 696 hours, a tenth of a second before
+    g->clock = start;
+    step(*g, 0.0f);
+    EXPECT_EQ(w->clock_origin, 86.0 * period);
+    const float now = w->world_clock(g->clock).ms;
+    w->music_mark = now - 500.0f;
+    w->vis.command_sent_at = now - 200.0f;
+    w->recent_drops[7] = now - 300.0f;
+    w->objects.ambient_time = now - 400.0f;
+    w->model_effects.slots[0].stamp = now - 600.0f;
+    w->event_state.countdown.start = now - 700.0f;
+    w->scenario.kill_at = now + 5000.0f;
+    w->scenario.stroll = {{1, 0, now + 6000.0f}};
+    for (int i = 0; i < 20; ++i)
+        step(*g, 16.7f);
+    EXPECT_EQ(w->clock_origin, 87.0 * period);
+    const double passed = g->clock - start;
+    const float later = w->world_clock(g->clock).ms;
+    EXPECT_NEAR(later, passed - 100.0, 1e-3);
+    const struct {
+        const char* what;
+        float at, ago;
+    } kept[] = {
+        {"music mark", w->music_mark.value_or(NAN), 500.0f},
+        {"command", w->vis.command_sent_at.value_or(NAN), 200.0f},
+        {"recent drop", w->recent_drops.contains(7) ? w->recent_drops[7] : NAN, 300.0f},
+        {"ambient clip", w->objects.ambient_time, 400.0f},
+        {"model effect", w->model_effects.slots[0].stamp, 600.0f},
+        {"event countdown", w->event_state.countdown.start, 700.0f},
+        {"kill", w->scenario.kill_at.value_or(NAN), -5000.0f},
+        {"stroll", w->scenario.stroll.empty() ? NAN : w->scenario.stroll[0].seconds, -6000.0f},
+    };
+    for (const auto& k : kept)
+        EXPECT_NEAR(later - k.at, passed + k.ago, 2.0) << k.what;
+}
+
+// The sample world 700 hours into play, where the offline start looks: drawn as it is after a
+// minute.
+TEST_F(GameTest, TheWorldDrawsAfter700Hours) {
+    auto written = testkit::write_sample_world(dir.path());
+    ASSERT_TRUE(written) << written.error();
+    const auto args = testkit::sample_offline_args();
+    unsigned map = 0, x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(args.at(1).c_str(), "%u,%u,%u", &map, &x, &y), 3);
+    run_options::RunOptions o;
+    o.offline = scenario::MapPoint{static_cast<std::uint8_t>(map), static_cast<float>(x),
+                                   static_cast<float>(y)};
+    auto g = make(o);
+    ASSERT_TRUE(g->world());
+    const auto picture_at = [&](double ms, const char* name) {
+        g->clock = ms;
+        for (int i = 0; i < 30; ++i)
+            step(*g, 16.7f);
+        auto pic = testkit::render_png(g->ctx.gfx, frame, testkit::pictures_dir() / name);
+        EXPECT_TRUE(pic) << pic.error();
+        return pic ? ink(*pic, 0.0f, 0.0f, 640.0f, 400.0f) : 0.0;
+    };
+    const double early = picture_at(60'000.0, "world_1_minute.png");
+    const double late = picture_at(700.0 * 3'600'000.0, "world_700_hours.png");
+    EXPECT_GT(early, 1e6);
+    EXPECT_NEAR(late, early, 0.05 * early);
 }
 
 // The blinking and fading texts of the interface run on the interface clock in milliseconds:

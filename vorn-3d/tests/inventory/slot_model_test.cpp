@@ -4,6 +4,8 @@
 
 #include "character/player_models.hpp"
 #include "items/item3d.hpp"
+#include "items/time.hpp"
+#include "model/draw.hpp"
 #include "ui/interface/render_item.hpp"
 
 #include <testkit/model_builder.hpp>
@@ -158,6 +160,36 @@ TEST_F(SlotModels, HoverSpinsAndHoverOffSparesOnlyTheCarriedItem) {
     EXPECT_TRUE(carried->hovered);
     EXPECT_EQ(carried->angles.y, 45.0f);
     EXPECT_FLOAT_EQ(carried->position.z, -140.0f);  // closer: it looks larger
+}
+
+// The spin starts again at a whole period of everything that reads it: the hovered turn, the
+// sheen and the level looks read the same just after the wrap as the spin going on unwrapped
+// would give them (at 360,000 the glows jumped by up to half their range every 15 minutes).
+TEST_F(SlotModels, TheSpinStartsAgainWhereNoReaderJumps) {
+    const double wrap = item3d::SPIN_WRAP;
+    const double spin = item3d::advance_spin(wrap - 2.0, 10.0f);  // 4 on, across the wrap
+    ASSERT_NEAR(spin, 2.0, 1e-6);
+    const double unwrapped = wrap + 2.0;
+    item3d::SlotRenderer r(models);
+    r.spin = spin;
+    r.mouse_x = 10.0f;
+    r.mouse_y = 10.0f;
+    const auto hovered = draw(r, {0, 0, 20, 20}, item(0, 0));
+    ASSERT_TRUE(hovered);
+    EXPECT_NEAR(hovered->angles.y, std::fmod(unwrapped * 0.45, 360.0), 1e-4);
+    const auto t = static_cast<float>(spin);
+    const auto sheen = vorn_3d::model::ChromeTime::at(t);
+    EXPECT_NEAR(sheen.wave, std::fmod(unwrapped, 10000.0) * 0.0001, 1e-6);
+    EXPECT_NEAR(sheen.wave2, std::fmod(unwrapped, 5000.0) * 0.00024 - 0.4, 1e-6);
+    EXPECT_NEAR(std::remainder(t * 0.00006 - unwrapped * 0.00006, 1.0), 0.0, 1e-6);  // drift
+    // The sines' 0.6 short of a whole turn: 0.6 × their rate.
+    EXPECT_NEAR(sheen.light.x, std::cos(unwrapped * 0.001), 1e-3);
+    EXPECT_NEAR(sheen.light.y, std::sin(unwrapped * 0.002), 2e-3);
+    for (const double rate : {0.0004, 0.0008, 0.001, 0.0015, 0.002, 0.003, 0.004, 0.005, 0.01})
+        EXPECT_NEAR(vorn_3d::items::wave(t, rate), std::sin(unwrapped * rate), 0.01) << rate;
+    for (const std::int32_t cycle : {2000, 4000})
+        EXPECT_EQ(vorn_3d::items::whole_ms(t) % cycle,
+                  static_cast<std::int32_t>(std::fmod(unwrapped, cycle)));
 }
 
 TEST_F(SlotModels, AnglesInheritedFromTheItemBefore) {

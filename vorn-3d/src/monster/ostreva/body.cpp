@@ -73,7 +73,8 @@ struct Body {
     }
 };
 
-void mesh_passes(const Monster& mon, const Body& b, const MonsterModels& models, float t) {
+void mesh_passes(const Monster& mon, const Body& b, const MonsterModels& models,
+                 game_clock::Time t) {
     const MonsterClass& cls = *mon.cls;
     const bool red = cls.variant == 9;
     switch (cls.model) {
@@ -149,12 +150,12 @@ void mesh_passes(const Monster& mon, const Body& b, const MonsterModels& models,
         b.whole(b.base);
         model::Draw d = b.with(GLOW | SHEEN);
         d.alpha = 0.8f;
-        d.light = {0.5f, 0.3f * std::sin(t * 0.002f) + 0.7f, 0.5f};
+        d.light = {0.5f, 0.3f * std::sin(t.wave * 0.002f) + 0.7f, 0.5f};
         b.mesh(0, d);
         break;
     }
     case 472: {
-        const float e = 0.3f * std::sin(t * 0.002f) + 0.7f;
+        const float e = 0.3f * std::sin(t.wave * 0.002f) + 0.7f;
         for (const std::size_t m : {0u, 1u, 3u, 5u})
             b.mesh(m, b.with(TEXTURED));
         for (const std::size_t m : {2u, 4u}) {
@@ -179,7 +180,7 @@ void mesh_passes(const Monster& mon, const Body& b, const MonsterModels& models,
         }
         model::Draw d = b.with(TEXTURED);
         d.blend_mesh = 6;
-        d.blend_light = 0.1f * std::sin(t * 0.002f) + 0.05f;
+        d.blend_light = 0.1f * std::sin(t.wave * 0.002f) + 0.05f;
         b.mesh(6, d);
         break;
     }
@@ -192,10 +193,10 @@ void mesh_passes(const Monster& mon, const Body& b, const MonsterModels& models,
 
 bool Monster::render_ostreva_body(const model::Model& model, const MonsterModels& models,
                                   const std::array<std::optional<gfx::TexId>, 4>& sheens,
-                                  model::Posed& posed, gfx::Frame& frame,
-                                  const model::Draw& body, float skin_scale,
-                                  const glm::vec3& origin, const terrain::Terrain*,
-                                  SpecialDrawCtx* special, float time) {
+                                  model::Posed& posed, gfx::Frame& frame, const model::Draw& body,
+                                  float skin_scale, const glm::vec3& origin,
+                                  const terrain::Terrain*, SpecialDrawCtx* special,
+                                  game_clock::Time time) {
     if (gone || cls->kind != 0 || cls->model < 466 || cls->model > 472)
         return false;
     const std::uint16_t id = cls->model;
@@ -261,7 +262,7 @@ bool Monster::render_ostreva_body(const model::Model& model, const MonsterModels
 
     // 6. The status glow.
     if ((effects & 0x100u) != 0 || (effects & 0x8u) != 0) {
-        const float e = 0.2f * std::sin(time * 0.001f) + 0.5f;
+        const float e = 0.2f * std::sin(time.wave * 0.001f) + 0.5f;
         model::Draw glow = base;
         glow.flags = GLOW;
         glow.light = (effects & 0x100u) != 0 ? e * glm::vec3(0.1f, 0.3f, 0.6f)

@@ -19,7 +19,8 @@ Int whole_ms(float clock) {
 template std::int32_t whole_ms<std::int32_t>(float);
 template std::int64_t whole_ms<std::int64_t>(float);
 
-vorn_3d::character::Figure figure_view(const vorn_3d::character::Character& c, float clock) {
+vorn_3d::character::Figure figure_view(const vorn_3d::character::Character& c,
+                                       game_clock::Time clock) {
     vorn_3d::character::Figure f(c.anim, c.gear);
     f.head_mark = c.head_mark;
     f.head = c.head;

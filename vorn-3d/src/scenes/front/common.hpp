@@ -29,7 +29,8 @@ template <class Int>
 Int whole_ms(float clock);
 
 // The frame's view of a standing character.
-vorn_3d::character::Figure figure_view(const vorn_3d::character::Character& c, float clock);
+vorn_3d::character::Figure figure_view(const vorn_3d::character::Character& c,
+                                       game_clock::Time clock);
 
 // One quad of two triangles (top left, bottom left, bottom right) and (top left, bottom right,
 // top right) over (x0, y0)–(x1, y1) at z 0, with texture coordinates uv0 at the top left to uv1

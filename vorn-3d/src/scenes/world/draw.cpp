@@ -37,7 +37,7 @@ std::int32_t water_cell(float v) {
     return static_cast<std::int32_t>(v / 100.0f);
 }
 
-vorn_3d::character::Figure figure_of(vorn_3d::character::Character& c, float time) {
+vorn_3d::character::Figure figure_of(vorn_3d::character::Character& c, game_clock::Time time) {
     vorn_3d::character::Figure f = front::figure_view(c, time);
     f.ambient += c.tint;
     f.set_timer = c.full_set ? &c.set_timer : nullptr;
@@ -59,7 +59,7 @@ std::uint8_t category_of(std::uint16_t number) {
 
 }  // namespace
 
-void WorldScene::draw_pass(gfx::Frame& frame, float time) {
+void WorldScene::draw_pass(gfx::Frame& frame, game_clock::Time time) {
     const glm::vec2 size{static_cast<float>(frame.size.x), static_cast<float>(frame.size.y)};
     const float width = view_width();
     const terrain::Terrain* ground = terrain ? &*terrain : nullptr;

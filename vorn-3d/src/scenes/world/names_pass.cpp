@@ -60,7 +60,7 @@ void WorldScene::event_bars(ui::Writer& writer, gfx::Frame& frame, const texts::
     namespace run = ui::interface::castle_run;
     if (map == 9 || on_maps(map, 11, 23))
         run::render_countdown(event_state.countdown, writer, frame, texts,
-                              game_clock::narrow(frame_clock));
+                              world_clock(frame_clock).ms);
     const float bar_clock = game_clock::phase(frame_clock, ui::interface::TIME_TEXT_PERIOD_MS);
     if (on_maps(map, 11, 17) && event_state.castle_bar)
         run::render_bar(*event_state.castle_bar, writer, frame, texts, bar_clock);

@@ -258,11 +258,54 @@ void WorldScene::stop_ambience(sound::Sound& sound) {
 
 // ------------------------------------------------------------------ tick and frame
 
+game_clock::Time WorldScene::world_clock(double ms) {
+    const double origin = game_clock::world_origin(ms);
+    if (origin != clock_origin) {
+        move_stamps(static_cast<float>(origin - clock_origin));
+        clock_origin = origin;
+    }
+    return game_clock::world_time(ms, clock_origin);
+}
+
+void WorldScene::move_stamps(float by) {
+    const auto move = [by](float& t) { t -= by; };
+    const auto move_if = [&](std::optional<float>& t) {
+        if (t)
+            move(*t);
+    };
+    move_if(music_mark);
+    move_if(vis.command_sent_at);
+    move_if(vis.teleport_at);
+    for (auto& [id, at] : recent_drops)
+        move(at);
+    move(objects.ambient_time);
+    move(event_state.countdown.start);
+    for (auto& slot : model_effects.slots)
+        move(slot.stamp);
+    for (auto& [id, m] : monsters)
+        if (m.trail)
+            move(m.trail->first);
+    // The offline scenario's happenings still to come.
+    move_if(scenario.kill_at);
+    move_if(scenario.level_up_at);
+    move_if(scenario.swing_at);
+    const auto move_all = [&](auto& list) {
+        for (auto& e : list)
+            move(e.seconds);
+    };
+    move_all(scenario.stroll);
+    move_all(scenario.cast);
+    move_all(scenario.act);
+    move_all(scenario.monster_cast);
+    move_all(scenario.raven);
+    move_all(scenario.castle);
+}
+
 void WorldScene::frame(Ctx& ctx, const input::Input& input, gfx::Frame& frame, text::Text& text,
                        const texts::Texts& texts, const vorn_client::client::Snapshot* snapshot,
                        const std::vector<vorn_client::client::Event>& events, double precise_clock,
                        app::Game& game) {
-    const float clock = game_clock::narrow(precise_clock);
+    const game_clock::Time clock = world_clock(precise_clock);
     ++frames;
     // The press filter comes first: everything after it reads its input.
     effective_input = input;

@@ -145,8 +145,9 @@ public:
     // Builds the scene for `map` (map 32 is drawn as map 9).
     WorldScene(Ctx& ctx, std::uint32_t map);
 
-    // One 40 ms step.
-    void tick(float clock);
+    // One 40 ms step at the game clock `clock` (milliseconds), which the rules take as the world
+    // clock (`world_clock`).
+    void tick(double clock);
     // One drawn frame: the press filter, the intake of what the game hands in, then the
     // drawing, sound and music passes. `clock`: the game clock in milliseconds; the interface
     // takes it whole, the passes as their rules do, in single precision.
@@ -263,7 +264,7 @@ public:
     // `tick_companions` after the landed attacks.
     void tick_ravens(const FollowerTick& t);
     void tick_monster_specials(std::uint16_t id, monster::Monster& m, const BossTargets& targets,
-                               float clock);
+                               game_clock::Time clock);
     void tick_companions(const FollowerTick& t);
     BossTargets boss_targets();
     // The owners the pets follow this tick: the hero first (kind 0), then the other players.
@@ -277,8 +278,11 @@ public:
     // by its id, then a player, then a monster); none for an actor not in sight.
     std::optional<monster::TargetPose> linked_pose(std::uint16_t id);
 
+    // Takes `by` milliseconds off every world clock time the scene and its pools keep.
+    void move_stamps(float by);
+
     // The passes of a frame, in their order.
-    void draw_pass(gfx::Frame& frame, float time);
+    void draw_pass(gfx::Frame& frame, game_clock::Time time);
     void sound_pass(sound::Sound& sound);
     void music_pass(sound::Sound& sound);
 
@@ -348,6 +352,12 @@ public:
     bool whispers_blocked = false;
     // The game clock of the frame being made, in milliseconds, as precise as the game keeps it.
     double frame_clock = 0.0;
+    // The game clock (ms) the world's rules count from: a whole `game_clock::WORLD_PERIOD_MS`,
+    // moved on as the game clock passes the next one, so the times they keep stay small.
+    double clock_origin = 0.0;
+    // The world clock of the game clock `ms` (milliseconds). Moves the origin to `ms`'s own
+    // first, and every time the scene and its pools keep by as much.
+    game_clock::Time world_clock(double ms);
     std::vector<select::Drawn> drawn;
     std::optional<gfx::TexId> font_texture;
 

@@ -147,7 +147,7 @@ void WorldScene::tick_ravens(const FollowerTick& t) {
 }
 
 void WorldScene::tick_monster_specials(std::uint16_t id, monster::Monster& m,
-                                       const BossTargets& targets, float clock) {
+                                       const BossTargets& targets, game_clock::Time clock) {
     monster::SpecialTickCtx ctx{.effects = effects,
                                 .made = model_effects,
                                 .random = rng,

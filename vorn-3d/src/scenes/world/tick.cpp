@@ -38,7 +38,8 @@ void WorldScene::refresh_walk_grid() {
     actions::refresh_walk_grid(world);
 }
 
-void WorldScene::tick(float clock) {
+void WorldScene::tick(double game_clock_ms) {
+    const game_clock::Time clock = world_clock(game_clock_ms);
     terrain::Terrain* land = terrain ? &*terrain : nullptr;
     // 1.
     ticks += 1;

@@ -55,7 +55,7 @@ std::optional<Placed> render_item(SlotRenderer& r, gfx::Frame& frame, glm::vec4 
     glm::vec3 angles = (look->own_angles & 1) != 0 ? look->angles : r.angles;
     r.angles = angles;
     if (hovered)
-        angles.y = r.spin * 0.45f;
+        angles.y = static_cast<float>(std::fmod(r.spin, 800.0)) * 0.45f;
 
     if (look->model < ITEM_MODELS)
         return std::nullopt;
@@ -75,7 +75,8 @@ std::optional<Placed> render_item(SlotRenderer& r, gfx::Frame& frame, glm::vec4 
 
     skeleton->pose(r.posed.bones, model::Anim{}, model::rotation_of(angles), {0.0f, 0.0f},
                    look->pose);
-    const auto attr = items::attribute::object_attribute(look->model, r.rng, r.spin);
+    const auto attr =
+        items::attribute::object_attribute(look->model, r.rng, static_cast<float>(r.spin));
     m->transform_inflated(r.posed, position, false, 1.0f, look->scale);
 
     model::Draw d;
@@ -87,7 +88,7 @@ std::optional<Placed> render_item(SlotRenderer& r, gfx::Frame& frame, glm::vec4 
     d.blend_v = attr.blend_v;
     d.hidden_mesh = attr.hidden_mesh;
     d.light = glm::vec3(1.0f);
-    d.time = r.spin;
+    d.time = static_cast<float>(r.spin);
     const std::uint32_t word = std::uint32_t{item.level} | std::uint32_t{item.wire[3]} << 8 |
                                std::uint32_t{item.wire[4]} << 16;
     items::look::render_by_level(*m, look->model, frame, r.posed, d, word, r.models.item_maps,
@@ -95,11 +96,10 @@ std::optional<Placed> render_item(SlotRenderer& r, gfx::Frame& frame, glm::vec4 
     return Placed{look->model, position, angles, hovered};
 }
 
-float advance_spin(float spin, float elapsed_ms) {
-    constexpr float WRAP = 360000.0f;
+double advance_spin(double spin, float elapsed_ms) {
     const float step = std::isfinite(elapsed_ms) ? std::clamp(elapsed_ms, 0.0f, 100.0f) : 0.0f;
-    const float next = spin + step * SPIN_PER_MS;
-    return next >= WRAP ? std::fmod(next, WRAP) : next;
+    const double next = spin + static_cast<double>(step * SPIN_PER_MS);
+    return next >= SPIN_WRAP ? std::fmod(next, SPIN_WRAP) : next;
 }
 
 void SlotRenderer::turn(double clock_ms) {

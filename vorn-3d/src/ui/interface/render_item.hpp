@@ -29,7 +29,7 @@ struct SlotRenderer {
     std::uint32_t rng = 0;  // the random state the item attributes may draw from
     float mouse_x = 0.0f;   // interface units
     float mouse_y = 0.0f;
-    float spin = 0.0f;       // degrees, advanced by the interface over time (`turn`)
+    double spin = 0.0;       // advanced by the interface over time (`turn`)
     double turned_at = 0.0;  // the interface clock (ms) of the last `turn`
     glm::vec3 angles{0.0f};  // the last angles used; an item without its own takes them
     bool hover_off = false;  // items do not react to the mouse (the carried one still does)
@@ -53,10 +53,14 @@ struct Placed {
 // × 0.45 degrees) turns half a turn a second and the level glows pulse at 0.4 times the pace
 // they have on the ground.
 inline constexpr float SPIN_PER_MS = 0.4f;
+// Where the spin starts again: a whole period of everything that reads it, so nothing jumps
+// there. The hovered turn (800), the sheens' and looks' whole-millisecond cycles (2000, 4000,
+// 5000, 10000), the sheen's drift (50000 / 3) divide 71 × 100,000; and the sines, whose rates are
+// whole multiples of 1e-4, turn 113 × 2π × 10^4 in it to 0.6 (0.006 radians at the fastest).
+inline constexpr double SPIN_WRAP = 7'100'000.0;
 // The spin after `elapsed_ms` of the interface clock. A step counts at most 100 ms and a clock
-// going back counts nothing, so a pause or a new scene does not make the items jump; the angle
-// is kept below 450 whole turns of a hovered item (360,000) to keep its precision.
-float advance_spin(float spin, float elapsed_ms);
+// going back counts nothing, so a pause or a new scene does not make the items jump.
+double advance_spin(double spin, float elapsed_ms);
 
 // Draws the item's model into the slot rectangle (x, y, width, height in interface units).
 // Nothing is drawn (and none returned) without a look, without the model, or on a frame less
