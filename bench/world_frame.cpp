@@ -216,6 +216,7 @@ void run_frames(benchmark::State& state, Make make, const char* load, bool submi
     std::uint64_t faults = 0;
     const auto start = Clock::now();
     gfx::Frame f;  // kept from frame to frame, as the program keeps its own
+    std::vector<std::uint8_t> pixels;  // and the pixels, as the windowless run keeps them
     for (auto _ : state) {
         const std::uint64_t faults0 = page_faults();
         const auto t0 = Clock::now();
@@ -237,8 +238,8 @@ void run_frames(benchmark::State& state, Make make, const char* load, bool submi
         if (submit) {
             t = Clock::now();
             const double thread0 = thread_cpu_ms();
-            auto pixels = ctx.gfx.render_to_pixels(f);
-            benchmark::DoNotOptimize(pixels);
+            ctx.gfx.render_to_pixels(f, pixels);
+            benchmark::DoNotOptimize(pixels.data());
             sum.submit += ms_since(t);
             sum.submit_thread += thread_cpu_ms() - thread0;
             frame_ms.push_back(ms_since(t0));
