@@ -1,16 +1,16 @@
 // The world frame of the offline scenario, windowless on the sample world: a light load (a few
-// figures) and a heavy one (about 50 monsters, 20 dressed players, repeated casts, monster
-// casts and strolls, one swing, full effect pools, standing by the lake), each at 1024 × 768
+// figures) and a heavy one (about 50 monsters, 20 dressed players, repeated casts, monster casts
+// and strolls, one swing, full effect pools, standing by the lake), each at 800 × 600, 1024 × 768
 // and 1600 × 1200 with 20 ms frames from random state 1. Each reports the median, 95th and 99th
-// percentile frame time, the time split into intake (the offline step), tick, draw-list build
-// and GPU submit with read-back, the submitting thread's own CPU time in the submit (on the
-// software rasteriser that is its serial front end: the vertex stage, set-up and binning, which
-// a loaded machine's other work hardly moves), and the vertices, commands and state changes of a
-// frame; the run's bench line goes to standard error. Beside them: a frame that replays 12 ticks,
-// the tick alone, the walk-grid rebuild over the 65,536 cells, and the heavy frame with its whole
-// 2D layer (the pointing, the overlays and the interface with every window open and an item's
-// tooltip shown), which reports the interface's share of the frame's CPU time, and the heavy
-// frame's CPU side without the GPU submit.
+// percentile frame time, the time split into intake (the offline step), tick, draw-list build and
+// GPU submit with read-back, the submitting thread's own CPU time in the submit (on the software
+// rasteriser that is its serial front end: the vertex stage, set-up and binning, which a loaded
+// machine's other work hardly moves), and the vertices, commands and state changes of a frame; the
+// run's bench line goes to standard error. Beside them: a frame that replays 12 ticks, the tick
+// alone, the walk-grid rebuild over the 65,536 cells, and the heavy frame with its whole 2D layer
+// (the pointing, the overlays and the interface with every window open and an item's tooltip
+// shown), which reports the interface's share of the frame's CPU time, and the heavy frame's CPU
+// side without the GPU submit.
 //
 // The light and heavy frames also report the page faults a frame and, as their label, a hash of
 // every frame's pixels: the frames are the same from run to run, so a change to how the frame's
@@ -278,6 +278,7 @@ void LightFrame(benchmark::State& state) {
     run_frames(state, light_scene, "light");
 }
 BENCHMARK(LightFrame)
+    ->Args({800, 600})
     ->Args({1024, 768})
     ->Args({1600, 1200})
     ->Iterations(250)

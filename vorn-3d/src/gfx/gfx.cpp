@@ -524,9 +524,19 @@ void Gfx::submit(const Frame& frame, Target target, std::uint32_t origin_x, std:
     for (const Cmd& cmd : frame.cmds)
         view_count += std::holds_alternative<View>(cmd) ? 1 : 0;
     im.upload(frame, view_count);
+    const auto vertex_count = static_cast<std::uint32_t>(frame.vertices.size());
+    const auto index_count = static_cast<std::uint32_t>(frame.indices.size());
+    // A draw's run of the vertex or index list, clamped to the list.
+    const auto drawn = [&](const Draw& d) {
+        const std::uint32_t end = std::min(d.end, d.indexed ? index_count : vertex_count);
+        return d.first < end ? end - d.first : 0;
+    };
+    std::uint64_t corners = 0;
     for (const Cmd& cmd : frame.cmds)
-        if (const auto* d = std::get_if<Draw>(&cmd))
+        if (const auto* d = std::get_if<Draw>(&cmd)) {
             im.pipeline(d->state);
+            corners += drawn(*d);
+        }
     im.ensure_targets(target_width, target_height);
 
     glBindFramebuffer(GL_FRAMEBUFFER, im.fbo);
@@ -539,8 +549,10 @@ void Gfx::submit(const Frame& frame, Target target, std::uint32_t origin_x, std:
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glBindVertexArray(im.vao);
 
-    const auto vertex_count = static_cast<std::uint32_t>(frame.vertices.size());
-    const auto index_count = static_cast<std::uint32_t>(frame.indices.size());
+    // Once the first half of the frame's corners is submitted it is flushed, so a rasteriser
+    // that starts on what it was handed (a software one does nothing before) works on that half
+    // while the rest is set up, instead of all of it only after the last draw.
+    std::uint64_t to_flush = corners / 2;
     std::uint32_t view_index = 0;
     const state::State* bound_state = nullptr;
     std::optional<TexId> bound_tex;
@@ -574,17 +586,22 @@ void Gfx::submit(const Frame& frame, Target target, std::uint32_t origin_x, std:
             glBindSampler(0, t.gl_sampler);
             bound_tex = d.tex;
         }
-        const std::uint32_t end = std::min(d.end, d.indexed ? index_count : vertex_count);
-        if (d.first >= end)
+        const std::uint32_t run = drawn(d);
+        if (run == 0)
             continue;
         if (d.indexed) {
-            const std::uint32_t count = (end - d.first) / 3 * 3;
+            const std::uint32_t count = run / 3 * 3;
             if (count > 0)
                 glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
                                reinterpret_cast<const void*>(std::uintptr_t{d.first} * 4));
         } else {
-            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(d.first),
-                         static_cast<GLsizei>(end - d.first));
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(d.first), static_cast<GLsizei>(run));
+        }
+        if (to_flush > 0 && run >= to_flush) {
+            glFlush();
+            to_flush = 0;
+        } else if (to_flush > 0) {
+            to_flush -= run;
         }
     }
 
