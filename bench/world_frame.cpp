@@ -12,9 +12,10 @@
 // shown), which reports the interface's share of the frame's CPU time, and the heavy frame's CPU
 // side without the GPU submit.
 //
-// The light and heavy frames also report the page faults a frame and, as their label, a hash of
-// every frame's pixels: the frames are the same from run to run, so a change to how the frame's
-// geometry reaches the GPU must leave the hash as it was. With VORN_BENCH_PIXELS set to a
+// The light and heavy frames also report the page faults a frame (and those of its CPU side
+// alone, before the submit) and, as their label, a hash of every frame's pixels: the frames are
+// the same from run to run, so a change to how the frame's geometry reaches the GPU must leave
+// the hash as it was. With VORN_BENCH_PIXELS set to a
 // folder, every 25th frame's pixels are written there as raw RGBA too, to find what differs.
 
 #include "sample_world.hpp"
@@ -213,7 +214,7 @@ void run_frames(benchmark::State& state, Make make, const char* load, bool submi
     float clock = 0.0f;
     std::uint64_t n = 0;
     PixelHash hash;
-    std::uint64_t faults = 0;
+    std::uint64_t faults = 0, cpu_faults = 0;
     const auto start = Clock::now();
     gfx::Frame f;  // kept from frame to frame, as the program keeps its own
     std::vector<std::uint8_t> pixels;  // and the pixels, as the windowless run keeps them
@@ -235,6 +236,7 @@ void run_frames(benchmark::State& state, Make make, const char* load, bool submi
         sum.vertices += static_cast<double>(f.vertices.size());
         sum.commands += static_cast<double>(f.cmds.size());
         sum.states += static_cast<double>(state_changes(f));
+        cpu_faults += page_faults() - faults0;
         if (submit) {
             t = Clock::now();
             const double thread0 = thread_cpu_ms();
@@ -270,6 +272,7 @@ void run_frames(benchmark::State& state, Make make, const char* load, bool submi
     state.counters["states"] = sum.states * k;
     state.counters["cpu_ms"] = (sum.intake + sum.tick + sum.draw) * k;
     state.counters["faults"] = static_cast<double>(faults) * k;
+    state.counters["cpu_faults"] = static_cast<double>(cpu_faults) * k;
     if (submit)
         state.SetLabel(fmt::format("pixels {:016x}", hash.value));
 }
