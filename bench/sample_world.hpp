@@ -1,6 +1,8 @@
 #pragma once
 // The generated sample world (with its monsters) and a windowless context over it, made once
-// for a whole benchmark program, and the milliseconds a stretch of a frame took.
+// for a whole benchmark program, and the milliseconds a stretch of a frame took. With
+// VORN_BENCH_WORLD naming a folder, the world is read from there, written there first when the
+// folder holds none yet: two builds compared on one folder draw the same world.
 
 #include "assets/ctx.hpp"
 
@@ -9,6 +11,9 @@
 #include <testkit/temp_dir.hpp>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 
@@ -25,11 +30,18 @@ struct World {
     std::optional<vorn_3d::Ctx> ctx;
 
     World() {
-        if (auto w = testkit::write_sample_world(dir.path()); !w)
-            throw std::runtime_error(w.error());
-        if (auto m = testkit::write_sample_monsters(dir.path()); !m)
-            throw std::runtime_error(m.error());
-        auto data = vorn_3d::data::DataDir::open(dir.path());
+        const char* given = std::getenv("VORN_BENCH_WORLD");
+        const std::filesystem::path root = given ? std::filesystem::path(given) : dir.path();
+        // The mark is written last, so a folder whose writing was cut short is written again.
+        const std::filesystem::path mark = root / ".sample-world";
+        if (!given || !std::filesystem::exists(mark)) {
+            if (auto w = testkit::write_sample_world(root); !w)
+                throw std::runtime_error(w.error());
+            if (auto m = testkit::write_sample_monsters(root); !m)
+                throw std::runtime_error(m.error());
+            std::ofstream{mark};
+        }
+        auto data = vorn_3d::data::DataDir::open(root);
         if (!data)
             throw std::runtime_error(data.error());
         auto made = vorn_3d::gfx::headless_ctx(*data);

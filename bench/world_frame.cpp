@@ -1,20 +1,21 @@
 // The world frame of the offline scenario, windowless on the sample world: a light load (a few
-// figures) and a heavy one (about 50 monsters, 20 dressed players, repeated casts, monster
-// casts and strolls, one swing, full effect pools, standing by the lake), each at 1024 × 768
+// figures) and a heavy one (about 50 monsters, 20 dressed players, repeated casts, monster casts
+// and strolls, one swing, full effect pools, standing by the lake), each at 800 × 600, 1024 × 768
 // and 1600 × 1200 with 20 ms frames from random state 1. Each reports the median, 95th and 99th
-// percentile frame time, the time split into intake (the offline step), tick, draw-list build
-// and GPU submit with read-back, the submitting thread's own CPU time in the submit (on the
-// software rasteriser that is its serial front end: the vertex stage, set-up and binning, which
-// a loaded machine's other work hardly moves), and the vertices, commands and state changes of a
-// frame; the run's bench line goes to standard error. Beside them: a frame that replays 12 ticks,
-// the tick alone, the walk-grid rebuild over the 65,536 cells, and the heavy frame with its whole
-// 2D layer (the pointing, the overlays and the interface with every window open and an item's
-// tooltip shown), which reports the interface's share of the frame's CPU time, and the heavy
-// frame's CPU side without the GPU submit.
+// percentile frame time, the time split into intake (the offline step), tick, draw-list build and
+// GPU submit with read-back, the submitting thread's own CPU time in the submit (on the software
+// rasteriser that is its serial front end: the vertex stage, set-up and binning, which a loaded
+// machine's other work hardly moves), and the vertices, commands and state changes of a frame; the
+// run's bench line goes to standard error. Beside them: a frame that replays 12 ticks, the tick
+// alone, the walk-grid rebuild over the 65,536 cells, and the heavy frame with its whole 2D layer
+// (the pointing, the overlays and the interface with every window open and an item's tooltip
+// shown), which reports the interface's share of the frame's CPU time, and the heavy frame's CPU
+// side without the GPU submit.
 //
-// The light and heavy frames also report the page faults a frame and, as their label, a hash of
-// every frame's pixels: the frames are the same from run to run, so a change to how the frame's
-// geometry reaches the GPU must leave the hash as it was. With VORN_BENCH_PIXELS set to a
+// The light and heavy frames also report the page faults a frame (and those of its CPU side
+// alone, before the submit) and, as their label, a hash of every frame's pixels: the frames are
+// the same from run to run, so a change to how the frame's geometry reaches the GPU must leave
+// the hash as it was. With VORN_BENCH_PIXELS set to a
 // folder, every 25th frame's pixels are written there as raw RGBA too, to find what differs.
 
 #include "sample_world.hpp"
@@ -213,9 +214,10 @@ void run_frames(benchmark::State& state, Make make, const char* load, bool submi
     float clock = 0.0f;
     std::uint64_t n = 0;
     PixelHash hash;
-    std::uint64_t faults = 0;
+    std::uint64_t faults = 0, cpu_faults = 0;
     const auto start = Clock::now();
     gfx::Frame f;  // kept from frame to frame, as the program keeps its own
+    std::vector<std::uint8_t> pixels;  // and the pixels, as the windowless run keeps them
     for (auto _ : state) {
         const std::uint64_t faults0 = page_faults();
         const auto t0 = Clock::now();
@@ -234,11 +236,12 @@ void run_frames(benchmark::State& state, Make make, const char* load, bool submi
         sum.vertices += static_cast<double>(f.vertices.size());
         sum.commands += static_cast<double>(f.cmds.size());
         sum.states += static_cast<double>(state_changes(f));
+        cpu_faults += page_faults() - faults0;
         if (submit) {
             t = Clock::now();
             const double thread0 = thread_cpu_ms();
-            auto pixels = ctx.gfx.render_to_pixels(f);
-            benchmark::DoNotOptimize(pixels);
+            ctx.gfx.render_to_pixels(f, pixels);
+            benchmark::DoNotOptimize(pixels.data());
             sum.submit += ms_since(t);
             sum.submit_thread += thread_cpu_ms() - thread0;
             frame_ms.push_back(ms_since(t0));
@@ -269,6 +272,7 @@ void run_frames(benchmark::State& state, Make make, const char* load, bool submi
     state.counters["states"] = sum.states * k;
     state.counters["cpu_ms"] = (sum.intake + sum.tick + sum.draw) * k;
     state.counters["faults"] = static_cast<double>(faults) * k;
+    state.counters["cpu_faults"] = static_cast<double>(cpu_faults) * k;
     if (submit)
         state.SetLabel(fmt::format("pixels {:016x}", hash.value));
 }
@@ -277,6 +281,7 @@ void LightFrame(benchmark::State& state) {
     run_frames(state, light_scene, "light");
 }
 BENCHMARK(LightFrame)
+    ->Args({800, 600})
     ->Args({1024, 768})
     ->Args({1600, 1200})
     ->Iterations(250)

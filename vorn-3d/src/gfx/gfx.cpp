@@ -159,16 +159,11 @@ glm::vec4 clamp_rect(glm::vec4 r, glm::uvec2 size) {
     return {x, y, w, h};
 }
 
-// How pixels of `format` are read back; other formats have no read-back.
-GLenum readback_layout(Format format) {
-    switch (format) {
-        case Format::Rgba8Unorm:
-            return GL_RGBA;
-        case Format::Bgra8Unorm:
-            return GL_BGRA;
-        default:
-            stop(fmt::format("no readback of {}", debug_name(format)));
-    }
+// Stops the program for a format that has no read-back. The colour target is RGBA8 for every
+// format, so both that have one read its bytes as they are, in RGBA order.
+void check_readback(Format format) {
+    if (format != Format::Rgba8Unorm && format != Format::Bgra8Unorm)
+        stop(fmt::format("no readback of {}", debug_name(format)));
 }
 
 }  // namespace
@@ -185,7 +180,11 @@ struct Gfx::Impl {
     std::uint32_t view_stride = MATRIX_BYTES;
     std::uint32_t view_capacity = 0;
     std::vector<std::byte> view_staging;
-    std::vector<std::uint8_t> readback_staging;  // the target's rows as GL hands them, kept
+    // GL hands a read-back's rows bottom first. With the pack-invert extension the driver writes
+    // them top first as it copies them out; without it they are turned in place after, through
+    // this one kept row.
+    bool pack_invert = false;
+    std::vector<std::uint8_t> readback_row;
 
     GLuint vertices = 0;
     std::uint64_t vertex_capacity = 0;
@@ -262,6 +261,12 @@ void Gfx::Impl::init() {
                           reinterpret_cast<const void*>(offsetof(Vertex, color)));
 
     glGenFramebuffers(1, &fbo);
+    // Read-backs are the only pixel packing here: set once, the driver's copy turns every one.
+    pack_invert = epoxy_has_gl_extension("GL_MESA_pack_invert");
+    if (pack_invert)
+        glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
 
     // A known fixed-function state to apply differences against.
     glActiveTexture(GL_TEXTURE0);
@@ -519,9 +524,19 @@ void Gfx::submit(const Frame& frame, Target target, std::uint32_t origin_x, std:
     for (const Cmd& cmd : frame.cmds)
         view_count += std::holds_alternative<View>(cmd) ? 1 : 0;
     im.upload(frame, view_count);
+    const auto vertex_count = static_cast<std::uint32_t>(frame.vertices.size());
+    const auto index_count = static_cast<std::uint32_t>(frame.indices.size());
+    // A draw's run of the vertex or index list, clamped to the list.
+    const auto drawn = [&](const Draw& d) {
+        const std::uint32_t end = std::min(d.end, d.indexed ? index_count : vertex_count);
+        return d.first < end ? end - d.first : 0;
+    };
+    std::uint64_t corners = 0;
     for (const Cmd& cmd : frame.cmds)
-        if (const auto* d = std::get_if<Draw>(&cmd))
+        if (const auto* d = std::get_if<Draw>(&cmd)) {
             im.pipeline(d->state);
+            corners += drawn(*d);
+        }
     im.ensure_targets(target_width, target_height);
 
     glBindFramebuffer(GL_FRAMEBUFFER, im.fbo);
@@ -534,8 +549,10 @@ void Gfx::submit(const Frame& frame, Target target, std::uint32_t origin_x, std:
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glBindVertexArray(im.vao);
 
-    const auto vertex_count = static_cast<std::uint32_t>(frame.vertices.size());
-    const auto index_count = static_cast<std::uint32_t>(frame.indices.size());
+    // Once the first half of the frame's corners is submitted it is flushed, so a rasteriser
+    // that starts on what it was handed (a software one does nothing before) works on that half
+    // while the rest is set up, instead of all of it only after the last draw.
+    std::uint64_t to_flush = corners / 2;
     std::uint32_t view_index = 0;
     const state::State* bound_state = nullptr;
     std::optional<TexId> bound_tex;
@@ -569,17 +586,22 @@ void Gfx::submit(const Frame& frame, Target target, std::uint32_t origin_x, std:
             glBindSampler(0, t.gl_sampler);
             bound_tex = d.tex;
         }
-        const std::uint32_t end = std::min(d.end, d.indexed ? index_count : vertex_count);
-        if (d.first >= end)
+        const std::uint32_t run = drawn(d);
+        if (run == 0)
             continue;
         if (d.indexed) {
-            const std::uint32_t count = (end - d.first) / 3 * 3;
+            const std::uint32_t count = run / 3 * 3;
             if (count > 0)
                 glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
                                reinterpret_cast<const void*>(std::uintptr_t{d.first} * 4));
         } else {
-            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(d.first),
-                         static_cast<GLsizei>(end - d.first));
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(d.first), static_cast<GLsizei>(run));
+        }
+        if (to_flush > 0 && run >= to_flush) {
+            glFlush();
+            to_flush = 0;
+        } else if (to_flush > 0) {
+            to_flush -= run;
         }
     }
 
@@ -596,36 +618,52 @@ void Gfx::submit(const Frame& frame, Target target, std::uint32_t origin_x, std:
 }
 
 std::vector<std::uint8_t> Gfx::render_to_pixels(const Frame& frame) {
-    readback_layout(impl_->format);
+    std::vector<std::uint8_t> pixels;
+    render_to_pixels(frame, pixels);
+    return pixels;
+}
+
+void Gfx::render_to_pixels(const Frame& frame, std::vector<std::uint8_t>& pixels) {
+    check_readback(impl_->format);
     submit(frame, Target::offscreen(), 0, 0, frame.size.x, frame.size.y);
-    if (frame.size.x == 0 || frame.size.y == 0)
-        return {};
-    return read_back();
+    if (frame.size.x == 0 || frame.size.y == 0) {
+        pixels.clear();
+        return;
+    }
+    read_back(pixels);
 }
 
 std::vector<std::uint8_t> Gfx::read_back() {
+    std::vector<std::uint8_t> pixels;
+    read_back(pixels);
+    return pixels;
+}
+
+void Gfx::read_back(std::vector<std::uint8_t>& pixels) {
     auto& im = *impl_;
-    const GLenum layout = readback_layout(im.format);
-    if (im.color_rb == 0)
-        return {};
+    check_readback(im.format);
+    if (im.color_rb == 0) {
+        pixels.clear();
+        return;
+    }
     im.device->make_current();
     const std::size_t row = std::size_t{im.target_w} * 4;
     const std::size_t rows = im.target_h;
-    im.readback_staging.resize(row * rows);
+    pixels.resize(row * rows);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, im.fbo);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glReadPixels(0, 0, static_cast<GLsizei>(im.target_w), static_cast<GLsizei>(im.target_h), layout,
-                 GL_UNSIGNED_BYTE, im.readback_staging.data());
-    // GL hands the bottom row first: the rows are copied whole into their places from the top.
-    std::vector<std::uint8_t> out(row * rows);
-    for (std::size_t r = 0; r < rows; ++r)
-        std::memcpy(out.data() + r * row, im.readback_staging.data() + (rows - 1 - r) * row, row);
-    if (layout == GL_BGRA)
-        for (std::size_t i = 0; i + 3 < out.size(); i += 4)
-            std::swap(out[i], out[i + 2]);
-    return out;
+    glReadPixels(0, 0, static_cast<GLsizei>(im.target_w), static_cast<GLsizei>(im.target_h),
+                 GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    if (im.pack_invert)
+        return;
+    im.readback_row.resize(row);
+    for (std::size_t top = 0, bottom = rows - 1; top < bottom; ++top, --bottom) {
+        std::uint8_t* a = pixels.data() + top * row;
+        std::uint8_t* b = pixels.data() + bottom * row;
+        std::memcpy(im.readback_row.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, im.readback_row.data(), row);
+    }
 }
 
 void Gfx::wait_idle() {

@@ -85,8 +85,12 @@ public:
     // Renders `frame` offscreen at its `size` and returns its pixels: RGBA, rows top to bottom,
     // each exactly 4 × width bytes.
     std::vector<std::uint8_t> render_to_pixels(const Frame& frame);
+    // The same into `pixels`, resized to fit: a vector kept from frame to frame is neither
+    // allocated nor filled again while the size stays.
+    void render_to_pixels(const Frame& frame, std::vector<std::uint8_t>& pixels);
     // The pixels of the last offscreen submission, as `render_to_pixels` returns them.
     std::vector<std::uint8_t> read_back();
+    void read_back(std::vector<std::uint8_t>& pixels);
     // Blocks until the GPU has finished everything submitted.
     void wait_idle();
 

@@ -214,6 +214,7 @@ std::expected<void, std::string> run(FrameMaker& game, gfx::Gfx& gfx, const Opti
     std::uint64_t frames_run = 0;
 
     gfx::Frame frame;  // its lists' storage is kept from frame to frame
+    std::vector<std::uint8_t> bench_pixels;  // and so is a bench run's read-back
     for (;;) {
         const RunClock::Tick tick = clock.begin_frame(frames_run);
         const float t = tick.t;
@@ -256,7 +257,7 @@ std::expected<void, std::string> run(FrameMaker& game, gfx::Gfx& gfx, const Opti
         }
 
         if (o.bench)
-            (void)gfx.render_to_pixels(frame);
+            gfx.render_to_pixels(frame, bench_pixels);
         else if (clock.real_time())
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -2,6 +2,7 @@
 // in the 640 × 480 screen space, so one pixel is ten units.
 
 #include "gfx/gfx.hpp"
+#include "gfx/gl.hpp"
 
 #include <gtest/gtest.h>
 #include <testkit/log_capture.hpp>
@@ -424,20 +425,59 @@ TEST_F(GfxTest, TextureIdsAreNeverReused) {
     EXPECT_FALSE(gfx->textures()[5].has_value());
 }
 
-TEST_F(GfxTest, ReadBackRowsAreExactlyFourBytesAPixelTopToBottom) {
-    for (std::uint32_t w : {100u, 64u, 3u}) {
-        Frame f = testkit::blank_frame(w, 5, BLUE_F);
-        f.screen_view();
-        quad(f, WHITE, {}, {0, 0, 640, 96}, RED_F);  // the top row only
-        const auto px = gfx->render_to_pixels(f);
-        ASSERT_EQ(px.size(), std::size_t{w} * 5 * 4) << w;
-        const testkit::Picture pic{w, 5, px};
-        EXPECT_TRUE(pixel_near(pic, 0, 0, RED)) << w;
-        EXPECT_TRUE(pixel_near(pic, w - 1, 0, RED)) << w;
-        EXPECT_TRUE(pixel_near(pic, 0, 1, BLUE)) << w;
-        EXPECT_TRUE(pixel_near(pic, w - 1, 4, BLUE)) << w;
+// A frame of w × h pixels whose top row is red and whose bottom row is green, on blue.
+Frame top_and_bottom_rows(std::uint32_t w, std::uint32_t h) {
+    Frame f = testkit::blank_frame(w, h, BLUE_F);
+    f.screen_view();
+    const float row = 480.0f / static_cast<float>(h);
+    quad(f, WHITE, {}, {0, 0, 640, row}, RED_F);
+    quad(f, WHITE, {}, {0, 480 - row, 640, row}, GREEN_F);
+    return f;
+}
+
+// Whether `gfx` reads those frames back whole, rows top to bottom, both into a fresh vector and
+// into one kept from frame to frame; heights odd and even, sizes growing and shrinking.
+::testing::AssertionResult reads_rows_top_first(Gfx& gfx) {
+    std::vector<std::uint8_t> kept;
+    for (auto [w, h] : {std::pair{100u, 5u}, {64u, 4u}, {3u, 7u}, {130u, 2u}}) {
+        const Frame f = top_and_bottom_rows(w, h);
+        const auto px = gfx.render_to_pixels(f);
+        gfx.render_to_pixels(f, kept);
+        if (px.size() != std::size_t{w} * h * 4 || kept != px)
+            return ::testing::AssertionFailure() << w << "×" << h << ": " << px.size()
+                                                 << " bytes, kept " << kept.size();
+        const testkit::Picture pic{w, h, px};
+        for (std::uint32_t x : {0u, w - 1}) {
+            if (!pixel_near(pic, x, 0, RED) || !pixel_near(pic, x, h - 1, GREEN))
+                return ::testing::AssertionFailure() << w << "×" << h << ": column " << x;
+            for (std::uint32_t y = 1; y + 1 < h; ++y)
+                if (!pixel_near(pic, x, y, BLUE))
+                    return ::testing::AssertionFailure() << w << "×" << h << ": row " << y;
+        }
     }
-    EXPECT_TRUE(gfx->render_to_pixels(testkit::blank_frame(0, 0)).empty());
+    gfx.render_to_pixels(testkit::blank_frame(0, 0), kept);
+    if (!gfx.render_to_pixels(testkit::blank_frame(0, 0)).empty() || !kept.empty())
+        return ::testing::AssertionFailure() << "an empty frame reads back pixels";
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(GfxTest, ReadBackRowsAreExactlyFourBytesAPixelTopToBottom) {
+    EXPECT_TRUE(reads_rows_top_first(*gfx));
+}
+
+// Where the driver cannot hand the rows top first, the read-back turns them itself: the same
+// frames in a child process whose GL lacks the pack-invert extension.
+TEST(GfxReadBack, RowsAreTurnedWhereTheDriverCannotInvertThem) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("MESA_EXTENSION_OVERRIDE", "-GL_MESA_pack_invert", 1);
+            auto made = testkit::windowless_gfx();
+            if (!made || epoxy_has_gl_extension("GL_MESA_pack_invert"))
+                std::_Exit(2);
+            std::_Exit(reads_rows_top_first(**made) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(GfxFormat, BgraReadsBackAsRgba) {
