@@ -55,6 +55,11 @@ constexpr bool castle_map(std::uint8_t map) {
     return map >= 11 && map <= 17;
 }
 
+// The fortress event's maps (the Riven Crag), 18 to 23: its falling rings wall off their grid.
+constexpr bool fortress_map(std::uint8_t map) {
+    return map >= 18 && map <= 23;
+}
+
 class Terrain {
 public:
     // Reads from the folder (the data folder's `maps`).

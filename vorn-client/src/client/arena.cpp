@@ -21,9 +21,6 @@ constexpr std::uint8_t wall_bits = 8;
 bool square_map(std::uint8_t map) {
     return map == 9 || map == 32;
 }
-bool fortress_map(std::uint8_t map) {
-    return map >= 18 && map <= 23;
-}
 
 commands::EnterSquare::Result on_square_entry(session::World& world, std::uint8_t code) {
     SquareEntry entry = world.square_entry;
@@ -89,7 +86,7 @@ FortressStatus fortress_status(const proto::msg::inbound::ChaosState& state) {
 plan::Actions on_chaos_state(session::World& world, const proto::msg::inbound::ChaosState& state,
                              runtime::Locked<terrain::Terrain>& terrain) {
     const std::uint8_t map = world.pos.map;
-    if (!fortress_map(map))
+    if (!terrain::fortress_map(map))
         return {};
     switch (state.state) {
         case 0:

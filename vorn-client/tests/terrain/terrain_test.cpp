@@ -58,6 +58,24 @@ TEST(TerrainFileNumber, FollowsTheMapTable) {
     }
 }
 
+// The castle's and the fortress's maps at both edges of each range.
+TEST(EventMaps, CastleAndFortressRanges) {
+    struct Case {
+        int map;
+        bool castle;
+        bool fortress;
+    };
+    const Case cases[] = {
+        {10, false, false}, {11, true, false}, {17, true, false},
+        {18, false, true},  {23, false, true}, {24, false, false},
+    };
+    for (const auto& c : cases) {
+        const auto map = static_cast<std::uint8_t>(c.map);
+        EXPECT_EQ(terrain::castle_map(map), c.castle) << c.map;
+        EXPECT_EQ(terrain::fortress_map(map), c.fortress) << c.map;
+    }
+}
+
 TEST(Terrain, LoadsFromTheFolderAndCachesFailures) {
     testkit::TempDir dir;
     auto file = att_file(0);

@@ -5,6 +5,7 @@
 #include "terrain/terrain.hpp"
 
 #include <vorn_client/log.hpp>
+#include <vorn_client/terrain.hpp>
 
 #include <cmath>
 
@@ -379,8 +380,9 @@ Output run(State& st, Counters counters, World& w,
 
     // 1. A right click on a player in the safe zone addresses the open chat line to it.
     if (in.keys_taken && in.right_pressed && !in.over_window && (!in.me || in.alive) &&
-        !(w.map >= 18 && w.map <= 23) && w.terrain && w.hero && actions::hero_in_safe_zone(w) &&
-        in.pointed && in.pointed->kind == select::PLAYER && w.characters.contains(in.pointed->id))
+        !vorn_client::terrain::fortress_map(w.map) && w.terrain && w.hero &&
+        actions::hero_in_safe_zone(w) && in.pointed && in.pointed->kind == select::PLAYER &&
+        w.characters.contains(in.pointed->id))
         out.whisper_to = in.pointed->id;
 
     if (in.me && in.alive) {

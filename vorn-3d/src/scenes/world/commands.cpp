@@ -1,5 +1,6 @@
 #include "scenes/world/commands.hpp"
 
+#include <vorn_client/terrain.hpp>
 #include <vorn_client/text/unicode.hpp>
 
 #include <algorithm>
@@ -12,6 +13,8 @@ namespace {
 
 using vorn_client::text::is_white_space;
 using vorn_client::text::utf8_step;
+// Trade, party and guild requests are refused on the fortress event's maps.
+using vorn_client::terrain::fortress_map;
 
 bool ascii_equal_nocase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -26,8 +29,6 @@ std::string_view text_or_empty(const texts::Texts& texts, std::size_t n) { retur
 bool adjacent(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2) {
     return std::abs(int(x1) - int(x2)) <= 1 && std::abs(int(y1) - int(y2)) <= 1;
 }
-
-bool locked_map(std::uint8_t map) { return map >= 18 && map <= 23; }
 
 const Figure* find(const LineScene& scene, std::uint16_t id) {
     for (const auto& figure : scene.characters)
@@ -127,7 +128,7 @@ LineEffects run_line(std::string_view line, const LineScene& scene, const texts:
 
     auto word = command_word(line);
     if (is_trade_word(word, texts)) {
-        if (locked_map(scene.map)) {
+        if (fortress_map(scene.map)) {
             out.notices.push_back(1150);
         } else if (scene.level < 6) {
             out.notices.push_back(478);
@@ -137,7 +138,7 @@ LineEffects run_line(std::string_view line, const LineScene& scene, const texts:
                 port.ask_trade(figure->id);
         }
     } else if (is_party_word(word, texts)) {
-        if (locked_map(scene.map)) {
+        if (fortress_map(scene.map)) {
             out.notices.push_back(1150);
         } else if (scene.snapshot && scene.party_leader &&
                    (!scene.me || *scene.me != *scene.party_leader)) {
@@ -146,7 +147,7 @@ LineEffects run_line(std::string_view line, const LineScene& scene, const texts:
             port.ask_party(*id);
         }
     } else if (is_guild_word(word, texts)) {
-        if (locked_map(scene.map)) {
+        if (fortress_map(scene.map)) {
             out.notices.push_back(1150);
         } else if (scene.guild_master_flag != 2) {
             out.notices.push_back(255);

@@ -9,6 +9,8 @@
 #include "scenes/front/common.hpp"
 #include "sound/sound.hpp"
 
+#include <vorn_client/terrain.hpp>
+
 #include <cmath>
 
 namespace vorn_3d::scenes::world {
@@ -87,7 +89,7 @@ void WorldScene::draw_pass(gfx::Frame& frame, game_clock::Time time) {
                                             time, 1.0f);
                 }
         }
-        if (map >= 18 && map <= 23) {
+        if (vorn_client::terrain::fortress_map(map)) {
             const auto cells = terrain->ground_faces(cull);
             for (std::uint32_t t = 0; t < frame_ticks; ++t)
                 for (const auto& [x, y] : cells)

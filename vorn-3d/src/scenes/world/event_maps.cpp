@@ -12,8 +12,7 @@ namespace {
 
 namespace ev = vorn_client::client::events;
 using vorn_client::terrain::castle_map;
-
-bool riven_map(std::uint8_t map) { return map >= 18 && map <= 23; }
+using vorn_client::terrain::fortress_map;
 
 // The wall stage before a run has reached its first ring.
 constexpr std::uint8_t NO_RING = 0xFF;
@@ -21,6 +20,10 @@ constexpr std::uint8_t NO_RING = 0xFF;
 constexpr std::int32_t GATE_KIND = 36;
 
 }  // namespace
+
+bool timed_map(std::uint8_t map) {
+    return map == 9 || castle_map(map) || fortress_map(map);
+}
 
 void start_object_event(objects::Objects& objects, const Trigger& trigger) {
     objects.event_map = static_cast<std::int32_t>(trigger.map);
@@ -116,14 +119,14 @@ std::optional<RivenState> riven_state(const vorn_client::client::FortressStatus&
 }
 
 void riven_bar(EventMapState& state, std::uint8_t map, const RivenState& riven) {
-    if (riven.phase == 4 && riven_map(map))
+    if (riven.phase == 4 && fortress_map(map))
         state.riven_bar = castle_run::EventRun{riven.a, riven.b, riven.c, 7};
 }
 
 void event_map_events(EventMapState& state, objects::Objects& objects, std::uint8_t map,
                       std::span<std::uint16_t> grid,
                       std::span<const vorn_client::client::Event> events, float clock) {
-    const bool timed = map == 9 || (map >= 11 && map <= 23);
+    const bool timed = timed_map(map);
     const std::uint32_t objects_map = objects.map;
     for (const auto& event : events) {
         if (const auto* e = std::get_if<ev::TerrainChanged>(&event)) {
@@ -146,12 +149,12 @@ void event_map_events(EventMapState& state, objects::Objects& objects, std::uint
                     std::int32_t n = e.kind <= 3 ? e.kind + 4 : e.value + 1;
                     state.countdown = {1, n, clock};
                 } else if constexpr (std::is_same_v<T, ev::RivenCragResult>) {
-                    if (riven_map(map))
+                    if (fortress_map(map))
                         state.result = castle_run::ChaosResult{e.result.monsters,
                                                                e.result.experience,
                                                                e.result.players, e.result.won};
                 } else if constexpr (std::is_same_v<T, ev::RivenCragBegins>) {
-                    if (riven_map(map)) {
+                    if (fortress_map(map)) {
                         // The run's first pillar burst comes at once.
                         objects.burst_now = true;
                         objects.stage = NO_RING;
@@ -160,7 +163,7 @@ void event_map_events(EventMapState& state, objects::Objects& objects, std::uint
                         state.loop.push_back(153);
                     }
                 } else if constexpr (std::is_same_v<T, ev::RivenCragRing>) {
-                    if (riven_map(map) && e.ring <= 2) {
+                    if (fortress_map(map) && e.ring <= 2) {
                         std::uint8_t expected = static_cast<std::uint8_t>(e.ring * 3);
                         if (objects.stage == expected) {
                             objects.stage = static_cast<std::uint8_t>(expected + 1);
@@ -169,7 +172,7 @@ void event_map_events(EventMapState& state, objects::Objects& objects, std::uint
                         }
                     }
                 } else if constexpr (std::is_same_v<T, ev::RivenCragOver>) {
-                    if (riven_map(map)) {
+                    if (fortress_map(map)) {
                         state.riven_bar.reset();
                         state.stop.push_back(153);
                         state.loop.push_back(158);

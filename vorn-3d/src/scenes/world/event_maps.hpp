@@ -75,6 +75,9 @@ struct EventMapState {
     bool face_the_gate = false;
 };
 
+// The maps whose events run on the clock: Gloam Court, Vesper Spire and Riven Crag.
+bool timed_map(std::uint8_t map);
+
 // The attribute grid of a terrain, 256 × 256 cells (index y·256 + x); a shorter grid keeps the
 // cells it has.
 void change_attributes(std::span<std::uint16_t> grid,

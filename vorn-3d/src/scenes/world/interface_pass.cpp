@@ -11,6 +11,8 @@
 #include "ui/button.hpp"
 #include "ui/draw.hpp"
 
+#include <vorn_client/terrain.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -75,7 +77,7 @@ void WorldScene::hero_facts(const vorn_client::client::Snapshot* snapshot) {
         std::any_of(ravens.ravens.begin(), ravens.ravens.end(),
                     [](const raven::Raven& r) { return r.owner_tag == 0; });
     // On the riven crag's maps the event does not let the hero use skills 49, 62 and 120..123.
-    hero_summary.skills.restricted = map >= 18 && map <= 23;
+    hero_summary.skills.restricted = vorn_client::terrain::fortress_map(map);
 }
 
 void WorldScene::interface_hear(const gfx::Frame& frame, text::Text& text,

@@ -1,5 +1,7 @@
 #include "scenes/world/living.hpp"
 
+#include <vorn_client/terrain.hpp>
+
 #include <algorithm>
 #include <cmath>
 
@@ -139,7 +141,7 @@ std::uint16_t footstep_clip(std::uint8_t map, std::uint8_t tile, std::uint16_t a
 float travel_speed(const SpeedFacts& f) {
     using Item = std::pair<std::uint8_t, std::uint8_t>;
     const float walk = f.run_up < 40 ? 12.0f : 15.0f;
-    if (f.map >= 18 && f.map <= 23)
+    if (vorn_client::terrain::fortress_map(f.map))
         return 15.0f;
     if (f.safe)
         return walk;

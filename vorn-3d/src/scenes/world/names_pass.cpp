@@ -9,6 +9,8 @@
 #include "ui/draw.hpp"
 #include "ui/interface/event_bars.hpp"
 
+#include <vorn_client/terrain.hpp>
+
 #include <algorithm>
 #include <type_traits>
 #include <variant>
@@ -22,10 +24,6 @@ void age(ui::names::Balloon& b) {
     for (std::int32_t* t : {&b.timer1, &b.timer2, &b.name_timer})
         if (*t > 0)
             --*t;
-}
-
-bool on_maps(std::uint8_t map, std::uint8_t first, std::uint8_t last) {
-    return map >= first && map <= last;
 }
 
 }  // namespace
@@ -58,15 +56,15 @@ std::optional<std::pair<std::string, bool>> WorldScene::guild_line(
 
 void WorldScene::event_bars(ui::Writer& writer, gfx::Frame& frame, const texts::Texts& texts) {
     namespace run = ui::interface::castle_run;
-    if (map == 9 || on_maps(map, 11, 23))
+    if (event_maps::timed_map(map))
         run::render_countdown(event_state.countdown, writer, frame, texts,
                               world_clock(frame_clock).ms);
     const float bar_clock = game_clock::phase(frame_clock, ui::interface::TIME_TEXT_PERIOD_MS);
-    if (on_maps(map, 11, 17) && event_state.castle_bar)
+    if (vorn_client::terrain::castle_map(map) && event_state.castle_bar)
         run::render_bar(*event_state.castle_bar, writer, frame, texts, bar_clock);
     // The riven bar's stage chooses the floor ring that cracks and moves the wall stage on to
     // that ring.
-    if (on_maps(map, 18, 23) && event_state.riven_bar)
+    if (vorn_client::terrain::fortress_map(map) && event_state.riven_bar)
         if (const auto stage =
                 run::render_chaos_bar(*event_state.riven_bar, writer, frame, texts, bar_clock)) {
             objects.break_level = pointing::break_level(*stage, objects.break_level);

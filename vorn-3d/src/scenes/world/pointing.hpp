@@ -9,6 +9,8 @@
 #include "scenes/world/select.hpp"
 #include "view/pick.hpp"
 
+#include <vorn_client/terrain.hpp>
+
 #include <glm/vec3.hpp>
 
 #include <array>
@@ -50,7 +52,7 @@ constexpr bool attackable_class(std::uint16_t class_) {
 
 // Maps 6 and 18 to 23 keep nobody engaged by the auto-attack option.
 constexpr bool auto_attack_map(std::uint8_t map) {
-    return map != 6 && !(map >= 18 && map <= 23);
+    return map != 6 && !vorn_client::terrain::fortress_map(map);
 }
 
 // Tiles that hide the actors standing on them from a pointer outside them: map 0 tile 4, map 2

@@ -7,6 +7,7 @@
 #include "scenes/world/frame_glue.hpp"
 
 #include <vorn_client/log.hpp>
+#include <vorn_client/terrain.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -60,9 +61,9 @@ WorldScene::WorldScene(Ctx& ctx, std::uint32_t given)
     for (std::uint16_t id = FIRST_MAP_CLIP; id <= LAST_MAP_CLIP; ++id)
         ctx.sound.release(id);
     // 3.
-    if (map < 11 || map > 17)
+    if (!vorn_client::terrain::castle_map(map))
         ctx.sound.stop(CASTLE_LOOP);
-    if (map < 18 || map > 23)
+    if (!vorn_client::terrain::fortress_map(map))
         for (const std::uint16_t id : RIVEN_LOOPS)
             ctx.sound.stop(id);
     // 4.
@@ -207,7 +208,7 @@ bool WorldScene::hero_in_safe_zone() const {
 }
 
 void WorldScene::engage_after_skill(std::uint8_t class_byte, std::uint8_t skill) {
-    if (auto_attack == 0 || map == 6 || (map >= 18 && map <= 23))
+    if (auto_attack == 0 || !pointing::auto_attack_map(map))
         return;
     const std::uint8_t group = (class_byte & 0x80) ? 4 : static_cast<std::uint8_t>(class_byte >> 5);
     bool free = false;

@@ -23,9 +23,9 @@
 
 namespace vorn_client::client::arena {
 
-// The maps of the square and the fortress events (the castle's: terrain::castle_map).
-bool square_map(std::uint8_t map);    // 9 and 32
-bool fortress_map(std::uint8_t map);  // 18 to 23
+// The maps of the square event (the castle's and the fortress's: terrain::castle_map and
+// terrain::fortress_map).
+bool square_map(std::uint8_t map);  // 9 and 32
 
 // The server's answer to the square entry in progress (0: entered). Resets the entry in
 // progress, records the square on a square map, and gives what to answer the pending entry

@@ -10,6 +10,7 @@
 #include <vorn_client/debug.hpp>
 #include <vorn_client/log.hpp>
 #include <vorn_client/proto/msg/inbound.hpp>
+#include <vorn_client/terrain.hpp>
 
 #include <algorithm>
 #include <utility>
@@ -141,7 +142,7 @@ asio::awaitable<Flow> Session::on_msg(in::SquareResult& m) {
 }
 
 asio::awaitable<Flow> Session::on_msg(in::ChaosResult& m) {
-    if (World* w = world(); w && arena::fortress_map(w->pos.map)) {
+    if (World* w = world(); w && terrain::fortress_map(w->pos.map)) {
         log().info("裂岩堡 result: {} monsters {} players {} exp {}", won_or_lost(m.won),
                    m.monsters, m.players, m.experience);
         shared_.emit(events::RivenCragResult{m});
