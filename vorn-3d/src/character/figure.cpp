@@ -7,6 +7,8 @@
 #include "model_effects/model_effects.hpp"
 #include "terrain/terrain.hpp"
 
+#include <vorn_client/terrain.hpp>
+
 #include <algorithm>
 #include <variant>
 
@@ -97,7 +99,7 @@ std::vector<Link> collect_links(const PlayerModels& models, std::span<const math
     } else if (g.holds(gear::RIGHT, 4, 15)) {
         back.push_back(*g[gear::RIGHT]);
     }
-    if (map >= 11 && map <= 17 && f.event_weapon >= 1 && f.event_weapon <= 3) {
+    if (vorn_client::terrain::castle_map(map) && f.event_weapon >= 1 && f.event_weapon <= 3) {
         static constexpr std::array<std::pair<std::uint8_t, std::uint8_t>, 3> event{
             {{5, 10}, {0, 19}, {4, 18}}};
         const auto [eg, ei] = event[f.event_weapon - 1];

@@ -1,5 +1,7 @@
 #include "effects/effects.hpp"
 
+#include <vorn_client/terrain.hpp>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -109,7 +111,7 @@ gfx::Filter filter_of(bool linear) {
 }  // namespace
 
 std::uint32_t leaf_folder(std::uint8_t map) {
-    if (map >= 11 && map <= 17)
+    if (vorn_client::terrain::castle_map(map))
         return 12;
     if ((map >= 24 && map <= 29) || map == 36)
         return 25;

@@ -8,6 +8,7 @@
 #include "terrain/terrain.hpp"
 
 #include <vorn_client/log.hpp>
+#include <vorn_client/terrain.hpp>
 
 #include <fmt/format.h>
 
@@ -395,7 +396,7 @@ Objects Objects::read(const data::DataDir& data, model::TextureSource& textures,
         register_clips(sound, map, 528, 557);
     else if (map == 31)
         register_clips(sound, map, 495, 495);
-    else if (map >= 11 && map <= 17)
+    else if (vorn_client::terrain::castle_map(map))
         register_clips(sound, map, 139, 139);
     else if (map >= 18 && map <= 23)
         register_clips(sound, map, 153, 153);

@@ -6,6 +6,8 @@
 #include "effects/effects.hpp"
 #include "objects/riven_crag.hpp"
 
+#include <vorn_client/terrain.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -184,7 +186,7 @@ void Objects::tick(glm::vec3 hero_position, const character::Character* hero,
         pending_count = 0;
     } else {
         pending_count = 0;
-        if (map >= 11 && map <= 17) {
+        if (vorn_client::terrain::castle_map(map)) {
             const std::int32_t r1 = draw(rng), r2 = draw(rng), r3 = draw(rng), r4 = draw(rng);
             if (r4 % 4 == 0)
                 effects.create_particle(rng, 2056,
@@ -254,7 +256,7 @@ void Objects::tick(glm::vec3 hero_position, const character::Character* hero,
         ambient_time = time;
         effects.sound_queue.push_back(495);
     }
-    if (map >= 11 && map <= 17) {
+    if (vorn_client::terrain::castle_map(map)) {
         // The step's last tick reaches every object, wherever it stands in the list: each gate
         // falls and each object waiting for the gate shows, then the record goes idle.
         const std::int32_t started_map = event_map, started_kind = event_kind;

@@ -2,6 +2,8 @@
 // map 7's animated water, grass), the visible cell lists and textures lying on the ground.
 #include "terrain/terrain.hpp"
 
+#include <vorn_client/terrain.hpp>
+
 #include <cmath>
 
 namespace vorn_3d::terrain {
@@ -50,7 +52,7 @@ void Terrain::render(gfx::Frame& frame, const Frustum2D& frustum, float time) {
                                : static_cast<float>(t % 20000) * 0.00005f;
     if (map == 30)
         scroll = -scroll;
-    const bool grass_off = map == 7 || (map >= 11 && map <= 17) || !grass_allowed;
+    const bool grass_off = map == 7 || vorn_client::terrain::castle_map(map) || !grass_allowed;
 
     // Lists 0..255 base, 256..511 overlay, 512..514 grass, 515 the water frames.
     constexpr std::size_t OVERLAYS = 256, GRASS = 512, FRAMES = 515;

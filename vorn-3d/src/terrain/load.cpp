@@ -7,6 +7,7 @@
 #include "base/game_random.hpp"
 
 #include <vorn_client/log.hpp>
+#include <vorn_client/terrain.hpp>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -91,7 +92,7 @@ void build_light(Terrain& t, const texture::Image& picture) {
 }  // namespace
 
 int folder_number(std::uint8_t map) {
-    if (map >= 11 && map <= 17)
+    if (vorn_client::terrain::castle_map(map))
         return 12;
     if ((map >= 24 && map <= 29) || map == 36)
         return 25;

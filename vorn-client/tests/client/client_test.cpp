@@ -10,6 +10,7 @@
 #include <asio/detached.hpp>
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
+#include <asio/post.hpp>
 
 #include <chrono>
 #include <future>
@@ -73,8 +74,13 @@ TEST_F(ClientTest, StartRefusesABadConfigurationWithItsMessage) {
 }
 
 TEST_F(ClientTest, FirstSnapshotIsConnectingAndEmpty) {
+    // The runtime's one thread is held until the first snapshot is read, so the runner cannot
+    // have tried (and failed) to connect by then, however loaded the machine is.
+    std::promise<void> hold;
+    asio::post(io_, [held = hold.get_future()] { held.wait(); });
     auto client = start();
     auto s = client.snapshot();
+    hold.set_value();
     EXPECT_TRUE(s.state.is<ClientState::Connecting>());
     EXPECT_FALSE(s.me);
     EXPECT_TRUE(s.players().empty());
