@@ -162,6 +162,6 @@ void read_each(benchmark::State& bench, Gfx& gfx, const Frame& frame) {
 void ReadBackBesideGlReadPixels(benchmark::State& bench) {
     on_gfx(bench, [&](Gfx& gfx, const Frame& frame) { read_each(bench, gfx, frame); });
 }
-BENCHMARK(ReadBackBesideGlReadPixels)->Iterations(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadBackBesideGlReadPixels)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace
