@@ -1,15 +1,21 @@
 // Gfx::render_to_pixels at 1024 × 768: render, wait and read the picture back; and the read-back
-// alone beside GL's own glReadPixels of the same target in the same run.
+// alone beside GL's own glReadPixels of the same target, and beside a recording's grab of it,
+// in the same run.
 
 #include "gfx/gfx.hpp"
 #include "gfx/gl.hpp"
+#include "recording/recording.hpp"
 
 #include <testkit/render.hpp>
+#include <testkit/temp_dir.hpp>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
 using namespace vorn_3d::gfx;
@@ -24,6 +30,31 @@ Frame sixteen_bitmaps() {
                      {0, 0, 1, 1}, {1, 0.5f, 0.25f, 0.5f});
     return frame;
 }
+
+// A recording whose "ffmpeg" (alone on PATH while it starts) takes the pictures and drops them.
+class DroppingRecorder {
+public:
+    using Started = std::expected<vorn_3d::recording::Recorder, std::string>;
+    DroppingRecorder() : started_(start(dir_)) {}
+    vorn_3d::recording::Recorder* get() { return started_ ? &*started_ : nullptr; }
+    const std::string& error() const { return started_.error(); }
+
+private:
+    static Started start(const testkit::TempDir& dir) {
+        const auto program = dir / "ffmpeg";
+        std::ofstream(program) << "#!/bin/sh\ncase \" $* \" in *\" -encoders \"*) exit 0;; esac\n"
+                                  "exec /bin/cat > /dev/null\n";
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        const char* old = std::getenv("PATH");
+        const std::string kept = old ? old : "";
+        setenv("PATH", dir.path().c_str(), 1);
+        auto started = vorn_3d::recording::Recorder::start(dir / "v.mp4", 1024, 768, std::nullopt, 0.0f);
+        setenv("PATH", kept.c_str(), 1);
+        return started;
+    }
+    testkit::TempDir dir_;
+    Started started_;
+};
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -54,26 +85,34 @@ void BM_RenderToPixels(benchmark::State& bench) {
 }
 BENCHMARK(BM_RenderToPixels)->Unit(benchmark::kMillisecond);
 
-// Each iteration renders the frame and waits for it untimed, then times one of three reads in
+// Each iteration renders the frame and waits for it untimed, then times one of four reads in
 // turn: `Gfx::read_back` into a vector kept from frame to frame (as the windowless run and the
-// world frame benchmark read), `Gfx::read_back` returning a fresh vector (as a recording's grab
-// reads, handing the pixels to its encoder thread), and glReadPixels alone into a kept buffer
-// with GL's own packing, rows bottom first. Reports each one's median and the kept read-back's
-// ratio to glReadPixels.
+// world frame benchmark read), `Gfx::read_back` returning a fresh vector (the cost of a picture
+// read into new memory), glReadPixels alone into a kept buffer with GL's own packing, rows bottom
+// first, and a recording's grab with a video frame due, reading into a buffer its encoder thread
+// handed back and sending it there. Reports each one's median (the grab's over the grabs that
+// sent a picture, and how many did not) and the kept read-back's ratio to glReadPixels.
 void read_each(benchmark::State& bench, Gfx& gfx, const Frame& frame) {
+    DroppingRecorder recorder;
+    if (!recorder.get()) {
+        bench.SkipWithError(recorder.error().c_str());
+        return;
+    }
     std::vector<std::uint8_t> kept, raw(1024 * 768 * 4);
     gfx.render_to_pixels(frame, kept);
     const bool invert = epoxy_has_gl_extension("GL_MESA_pack_invert");
-    std::vector<double> times[3];
+    std::vector<double> times[4];
     using Clock = std::chrono::steady_clock;
-    std::uint64_t n = 0;
+    std::uint64_t n = 0, not_sent = 0;
+    float clock_ms = 0.0f;
     for (auto _ : bench) {
         bench.PauseTiming();
         gfx.submit(frame, Target::offscreen(), 0, 0, 1024, 768);
         gfx.wait_idle();
         bench.ResumeTiming();
         const auto t = Clock::now();
-        switch (n % 3) {
+        bool timed = true;
+        switch (n % 4) {
             case 0:
                 gfx.read_back(kept);
                 benchmark::DoNotOptimize(kept.data());
@@ -81,6 +120,20 @@ void read_each(benchmark::State& bench, Gfx& gfx, const Frame& frame) {
             case 1: {
                 auto fresh = gfx.read_back();
                 benchmark::DoNotOptimize(fresh.data());
+                break;
+            }
+            case 3: {
+                const auto sent = recorder.get()->frames();
+                auto grabbed = recorder.get()->grab(
+                    1024, 768, [&](std::vector<std::uint8_t>& pixels) { gfx.read_back(pixels); },
+                    clock_ms);
+                clock_ms += 40.0f;
+                if (!grabbed) {
+                    bench.SkipWithError(grabbed.error().c_str());
+                    return;
+                }
+                timed = recorder.get()->frames() > sent;
+                not_sent += timed ? 0 : 1;
                 break;
             }
             default:
@@ -93,13 +146,17 @@ void read_each(benchmark::State& bench, Gfx& gfx, const Frame& frame) {
                 benchmark::DoNotOptimize(raw.data());
                 break;
         }
-        times[n % 3].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t).count());
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+        if (timed)
+            times[n % 4].push_back(ms);
         ++n;
     }
     const double read_back = median(times[0]), gl = median(times[2]);
     bench.counters["read_back_ms"] = read_back;
     bench.counters["returned_ms"] = median(times[1]);
     bench.counters["glReadPixels_ms"] = gl;
+    bench.counters["grab_ms"] = median(times[3]);
+    bench.counters["grabs_not_sent"] = static_cast<double>(not_sent);
     bench.counters["read_back_over_gl"] = gl > 0.0 ? read_back / gl : 0.0;
 }
 void ReadBackBesideGlReadPixels(benchmark::State& bench) {

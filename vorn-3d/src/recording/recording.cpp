@@ -158,6 +158,7 @@ struct EncoderJob {
     fs::path final_path;
     std::optional<SoundPart> sound;
     std::shared_ptr<std::atomic<std::uint32_t>> in_flight;
+    Recorder::Returns::Sender returns;
 };
 
 std::expected<void, std::string> encode(EncoderJob& job) {
@@ -174,7 +175,11 @@ std::expected<void, std::string> encode(EncoderJob& job) {
     while (auto msg = job.frames.receive()) {
         if (msg->picture) {
             job.in_flight->fetch_sub(1);
-            last = std::move(*msg->picture);
+            std::swap(last, *msg->picture);
+            // The picture replaced goes back to the recorder for a later grab to read into; a
+            // recorder gone drops it.
+            if (have_picture)
+                (void)job.returns.try_send(std::move(*msg->picture));
             have_picture = true;
         }
         if (!have_picture)
@@ -451,12 +456,14 @@ std::expected<Recorder, std::string> Recorder::start(const fs::path& final_path,
     }
 
     auto [tx, rx] = Queue::make(IN_FLIGHT);
+    auto [back_tx, back_rx] = Returns::make(PICTURE_BUFFERS);
     Recorder r;
     r.in_flight_ = std::make_shared<std::atomic<std::uint32_t>>(0);
     r.outcome_ = std::make_shared<Outcome>();
 
-    EncoderJob job{std::move(rx), std::move(*child), *program, video, final_path, std::nullopt,
-                   r.in_flight_};
+    EncoderJob job{std::move(rx),    std::move(*child), *program,
+                   video,           final_path,        std::nullopt,
+                   r.in_flight_,    std::move(back_tx)};
     std::string sound_text = ", no sound";
     if (sound) {
         SoundPart part;
@@ -493,6 +500,7 @@ std::expected<Recorder, std::string> Recorder::start(const fs::path& final_path,
         return std::unexpected(fmt::format("the encoder thread: {}", e.what()));
     }
     r.frames_tx_ = std::move(tx);
+    r.returned_ = std::move(back_rx);
     r.final_path_ = final_path;
     r.width_ = width;
     r.height_ = height;
@@ -516,6 +524,7 @@ Recorder& Recorder::operator=(Recorder&& other) noexcept {
         finish();
         frames_tx_ = std::move(other.frames_tx_);
         other.frames_tx_.reset();
+        returned_ = std::move(other.returned_);
         encoder_ = std::move(other.encoder_);
         outcome_ = std::move(other.outcome_);
         final_path_ = std::move(other.final_path_);
@@ -523,14 +532,14 @@ Recorder& Recorder::operator=(Recorder&& other) noexcept {
         width_ = other.width_;
         height_ = other.height_;
         frames_ = other.frames_;
+        buffers_made_ = other.buffers_made_;
         start_ms_ = other.start_ms_;
     }
     return *this;
 }
 
-std::expected<void, std::string> Recorder::grab(
-    std::uint32_t width, std::uint32_t height,
-    const std::function<std::vector<std::uint8_t>()>& read_pixels, float now_ms) {
+std::expected<void, std::string> Recorder::grab(std::uint32_t width, std::uint32_t height,
+                                               const ReadPixels& read_pixels, float now_ms) {
     if (!frames_tx_)
         return std::unexpected(std::string("the encoder stopped"));
     const double elapsed = std::max(static_cast<double>(now_ms) - start_ms_, 0.0);
@@ -542,13 +551,22 @@ std::expected<void, std::string> Recorder::grab(
                                            width, height));
     if (in_flight_->load() > IN_FLIGHT - 1)
         return {};
+    std::vector<std::uint8_t> picture;
+    if (auto back = returned_->try_receive())
+        picture = std::move(*back);
+    else if (buffers_made_ < PICTURE_BUFFERS)
+        ++buffers_made_;
+    else
+        return {};  // every buffer is still with the encoder
+    read_pixels(picture);
     in_flight_->fetch_add(1);
-    auto sent = frames_tx_->try_send(FrameMsg{read_pixels(), due - frames_});
+    auto sent = frames_tx_->try_send(FrameMsg{std::move(picture), due - frames_});
     if (sent) {
         frames_ = due;
         return {};
     }
     in_flight_->fetch_sub(1);
+    --buffers_made_;  // the picture not sent is gone
     if (sent.error() == vorn_client::runtime::SendError::Full)
         return {};
     return std::unexpected(std::string("the encoder stopped"));
@@ -570,7 +588,9 @@ Finishing Recorder::stop(float now_ms) {
 std::expected<void, std::string> grab_frame(Recorder& recorder, std::uint32_t width,
                                             std::uint32_t height, gfx::Gfx& gfx,
                                             const gfx::Frame& frame, float now_ms) {
-    return recorder.grab(width, height, [&] { return gfx.render_to_pixels(frame); }, now_ms);
+    return recorder.grab(
+        width, height, [&](std::vector<std::uint8_t>& pixels) { gfx.render_to_pixels(frame, pixels); },
+        now_ms);
 }
 
 }  // namespace vorn_3d::recording

@@ -3,6 +3,9 @@
 // on a thread of their own; the captured sound goes to a raw f32le part file on another, and a
 // second ffmpeg run joins the two. The game's frame loop never waits for the encoder: at most
 // eight pictures wait for it, and a picture that is not sent is covered by repeating the next.
+// The encoder hands each picture's buffer back once a newer one replaces it, so a recording
+// reads every picture into a buffer of the right size it already has: at most IN_FLIGHT + 2 of
+// them are ever made.
 
 #include "gfx/frame.hpp"
 #include "gfx/gfx.hpp"
@@ -33,6 +36,9 @@ inline constexpr std::uint32_t FPS = 25;
 inline constexpr double FRAME_MS = 40.0;
 // Pictures sent to the encoder and not yet taken, at most.
 inline constexpr std::uint32_t IN_FLIGHT = 8;
+// Picture buffers a recording makes, at most: those in flight, the one the encoder writes and
+// the one it is taking in its place.
+inline constexpr std::uint32_t PICTURE_BUFFERS = IN_FLIGHT + 2;
 
 // "vid-kelvor-{date}-{time}.mp4" in `folder`, or with "-1", "-2", ... before the extension when
 // that file or one of its part files exists: the first free one.
@@ -109,26 +115,33 @@ public:
     ~Recorder();
 
     // Once per drawn frame at game-clock time `now_ms`: sends a picture when a video frame is
-    // due, reading it with `read_pixels` only then. The error stops the recording.
+    // due, reading it with `read_pixels` only then, into a buffer the encoder handed back (as
+    // the last picture sent left it) or a new empty one; `read_pixels` leaves the picture in
+    // it. A picture is skipped while no buffer is free. The error stops the recording.
+    using ReadPixels = std::function<void(std::vector<std::uint8_t>&)>;
     std::expected<void, std::string> grab(std::uint32_t width, std::uint32_t height,
-                                          const std::function<std::vector<std::uint8_t>()>& read_pixels,
-                                          float now_ms);
+                                          const ReadPixels& read_pixels, float now_ms);
     // Pads the video with the last picture up to `now_ms`, logs "recording stopped: ..." and
     // lets the encoder finish.
     Finishing stop(float now_ms);
 
     std::uint64_t frames() const { return frames_; }
+    // Picture buffers made so far: at most PICTURE_BUFFERS.
+    std::uint32_t buffers_made() const { return buffers_made_; }
     std::uint32_t width() const { return width_; }
     std::uint32_t height() const { return height_; }
     float start_ms() const { return start_ms_; }
     const fs::path& path() const { return final_path_; }
 
     using Queue = vorn_client::runtime::Queue<FrameMsg>;
+    using Returns = vorn_client::runtime::Queue<std::vector<std::uint8_t>>;
 
 private:
     Recorder() = default;
     void finish();
     std::optional<Queue::Sender> frames_tx_;
+    // The buffers the encoder hands back, emptied by the next grabs.
+    std::optional<Returns::Receiver> returned_;
     std::thread encoder_;
     std::shared_ptr<Outcome> outcome_;
     fs::path final_path_;
@@ -136,6 +149,7 @@ private:
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
     std::uint64_t frames_ = 0;
+    std::uint32_t buffers_made_ = 0;
     float start_ms_ = 0.0f;
 };
 

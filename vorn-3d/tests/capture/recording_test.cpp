@@ -13,11 +13,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <numbers>
+#include <span>
 #include <thread>
 
 #include <sys/stat.h>
@@ -115,10 +117,9 @@ void record(Recorder& rec, sound::output::Tap* tap, double seconds, std::uint32_
         // Real time, roughly, so the encoder keeps up and every picture gets in.
         std::this_thread::sleep_for(std::chrono::milliseconds(4));
         const auto shade = static_cast<std::uint8_t>(p * 255 / std::max(pieces - 1, 1));
-        ASSERT_TRUE(rec.grab(w, h, [&] {
-                           std::vector<std::uint8_t> px(std::size_t{w} * h * 4, shade);
-                           return px;
-                       }, now));
+        ASSERT_TRUE(rec.grab(
+            w, h, [&](std::vector<std::uint8_t>& px) { px.assign(std::size_t{w} * h * 4, shade); },
+            now));
     }
 }
 
@@ -253,13 +254,14 @@ TEST(Recording, StopPadsToTheRealDuration) {
         // About 60 frames a second of game clock, the last grab before 10 s have passed.
         int reads = 0;
         for (double now = 1000.0; now < 11000.0; now += 1000.0 / 60)
-            ASSERT_TRUE(rec->grab(PW, PH, [&] { return picture(static_cast<std::uint8_t>(++reads)); },
-                                  static_cast<float>(now)));
+            ASSERT_TRUE(rec->grab(
+                PW, PH, [&](auto& px) { px = picture(static_cast<std::uint8_t>(++reads)); },
+                static_cast<float>(now)));
         // A picture is skipped while eight wait for the encoder: wait for room (up to 30 s, for
         // a loaded machine running sanitized builds in parallel).
         for (int i = 0; c.grab_at_end && rec->frames() < 251 && i < 3000; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            ASSERT_TRUE(rec->grab(PW, PH, [&] { return picture(255); }, 11000.0f));
+            ASSERT_TRUE(rec->grab(PW, PH, [](auto& px) { px = picture(255); }, 11000.0f));
         }
         EXPECT_LE(reads, 250);
         auto finishing = rec->stop(11000.0f);
@@ -284,7 +286,7 @@ TEST(Recording, APictureIsSentOnceAndRepeatedByCount) {
         auto rec = Recorder::start(dir / "a.mp4", PW, PH, std::nullopt, 0.0f);
         ASSERT_TRUE(rec) << rec.error();
         int reads = 0;
-        const auto read = [&] { return picture(static_cast<std::uint8_t>(++reads)); };
+        const auto read = [&](auto& px) { px = picture(static_cast<std::uint8_t>(++reads)); };
         ASSERT_TRUE(rec->grab(PW, PH, read, 0.0f));
         EXPECT_EQ(rec->frames(), 1u);
         ASSERT_TRUE(rec->grab(PW, PH, read, 39.0f));  // nothing due
@@ -298,9 +300,60 @@ TEST(Recording, APictureIsSentOnceAndRepeatedByCount) {
     }
     auto rec = Recorder::start(dir / "b.mp4", PW, PH, std::nullopt, 0.0f);
     ASSERT_TRUE(rec);
-    ASSERT_TRUE(rec->grab(PW, PH, [] { return picture(7); }, 0.0f));
+    ASSERT_TRUE(rec->grab(PW, PH, [](auto& px) { px = picture(7); }, 0.0f));
     ASSERT_TRUE(recording::report(rec->stop(130.0f)));  // ceil(130 / 40) = 4
     EXPECT_EQ(frames_in(dir / "b.mp4"), (std::vector<int>{7, 7, 7, 7}));
+}
+
+// An encoder that stalls for half a second, then keeps up: pictures are read into the buffers it
+// hands back, never more of them than PICTURE_BUFFERS while it stalls or after, and every
+// picture it writes is a whole one, in the order read, though each buffer has held others.
+TEST(Recording, AStalledEncoderHandsItsBuffersBackAndNoMoreAreMade) {
+    const FakeEncoder fake(R"(for a in "$@"; do last="$a"; done
+case " $* " in *" -encoders "*) exit 0;; esac
+/usr/bin/sleep 0.5
+exec /bin/cat > "$last"
+)");
+    // A picture fills the pipe, so the encoder waits while the fake sleeps.
+    constexpr std::uint32_t W = 128, H = 128;
+    constexpr std::size_t BYTES = std::size_t{W} * H * 4;
+    testkit::TempDir dir;
+    auto rec = Recorder::start(dir / "v.mp4", W, H, std::nullopt, 0.0f);
+    ASSERT_TRUE(rec) << rec.error();
+    int reads = 0, reused = 0, grabs = 0;
+    const auto read = [&](std::vector<std::uint8_t>& px) {
+        if (!px.empty()) {
+            EXPECT_EQ(px.size(), BYTES);
+            ++reused;  // a buffer as an earlier picture left it
+        }
+        px.assign(BYTES, static_cast<std::uint8_t>(++reads));
+    };
+    // A video frame is due at every grab; up to 12 s for the encoder to take enough, on a
+    // loaded machine.
+    constexpr int WANTED = 4 * static_cast<int>(recording::PICTURE_BUFFERS);
+    float now = 0.0f;
+    for (; grabs < 6000 && reads < WANTED; ++grabs, now += 40.0f) {
+        ASSERT_TRUE(rec->grab(W, H, read, now));
+        EXPECT_LE(rec->buffers_made(), recording::PICTURE_BUFFERS);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(reads, WANTED);
+    EXPECT_LT(reads, grabs);  // the encoder lagged: pictures were skipped
+    EXPECT_EQ(reused, reads - static_cast<int>(rec->buffers_made()));
+    const std::uint64_t frames = rec->frames();
+    ASSERT_TRUE(recording::report(rec->stop(now - 40.0f)));  // nothing to pad
+
+    const auto bytes = testkit::read_file(dir / "v.mp4");
+    ASSERT_EQ(bytes.size(), frames * BYTES);
+    int last = 0;
+    for (std::size_t at = 0; at < bytes.size(); at += BYTES) {
+        const auto picture = std::span(bytes).subspan(at, BYTES);
+        EXPECT_EQ(std::ranges::count(picture, picture[0]), static_cast<std::ptrdiff_t>(BYTES))
+            << "frame " << at / BYTES << " mixes two pictures";
+        EXPECT_GE(picture[0], last) << "frame " << at / BYTES;
+        last = picture[0];
+    }
+    EXPECT_EQ(last, reads);
 }
 
 TEST(Recording, ADeadEncoderIsAnErrorNotTheProgramsEnd) {
@@ -314,7 +367,7 @@ exit 3
     std::optional<std::string> stopped;
     // Up to 30 s for the encoder's death to be seen, on a loaded machine.
     for (int i = 0; i < 6000 && !stopped; ++i) {
-        auto grabbed = rec->grab(64, 48, [] { return std::vector<std::uint8_t>(64 * 48 * 4); },
+        auto grabbed = rec->grab(64, 48, [](auto& px) { px.assign(64 * 48 * 4, 0); },
                                  static_cast<float>(i * 40));
         if (!grabbed)
             stopped = grabbed.error();
@@ -490,7 +543,7 @@ exec /bin/cat > "$last"
         auto rec = Recorder::start(out, PW, PH, sound::output::Capture{tap.start(), 8000, 1}, 0.0f);
         ASSERT_TRUE(rec) << rec.error();
         tap.feed(std::vector<float>(sound::output::BLOCK_SAMPLES * 3, 0.5f));
-        ASSERT_TRUE(rec->grab(PW, PH, [] { return picture(3); }, 0.0f));
+        ASSERT_TRUE(rec->grab(PW, PH, [](auto& px) { px = picture(3); }, 0.0f));
         tap.stop();
         ASSERT_TRUE(recording::report(rec->stop(80.0f)));
         EXPECT_TRUE(log.contains("video saved without sound: " + c.problem)) << c.problem;
