@@ -8,7 +8,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -22,6 +26,32 @@ struct Vertex {
 };
 static_assert(sizeof(Vertex) == 36);
 static_assert(offsetof(Vertex, uv) == 12 && offsetof(Vertex, color) == 20);
+
+// The allocator of the frame's vertex and index lists. Growing such a list without values
+// (`resize`) makes room and writes nothing: the builders that grow it write every element they
+// keep right after, and the list is the largest thing a frame writes, so a first pass filling it
+// with defaults would write it twice. Elements are plain values (their storage holds them as
+// soon as it is allocated); growing with a value, copying and inserting are as usual.
+template <class T>
+struct RoomAllocator : std::allocator<T> {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    template <class U>
+    struct rebind {
+        using other = RoomAllocator<U>;
+    };
+    RoomAllocator() = default;
+    template <class U>
+    RoomAllocator(const RoomAllocator<U>&) noexcept {}
+
+    template <class U>
+    void construct(U*) noexcept {}
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using VertexList = std::vector<Vertex, RoomAllocator<Vertex>>;
+using IndexList = std::vector<std::uint32_t, RoomAllocator<std::uint32_t>>;
 
 // Index into the renderer's texture table. 0 is always the 1 × 1 opaque white texture; ids are
 // handed out in increasing order and never reused.
@@ -62,10 +92,11 @@ glm::mat4 screen_matrix();
 glm::mat4 text_matrix(glm::vec2 base);
 
 struct Frame {
-    std::vector<Vertex> vertices;
+    // Grown without values, the lists hold unwritten room: whoever grows them writes it.
+    VertexList vertices;
     // Positions in `vertices` (not relative to a run), read by indexed draws only; each names a
     // vertex of the frame.
-    std::vector<std::uint32_t> indices;
+    IndexList indices;
     std::vector<Cmd> cmds;
     glm::uvec2 origin{0};  // pixel offset of the frame's area inside the render target
     glm::uvec2 target{0};  // pixel size of the whole render target

@@ -11,12 +11,13 @@
 namespace vorn_3d::gfx {
 
 // Writes up to `most` vertices in place at the end of a frame's vertex list: the list is grown
-// once by that many, each vertex is written field by field (a vertex built whole elsewhere and
-// copied, or appended one call at a time, costs more than the geometry of most builders), and
-// `done` trims the list to what was written.
+// once by that many (room the list leaves unwritten), each vertex is written field by field (a
+// vertex built whole elsewhere and copied, or appended one call at a time, costs more than the
+// geometry of most builders), and `done` trims the list to what was written, so no vertex is
+// kept that was not written.
 class VertexWriter {
 public:
-    VertexWriter(std::vector<Vertex>& list, std::size_t most) : list_(list), first_(list.size()) {
+    VertexWriter(VertexList& list, std::size_t most) : list_(list), first_(list.size()) {
         if (first_ + most > list_.capacity())
             list_.reserve(std::max(first_ + most, 2 * list_.capacity()));
         list_.resize(first_ + most);
@@ -40,7 +41,7 @@ public:
     }
 
 private:
-    std::vector<Vertex>& list_;
+    VertexList& list_;
     std::size_t first_;
     Vertex* at_;
 };
