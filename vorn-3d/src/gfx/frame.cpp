@@ -3,6 +3,8 @@
 #include <vorn_client/debug.hpp>
 
 #include <array>
+#include <cstring>
+#include <functional>
 
 namespace vorn_3d::gfx {
 
@@ -35,8 +37,19 @@ glm::mat4 text_matrix(glm::vec2 base) {
 }
 
 void Frame::draw(TexId tex, state::State state, std::span<const Vertex> run) {
+    // Room, then one copy: the list's allocator leaves room unwritten, and copying into it
+    // whole costs less than constructing the vertices one by one as an insert would. A run
+    // taken from the list itself is found again after the room moved the list.
     const std::size_t first = vertices.size();
-    vertices.insert(vertices.end(), run.begin(), run.end());
+    const Vertex* from = run.data();
+    const bool own = !run.empty() && std::less_equal<>{}(vertices.data(), from) &&
+                     std::less<>{}(from, vertices.data() + first);
+    const std::size_t own_at = own ? static_cast<std::size_t>(from - vertices.data()) : 0;
+    vertices.resize(first + run.size());
+    if (own)
+        from = vertices.data() + own_at;
+    if (!run.empty())
+        std::memcpy(vertices.data() + first, from, run.size_bytes());
     draw_appended(tex, state, first);
 }
 

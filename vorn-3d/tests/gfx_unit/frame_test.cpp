@@ -29,6 +29,28 @@ glm::vec4 clip(const glm::mat4& m, float x, float y, float z) {
 
 }  // namespace
 
+// A run is copied whole into the frame's list, also one taken from that list itself while
+// copying it makes the list move.
+TEST(FrameDraw, RunsAreCopiedWholeAlsoFromTheFramesOwnList) {
+    Frame f;
+    std::vector<Vertex> run;
+    for (int i = 0; i < 6; ++i)
+        run.push_back({{float(i), 0, 0}, {0.5f, float(i)}, {0.1f * float(i), 0, 1, 1}});
+    f.draw(WHITE, {}, run);
+    f.vertices.shrink_to_fit();
+    ASSERT_EQ(f.vertices.capacity(), 6u);
+    f.draw(WHITE, {}, std::span(f.vertices).subspan(2, 4));
+    f.draw(WHITE, {}, std::span<const Vertex>());
+    ASSERT_EQ(f.vertices.size(), 10u);
+    for (std::size_t i = 0; i < 10; ++i) {
+        const Vertex& want = run[i < 6 ? i : i - 4];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(f.vertices[i].pos, want.pos);
+        EXPECT_EQ(f.vertices[i].uv, want.uv);
+        EXPECT_EQ(f.vertices[i].color, want.color);
+    }
+}
+
 TEST(FrameDraw, EmptyRunRecordsNothing) {
     Frame f;
     f.draw(3, {}, {});
