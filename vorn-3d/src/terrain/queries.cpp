@@ -2,8 +2,10 @@
 #include "terrain/terrain.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace vorn_3d::terrain {
 
@@ -63,13 +65,35 @@ void Terrain::add_light(glm::vec3 colour, std::int32_t range, float x, float y) 
     const float px = x / 100.0f, py = y / 100.0f;
     const float fr = static_cast<float>(range);
     for (std::int64_t r = cy - range; r <= cy + range; ++r) {
+        const std::size_t row = wrap(r);
         for (std::int64_t c = cx - range; c <= cx + range; ++c) {
             const float dy = py - static_cast<float>(r), dx = px - static_cast<float>(c);
             const float w = (fr - std::sqrt(dy * dy + dx * dx)) / fr;
             if (!(w > 0.0f))
                 continue;
-            glm::vec3& l = light[wrap(r) * SIDE + wrap(c)];
+            const std::size_t column = wrap(c);
+            glm::vec3& l = light[row * SIDE + column];
             l = glm::max(l + colour * w, glm::vec3(0.0f));
+            lit_blocks_[row] |= static_cast<std::uint16_t>(1u << (column / LIT_BLOCK));
+        }
+    }
+}
+
+void Terrain::restore_light() {
+    if (light.size() != base_light.size())
+        return;
+    if (lit_all_ || light.size() != POINTS) {
+        std::copy(base_light.begin(), base_light.end(), light.begin());
+        lit_blocks_.fill(0);
+        lit_all_ = false;
+        return;
+    }
+    for (std::size_t row = 0; row < SIDE; ++row) {
+        for (unsigned blocks = std::exchange(lit_blocks_[row], 0); blocks != 0;
+             blocks &= blocks - 1) {
+            const std::size_t at = row * SIDE + LIT_BLOCK * std::countr_zero(blocks);
+            std::copy_n(base_light.begin() + static_cast<std::ptrdiff_t>(at), LIT_BLOCK,
+                        light.begin() + static_cast<std::ptrdiff_t>(at));
         }
     }
 }

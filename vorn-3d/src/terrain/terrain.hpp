@@ -123,6 +123,12 @@ public:
     glm::vec3 light_at(float x, float y) const;
     // Adds a light for this tick around (x, y), `range` cells wide; rows and columns wrap.
     void add_light(glm::vec3 colour, std::int32_t range, float x, float y);
+    // Sets `light` back to `base_light` for the next tick's lights: all of it the first time,
+    // then only the cells `add_light` has changed since (a tick's lights reach a few hundred
+    // cells of the 65,536, and copying the whole grid every tick also pushed everything else
+    // out of the caches). Whoever writes `light` other than through `add_light` writes all of
+    // it from `base_light`, as the load and the character scene do.
+    void restore_light();
     // No cell on the line blocks sight (attribute 4 to 31); both ends are tested.
     bool clear_line(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2) const;
     // The cell whose ground the ray meets first among the cells the frustum lets through.
@@ -149,6 +155,14 @@ private:
 
     // The vertex lists of `render`, kept between frames so their storage is reused.
     std::vector<std::vector<gfx::Vertex>> lists_;
+
+private:
+    // For each row of the grid, the blocks of LIT_BLOCK cells `add_light` has changed since the
+    // last `restore_light`; until the first restore every cell counts as changed.
+    static constexpr std::size_t LIT_BLOCK = 16;
+    static_assert(SIDE == 16 * LIT_BLOCK);
+    std::array<std::uint16_t, SIDE> lit_blocks_{};
+    bool lit_all_ = true;
 };
 
 template <class Visit>

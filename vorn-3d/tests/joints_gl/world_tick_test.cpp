@@ -70,3 +70,23 @@ TEST_F(JointWorldTick, CarriedEntriesAndReturnedRequestsReachTheModelEffects) {
     EXPECT_EQ(s.model_effects.slots[laser->result.slot].kind, 226);
     EXPECT_EQ(s.model_effects.slots[laser->result.slot].alive, 1);
 }
+
+// A tick's lights last one tick: the next tick starts the ground's light from its base again.
+TEST_F(JointWorldTick, GroundLightsLastOneTick) {
+    scenes::world::WorldScene s(*ctx, 0);
+    ASSERT_TRUE(s.terrain);
+    terrain::Terrain& ground = *s.terrain;
+    s.tick(40.0f);
+    const auto around = [&](auto check) {
+        for (std::size_t r = 198; r <= 202; ++r)
+            for (std::size_t c = 28; c <= 32; ++c)
+                check(r * terrain::SIDE + c);
+    };
+    around([&](std::size_t i) { ASSERT_EQ(ground.light[i], ground.base_light[i]) << i; });
+    for (const float clock : {80.0f, 120.0f}) {
+        ground.add_light({0.5f, 0.4f, 0.3f}, 2, 3050.0f, 20050.0f);
+        EXPECT_NE(ground.light[200 * terrain::SIDE + 30], ground.base_light[200 * terrain::SIDE + 30]);
+        s.tick(clock);
+        around([&](std::size_t i) { EXPECT_EQ(ground.light[i], ground.base_light[i]) << i; });
+    }
+}

@@ -82,6 +82,27 @@ TEST(TerrainLight, AddLightSquareAndWeights) {
     EXPECT_EQ(t.light, before);
 }
 
+// The tick's restore: all of the grid the first time, then every cell a light changed (rows and
+// columns wrapping, blocks on both sides of a block edge), so each tick starts from the base.
+TEST(TerrainLight, RestoreUndoesEveryLightSinceTheLast) {
+    auto t = flat();
+    for (std::size_t i = 0; i < t.base_light.size(); ++i)
+        t.base_light[i] = glm::vec3(float(i % 7) * 0.1f, float(i % 5) * 0.1f, 0.25f);
+    for (auto& l : t.light)
+        l = glm::vec3(0.9f);
+    t.restore_light();
+    EXPECT_EQ(t.light, t.base_light);
+    for (int tick = 0; tick < 3; ++tick) {
+        t.add_light({1.0f, 0.5f, -1.0f}, 3, 1050.0f, 1050.0f);
+        t.add_light({1.0f, 1.0f, 1.0f}, 3, 50.0f, 50.0f);        // wraps to row and column 255
+        t.add_light({0.3f, 0.3f, 0.3f}, 4, 1600.0f, 12800.0f);  // across the edge of column 16
+        t.add_light({0.2f, 0.2f, 0.2f}, 2, 25550.0f, 25550.0f);
+        EXPECT_NE(t.light, t.base_light);
+        t.restore_light();
+        EXPECT_EQ(t.light, t.base_light) << "tick " << tick;
+    }
+}
+
 TEST(TerrainSight, ClearLine) {
     struct Case {
         std::uint16_t attribute;

@@ -58,8 +58,7 @@ void WorldScene::tick(double game_clock_ms) {
     if (land) {
         if (const auto i = living::focus_cell(focus); i && *i < land->layer1.size())
             focus_tile = land->layer1[*i];
-        if (land->light.size() == land->base_light.size())
-            std::copy(land->base_light.begin(), land->base_light.end(), land->light.begin());
+        land->restore_light();
         land->water_frame = (land->water_frame + 1) & 31;
     }
     // 5.
