@@ -461,9 +461,8 @@ std::expected<Recorder, std::string> Recorder::start(const fs::path& final_path,
     r.in_flight_ = std::make_shared<std::atomic<std::uint32_t>>(0);
     r.outcome_ = std::make_shared<Outcome>();
 
-    EncoderJob job{std::move(rx),    std::move(*child), *program,
-                   video,           final_path,        std::nullopt,
-                   r.in_flight_,    std::move(back_tx)};
+    EncoderJob job{std::move(rx), std::move(*child), *program,     video,
+                   final_path,    std::nullopt,      r.in_flight_, std::move(back_tx)};
     std::string sound_text = ", no sound";
     if (sound) {
         SoundPart part;
@@ -539,7 +538,7 @@ Recorder& Recorder::operator=(Recorder&& other) noexcept {
 }
 
 std::expected<void, std::string> Recorder::grab(std::uint32_t width, std::uint32_t height,
-                                               const ReadPixels& read_pixels, float now_ms) {
+                                                const ReadPixels& read_pixels, float now_ms) {
     if (!frames_tx_)
         return std::unexpected(std::string("the encoder stopped"));
     const double elapsed = std::max(static_cast<double>(now_ms) - start_ms_, 0.0);
@@ -589,8 +588,8 @@ std::expected<void, std::string> grab_frame(Recorder& recorder, std::uint32_t wi
                                             std::uint32_t height, gfx::Gfx& gfx,
                                             const gfx::Frame& frame, float now_ms) {
     return recorder.grab(
-        width, height, [&](std::vector<std::uint8_t>& pixels) { gfx.render_to_pixels(frame, pixels); },
-        now_ms);
+        width, height,
+        [&](std::vector<std::uint8_t>& pixels) { gfx.render_to_pixels(frame, pixels); }, now_ms);
 }
 
 }  // namespace vorn_3d::recording

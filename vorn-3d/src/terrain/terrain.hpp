@@ -155,8 +155,6 @@ private:
 
     // The vertex lists of `render`, kept between frames so their storage is reused.
     std::vector<std::vector<gfx::Vertex>> lists_;
-
-private:
     // For each row of the grid, the blocks of LIT_BLOCK cells `add_light` has changed since the
     // last `restore_light`; until the first restore every cell counts as changed.
     static constexpr std::size_t LIT_BLOCK = 16;

@@ -85,7 +85,8 @@ TEST_F(JointWorldTick, GroundLightsLastOneTick) {
     around([&](std::size_t i) { ASSERT_EQ(ground.light[i], ground.base_light[i]) << i; });
     for (const float clock : {80.0f, 120.0f}) {
         ground.add_light({0.5f, 0.4f, 0.3f}, 2, 3050.0f, 20050.0f);
-        EXPECT_NE(ground.light[200 * terrain::SIDE + 30], ground.base_light[200 * terrain::SIDE + 30]);
+        EXPECT_NE(ground.light[200 * terrain::SIDE + 30],
+                  ground.base_light[200 * terrain::SIDE + 30]);
         s.tick(clock);
         around([&](std::size_t i) { EXPECT_EQ(ground.light[i], ground.base_light[i]) << i; });
     }

@@ -94,7 +94,7 @@ TEST(TerrainLight, RestoreUndoesEveryLightSinceTheLast) {
     EXPECT_EQ(t.light, t.base_light);
     for (int tick = 0; tick < 3; ++tick) {
         t.add_light({1.0f, 0.5f, -1.0f}, 3, 1050.0f, 1050.0f);
-        t.add_light({1.0f, 1.0f, 1.0f}, 3, 50.0f, 50.0f);        // wraps to row and column 255
+        t.add_light({1.0f, 1.0f, 1.0f}, 3, 50.0f, 50.0f);       // wraps to row and column 255
         t.add_light({0.3f, 0.3f, 0.3f}, 4, 1600.0f, 12800.0f);  // across the edge of column 16
         t.add_light({0.2f, 0.2f, 0.2f}, 2, 25550.0f, 25550.0f);
         EXPECT_NE(t.light, t.base_light);
