@@ -201,6 +201,8 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(i, v.size() - 1)];
 }
 
+constexpr glm::vec4 SKY{0.2f, 0.3f, 0.5f, 1.0f};  // the frames' clear colour
+
 // One 20 ms frame: the offline step, a tick every other frame, the draw list and, when `submit`
 // is set, the GPU.
 template <class Make>
@@ -221,6 +223,8 @@ void run_frames(benchmark::State& state, Make make, const char* load, bool submi
     for (auto _ : state) {
         const std::uint64_t faults0 = page_faults();
         const auto t0 = Clock::now();
+        if (submit)
+            ctx.gfx.begin_frame(SKY, w, h);
         if (n % 2 == 0) {
             scene->tick(clock);
             sum.tick += ms_since(t0);
@@ -229,7 +233,7 @@ void run_frames(benchmark::State& state, Make make, const char* load, bool submi
         scene->offline(ctx, clock);
         sum.intake += ms_since(t);
         t = Clock::now();
-        testkit::blank_frame(f, w, h, {0.2f, 0.3f, 0.5f, 1.0f});
+        testkit::blank_frame(f, w, h, SKY);
         scene->draw_pass(f, clock);
         scene->frame_ticks = 0;
         sum.draw += ms_since(t);

@@ -199,6 +199,13 @@ struct Gfx::Impl {
     GLuint fbo = 0, color_rb = 0, depth_rb = 0;
     std::uint32_t target_w = 0, target_h = 0;
     std::uint64_t targets_made = 0;
+    // What `begin_frame` cleared the targets to, until the next submission takes it.
+    struct ClearedAhead {
+        glm::vec4 clear;
+        std::uint32_t width, height;
+    };
+    std::optional<ClearedAhead> cleared_ahead;
+    std::uint64_t clears_ahead = 0;
 
     Pipeline applied;  // the fixed-function state now in the context
 
@@ -210,6 +217,7 @@ struct Gfx::Impl {
     const Pipeline& pipeline(const state::State& s);
     void apply(const Pipeline& p);
     void ensure_targets(std::uint32_t w, std::uint32_t h);
+    void clear_targets(glm::vec4 clear, std::uint32_t w, std::uint32_t h);
     void upload(const Frame& frame, std::uint32_t view_count);
 };
 
@@ -398,6 +406,21 @@ void Gfx::Impl::ensure_targets(std::uint32_t w, std::uint32_t h) {
     ++targets_made;
 }
 
+// The clear is flushed on its own, so a software rasteriser clears while the frame's draws are
+// set up: clearing both targets is about a quarter of a light frame's rasterising.
+void Gfx::Impl::clear_targets(glm::vec4 clear, std::uint32_t w, std::uint32_t h) {
+    ensure_targets(w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    if (!applied.depth_write) {  // clearing honours the depth mask
+        glDepthMask(GL_TRUE);
+        applied.depth_write = true;
+    }
+    glClearColor(clear.r, clear.g, clear.b, clear.a);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFlush();
+}
+
 void Gfx::Impl::upload(const Frame& frame, std::uint32_t view_count) {
     if (view_count > view_capacity) {
         view_capacity = std::bit_ceil(view_count);
@@ -513,12 +536,33 @@ std::span<const std::optional<Texture>> Gfx::textures() const {
     return impl_->table;
 }
 
+void Gfx::begin_frame(glm::vec4 clear, std::uint32_t width, std::uint32_t height) {
+    auto& im = *impl_;
+    im.cleared_ahead.reset();
+    if (width == 0 || height == 0)
+        return;
+    im.device->make_current();
+    im.clear_targets(clear, width, height);
+    im.cleared_ahead = Impl::ClearedAhead{clear, width, height};
+}
+
 void Gfx::submit(const Frame& frame, Target target, std::uint32_t origin_x, std::uint32_t origin_y,
                  std::uint32_t target_width, std::uint32_t target_height) {
     auto& im = *impl_;
     if (target_width == 0 || target_height == 0)
         return;  // nothing to render into
     im.device->make_current();
+
+    // The targets `begin_frame` cleared for this frame are used as they are; any other clear,
+    // size or submission in between needs a clear of its own.
+    const auto ahead = std::exchange(im.cleared_ahead, std::nullopt);
+    if (ahead && ahead->clear == frame.clear && ahead->width == target_width &&
+        ahead->height == target_height) {
+        glBindFramebuffer(GL_FRAMEBUFFER, im.fbo);
+        ++im.clears_ahead;
+    } else {
+        im.clear_targets(frame.clear, target_width, target_height);
+    }
 
     std::uint32_t view_count = 0;
     for (const Cmd& cmd : frame.cmds)
@@ -537,22 +581,16 @@ void Gfx::submit(const Frame& frame, Target target, std::uint32_t origin_x, std:
             im.pipeline(d->state);
             corners += drawn(*d);
         }
-    im.ensure_targets(target_width, target_height);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, im.fbo);
-    if (!im.applied.depth_write) {  // clearing honours the depth mask
-        glDepthMask(GL_TRUE);
-        im.applied.depth_write = true;
-    }
-    glClearColor(frame.clear.r, frame.clear.g, frame.clear.b, frame.clear.a);
-    glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glBindVertexArray(im.vao);
 
-    // Once the first half of the frame's corners is submitted it is flushed, so a rasteriser
-    // that starts on what it was handed (a software one does nothing before) works on that half
-    // while the rest is set up, instead of all of it only after the last draw.
-    std::uint64_t to_flush = corners / 2;
+    // The frame is flushed once a quarter and once half of its corners are submitted, so a
+    // rasteriser that starts on what it was handed (a software one does nothing before) works on
+    // the first part (the ground, which covers most of the picture, comes early) while the rest
+    // is set up, instead of on all of it only after the last draw.
+    const std::uint64_t flush_at[] = {corners / 4, corners / 2};
+    std::size_t flushed = 0;
+    std::uint64_t submitted = 0;
     std::uint32_t view_index = 0;
     const state::State* bound_state = nullptr;
     std::optional<TexId> bound_tex;
@@ -597,11 +635,11 @@ void Gfx::submit(const Frame& frame, Target target, std::uint32_t origin_x, std:
         } else {
             glDrawArrays(GL_TRIANGLES, static_cast<GLint>(d.first), static_cast<GLsizei>(run));
         }
-        if (to_flush > 0 && run >= to_flush) {
+        submitted += run;
+        if (flushed < std::size(flush_at) && submitted >= flush_at[flushed]) {
             glFlush();
-            to_flush = 0;
-        } else if (to_flush > 0) {
-            to_flush -= run;
+            while (flushed < std::size(flush_at) && submitted >= flush_at[flushed])
+                ++flushed;
         }
     }
 
@@ -677,8 +715,8 @@ Format Gfx::format() const {
 
 Stats Gfx::stats() const {
     const auto& im = *impl_;
-    return Stats{im.pipelines.size(), im.samplers.size(), im.targets_made,
-                 im.view_stride,      im.view_capacity,   im.vertex_capacity};
+    return Stats{im.pipelines.size(), im.samplers.size(), im.targets_made, im.view_stride,
+                 im.view_capacity,    im.vertex_capacity, im.clears_ahead};
 }
 
 }  // namespace vorn_3d::gfx

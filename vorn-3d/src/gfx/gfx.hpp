@@ -52,6 +52,7 @@ struct Stats {
     std::uint32_t view_stride = 0;          // bytes between view matrices in the views buffer
     std::uint32_t view_capacity = 0;        // matrix slots in the views buffer
     std::uint64_t vertex_capacity = 0;      // bytes of the vertex buffer
+    std::uint64_t clears_ahead = 0;         // submissions whose clear `begin_frame` had done
 };
 
 class Gfx {
@@ -78,6 +79,11 @@ public:
     // The whole table: the index is the id, an empty slot a freed texture.
     std::span<const std::optional<Texture>> textures() const;
 
+    // Clears the render pass's targets to `clear` at width × height and hands the clear to the
+    // driver at once, so a rasteriser that works beside the caller (a software one) clears
+    // while the caller builds the frame. The next `submit` at that size with that clear colour
+    // then leaves its own clear out. The last submission's pixels are gone after this.
+    void begin_frame(glm::vec4 clear, std::uint32_t width, std::uint32_t height);
     // Renders `frame` as one pass into `target` (target_width × target_height pixels), with
     // the frame's area at the pixel position (origin_x, origin_y) from the top-left.
     void submit(const Frame& frame, Target target, std::uint32_t origin_x, std::uint32_t origin_y,

@@ -225,6 +225,8 @@ std::expected<void, std::string> run(FrameMaker& game, gfx::Gfx& gfx, const Opti
         frame.target = frame.size;
         frame.base = {static_cast<float>(o.width), static_cast<float>(o.height)};
         frame.scale = o.scale;
+        if (o.bench)  // every frame is read back: its clear runs while the game builds it
+            gfx.begin_frame(frame.clear, pixels_w, pixels_h);
         game.frame(tick.elapsed_ms, input, frame);
         Script::clear_one_frame(input);
 

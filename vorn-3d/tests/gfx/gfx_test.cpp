@@ -69,6 +69,43 @@ TEST_F(GfxTest, ClearsToTheFrameColourAndSkipsDrawsBeforeTheFirstView) {
         EXPECT_TRUE(pixel_near(pic, x, y, {51, 102, 153, 255}));
 }
 
+// A clear handed over ahead serves the next submission of its colour and size, which then draws
+// exactly what it would have drawn on a clear of its own; another colour, another size or a
+// second submission clears for itself.
+TEST_F(GfxTest, AClearDoneAheadServesOnlyTheNextFrameOfItsColourAndSize) {
+    Frame left = frame(GREEN_F);
+    left.screen_view();
+    quad(left, WHITE, {}, {0, 0, 320, 480}, RED_F);  // the left half red
+    const auto alone = render(left);
+    const auto ahead = [&] { return gfx->stats().clears_ahead; };
+
+    gfx->begin_frame(GREEN_F, W, H);
+    EXPECT_EQ(render(left).rgba, alone.rgba);
+    EXPECT_EQ(ahead(), 1u);
+    const auto plain = render(frame(GREEN_F));  // after the one it served: its own clear
+    EXPECT_TRUE(pixel_near(plain, 5, 20, GREEN)) << "the last frame's red half is left";
+    EXPECT_EQ(ahead(), 1u);
+
+    struct Case {
+        glm::vec4 clear;
+        std::uint32_t width, height;
+    };
+    for (const auto& [clear, width, height] : {Case{BLUE_F, W, H}, Case{GREEN_F, W / 2, H}}) {
+        SCOPED_TRACE(testing::Message() << width << "×" << height);
+        gfx->begin_frame(clear, width, height);
+        EXPECT_EQ(render(left).rgba, alone.rgba);
+        EXPECT_EQ(ahead(), 1u);
+    }
+
+    // What was read back is gone once the next frame is begun.
+    render(left);
+    gfx->begin_frame(BLUE_F, W, H);
+    std::vector<std::uint8_t> blue;
+    for (std::uint32_t i = 0; i < W * H; ++i)
+        blue.insert(blue.end(), BLUE.begin(), BLUE.end());
+    EXPECT_EQ(gfx->read_back(), blue);
+}
+
 TEST_F(GfxTest, TexturedQuadIsTheSampleTimesTheClampedVertexColour) {
     // 2 × 2 texels: red, green / blue, white; top row first.
     const std::vector<std::uint8_t> px = {255, 0, 0,   255, 0,   255, 0,   255,

@@ -32,7 +32,8 @@ public:
         inputs.push_back(input);
         sizes.push_back({static_cast<float>(frame.size.x), static_cast<float>(frame.size.y), frame.base.x,
                          frame.base.y});
-        frame.clear = {static_cast<float>(k % 256) / 255.0f, 0.25f, 1.0f, 1.0f};
+        if (own_clear)
+            frame.clear = {static_cast<float>(k % 256) / 255.0f, 0.25f, 1.0f, 1.0f};
         frame.screen_view();
         frame.bitmap(0, {}, {0, 0, 320, 240}, {0, 0, 1, 1}, {1, 1, 0, 1});  // yellow top left
         if (shot_at == k)
@@ -49,6 +50,7 @@ public:
     std::vector<ScriptInput> inputs;
     std::vector<std::array<float, 4>> sizes;
     std::size_t captured = 0;
+    bool own_clear = true;  // off: the frame keeps the run's clear colour, as the game's does
     std::optional<std::size_t> shot_at;
     fs::path shot_path;
     std::optional<fs::path> pending;
@@ -203,6 +205,25 @@ TEST_F(RunTest, TheBenchLineGoesToStandardError) {
         << err;
     EXPECT_EQ(bench_line(26, 0.52), "26 frames in 0.52 s: 20.00 ms a frame");
     EXPECT_EQ(bench_line(3, 1.0), "3 frames in 1.00 s: 333.33 ms a frame");
+}
+
+// A bench run reads every frame back, so it has each frame's clear done while the game builds
+// the frame; a game that clears to colours of its own gets its own clears.
+TEST_F(RunTest, ABenchRunClearsEachFrameWhileTheGameBuildsIt) {
+    options_.bench = true;
+    for (const bool own_clear : {false, true}) {
+        SCOPED_TRACE(own_clear ? "the game's own clear colours" : "the run's clear colour");
+        game_ = FakeGame{};
+        game_.own_clear = own_clear;
+        const std::uint64_t before = gfx_->stats().clears_ahead;
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(run_it());
+        ::testing::internal::GetCapturedStderr();
+        // 25 bench frames and the final picture.
+        EXPECT_EQ(gfx_->stats().clears_ahead - before, own_clear ? 0u : 26u);
+        EXPECT_EQ(red_at(options_.picture, 700, 500), own_clear ? 25 : 0);
+        EXPECT_EQ(red_at(options_.picture, 10, 10), 255);  // the yellow corner
+    }
 }
 
 TEST_F(RunTest, TheGamesScreenshotIsSavedAfterItsFrame) {
